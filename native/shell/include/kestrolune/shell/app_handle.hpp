@@ -1,0 +1,63 @@
+#pragma once
+// The application handle: cheap to copy, safe to use from any thread.
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+
+namespace kestrolune::shell {
+
+class AppCore;  // owned by the running application; defined in the implementation
+
+struct PageEvent {
+  std::string name;
+  std::string window_label;  // the window whose page emitted it
+  boost::json::value payload;
+};
+using EventHandler = std::function<void(const PageEvent&)>;
+using ListenerId = std::uint64_t;
+
+class AppHandle {
+ public:
+  explicit AppHandle(std::shared_ptr<AppCore> core);
+
+  // Host -> page window events. Safe from any thread; delivery happens on the main thread.
+  void emit_all(const std::string& event, const boost::json::value& payload) const;
+  void emit_to(const std::string& window_label, const std::string& event, const boost::json::value& payload) const;
+
+  // Page -> host window events (the page's emit). Handlers run on the main thread.
+  ListenerId listen(const std::string& event, EventHandler handler) const;
+  void unlisten(ListenerId id) const;
+
+  // Managed state by type. manage answers false when the type was already managed.
+  template <class T>
+  bool manage(std::shared_ptr<T> value) const {
+    return manage_erased(std::type_index(typeid(T)), std::static_pointer_cast<void>(std::move(value)));
+  }
+  // Null when the type is not managed.
+  template <class T>
+  std::shared_ptr<T> state() const {
+    return std::static_pointer_cast<T>(state_erased(std::type_index(typeid(T))));
+  }
+
+  // The shell's own multi-threaded runtime: every command, RPC request and local server runs here.
+  boost::asio::any_io_executor executor() const;
+  void post_to_main(std::function<void()> task) const;
+
+  // Opens a URL with the system's default handler. Answers false when it could not be handed over.
+  bool open_url(const std::string& url) const;
+  std::filesystem::path app_data_dir() const;
+
+ private:
+  bool manage_erased(std::type_index type, std::shared_ptr<void> value) const;
+  std::shared_ptr<void> state_erased(std::type_index type) const;
+
+  std::shared_ptr<AppCore> core_;
+};
+
+}  // namespace kestrolune::shell

@@ -1,0 +1,43 @@
+#pragma once
+// The compiled-in configuration the shell runs with: product, the one window,
+// the security policy and the embedded page.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kestrolune::shell {
+
+// One compressed asset of the page; generated at build time from the page's dist/.
+struct EmbeddedAsset {
+  std::string_view path;       // begins with "/"
+  std::string_view mime_type;
+  std::span<const std::uint8_t> brotli;
+  std::size_t size;            // unpacked size
+};
+
+struct WindowConfig {
+  std::string label = "main";
+  std::string url = "index.html";
+  std::string title = "Kestrolune";
+  std::string user_agent = "Kestrolune/0.0";
+  double width = 800;
+  double height = 600;
+  bool resizable = true;
+  bool decorations = true;
+  bool visible = true;
+  bool focused = true;
+  bool fullscreen = false;
+  bool maximized = false;
+};
+
+struct ShellConfig {
+  std::string product_name = "Kestrolune";
+  std::string version = "0.1.9";
+  std::string identifier = "app.kestrolune.desktop";
+  WindowConfig window;
+  std::string content_security_policy;
+  std::span<const EmbeddedAsset> assets;
+};
+
+}  // namespace kestrolune::shell

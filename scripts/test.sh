@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything in its test flavour, runs every suite
+# (GoogleTest through CTest, Vitest, end-to-end) and ends with "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+
+bash scripts/install-deps.sh || { echo "0 passed, 1 failed"; exit 1; }
+bash scripts/build.sh test || { echo "0 passed, 1 failed"; exit 1; }
+
+results="$root/test-results"
+rm -rf "$results"
+mkdir -p "$results"
+status=0
+
+# Native suites. Some need an X display (key injection, the web view): one Xvfb for all.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build/test --output-on-failure --timeout 300 -j "$(nproc)" \
+  --output-junit "$results/ctest.xml" || status=1
+
+# Page suites.
+npx vitest run --reporter=default --reporter=junit --outputFile.junit="$results/vitest.xml" || status=1
+
+# End-to-end suites: the real binary under Xvfb, and the page in Chromium.
+if ls e2e/tests/*.test.ts >/dev/null 2>&1; then
+  KESTROLUNE_BUILD_DIR="$root/build/test" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    npx vitest run --config e2e/vitest.config.ts --reporter=default --reporter=junit \
+    --outputFile.junit="$results/e2e.xml" || status=1
+fi
+
+node scripts/summarize-results.mjs "$results" || status=1
+exit $status

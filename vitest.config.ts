@@ -1,0 +1,33 @@
+import { defineConfig } from "vitest/config";
+import solid from "vite-plugin-solid";
+
+// Under Node, solid-js would resolve to its server build, which has no reactivity.
+// Resolve the browser build everywhere so memos and effects run in tests.
+const browserConditions = ["browser", "development", "module", "import", "default"];
+
+export default defineConfig({
+  plugins: [solid({ ssr: false })],
+  resolve: { conditions: browserConditions },
+  ssr: { resolve: { conditions: browserConditions, externalConditions: browserConditions } },
+  test: {
+    projects: [
+      {
+        extends: true,
+        test: { name: "engine", root: "web/engine", environment: "node", include: ["test/**/*.test.ts"] },
+      },
+      {
+        extends: true,
+        test: { name: "bridge", root: "web/bridge", environment: "node", include: ["test/**/*.test.ts"] },
+      },
+      {
+        extends: true,
+        test: { name: "integrations", root: "web/integrations", environment: "happy-dom", include: ["test/**/*.test.{ts,tsx}"] },
+      },
+      {
+        extends: true,
+        test: { name: "desktop", root: "web/desktop", environment: "happy-dom", include: ["test/**/*.test.{ts,tsx}"] },
+      },
+    ],
+    passWithNoTests: true,
+  },
+});
