@@ -12,4 +12,4 @@ esac
 
 npm run build --silent
 cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROLUNE_TEST_BUILD=$test_build
-cmake --build "build/$flavour" --parallel "$(nproc)"
+cmake --build "build/$flavour" --parallel "${KESTROLUNE_JOBS:-$(nproc)}"
