@@ -33,6 +33,8 @@ export class RpcTransport {
 
   constructor(private readonly events: TransportEvents) {
     this.listening = events.listen(replyEvent, (payload) => this.onReply(payload));
+    // Without a host the registration fails; requests then fail with its error.
+    this.listening.catch(() => undefined);
   }
 
   async doRequest(method: Method, path: string | undefined, input: unknown): Promise<unknown> {
