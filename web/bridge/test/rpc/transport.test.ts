@@ -95,4 +95,12 @@ describe("RpcTransport", () => {
     events.respond(events.emitted[0].payload.id, "response", null);
     await expect(pending).resolves.toBeNull();
   });
+
+  it("fails its requests when the reply listener cannot be registered", async () => {
+    const events = new StubEvents();
+    events.listen = () => Promise.reject(new Error("the host's invoke is not available"));
+    const transport = new RpcTransport(events);
+    await expect(transport.doRequest("query", "fs.list", "/")).rejects.toThrow("not available");
+    expect(events.emitted).toHaveLength(0);
+  });
 });
