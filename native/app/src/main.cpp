@@ -6,6 +6,7 @@
 #include "startup_runtime.hpp"
 
 #include "kestrolune/app/router.hpp"
+#include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
 #include "kestrolune/rpc/bridge_plugin.hpp"
 #include "kestrolune/shell/app_builder.hpp"
 
@@ -51,6 +52,7 @@ void setup_app(const kestrolune::shell::AppHandle& /*app*/) {
   // 4. Plugins, in this order: the RPC bridge ("vexa"), file-scope persistence, window
   //    state, "midi", "kb-mouse".
   builder.plugin(rpc::make_bridge_plugin(router, [router_context](const std::string&) { return router_context; }));
+  builder.plugin(init_kb_mouse_plugin());
 #ifdef KESTROLUNE_TEST_BUILD
   builder.plugin(app::make_e2e_plugin());
 #endif
