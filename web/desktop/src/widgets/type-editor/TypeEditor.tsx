@@ -1,0 +1,175 @@
+import { Popover } from "@kobalte/core/popover";
+import { createSignal, For, Show, type JSX } from "solid-js";
+import { classNames } from "../../ui/classNames";
+import { useTypeCatalog, type TypeCatalog } from "./typeCatalog";
+import { containerKinds, innerTypeOf, primitiveNames, typeForPick, type Pick } from "./typeChips";
+
+/** The open picker: the clicked chip's type, what a picked container wraps, and where the result goes. */
+export interface TypeDialogState<T> {
+  currentType: T;
+  innerType: T;
+  onTypeSelected: (type: T) => void;
+}
+
+export interface TypeEditorProps<T> {
+  type: T;
+  onChange: (type: T) => void;
+}
+
+export function TypeEditor<T, S, E>(props: TypeEditorProps<T>) {
+  const catalog = useTypeCatalog<T, S, E>();
+  const [typeDialogState, setTypeDialogState] = createSignal<TypeDialogState<T> | null>(null);
+  const [hoveredType, setHoveredType] = createSignal<T | null>(null);
+  const [anchor, setAnchor] = createSignal<HTMLElement>();
+
+  const openPicker = (type: T, element: HTMLElement, onTypeSelected: (type: T) => void) => {
+    setAnchor(element);
+    setTypeDialogState({ currentType: type, innerType: innerTypeOf(catalog.algebra, type), onTypeSelected });
+  };
+
+  const choose = (pick: Pick<S, E>) => {
+    const state = typeDialogState();
+    if (!state) return;
+    state.onTypeSelected(typeForPick(catalog.algebra, pick, state.innerType));
+    setTypeDialogState(null);
+  };
+
+  function TypeChip(chipProps: { type: T; onChange: (type: T) => void }): JSX.Element {
+    const chip = () => catalog.algebra.chipOf(chipProps.type);
+    const highlighted = () =>
+      hoveredType() === chipProps.type || typeDialogState()?.currentType === chipProps.type;
+    return (
+      <span
+        role="button"
+        tabIndex={0}
+        data-type-chip={chip().kind === "container" ? (chip() as { container: string }).container : undefined}
+        class={classNames(
+          "inline-flex cursor-pointer items-center gap-1 rounded-sm border border-transparent px-1 py-0.5",
+          highlighted() && "border-ring bg-ring/20",
+        )}
+        onMouseOver={(event) => {
+          event.stopPropagation();
+          setHoveredType(() => chipProps.type);
+        }}
+        onClick={(event) => {
+          event.stopPropagation();
+          openPicker(chipProps.type, event.currentTarget, chipProps.onChange);
+        }}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") {
+            event.preventDefault();
+            event.currentTarget.click();
+          }
+        }}
+      >
+        {(() => {
+          const c = chip();
+          if (c.kind === "leaf") return c.label;
+          const kind = c.container;
+          return (
+            <>
+              {kind}
+              <TypeChip type={c.inner} onChange={(inner) => chipProps.onChange(catalog.algebra.container(kind, inner))} />
+            </>
+          );
+        })()}
+      </span>
+    );
+  }
+
+  return (
+    <Popover
+      open={typeDialogState() !== null}
+      onOpenChange={(open) => {
+        if (!open) setTypeDialogState(null);
+      }}
+      anchorRef={anchor}
+      placement="bottom-start"
+      gutter={4}
+    >
+      <div
+        class="inline-flex max-w-full overflow-x-auto rounded-sm border border-input bg-background p-0.5 font-mono text-xs"
+        onMouseLeave={() => setHoveredType(null)}
+      >
+        <TypeChip type={props.type} onChange={(type) => props.onChange(type)} />
+      </div>
+      <Popover.Portal>
+        <Popover.Content class="z-50 max-h-52 w-48 overflow-y-auto rounded-md border bg-popover p-1 text-xs text-popover-foreground shadow-md outline-none">
+          <TypePicker catalog={catalog} onPick={choose} />
+        </Popover.Content>
+      </Popover.Portal>
+    </Popover>
+  );
+}
+
+function TypePicker<T, S, E>(props: { catalog: TypeCatalog<T, S, E>; onPick: (pick: Pick<S, E>) => void }) {
+  const structPackages = () => props.catalog.packages().filter((p) => p.structs.length > 0);
+  const enumPackages = () => props.catalog.packages().filter((p) => p.enums.length > 0);
+  const name = (d: S | E) => props.catalog.definitionName(d);
+
+  return (
+    <div class="flex flex-col" role="menu">
+      <Heading>Primitives</Heading>
+      <For each={primitiveNames}>
+        {(n) => <Entry onPick={() => props.onPick({ kind: "primitive", name: n })}>{n}</Entry>}
+      </For>
+      <Heading>Containers</Heading>
+      <For each={containerKinds}>
+        {(c) => <Entry onPick={() => props.onPick({ kind: "container", container: c })}>{c}</Entry>}
+      </For>
+      <Show when={props.catalog.customStructs().length > 0 || structPackages().length > 0}>
+        <Heading>Structs</Heading>
+        <Show when={props.catalog.customStructs().length > 0}>
+          <Group>Custom</Group>
+          <For each={props.catalog.customStructs()}>
+            {(s) => <Entry onPick={() => props.onPick({ kind: "struct", definition: s })}>{name(s)}</Entry>}
+          </For>
+        </Show>
+        <For each={structPackages()}>
+          {(p) => (
+            <>
+              <Group>{p.name}</Group>
+              <For each={p.structs}>
+                {(s) => <Entry onPick={() => props.onPick({ kind: "struct", definition: s })}>{name(s)}</Entry>}
+              </For>
+            </>
+          )}
+        </For>
+      </Show>
+      <Show when={enumPackages().length > 0}>
+        <Heading>Enums</Heading>
+        <For each={enumPackages()}>
+          {(p) => (
+            <>
+              <Group>{p.name}</Group>
+              <For each={p.enums}>
+                {(e) => <Entry onPick={() => props.onPick({ kind: "enum", definition: e })}>{name(e)}</Entry>}
+              </For>
+            </>
+          )}
+        </For>
+      </Show>
+    </div>
+  );
+}
+
+function Heading(props: { children: JSX.Element }) {
+  return <div class="px-2 pb-0.5 pt-1.5 text-[0.65rem] font-semibold uppercase tracking-wide text-muted-foreground">{props.children}</div>;
+}
+
+function Group(props: { children: JSX.Element }) {
+  return <div class="px-2 pt-1 text-muted-foreground italic">{props.children}</div>;
+}
+
+function Entry(props: { onPick: () => void; children: JSX.Element }) {
+  return (
+    <button
+      type="button"
+      role="menuitem"
+      class="rounded-sm px-3 py-1 text-left hover:bg-accent hover:text-accent-foreground focus-visible:bg-accent focus-visible:outline-none"
+      onClick={() => props.onPick()}
+    >
+      {props.children}
+    </button>
+  );
+}
