@@ -20,9 +20,9 @@ export function Select<T>(props: SelectProps<T>) {
   return (
     <Ks<T>
       options={props.options}
-      // Kobalte's key types are written over NonNullable<T>; our options are never null.
-      optionValue={props.optionValue as Key<NonNullable<T>>}
-      optionTextValue={props.optionTextValue as TextKey<NonNullable<T>>}
+      // Kobalte's key types are written over Exclude<T, null>; our options are never null.
+      optionValue={props.optionValue as Key<Exclude<T, null>>}
+      optionTextValue={props.optionTextValue as TextKey<Exclude<T, null>>}
       value={props.value ?? null}
       onChange={(option) => {
         if (option !== null && option !== undefined) props.onChange(option);

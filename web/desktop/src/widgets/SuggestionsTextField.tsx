@@ -58,7 +58,7 @@ export function SuggestionsTextField(props: SuggestionsTextFieldProps) {
     ),
   );
 
-  const options = createMemo(() => visibleSuggestions(data() ?? [], props.value, list().typed));
+  const options = createMemo(() => (listVisible() ? visibleSuggestions(data() ?? [], props.value, list().typed) : []));
 
   const pick = (option: string) => {
     props.onChange(option);
@@ -67,7 +67,7 @@ export function SuggestionsTextField(props: SuggestionsTextFieldProps) {
 
   return (
     <Popover
-      open={listVisible() && options().length > 0}
+      open={options().length > 0}
       onOpenChange={setOpenState}
       anchorRef={() => input}
       placement="bottom-start"
