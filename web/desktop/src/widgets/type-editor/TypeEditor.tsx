@@ -58,6 +58,7 @@ export function TypeEditor<T, S, E>(props: TypeEditorProps<T>) {
         onKeyDown={(event) => {
           if (event.key === "Enter") {
             event.preventDefault();
+            event.stopPropagation();
             event.currentTarget.click();
           }
         }}
@@ -95,7 +96,9 @@ export function TypeEditor<T, S, E>(props: TypeEditorProps<T>) {
       </div>
       <Popover.Portal>
         <Popover.Content class="z-50 max-h-52 w-48 overflow-y-auto rounded-md border bg-popover p-1 text-xs text-popover-foreground shadow-md outline-none">
-          <TypePicker catalog={catalog} onPick={choose} />
+          <Show when={typeDialogState()}>
+            <TypePicker catalog={catalog} onPick={choose} />
+          </Show>
         </Popover.Content>
       </Popover.Portal>
     </Popover>
