@@ -89,4 +89,21 @@ describe("widget gallery", () => {
     await page.screenshot({ path: `${output}gallery-suggestions.png` });
     await page.keyboard.press("Tab");
   });
+
+  it("edits a type through its chips: Map picked for the Option chip of List<Option<Int>>", async () => {
+    const chip = '[data-testid="type-editor"] [data-type-chip="Option"]';
+    await page.click(chip);
+    await page.waitForSelector('[role="menuitem"]');
+    await page.screenshot({ path: `${output}gallery-type-picker.png` });
+    await page.click('[role="menuitem"]:text-is("Map")');
+    await page.waitForFunction(() =>
+      document.querySelector('[data-testid="type-editor"]')?.textContent?.includes("List<Map<Int>>"),
+    );
+  });
+
+  it("shows an editor per input type, with a removed enum variant reset to the first", async () => {
+    expect(await page.textContent('[data-testid="input-enum"]')).toContain('{"variant":"Left"}');
+    expect(await page.inputValue('[data-testid="input-int"] input')).toBe("42");
+    await page.screenshot({ path: `${output}gallery-values.png`, fullPage: true });
+  });
 });

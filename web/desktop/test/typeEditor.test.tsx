@@ -2,50 +2,33 @@ import { afterEach, describe, expect, it } from "vitest";
 import { createSignal } from "solid-js";
 import { TypeEditor } from "../src/widgets/type-editor/TypeEditor";
 import { TypeCatalogProvider, type TypeCatalog } from "../src/widgets/type-editor/typeCatalog";
-import type { ContainerKind, PrimitiveName } from "../src/widgets/type-editor/typeChips";
+import { defineEnum, defineStruct, types, type BaseType } from "@kestrolune/engine";
 import { mount } from "./mount";
 
-// A stand-in type family: just enough structure for the chips.
-type Def = { name: string };
-type T =
-  | { k: "prim"; name: PrimitiveName }
-  | { k: "cont"; c: ContainerKind; inner: T }
-  | { k: "struct"; def: Def }
-  | { k: "enum"; def: Def };
+const custom = defineStruct("Struct 1", (b) => ({ a: b.field("A", types.int) }));
+const user = defineStruct("User", (b) => ({ id: b.field("Id", types.string) }));
+const alignment = defineEnum("Alignment", (b) => [b.variant("Left"), b.variant("Right")]);
 
-const prim = (name: PrimitiveName): T => ({ k: "prim", name });
-const cont = (c: ContainerKind, inner: T): T => ({ k: "cont", c, inner });
-const text = (t: T): string =>
-  t.k === "prim" ? t.name : t.k === "cont" ? `${t.c}<${text(t.inner)}>` : `${t.k === "struct" ? "Struct" : "Enum"}(${t.def.name})`;
-
-const catalog: TypeCatalog<T, Def, Def> = {
-  algebra: {
-    chipOf: (t) => (t.k === "cont" ? { kind: "container", container: t.c, inner: t.inner } : { kind: "leaf", label: text(t) }),
-    primitive: prim,
-    container: cont,
-    struct: (def) => ({ k: "struct", def }),
-    enum: (def) => ({ k: "enum", def }),
-  },
-  definitionName: (d) => d.name,
-  customStructs: () => [{ name: "Struct 1" }],
+const catalog: TypeCatalog = {
+  customStructs: () => [custom],
   packages: () => [
-    { name: "Twitch", structs: [{ name: "User" }], enums: [] },
-    { name: "OBS", structs: [], enums: [{ name: "Alignment" }] },
+    { name: "Twitch", structs: [user], enums: [] },
+    { name: "OBS", structs: [], enums: [alignment] },
   ],
 };
 
 let view: ReturnType<typeof mount> | undefined;
 afterEach(() => view?.dispose());
 
-function setup(start: T) {
+function setup(start: BaseType) {
   const [type, setType] = createSignal(start);
   const changes: string[] = [];
   view = mount(() => (
     <TypeCatalogProvider value={catalog}>
-      <TypeEditor<T, Def, Def>
+      <TypeEditor
         type={type()}
         onChange={(t) => {
-          changes.push(text(t));
+          changes.push(t.toString());
           setType(t);
         }}
       />
@@ -57,7 +40,7 @@ function setup(start: T) {
   return { chips, pickerEntries, pick, changes };
 }
 
-const listOptionInt = cont("List", cont("Option", prim("Int")));
+const listOptionInt = types.list(types.option(types.int));
 
 describe("TypeEditor", () => {
   it.each([
@@ -65,10 +48,10 @@ describe("TypeEditor", () => {
     { start: listOptionInt, chip: 2, pick: "List", out: "List<Option<List<Int>>>" },
     { start: listOptionInt, chip: 1, pick: "Bool", out: "List<Bool>" },
     { start: listOptionInt, chip: 0, pick: "Option", out: "Option<Option<Int>>" },
-    { start: cont("Map", prim("String")), chip: 0, pick: "Option", out: "Option<String>" },
-    { start: cont("List", prim("Int")), chip: 1, pick: "User", out: "List<Struct(User)>" },
-    { start: prim("Int"), chip: 0, pick: "Alignment", out: "Enum(Alignment)" },
-  ])("$start.c chip $chip, pick $pick -> $out", ({ start, chip, pick, out }) => {
+    { start: types.map(types.string), chip: 0, pick: "Option", out: "Option<String>" },
+    { start: types.list(types.int), chip: 1, pick: "User", out: "List<Struct(User)>" },
+    { start: types.int, chip: 0, pick: "Alignment", out: "Enum(Alignment)" },
+  ])("chip $chip of the type, pick $pick -> $out", ({ start, chip, pick, out }) => {
     const editor = setup(start);
     editor.chips()[chip]!.click();
     editor.pick(pick);
@@ -77,7 +60,7 @@ describe("TypeEditor", () => {
   });
 
   it("lists primitives, containers, custom and package structs, then package enums, in order", () => {
-    const editor = setup(prim("Int"));
+    const editor = setup(types.int);
     editor.chips()[0]!.click();
     const picker = document.querySelector('[role="menu"]')!;
     const lines = [...picker.children].map((c) => c.textContent);

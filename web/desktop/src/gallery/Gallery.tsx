@@ -18,6 +18,7 @@ import { IntegerField } from "../widgets/IntegerField";
 import { SearchField } from "../widgets/SearchField";
 import { Select } from "../widgets/Select";
 import { SuggestionsTextField } from "../widgets/SuggestionsTextField";
+import { EngineSamples } from "./EngineSamples";
 
 const variants = Object.keys(buttonVariants) as ButtonVariant[];
 const sizes = Object.keys(buttonSizes) as ButtonSize[];
@@ -48,7 +49,7 @@ const fruits = [
 
 const alignment = { variants: [{ name: "Left" }, { name: "Center" }, { name: "Right" }] };
 
-export function Gallery(props: { extra?: JSX.Element }) {
+export function Gallery() {
   const [checked, setChecked] = createSignal(true);
   const [text, setText] = createSignal("ab");
   const [integer, setInteger] = createSignal(0);
@@ -182,7 +183,10 @@ export function Gallery(props: { extra?: JSX.Element }) {
         <Row label="Search">
           <SearchField class="max-w-xs" value={search()} onInput={(e) => setSearch(e.currentTarget.value)} />
         </Row>
-        {props.extra}
+      </Section>
+
+      <Section title="Types and input values">
+        <EngineSamples />
       </Section>
     </main>
   );

@@ -1,50 +1,55 @@
 import { Popover } from "@kobalte/core/popover";
 import { createSignal, For, Show, type JSX } from "solid-js";
 import { classNames } from "../../ui/classNames";
+import type { BaseType } from "@kestrolune/engine";
 import { useTypeCatalog, type TypeCatalog } from "./typeCatalog";
-import { containerKinds, innerTypeOf, primitiveNames, typeForPick, type Pick } from "./typeChips";
+import { chipOf, containerKinds, containerOf, innerTypeOf, primitiveNames, typeForPick, type Pick } from "./typeChips";
 
 /** The open picker: the clicked chip's type, what a picked container wraps, and where the result goes. */
-export interface TypeDialogState<T> {
-  currentType: T;
-  innerType: T;
-  onTypeSelected: (type: T) => void;
+export interface TypeDialogState {
+  currentType: BaseType;
+  innerType: BaseType;
+  onTypeSelected: (type: BaseType) => void;
 }
 
-export interface TypeEditorProps<T> {
-  type: T;
-  onChange: (type: T) => void;
+export interface TypeEditorProps {
+  type: BaseType;
+  onChange: (type: BaseType) => void;
 }
 
-export function TypeEditor<T, S, E>(props: TypeEditorProps<T>) {
-  const catalog = useTypeCatalog<T, S, E>();
-  const [typeDialogState, setTypeDialogState] = createSignal<TypeDialogState<T> | null>(null);
-  const [hoveredType, setHoveredType] = createSignal<T | null>(null);
+export function TypeEditor(props: TypeEditorProps) {
+  const catalog = useTypeCatalog();
+  const [typeDialogState, setTypeDialogState] = createSignal<TypeDialogState | null>(null);
+  const [hoveredType, setHoveredType] = createSignal<BaseType | null>(null);
   const [anchor, setAnchor] = createSignal<HTMLElement>();
 
-  const openPicker = (type: T, element: HTMLElement, onTypeSelected: (type: T) => void) => {
+  const openPicker = (type: BaseType, element: HTMLElement, onTypeSelected: (type: BaseType) => void) => {
     setAnchor(element);
-    setTypeDialogState({ currentType: type, innerType: innerTypeOf(catalog.algebra, type), onTypeSelected });
+    setTypeDialogState({ currentType: type, innerType: innerTypeOf(type), onTypeSelected });
   };
 
-  const choose = (pick: Pick<S, E>) => {
+  const choose = (pick: Pick) => {
     const state = typeDialogState();
     if (!state) return;
-    state.onTypeSelected(typeForPick(catalog.algebra, pick, state.innerType));
+    state.onTypeSelected(typeForPick(pick, state.innerType));
     setTypeDialogState(null);
   };
 
-  function TypeChip(chipProps: { type: T; onChange: (type: T) => void }): JSX.Element {
-    const chip = () => catalog.algebra.chipOf(chipProps.type);
+  function TypeChip(chipProps: { type: BaseType; onChange: (type: BaseType) => void }): JSX.Element {
+    const chip = () => chipOf(chipProps.type);
     const highlighted = () =>
       hoveredType() === chipProps.type || typeDialogState()?.currentType === chipProps.type;
     return (
       <span
         role="button"
         tabIndex={0}
-        data-type-chip={chip().kind === "container" ? (chip() as { container: string }).container : undefined}
+        data-type-chip={(() => {
+          const c = chip();
+          return c.kind === "container" ? c.container : "leaf";
+        })()}
         class={classNames(
-          "inline-flex cursor-pointer items-center gap-1 rounded-sm border border-transparent px-1 py-0.5",
+          "inline-flex cursor-pointer items-center gap-1 rounded-sm border border-input px-1 py-px outline-none",
+          "focus-visible:ring-1 focus-visible:ring-ring",
           highlighted() && "border-ring bg-ring/20",
         )}
         onMouseOver={(event) => {
@@ -70,7 +75,7 @@ export function TypeEditor<T, S, E>(props: TypeEditorProps<T>) {
           return (
             <>
               {kind}
-              <TypeChip type={c.inner} onChange={(inner) => chipProps.onChange(catalog.algebra.container(kind, inner))} />
+              <TypeChip type={c.inner} onChange={(inner) => chipProps.onChange(containerOf(kind, inner))} />
             </>
           );
         })()}
@@ -89,7 +94,7 @@ export function TypeEditor<T, S, E>(props: TypeEditorProps<T>) {
       gutter={4}
     >
       <div
-        class="inline-flex max-w-full overflow-x-auto rounded-sm border border-input bg-background p-0.5 font-mono text-xs"
+        class="inline-flex max-w-full overflow-x-auto rounded-sm bg-background font-mono text-xs"
         onMouseLeave={() => setHoveredType(null)}
       >
         <TypeChip type={props.type} onChange={(type) => props.onChange(type)} />
@@ -105,10 +110,9 @@ export function TypeEditor<T, S, E>(props: TypeEditorProps<T>) {
   );
 }
 
-function TypePicker<T, S, E>(props: { catalog: TypeCatalog<T, S, E>; onPick: (pick: Pick<S, E>) => void }) {
+function TypePicker(props: { catalog: TypeCatalog; onPick: (pick: Pick) => void }) {
   const structPackages = () => props.catalog.packages().filter((p) => p.structs.length > 0);
   const enumPackages = () => props.catalog.packages().filter((p) => p.enums.length > 0);
-  const name = (d: S | E) => props.catalog.definitionName(d);
 
   return (
     <div class="flex flex-col" role="menu">
@@ -125,7 +129,7 @@ function TypePicker<T, S, E>(props: { catalog: TypeCatalog<T, S, E>; onPick: (pi
         <Show when={props.catalog.customStructs().length > 0}>
           <Group>Custom</Group>
           <For each={props.catalog.customStructs()}>
-            {(s) => <Entry onPick={() => props.onPick({ kind: "struct", definition: s })}>{name(s)}</Entry>}
+            {(s) => <Entry onPick={() => props.onPick({ kind: "struct", definition: s })}>{s.name}</Entry>}
           </For>
         </Show>
         <For each={structPackages()}>
@@ -133,7 +137,7 @@ function TypePicker<T, S, E>(props: { catalog: TypeCatalog<T, S, E>; onPick: (pi
             <>
               <Group>{p.name}</Group>
               <For each={p.structs}>
-                {(s) => <Entry onPick={() => props.onPick({ kind: "struct", definition: s })}>{name(s)}</Entry>}
+                {(s) => <Entry onPick={() => props.onPick({ kind: "struct", definition: s })}>{s.name}</Entry>}
               </For>
             </>
           )}
@@ -146,7 +150,7 @@ function TypePicker<T, S, E>(props: { catalog: TypeCatalog<T, S, E>; onPick: (pi
             <>
               <Group>{p.name}</Group>
               <For each={p.enums}>
-                {(e) => <Entry onPick={() => props.onPick({ kind: "enum", definition: e })}>{name(e)}</Entry>}
+                {(e) => <Entry onPick={() => props.onPick({ kind: "enum", definition: e })}>{e.name}</Entry>}
               </For>
             </>
           )}
