@@ -5,6 +5,7 @@
 #include "shell_context.hpp"
 #include "startup_runtime.hpp"
 
+#include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
 #include "kestrolune/shell/app_builder.hpp"
 
 #include <cstdio>
@@ -39,6 +40,7 @@ void setup_app(const kestrolune::shell::AppHandle& /*app*/) {
 
   // 4. Plugins, in this order: the RPC bridge ("vexa"), file-scope persistence, window
   //    state, "midi", "kb-mouse".
+  builder.plugin(init_kb_mouse_plugin());
 #ifdef KESTROLUNE_TEST_BUILD
   builder.plugin(app::make_e2e_plugin());
 #endif
