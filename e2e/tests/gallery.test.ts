@@ -12,7 +12,7 @@ let stop: () => Promise<void>;
 
 beforeAll(async () => {
   mkdirSync(output, { recursive: true });
-  const { url, server } = await startPageServer();
+  const server = await startPageServer();
   const browser = await launchChromium();
   stop = async () => {
     await browser.close();
@@ -22,7 +22,7 @@ beforeAll(async () => {
   page.setDefaultTimeout(10_000);
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(`${url}/gallery.html`);
+  await page.goto(`${server.url}/gallery.html`);
   await page.waitForSelector('[data-testid="gallery"]');
   expect(errors).toEqual([]);
 });
