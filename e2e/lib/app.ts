@@ -108,7 +108,8 @@ export async function startApp(options: { folders?: AppFolders; env?: Record<str
       stop,
       dispose: async () => {
         await stop();
-        rmSync(folders.root, { recursive: true, force: true });
+        // The web view's helper processes may still be writing their caches while they exit.
+        rmSync(folders.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
       },
     };
   } catch (e) {
