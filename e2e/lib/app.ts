@@ -80,6 +80,8 @@ export async function startApp(options: { folders?: AppFolders; env?: Record<str
     XDG_DATA_HOME: folders.data,
     XDG_CONFIG_HOME: folders.config,
     XDG_CACHE_HOME: folders.cache,
+    // No session bus here: keep GTK's settings in memory.
+    GSETTINGS_BACKEND: "memory",
     ...options.env,
   };
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: ["ignore", "ignore", "pipe"] });

@@ -443,6 +443,10 @@ class GtkBackend final : public Backend {
     return static_cast<GtkBackend*>(data)->automation_view_;
   }
 
+  // A file chooser refuses "accept" while nothing is selected; the test build's scripted
+  // answer uses a response of its own.
+  static constexpr gint auto_accept_response = 4242;
+
   struct FileDialogPending {
     std::function<void(std::optional<std::vector<std::string>>)> done;
     std::optional<DialogAutoAnswer> auto_answer;
@@ -451,10 +455,10 @@ class GtkBackend final : public Backend {
   static void on_file_response(GtkDialog* d, gint response, gpointer data) {
     auto* p = static_cast<FileDialogPending*>(data);
     std::optional<std::vector<std::string>> result;
-    if (response == GTK_RESPONSE_ACCEPT) {
-      if (p->auto_answer) {
-        result = p->auto_answer->paths;
-      } else {
+    if (response == auto_accept_response && p->auto_answer) {
+      result = p->auto_answer->paths;
+    } else if (response == GTK_RESPONSE_ACCEPT) {
+      {
         std::vector<std::string> paths;
         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
         for (GSList* it = files; it; it = it->next) {
@@ -490,7 +494,7 @@ class GtkBackend final : public Backend {
     gtk_widget_show_all(dialog);
     if (!auto_answer) return;
     // The test build answers the dialog once it is on screen.
-    const gint response = auto_answer->accept ? (GTK_IS_MESSAGE_DIALOG(dialog) ? GTK_RESPONSE_YES : GTK_RESPONSE_ACCEPT)
+    const gint response = auto_answer->accept ? (GTK_IS_MESSAGE_DIALOG(dialog) ? GTK_RESPONSE_YES : auto_accept_response)
                                               : (GTK_IS_MESSAGE_DIALOG(dialog) ? GTK_RESPONSE_NO : GTK_RESPONSE_CANCEL);
     auto* ref = g_object_ref(dialog);
     g_timeout_add_full(
