@@ -82,6 +82,8 @@ export async function startApp(options: { folders?: AppFolders; env?: Record<str
     XDG_CACHE_HOME: folders.cache,
     // No session bus here: keep GTK's settings in memory.
     GSETTINGS_BACKEND: "memory",
+    // Mesa's shader cache is written by the web process while it exits, racing the clean-up.
+    MESA_SHADER_CACHE_DISABLE: "true",
     ...options.env,
   };
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: ["ignore", "ignore", "pipe"] });
@@ -110,7 +112,8 @@ export async function startApp(options: { folders?: AppFolders; env?: Record<str
       stop,
       dispose: async () => {
         await stop();
-        rmSync(folders.root, { recursive: true, force: true });
+        // The web view's helper processes may still be writing their caches while they exit.
+        rmSync(folders.root, { recursive: true, force: true, maxRetries: 30, retryDelay: 100 });
       },
     };
   } catch (e) {

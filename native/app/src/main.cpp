@@ -5,7 +5,9 @@
 #include "shell_context.hpp"
 #include "startup_runtime.hpp"
 
+#include "kestrolune/app/router.hpp"
 #include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
+#include "kestrolune/rpc/bridge_plugin.hpp"
 #include "kestrolune/shell/app_builder.hpp"
 #include "kestrolune/shell/builtin_plugins.hpp"
 
@@ -34,13 +36,23 @@ void setup_app(const kestrolune::shell::AppHandle& /*app*/) {
 [[noreturn]] void main_body() {
   using namespace kestrolune;
 
-  // 1. The router context that every RPC procedure shares (added with the RPC bridge).
+  // 1. The router context that every RPC procedure shares. It stays empty until the local
+  //    servers' library, which defines it, is part of the build.
+  rpc::ContextPtr router_context;
   // 2. The shell's builder with its defaults.
   shell::AppBuilder builder;
-  // 3. The procedure router (added with the RPC bridge).
+  // 3. The procedure router; a programming error in its table stops start-up here.
+  std::shared_ptr<const rpc::Router> router;
+  try {
+    router = app::build_router();
+  } catch (const rpc::RouterBuildError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    std::exit(1);
+  }
 
   // 4. Plugins, in this order: the RPC bridge ("vexa"), file-scope persistence, window
   //    state, "midi", "kb-mouse".
+  builder.plugin(rpc::make_bridge_plugin(router, [router_context](const std::string&) { return router_context; }));
   builder.plugin(shell::persisted_scope_plugin());
   builder.plugin(shell::window_state_plugin());
   builder.plugin(init_kb_mouse_plugin());
