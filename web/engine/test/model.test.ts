@@ -6,12 +6,14 @@ import {
   Package,
   Project,
   Some,
+  type Option,
   createResourceType,
   defaultMarker,
   nodesInRect,
   commentBoxesInRect,
   parsePinRef,
   types,
+  type SourcedResourceType,
 } from "../src";
 import { chain, countModified, createProbe } from "./support/probe";
 
@@ -232,7 +234,7 @@ describe("deleting", () => {
 describe("resources and properties", () => {
   function setUp(available: { id: string; display: string; value: string }[]) {
     const core = new Core();
-    let account!: ReturnType<typeof createResourceType<string>>;
+    let account!: SourcedResourceType<string>;
     const pkg = core.registerPackage(() => {
       const p = new Package({ name: "Svc" });
       account = p.registerResourceType(createResourceType({ name: "Account", sources: () => available }));
@@ -265,7 +267,7 @@ describe("resources and properties", () => {
     const { core, account, node, schema } = setUp(sources);
     const definition = schema.properties.account!;
     expect(node.state.properties.account).toBe(defaultMarker);
-    expect(node.getProperty(definition).isNone()).toBe(true);
+    expect((node.getProperty(definition) as Option<unknown>).isNone()).toBe(true);
     const first = core.project.createResource({ type: account, name: "a" });
     const second = core.project.createResource({ type: account, name: "b" });
     (second as { sourceId: string }).sourceId = "s2";

@@ -1,3 +1,4 @@
+import { untrack } from "solid-js";
 import { DataInput, DataOutput, ScopeInput, type ExecOutput, type ScopeOutput } from "../io/pins";
 import type { Node } from "../model/node";
 import { Maybe, type Option } from "../option/option";
@@ -27,6 +28,11 @@ export class ExecutionContext {
 
   /** Starts the run at the root and returns at once; a failure is reported on the console. */
   run(value: unknown): void {
+    // Runs may start inside an effect; nothing they read should subscribe it.
+    untrack(() => this.start(value));
+  }
+
+  private start(value: unknown): void {
     const root = this.root;
     nodeRan.emit(root);
     try {
@@ -46,7 +52,7 @@ export class ExecutionContext {
   /** Runs one non-event node after its pure sources; completes when its run has completed. */
   execNode(node: Node): Promise<void> {
     try {
-      return Promise.resolve(this.runNode(node));
+      return Promise.resolve(untrack(() => this.runNode(node)));
     } catch (error) {
       return Promise.reject(error);
     }

@@ -1,4 +1,4 @@
-import { getOwner, onCleanup } from "solid-js";
+import { getOwner, onCleanup, untrack } from "solid-js";
 
 export interface EventBus<T> {
   /** Adds a listener; the returned remover also runs when the current reactive owner is cleaned up. */
@@ -19,7 +19,10 @@ export function createEventBus<T>(): EventBus<T> {
       return remove;
     },
     emit(value) {
-      for (const entry of [...listeners]) entry.fn(value);
+      // Listeners must not subscribe whatever computation happens to emit.
+      untrack(() => {
+        for (const entry of [...listeners]) entry.fn(value);
+      });
     },
     clear() {
       listeners.clear();
