@@ -29,8 +29,12 @@ export function reportIfUnobserved<T>(source: Promise<T>): Promise<T> {
   // Marks the outcome handled without counting as an observer.
   Promise.prototype.then.call(observed, undefined, () => undefined);
   source.then(settle.resolve, (error: unknown) => {
-    if (!observed.observed) reportUnawaitedFailure(error);
     settle.reject(error);
+    // A caller that returns the promise from a callback takes it up a few microtasks later;
+    // look once everything queued so far has run.
+    setTimeout(() => {
+      if (!observed.observed) reportUnawaitedFailure(error);
+    }, 0);
   });
   return observed;
 }
