@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ExecutionContext, None, Package, nodeRan, types, type DataInput } from "../src";
-import { chain, createProbe, settle } from "./support/probe";
+import { ExecutionContext, None, Package, nodeRan, types, type DataInput, type ExecOutput } from "../src";
+import { captureContext, chain, createProbe, settle } from "./support/probe";
 
 afterEach(() => {
   vi.useRealTimers();
@@ -107,12 +107,11 @@ describe("running nodes", () => {
   });
 
   it("reads and writes graph and project variables", async () => {
-    const { core, graph, place } = createProbe();
-    const record = place("Record");
+    const probe = createProbe();
+    const { core, graph } = probe;
     const graphVar = graph.createVariable({ name: "g", type: types.int, value: 1 });
     const projectVar = core.project.createVariable({ name: "p", type: types.int, value: 2 });
-    const context = new ExecutionContext(record) as unknown as { contextFor(node: unknown): import("../src").RunContext };
-    const ctx = context.contextFor(record);
+    const { ctx } = await captureContext(probe);
     expect(ctx.getVariable("graph", graphVar).unwrap().value).toBe(1);
     ctx.setVariable("project", projectVar, 5);
     expect(core.project.variables[0]!.value).toBe(5);
@@ -189,11 +188,9 @@ describe("continuation and failures", () => {
   });
 
   it("passes a failure up to a node that waits for its chain", async () => {
-    const { graph, place } = createProbe();
-    const fire = place("On Fire");
-    const fail = place("Fail");
-    chain(graph, fire, "out", fail);
-    const context = new ExecutionContext(fire) as unknown as { contextFor(node: unknown): import("../src").RunContext };
-    await expect(context.contextFor(fire).exec(fire.output("out") as never)).rejects.toThrow("node failed");
+    const probe = createProbe();
+    const { ctx, node } = await captureContext(probe);
+    chain(probe.graph, node, "out", probe.place("Fail"));
+    await expect(ctx.exec(node.output("out") as ExecOutput)).rejects.toThrow("node failed");
   });
 });

@@ -1,13 +1,12 @@
 import { untrack } from "solid-js";
 import { DataInput, DataOutput, ScopeInput, type ExecOutput, type ScopeOutput } from "../io/pins";
-import type { Node } from "../model/node";
-import { Maybe, type Option } from "../option/option";
+import type { GetProperty, Node } from "../model/node";
 import type { Variable } from "../model/variable";
-import type { BaseType } from "../types/base";
+import { Maybe, type Option } from "../option/option";
 import { nodeRan } from "./nodeRan";
 import { reportIfUnobserved } from "./observedPromise";
 import { reportUnawaitedFailure } from "./report";
-import type { RunContext, VariableScope } from "./runContext";
+import { continueChain, type RunContext, type VariableScope } from "./runContext";
 
 function isPromise(value: unknown): value is Promise<unknown> {
   return typeof (value as { then?: unknown } | null | undefined)?.then === "function";
@@ -29,24 +28,22 @@ export class ExecutionContext {
   /** Starts the run at the root and returns at once; a failure is reported on the console. */
   run(value: unknown): void {
     // Runs may start inside an effect; nothing they read should subscribe it.
-    untrack(() => this.start(value));
-  }
-
-  private start(value: unknown): void {
-    const root = this.root;
-    nodeRan.emit(root);
-    try {
-      const result = root.schema.run({
-        ctx: this.contextFor(root),
-        io: root.ioReturn,
-        data: value,
-        properties: root.schema.properties,
-        graph: root.graph,
-      });
-      if (isPromise(result)) result.then(undefined, reportUnawaitedFailure);
-    } catch (error) {
-      reportUnawaitedFailure(error);
-    }
+    untrack(() => {
+      const root = this.root;
+      nodeRan.emit(root);
+      try {
+        const result = root.schema.run({
+          ctx: new NodeRunContext(this, root),
+          io: root.ioReturn,
+          data: value,
+          properties: root.schema.properties,
+          graph: root.graph,
+        });
+        if (isPromise(result)) result.then(undefined, reportUnawaitedFailure);
+      } catch (error) {
+        reportUnawaitedFailure(error);
+      }
+    });
   }
 
   /** Runs one non-event node after its pure sources; completes when its run has completed. */
@@ -58,20 +55,28 @@ export class ExecutionContext {
     }
   }
 
+  /** @internal The node linked to an exec or scope output, if any. */
+  execLinked(output: ExecOutput | ScopeOutput): Promise<void> | undefined {
+    const linked = output.connection();
+    return linked.isSome() ? this.execNode(linked.value.node) : undefined;
+  }
+
   /**
    * Runs the node, synchronously as far as its pure sources and its run allow; returns a
    * promise only when something had to be waited for.
    */
   private runNode(node: Node): void | Promise<void> {
     if (isEventNode(node)) throw new Error("Cannot exec an Event node!");
+    // The latest build's pin lists: plain arrays with the same pins as the node's state.
+    const { inputs, outputs } = node.io;
     // A pure node's earlier outputs must not pass for this evaluation's: a reader of a failed
     // evaluation then finds no data. Cleared now, before evaluations that start together.
     if (node.schema.type === "pure") {
-      for (const output of node.state.outputs) if (output instanceof DataOutput) this.data.delete(output);
+      for (const output of outputs) if (output instanceof DataOutput) this.data.delete(output);
     }
     nodeRan.emit(node);
     let pending: Promise<unknown>[] | undefined;
-    for (const input of node.state.inputs) {
+    for (const input of inputs) {
       if (!(input instanceof DataInput)) continue;
       const source = input.connection();
       if (source.isNone()) continue;
@@ -90,48 +95,64 @@ export class ExecutionContext {
 
   private callRun(node: Node): void | Promise<void> {
     const result = node.schema.run({
-      ctx: this.contextFor(node),
+      ctx: new NodeRunContext(this, node),
       io: node.ioReturn,
       properties: node.schema.properties,
       graph: node.graph,
     });
     return isPromise(result) ? result : undefined;
   }
+}
 
-  private runLinked(output: ExecOutput | ScopeOutput): Promise<void> {
-    const linked = output.connection();
-    if (linked.isNone()) return Promise.resolve();
-    return reportIfUnobserved(this.execNode(linked.value.node));
+/** The `ctx` a node's run gets: bound to that node and its run. */
+class NodeRunContext implements RunContext {
+  readonly getProperty: GetProperty;
+
+  constructor(
+    private readonly execution: ExecutionContext,
+    private readonly node: Node,
+  ) {
+    this.getProperty = node.getProperty;
   }
 
-  private contextFor(node: Node): RunContext {
-    const data = this.data;
-    const getInput = (input: DataInput | ScopeInput): unknown => {
-      const linked = input.connection();
-      if (linked.isSome()) {
-        if (!data.has(linked.value)) throw new Error(`Data not found for input '${input.id}'!`);
-        return data.get(linked.value);
-      }
-      if (input instanceof ScopeInput) return undefined;
-      const fallback = input.defaultValue;
-      return fallback === null || fallback === undefined ? input.type.default() : fallback;
-    };
-    const variable = (scope: VariableScope, id: number): Option<Variable> => {
-      const variables = scope === "graph" ? node.graph.variables : node.graph.project.core.project.variables;
-      return Maybe(variables.find((candidate) => candidate.id === id));
-    };
-    return {
-      exec: (output) => this.runLinked(output),
-      execScope: (output, scopeData) => {
-        if (output.connection().isNone()) return Promise.resolve();
-        data.set(output, scopeData);
-        return this.runLinked(output);
-      },
-      setOutput: <T extends BaseType>(output: DataOutput<T>, value: unknown) => void data.set(output, value),
-      getInput: getInput as RunContext["getInput"],
-      getProperty: node.getProperty,
-      getVariable: variable,
-      setVariable: (scope, id, value) => variable(scope, id).peek((found) => (found.value = value)),
-    };
+  exec(output: ExecOutput): Promise<void> {
+    const running = this.execution.execLinked(output);
+    return running ? reportIfUnobserved(running) : Promise.resolve();
+  }
+
+  execScope(output: ScopeOutput, data: Record<string, unknown>): Promise<void> {
+    if (output.connection().isNone()) return Promise.resolve();
+    this.execution.data.set(output, data);
+    return this.exec(output as unknown as ExecOutput);
+  }
+
+  /** Starts the chain behind an exec output without waiting; a failure there ends that chain. */
+  [continueChain](output: ExecOutput): void {
+    queueMicrotask(() => this.execution.execLinked(output)?.then(undefined, reportUnawaitedFailure));
+  }
+
+  setOutput(output: DataOutput, value: unknown): void {
+    this.execution.data.set(output, value);
+  }
+
+  getInput(input: DataInput | ScopeInput): never {
+    const linked = input.connection();
+    const data = this.execution.data;
+    if (linked.isSome()) {
+      if (!data.has(linked.value)) throw new Error(`Data not found for input '${input.id}'!`);
+      return data.get(linked.value) as never;
+    }
+    if (input instanceof ScopeInput) return undefined as never;
+    const fallback = input.defaultValue;
+    return (fallback === null || fallback === undefined ? input.type.default() : fallback) as never;
+  }
+
+  getVariable(scope: VariableScope, id: number): Option<Variable> {
+    const variables = scope === "graph" ? this.node.graph.variables : this.node.graph.project.core.project.variables;
+    return Maybe(variables.find((candidate) => candidate.id === id));
+  }
+
+  setVariable(scope: VariableScope, id: number, value: unknown): void {
+    this.getVariable(scope, id).peek((found) => (found.value = value));
   }
 }

@@ -6,6 +6,9 @@ import type { BaseType, ValueOf } from "../types/base";
 
 export type VariableScope = "graph" | "project";
 
+/** @internal How an "exec" node's run starts its chain without waiting for it. */
+export const continueChain = Symbol("continueChain");
+
 /** The operations a node's `run` gets, bound to that node and its run. */
 export interface RunContext {
   /** Runs the node linked to the output; completes when that node's run has completed. */
@@ -18,4 +21,6 @@ export interface RunContext {
   getProperty: GetProperty;
   getVariable(scope: VariableScope, id: number): Option<Variable>;
   setVariable(scope: VariableScope, id: number, value: unknown): void;
+  /** @internal */
+  [continueChain]?(output: ExecOutput): void;
 }

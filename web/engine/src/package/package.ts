@@ -4,6 +4,7 @@ import { defineEnum, type Enum, type EnumBuilder, type EnumVariant } from "../ty
 import type { LazyDefinition } from "../types/lazy";
 import { Struct, defineStruct, type StructBuilder, type StructFields } from "../types/structDefinition";
 import { reportUnawaitedFailure } from "../execution/report";
+import { continueChain } from "../execution/runContext";
 import type { Core } from "./core";
 import { normaliseProperties } from "./properties";
 import type { ResourceType } from "./resourceType";
@@ -50,15 +51,15 @@ export class Package<Ctx extends object = object> {
         const ran = definition.run({ ...args, io: io.custom });
         // The node's own work ends here; its chain goes on without being waited for, and a
         // failure further on ends that chain only.
-        const continueChain = () => {
+        const goOn = () => {
           if (!isExec || !io.default) return;
           const out = io.default.out;
-          Promise.resolve()
-            .then(() => args.ctx.exec(out))
-            .catch(reportUnawaitedFailure);
+          const start = args.ctx[continueChain];
+          if (start) start.call(args.ctx, out);
+          else queueMicrotask(() => args.ctx.exec(out).then(undefined, reportUnawaitedFailure));
         };
-        if (isPromise(ran)) return ran.then(continueChain);
-        continueChain();
+        if (isPromise(ran)) return ran.then(goOn);
+        goOn();
       },
       package: this,
     };

@@ -1,4 +1,4 @@
-import { Core, Package, createEventBus, types, type DataInput, type DataOutput, type ExecOutput, type Graph, type Node } from "../../src";
+import { Core, ExecutionContext, Package, createEventBus, types, type DataInput, type RunContext, type DataOutput, type ExecOutput, type Graph, type Node } from "../../src";
 
 /**
  * A small package whose nodes record what they do, and a core with one graph to place
@@ -8,6 +8,7 @@ export function createProbe() {
   const calls: string[] = [];
   const listener = createEventBus<unknown>();
   const failures = { pure: false, listener: false };
+  const captured: { ctx?: RunContext } = {};
   const core = new Core();
 
   const pkg = core.registerPackage(() => {
@@ -81,6 +82,14 @@ export function createProbe() {
       run: ({ ctx, io }) => ctx.setOutput(io, 7),
     });
     p.createSchema({
+      name: "Capture",
+      type: "base",
+      createIO: ({ io }) => io.execOutput({ id: "out" }),
+      run: ({ ctx }) => {
+        captured.ctx = ctx;
+      },
+    });
+    p.createSchema({
       name: "Fail",
       type: "exec",
       createIO: () => undefined,
@@ -150,7 +159,7 @@ export function createProbe() {
   const place = (name: string, properties?: Record<string, unknown>): Node =>
     graph.createNode({ schema: pkg.schema(name)!, position: { x: 0, y: 0 }, properties });
 
-  return { core, pkg, graph, calls, listener, failures, place };
+  return { core, pkg, graph, calls, listener, failures, captured, place };
 }
 
 export const pin = {
@@ -158,6 +167,13 @@ export const pin = {
   dataOut: (node: Node, id: string) => node.output(id) as DataOutput,
   execOut: (node: Node, id: string) => node.output(id) as ExecOutput,
 };
+
+/** The `ctx` a node's run gets, taken from a run of a "Capture" node. */
+export async function captureContext(probe: ReturnType<typeof createProbe>): Promise<{ ctx: RunContext; node: Node }> {
+  const node = probe.place("Capture");
+  await new ExecutionContext(node).execNode(node);
+  return { ctx: probe.captured.ctx!, node };
+}
 
 /** Links an exec output to the next node's "exec" input. */
 export function chain(graph: Graph, from: Node, outputId: string, to: Node): void {
