@@ -1,1 +1,2 @@
-export {};
+export * from "./rpc";
+export * from "./shell";
