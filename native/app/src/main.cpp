@@ -7,6 +7,7 @@
 
 #include "kestrolune/app/router.hpp"
 #include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
+#include "kestrolune/midi/midi_plugin.hpp"
 #include "kestrolune/rpc/bridge_plugin.hpp"
 #include "kestrolune/shell/app_builder.hpp"
 
@@ -52,6 +53,7 @@ void setup_app(const kestrolune::shell::AppHandle& /*app*/) {
   // 4. Plugins, in this order: the RPC bridge ("vexa"), file-scope persistence, window
   //    state, "midi", "kb-mouse".
   builder.plugin(rpc::make_bridge_plugin(router, [router_context](const std::string&) { return router_context; }));
+  builder.plugin(init_midi_plugin());
   builder.plugin(init_kb_mouse_plugin());
 #ifdef KESTROLUNE_TEST_BUILD
   builder.plugin(app::make_e2e_plugin());

@@ -1,6 +1,6 @@
 // The plugin's logic against a backend the test controls: what the watcher reports,
 // what it prunes, and that no failure leaves the lock held.
-#include "fake_backend.hpp"
+#include "midi_fake_backend.hpp"
 #include "midi_test_support.hpp"
 
 #include "kestrolune/midi/connections.hpp"

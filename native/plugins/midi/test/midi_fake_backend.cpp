@@ -1,4 +1,4 @@
-#include "fake_backend.hpp"
+#include "midi_fake_backend.hpp"
 
 #include <utility>
 
