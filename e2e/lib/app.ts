@@ -80,6 +80,8 @@ export async function startApp(options: { folders?: AppFolders; env?: Record<str
     XDG_DATA_HOME: folders.data,
     XDG_CONFIG_HOME: folders.config,
     XDG_CACHE_HOME: folders.cache,
+    // Mesa's shader cache is written by the web process while it exits, racing the clean-up.
+    MESA_SHADER_CACHE_DISABLE: "true",
     ...options.env,
   };
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: ["ignore", "ignore", "pipe"] });
@@ -108,7 +110,8 @@ export async function startApp(options: { folders?: AppFolders; env?: Record<str
       stop,
       dispose: async () => {
         await stop();
-        rmSync(folders.root, { recursive: true, force: true });
+        // The web view's helper processes may still be writing their caches while they exit.
+        rmSync(folders.root, { recursive: true, force: true, maxRetries: 30, retryDelay: 100 });
       },
     };
   } catch (e) {
