@@ -7,6 +7,7 @@
 #include <jack/jack.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -54,6 +55,8 @@ class MidiSystem {
   virtual std::string display_name(const std::string& raw) const = 0;
   // Returns once a connection just made to the port carries messages.
   virtual void await_link(const std::string& /*raw*/) {}
+  // How long a port closed on this system may still be in use by the system's own thread.
+  virtual std::chrono::milliseconds close_grace() const { return std::chrono::milliseconds(0); }
 
   RtMidi::Api api() const { return api_; }
   const std::string& client() const { return client_; }
@@ -151,6 +154,15 @@ class JackSystem final : public MidiSystem {
 
   std::string display_name(const std::string& raw) const override { return raw; }
 
+  // Two process cycles, within bounds.
+  std::chrono::milliseconds close_grace() const override {
+    if (!presence_) return std::chrono::milliseconds(0);
+    auto rate = jack_get_sample_rate(presence_);
+    if (rate == 0) return std::chrono::milliseconds(0);
+    auto ms = 2 * 1000 * static_cast<long long>(jack_get_buffer_size(presence_)) / rate + 1;
+    return std::chrono::milliseconds(std::clamp<long long>(ms, 1, 200));
+  }
+
   // JACK routes a new connection from a later process cycle on; a message sent before
   // that would be lost, so wait (briefly) until the server shows our port linked.
   void await_link(const std::string& raw) override {
@@ -226,13 +238,20 @@ class RtInput final : public InputConnection {
 
 class RtOutput final : public OutputConnection {
  public:
-  RtOutput(MidiSystem& system, const std::string& name) {
+  RtOutput(MidiSystem& system, const std::string& name) : grace_(system.close_grace()) {
     try {
       output_ = std::make_unique<Trapped<RtMidiOut>>(system.api(), system.client());
     } catch (const RtMidiError&) {
       throw MidiError(kFailedToOpenOutput);
     }
     find_and_open(system, *output_->rt, *output_->trap, name, "output", kFailedToOpenOutput);
+  }
+
+  // RtMidi's JACK output frees its message buffer while a process cycle that began before
+  // the port closed may still read it: close first and let that cycle end.
+  ~RtOutput() override {
+    output_->rt->closePort();
+    if (grace_.count() > 0) std::this_thread::sleep_for(grace_);
   }
 
   void send(std::span<const std::uint8_t> message) override {
@@ -242,6 +261,7 @@ class RtOutput final : public OutputConnection {
   }
 
  private:
+  std::chrono::milliseconds grace_;
   std::unique_ptr<Trapped<RtMidiOut>> output_;
 };
 

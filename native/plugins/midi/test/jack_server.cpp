@@ -50,7 +50,7 @@ JackServer::JackServer() : name_(unique_server_name()) {
     ::dup2(devnull, STDIN_FILENO);
     ::dup2(devnull, STDOUT_FILENO);
     ::dup2(devnull, STDERR_FILENO);
-    ::execlp("jackd", "jackd", "--no-realtime", "-t", "5000", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", "512",
+    ::execlp("jackd", "jackd", "-t", "5000", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", "512",
              static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrolune::midi::test {
@@ -68,6 +69,11 @@ class VirtualSource {
   VirtualSource(const std::string& client, const std::string& port)
       : out_(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, client)) {
     out_->openVirtualPort(port);
+  }
+  // Closed a little before it goes: RtMidi's JACK output may still be in a process cycle.
+  ~VirtualSource() {
+    out_->closePort();
+    std::this_thread::sleep_for(50ms);
   }
   void send(const Bytes& message) { out_->sendMessage(message.data(), message.size()); }
 
