@@ -21,20 +21,24 @@ function stop(child: ChildProcess): Promise<void> {
   });
 }
 
+// JACK keeps a machine-wide table of a few server slots and frees the slot of a server
+// that died only when a server of the same name starts: names come from a small pool, and
+// a name in use makes jackd exit at once, so the next one is tried.
 export async function startJack(): Promise<JackServer> {
-  const name = `kl-e2e-midi-${process.pid}`;
-  const env = { JACK_DEFAULT_SERVER: name, JACK_NO_AUDIO_RESERVATION: "1" };
-  const server = spawn(
-    "jackd",
-    ["--no-realtime", "-t", "5000", "-n", name, "-d", "dummy", "-r", "48000", "-p", "512"],
-    { env: { ...process.env, ...env }, stdio: "ignore" },
-  );
-  const ready = spawnSync("jack_wait", ["-s", name, "-w", "-t", "10"], { env: { ...process.env, ...env } });
-  if (ready.status !== 0) {
+  for (let i = 0; i < 4; i++) {
+    const name = `kl-e2e-midi-${i}`;
+    const env = { JACK_DEFAULT_SERVER: name, JACK_NO_AUDIO_RESERVATION: "1" };
+    const server = spawn("jackd", ["-t", "5000", "-n", name, "-d", "dummy", "-r", "48000", "-p", "512"], {
+      env: { ...process.env, ...env },
+      stdio: "ignore",
+    });
+    const ready = spawnSync("jack_wait", ["-s", name, "-w", "-t", "10"], { env: { ...process.env, ...env } });
+    // A server of this name from another run answers while ours exits: not ours.
+    await new Promise((r) => setTimeout(r, 200));
+    if (ready.status === 0 && server.exitCode === null) return { name, env, stop: () => stop(server) };
     await stop(server);
-    throw new Error(`jackd ${name} did not start`);
   }
-  return { name, env, stop: () => stop(server) };
+  throw new Error("no JACK server could be started");
 }
 
 /** A JACK client run for the test; its standard output is collected line by line. */

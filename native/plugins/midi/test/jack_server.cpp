@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -17,10 +16,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string unique_server_name() {
-  static std::atomic<int> counter{0};
-  return "kl-midi-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
+// JACK keeps a machine-wide table of a few server slots and frees the slot of a server
+// that died only when a server of the same name starts: the names come from a small pool,
+// and a name in use makes jackd exit at once, so the next one is tried.
+constexpr int kServerNames = 6;
+
+std::string server_name(int index) { return "kl-midi-test-" + std::to_string(index); }
 
 bool wait_exit(pid_t pid, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
@@ -35,17 +36,24 @@ bool wait_exit(pid_t pid, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-JackServer::JackServer() : name_(unique_server_name()) {
+JackServer::JackServer() {
   jack_set_error_function([](const char*) {});
   jack_set_info_function([](const char*) {});
-  ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
   ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+  for (int i = 0; i < kServerNames && !guard_; ++i) try_start(server_name(i));
+  if (!guard_) throw std::runtime_error("no JACK server could be started");
+  jack_activate(guard_);
+}
 
+void JackServer::try_start(const std::string& name) {
+  name_ = name;
+  ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    // The server goes when the test process goes, even if it crashes.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The server goes when the test process goes, even if it crashes; SIGTERM lets it
+    // give its slot back.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     int devnull = ::open("/dev/null", O_RDWR);
     ::dup2(devnull, STDIN_FILENO);
     ::dup2(devnull, STDOUT_FILENO);
@@ -59,19 +67,23 @@ JackServer::JackServer() : name_(unique_server_name()) {
   while (std::chrono::steady_clock::now() < deadline) {
     jack_status_t status{};
     guard_ = jack_client_open("kl-test-guard", JackNoStartServer, &status);
-    if (guard_) break;
     int wstatus = 0;
-    if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+    if (guard_) {
+      // Another process's server of this name answers while ours exits: not ours.
+      std::this_thread::sleep_for(100ms);
+      if (::waitpid(pid_, &wstatus, WNOHANG) != pid_) return;
+      jack_client_close(guard_);
+      guard_ = nullptr;
       pid_ = -1;
-      throw std::runtime_error("jackd exited at start");
+      return;
+    }
+    if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+      pid_ = -1;  // this name is taken
+      return;
     }
     std::this_thread::sleep_for(20ms);
   }
-  if (!guard_) {
-    stop();
-    throw std::runtime_error("jackd did not start within 10 s");
-  }
-  jack_activate(guard_);
+  stop();
 }
 
 JackServer::~JackServer() { stop(); }

@@ -22,6 +22,7 @@ class JackServer {
   jack_client_t* client() const { return guard_; }
 
  private:
+  void try_start(const std::string& name);
   void stop();
 
   std::string name_;
