@@ -1,1 +1,3 @@
 export * from "./fetch";
+export * from "./rpc";
+export * from "./shell";

@@ -1,5 +1,5 @@
 // The page's side of the host's four HTTP commands.
-import { getInvoke } from "./host_invoke";
+import { getInvoke } from "../shell/globals";
 
 export type HeaderPairs = [string, string][];
 

@@ -35,6 +35,7 @@ struct ShellConfig {
   std::string product_name = "Kestrolune";
   std::string version = "0.1.9";
   std::string identifier = "app.kestrolune.desktop";
+  std::string scheme = "kestrolune";  // the page's origin is scheme + "://localhost"
   WindowConfig window;
   std::string content_security_policy;
   std::span<const EmbeddedAsset> assets;

@@ -1,11 +1,15 @@
 #pragma once
 // One call from the page to the host. It is answered exactly once, from any thread;
 // an Invoke destroyed without an answer rejects the page's promise.
+#include "kestrolune/shell/app_handle.hpp"
+
 #include <boost/json.hpp>
+#include <boost/system/system_error.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,7 +39,8 @@ using InvokeResponder = std::function<void(InvokeAnswer)>;
 
 class Invoke {
  public:
-  Invoke(std::string command, boost::json::object args, std::string window_label, InvokeResponder responder);
+  Invoke(std::string command, boost::json::object args, std::string window_label, InvokeResponder responder,
+         std::optional<AppHandle> app = std::nullopt);
   Invoke(Invoke&&) noexcept;
   Invoke& operator=(Invoke&&) noexcept;
   Invoke(const Invoke&) = delete;
@@ -45,6 +50,9 @@ class Invoke {
   const std::string& command() const noexcept { return command_; }
   const std::string& window_label() const noexcept { return window_label_; }
   const boost::json::object& args() const noexcept { return args_; }
+  // The application the call reached (its state, runtime and events). Throws when the
+  // Invoke was made outside a running application.
+  const AppHandle& app() const;
 
   // Reads one argument by key with boost::json::value_to; throws ArgumentError.
   template <class T>
@@ -53,6 +61,8 @@ class Invoke {
     if (!v) throw ArgumentError(command_, key, "missing required key " + key);
     try {
       return boost::json::value_to<T>(*v);
+    } catch (const boost::system::system_error& e) {
+      throw ArgumentError(command_, key, e.code().message());
     } catch (const std::exception& e) {
       throw ArgumentError(command_, key, e.what());
     }
@@ -77,6 +87,11 @@ class Invoke {
   boost::json::object args_;
   std::string window_label_;
   InvokeResponder responder_;
+  std::optional<AppHandle> app_;
 };
+
+// Runs a command body; whatever it throws becomes the rejection (an ArgumentError with
+// its text naming key, command and reason; any other exception with its what()).
+void run_command(Invoke& invoke, const std::function<void(Invoke&)>& body);
 
 }  // namespace kestrolune::shell

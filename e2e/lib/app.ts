@@ -1,0 +1,128 @@
+// Starts the test build of the application under WebKitWebDriver with fresh XDG folders,
+// waits for its page, and tears everything down again.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { newSession, type Session } from "./webdriver";
+
+export const buildDir = resolve(process.env.KESTROLUNE_BUILD_DIR ?? join(__dirname, "../../build/test"));
+export const appBinary = join(buildDir, "native/app/kestrolune");
+export const outputDir = resolve(__dirname, "../output");
+
+export async function freePort(): Promise<number> {
+  return new Promise((ok, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const address = server.address();
+      server.close(() => (typeof address === "object" && address ? ok(address.port) : fail(new Error("no port"))));
+    });
+  });
+}
+
+export interface AppFolders {
+  root: string;
+  data: string;
+  config: string;
+  cache: string;
+}
+
+export function freshFolders(): AppFolders {
+  const root = mkdtempSync(join(tmpdir(), "kestrolune-e2e-"));
+  const folders = { root, data: join(root, "data"), config: join(root, "config"), cache: join(root, "cache") };
+  for (const dir of [folders.data, folders.config, folders.cache]) mkdirSync(dir, { recursive: true });
+  return folders;
+}
+
+export interface RunningApp {
+  session: Session;
+  folders: AppFolders;
+  /** Ends the session (the app closes its window and exits) and the driver. */
+  stop(): Promise<void>;
+  /** Also removes the folders. */
+  dispose(): Promise<void>;
+}
+
+async function waitFor<T>(probe: () => Promise<T | undefined>, what: string, timeoutMs = 20_000): Promise<T> {
+  const until = Date.now() + timeoutMs;
+  let lastError: unknown;
+  while (Date.now() < until) {
+    try {
+      const value = await probe();
+      if (value !== undefined) return value;
+    } catch (e) {
+      lastError = e;
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`timed out waiting for ${what}${lastError ? `: ${String(lastError)}` : ""}`);
+}
+
+function stopProcess(child: ChildProcess): Promise<void> {
+  return new Promise((done) => {
+    if (child.exitCode !== null || child.signalCode !== null) return done();
+    const timer = setTimeout(() => child.kill("SIGKILL"), 3000);
+    child.once("exit", () => {
+      clearTimeout(timer);
+      done();
+    });
+    child.kill("SIGTERM");
+  });
+}
+
+export async function startApp(options: { folders?: AppFolders; env?: Record<string, string> } = {}): Promise<RunningApp> {
+  const folders = options.folders ?? freshFolders();
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: folders.data,
+    XDG_CONFIG_HOME: folders.config,
+    XDG_CACHE_HOME: folders.cache,
+    // Mesa's shader cache is written by the web process while it exits, racing the clean-up.
+    MESA_SHADER_CACHE_DISABLE: "true",
+    ...options.env,
+  };
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: ["ignore", "ignore", "pipe"] });
+  let driverLog = "";
+  driver.stderr?.on("data", (d: Buffer) => (driverLog += d.toString()));
+  const base = `http://127.0.0.1:${port}`;
+  try {
+    await waitFor(async () => ((await fetch(`${base}/status`)).ok ? true : undefined), "WebKitWebDriver");
+    const session = await newSession(base, { "webkitgtk:browserOptions": { binary: appBinary, args: [] } });
+    await waitFor(
+      async () =>
+        (await session.execute<boolean>(
+          "return document.readyState === 'complete' && typeof window.__KALIO_INVOKE__ === 'function'",
+        ))
+          ? true
+          : undefined,
+      "the page",
+    );
+    const stop = async () => {
+      await session.delete();
+      await stopProcess(driver);
+    };
+    return {
+      session,
+      folders,
+      stop,
+      dispose: async () => {
+        await stop();
+        // The web view's helper processes may still be writing their caches while they exit.
+        rmSync(folders.root, { recursive: true, force: true, maxRetries: 30, retryDelay: 100 });
+      },
+    };
+  } catch (e) {
+    await stopProcess(driver);
+    throw new Error(`${String(e)}\n${driverLog}`);
+  }
+}
+
+export async function saveScreenshot(session: Session, name: string): Promise<string> {
+  mkdirSync(outputDir, { recursive: true });
+  const file = join(outputDir, `${name}.png`);
+  writeFileSync(file, await session.screenshotPng());
+  return file;
+}

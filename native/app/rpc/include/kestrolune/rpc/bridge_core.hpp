@@ -1,0 +1,73 @@
+#pragma once
+// The host's end of the bridge, without the web view: page loads and window closes keep the
+// window table, each message on the request event becomes one task per request on the
+// runtime, and replies go out through a callback.
+//
+// Locks: the window table's mutex may be held while a window's subscription table is
+// locked, never the other way round. No code path waits for the main thread while holding
+// either; stop functions run as tasks on the runtime, outside every lock.
+#include "kestrolune/rpc/router.hpp"
+#include "kestrolune/rpc/wire.hpp"
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/json/value.hpp>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace kestrolune::rpc {
+
+class SubscriptionTable;
+
+class BridgeCore : public std::enable_shared_from_this<BridgeCore> {
+ public:
+  // Sends one reply to a window. Must not block.
+  using Replier = std::function<void(const std::string& window, boost::json::value reply)>;
+  using ContextFunction = std::function<ContextPtr(const std::string& window)>;
+
+  static std::shared_ptr<BridgeCore> create(std::shared_ptr<const Router> router, ContextFunction context,
+                                            boost::asio::any_io_executor executor, Replier replier);
+  ~BridgeCore();
+
+  // A page starts loading in a window. The first load enters the window into the table and
+  // answers true; a later one stops every subscription of the window.
+  bool page_loaded(const std::string& window);
+  // The window is asked to close: it leaves the table and its subscriptions stop.
+  void window_closing(const std::string& window);
+
+  // One message on the request event. Messages that cannot be read whole, and messages
+  // from a window without a loaded page, are dropped without a reply.
+  void handle_message(const std::string& window, const boost::json::value& payload);
+  void handle_message(const std::string& window, std::string_view payload_text);
+
+  // Subscription ids registered for a window (running, or ended and not yet stopped).
+  std::size_t subscription_count(const std::string& window) const;
+
+ private:
+  BridgeCore(std::shared_ptr<const Router> router, ContextFunction context, boost::asio::any_io_executor executor,
+             Replier replier);
+
+  void dispatch(const std::string& window, std::vector<RpcRequest> requests);
+  static boost::asio::awaitable<void> run_request(std::shared_ptr<BridgeCore> self, std::string window,
+                                                  std::shared_ptr<SubscriptionTable> table, ContextPtr context,
+                                                  RpcRequest request);
+  void start_subscription(const std::string& window, const std::shared_ptr<SubscriptionTable>& table,
+                          ContextPtr context, RpcRequest request);
+  void run_stops(std::vector<StopSubscription> stops);
+
+  std::shared_ptr<const Router> router_;
+  ContextFunction context_;
+  boost::asio::any_io_executor executor_;
+  Replier replier_;
+
+  mutable std::mutex windows_mutex_;
+  std::map<std::string, std::shared_ptr<SubscriptionTable>, std::less<>> windows_;
+};
+
+}  // namespace kestrolune::rpc

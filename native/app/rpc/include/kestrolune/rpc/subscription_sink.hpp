@@ -1,0 +1,57 @@
+#pragma once
+// How a running subscription hands its items to the bridge.
+//
+// A subscription's body starts its work and returns at once with a StopSubscription; from
+// then on it reports through its sink from any thread: item() for each value, end() when
+// the stream is over. The bridge sends nothing after the subscriber has stopped it, so a
+// body need not check stopped() before reporting.
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace kestrolune::rpc {
+
+// Called once when the subscriber stops a subscription whose stream has not ended. It must
+// not block (it may run on the main thread); destroying it releases what the work holds.
+using StopSubscription = std::function<void()>;
+
+// The bridge's side of one subscription; tests of a procedure may provide their own.
+class SubscriptionChannel {
+ public:
+  virtual ~SubscriptionChannel() = default;
+  virtual void item(boost::json::value item) = 0;
+  virtual void end() = 0;
+  virtual bool stopped() const = 0;
+  // The shell's runtime, on which the work should run.
+  virtual boost::asio::any_io_executor executor() const = 0;
+};
+
+template <class Item>
+class SubscriptionSink {
+ public:
+  explicit SubscriptionSink(std::shared_ptr<SubscriptionChannel> channel) : channel_(std::move(channel)) {}
+
+  // An item that cannot be written as JSON is an error item, which the stream drops.
+  void next(const Item& item) const {
+    boost::json::value json;
+    try {
+      json = boost::json::value_from(item);
+    } catch (const std::exception&) {
+      return;
+    }
+    channel_->item(std::move(json));
+  }
+  // An error inside a running stream: dropped, the stream goes on.
+  void error() const {}
+  void end() const { channel_->end(); }
+  bool stopped() const { return channel_->stopped(); }
+  boost::asio::any_io_executor executor() const { return channel_->executor(); }
+
+ private:
+  std::shared_ptr<SubscriptionChannel> channel_;
+};
+
+}  // namespace kestrolune::rpc

@@ -1,0 +1,178 @@
+#include "kestrolune/rpc/bridge_core.hpp"
+
+#include "subscription_table.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+
+namespace kestrolune::rpc {
+
+namespace asio = boost::asio;
+
+std::shared_ptr<BridgeCore> BridgeCore::create(std::shared_ptr<const Router> router, ContextFunction context,
+                                               asio::any_io_executor executor, Replier replier) {
+  return std::shared_ptr<BridgeCore>(
+      new BridgeCore(std::move(router), std::move(context), std::move(executor), std::move(replier)));
+}
+
+BridgeCore::BridgeCore(std::shared_ptr<const Router> router, ContextFunction context, asio::any_io_executor executor,
+                       Replier replier)
+    : router_(std::move(router)),
+      context_(std::move(context)),
+      executor_(std::move(executor)),
+      replier_(std::move(replier)) {}
+
+BridgeCore::~BridgeCore() = default;
+
+bool BridgeCore::page_loaded(const std::string& window) {
+  std::vector<StopSubscription> stops;
+  {
+    std::lock_guard lock(windows_mutex_);
+    auto it = windows_.find(window);
+    if (it == windows_.end()) {
+      windows_.emplace(window, std::make_shared<SubscriptionTable>());
+      return true;
+    }
+    stops = it->second->stop_all();
+  }
+  run_stops(std::move(stops));
+  return false;
+}
+
+void BridgeCore::window_closing(const std::string& window) {
+  std::shared_ptr<SubscriptionTable> table;
+  {
+    std::lock_guard lock(windows_mutex_);
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    table = std::move(it->second);
+    windows_.erase(it);
+  }
+  asio::post(executor_, [self = shared_from_this(), table] { self->run_stops(table->stop_all()); });
+}
+
+void BridgeCore::run_stops(std::vector<StopSubscription> stops) {
+  // Stop functions may lock the procedures' own tables; keep them off the caller's thread.
+  for (auto& stop : stops) asio::post(executor_, std::move(stop));
+}
+
+std::size_t BridgeCore::subscription_count(const std::string& window) const {
+  std::shared_ptr<SubscriptionTable> table;
+  {
+    std::lock_guard lock(windows_mutex_);
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return 0;
+    table = it->second;
+  }
+  std::lock_guard lock(table->mutex);
+  return table->entries.size();
+}
+
+void BridgeCore::handle_message(const std::string& window, const boost::json::value& payload) {
+  if (auto requests = read_message(payload)) dispatch(window, std::move(*requests));
+}
+
+void BridgeCore::handle_message(const std::string& window, std::string_view payload_text) {
+  if (auto requests = read_message(payload_text)) dispatch(window, std::move(*requests));
+}
+
+void BridgeCore::dispatch(const std::string& window, std::vector<RpcRequest> requests) {
+  std::shared_ptr<SubscriptionTable> table;
+  {
+    std::lock_guard lock(windows_mutex_);
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    table = it->second;
+  }
+  for (auto& request : requests)
+    asio::co_spawn(executor_, run_request(shared_from_this(), window, table, context_(window), std::move(request)),
+                   asio::detached);
+}
+
+asio::awaitable<void> BridgeCore::run_request(std::shared_ptr<BridgeCore> self, std::string window,
+                                              std::shared_ptr<SubscriptionTable> table, ContextPtr context,
+                                              RpcRequest request) {
+  const auto reply = [&](boost::json::value json) { self->replier_(window, std::move(json)); };
+
+  if (request.jsonrpc && *request.jsonrpc != "2.0") {
+    reply(error_reply(request.id, ErrorCode::BadRequest, messages::invalid_version));
+    co_return;
+  }
+
+  switch (request.method) {
+    case Method::Query:
+    case Method::Mutation: {
+      const auto kind = request.method == Method::Query ? ProcedureKind::Query : ProcedureKind::Mutation;
+      const Procedure* procedure = self->router_->find(kind, request.path);
+      if (!procedure) {
+        reply(error_reply(request.id, ProcedureError::not_found()));
+        co_return;
+      }
+      boost::json::value answer;
+      try {
+        answer = response_reply(request.id, co_await procedure->run(std::move(context), std::move(request.input)));
+      } catch (const ProcedureError& error) {
+        answer = error_reply(request.id, error);
+      } catch (const std::exception& error) {
+        answer = error_reply(request.id, ErrorCode::InternalServerError, error.what());
+      }
+      reply(std::move(answer));
+      co_return;
+    }
+    case Method::Subscription:
+      self->start_subscription(window, table, std::move(context), std::move(request));
+      co_return;
+    case Method::SubscriptionStop: {
+      std::shared_ptr<SubscriptionState> state;
+      {
+        std::lock_guard lock(table->mutex);
+        auto it = table->entries.find(request.subscription_id);
+        if (it == table->entries.end()) co_return;
+        state = std::move(it->second);
+        table->entries.erase(it);
+      }
+      if (auto stop = state->signal_stop()) stop();
+      co_return;
+    }
+  }
+}
+
+void BridgeCore::start_subscription(const std::string& window, const std::shared_ptr<SubscriptionTable>& table,
+                                    ContextPtr context, RpcRequest request) {
+  const RequestId& id = request.subscription_id;
+  if (id.is_null()) {
+    replier_(window, error_reply(id, ErrorCode::BadRequest, messages::null_subscription_id));
+    return;
+  }
+  std::shared_ptr<SubscriptionState> state;
+  const Procedure* procedure = nullptr;
+  {
+    std::lock_guard lock(table->mutex);
+    if (table->entries.contains(id)) {
+      replier_(window, error_reply(id, ErrorCode::BadRequest, messages::duplicate_subscription_id));
+      return;
+    }
+    procedure = router_->find(ProcedureKind::Subscription, request.path);
+    if (!procedure) {
+      replier_(window, error_reply(id, ProcedureError::not_found()));
+      return;
+    }
+    state = std::make_shared<SubscriptionState>(id, window, replier_, executor_);
+    table->entries.emplace(id, state);
+  }
+  // The started subscription is never confirmed; its work begins in a task of its own.
+  asio::post(executor_, [self = shared_from_this(), procedure, state, context = std::move(context),
+                         input = std::move(request.input)]() mutable {
+    if (state->stopped()) return;
+    try {
+      state->attach(procedure->start(std::move(context), std::move(input), state));
+    } catch (const ProcedureError& error) {
+      state->fail(error);
+    } catch (const std::exception& error) {
+      state->fail(ProcedureError(ErrorCode::InternalServerError, error.what()));
+    }
+  });
+}
+
+}  // namespace kestrolune::rpc

@@ -1,0 +1,39 @@
+#include "kestrolune/rpc/bridge_plugin.hpp"
+
+namespace kestrolune::rpc {
+
+BridgePlugin::BridgePlugin(std::shared_ptr<const Router> router, BridgeCore::ContextFunction context)
+    : router_(std::move(router)), context_(std::move(context)) {}
+
+void BridgePlugin::setup(const shell::AppHandle& app) {
+  app_ = app;
+  core_ = BridgeCore::create(router_, context_, app.executor(),
+                             [app](const std::string& window, boost::json::value reply) {
+                               // Emission only queues the event for the main thread; a
+                               // failure to deliver is ignored.
+                               app.emit_to(window, reply_event, reply);
+                             });
+}
+
+void BridgePlugin::on_page_load(const std::string& window_label) {
+  if (!core_) return;
+  if (!core_->page_loaded(window_label) || listening_) return;
+  // The shell's listeners hear every window; the core drops messages from windows whose
+  // page has not loaded (or that are closing).
+  listening_ = true;
+  std::weak_ptr<BridgeCore> core = core_;
+  app_->listen(request_event, [core](const shell::PageEvent& event) {
+    if (auto c = core.lock()) c->handle_message(event.window_label, event.payload);
+  });
+}
+
+void BridgePlugin::on_window_event(const std::string& window_label, shell::WindowEventKind kind) {
+  if (core_ && kind == shell::WindowEventKind::CloseRequested) core_->window_closing(window_label);
+}
+
+std::unique_ptr<shell::Plugin> make_bridge_plugin(std::shared_ptr<const Router> router,
+                                                  BridgeCore::ContextFunction context) {
+  return std::make_unique<BridgePlugin>(std::move(router), std::move(context));
+}
+
+}  // namespace kestrolune::rpc

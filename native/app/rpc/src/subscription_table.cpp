@@ -1,0 +1,68 @@
+#include "subscription_table.hpp"
+
+namespace kestrolune::rpc {
+
+SubscriptionState::SubscriptionState(RequestId id, std::string window, BridgeCore::Replier replier,
+                                     boost::asio::any_io_executor executor)
+    : id_(std::move(id)), window_(std::move(window)), replier_(std::move(replier)), executor_(std::move(executor)) {}
+
+void SubscriptionState::item(boost::json::value item) {
+  // The replier does not block, so sending under the lock keeps "nothing after stop" exact.
+  std::lock_guard lock(mutex_);
+  if (stopped_ || ended_) return;
+  replier_(window_, event_reply(id_, std::move(item)));
+}
+
+void SubscriptionState::end() {
+  StopSubscription released;
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    released.swap(stop_);
+  }
+}
+
+bool SubscriptionState::stopped() const {
+  std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+void SubscriptionState::fail(const ProcedureError& error) {
+  std::lock_guard lock(mutex_);
+  if (!stopped_ && !ended_) replier_(window_, error_reply(id_, error));
+  ended_ = true;
+}
+
+void SubscriptionState::attach(StopSubscription stop) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!stopped_ && !ended_) {
+      stop_ = std::move(stop);
+      return;
+    }
+    if (ended_) stop = nullptr;
+  }
+  if (stop) stop();
+}
+
+StopSubscription SubscriptionState::signal_stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  StopSubscription stop;
+  stop.swap(stop_);
+  return stop;
+}
+
+std::vector<StopSubscription> SubscriptionTable::stop_all() {
+  std::map<RequestId, std::shared_ptr<SubscriptionState>> taken;
+  {
+    std::lock_guard lock(mutex);
+    taken.swap(entries);
+  }
+  std::vector<StopSubscription> stops;
+  for (auto& [id, state] : taken)
+    if (auto stop = state->signal_stop()) stops.push_back(std::move(stop));
+  return stops;
+}
+
+}  // namespace kestrolune::rpc

@@ -1,0 +1,49 @@
+#include "e2e_plugin.hpp"
+
+#include <optional>
+
+namespace kestrolune::app {
+namespace {
+
+namespace json = boost::json;
+
+class E2ePlugin final : public shell::Plugin {
+ public:
+  std::string name() const override { return "e2e"; }
+
+  void setup(const shell::AppHandle& app) override {
+    app_.emplace(app);
+    // Whatever the page emits on "e2e:to-host" comes back on "e2e:from-host": only a host
+    // listener can have sent it.
+    app.listen("e2e:to-host", [app](const shell::PageEvent& event) {
+      app.emit_all("e2e:from-host", json::object{{"heard", event.payload}, {"window", event.window_label}});
+    });
+  }
+
+  bool handle_command(const std::string& command, shell::Invoke& invoke) override {
+    if (command == "echo") {
+      invoke.resolve(json::value(invoke.arg<std::string>("value")));
+    } else if (command == "bytes") {
+      const auto count = invoke.arg<std::uint32_t>("count");
+      std::vector<std::uint8_t> bytes(count);
+      for (std::uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+      invoke.resolve_bytes(std::move(bytes));
+    } else if (command == "emit") {
+      app_->emit_all(invoke.arg<std::string>("event"), invoke.args().contains("payload") ? invoke.args().at("payload")
+                                                                                         : json::value());
+      invoke.resolve(nullptr);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::optional<shell::AppHandle> app_;
+};
+
+}  // namespace
+
+std::unique_ptr<shell::Plugin> make_e2e_plugin() { return std::make_unique<E2ePlugin>(); }
+
+}  // namespace kestrolune::app

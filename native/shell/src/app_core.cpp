@@ -1,0 +1,367 @@
+#include "app_core.hpp"
+
+#include "asset_server.hpp"
+#include "base64.hpp"
+#include "open_pattern.hpp"
+#include "page_runtime.hpp"
+
+#include <boost/asio/post.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace kestrolune::shell {
+namespace json = boost::json;
+
+namespace {
+
+// Operations of the shell that the page may never use, whatever the page sends.
+bool module_refused(const std::string& module) {
+  static const char* refused[] = {"Notification", "Process", "Window", "App", "Cli", "GlobalShortcut", "Clipboard",
+                                  "Http"};
+  return std::any_of(std::begin(refused), std::end(refused), [&](const char* m) { return module == m; });
+}
+
+std::string not_allowed(const std::string& module, const std::string& operation) {
+  return "the page may not use " + module + "." + operation;
+}
+
+}  // namespace
+
+AppCore::AppCore(std::unique_ptr<Backend> backend, ShellConfig config)
+    : backend_(std::move(backend)), config_(std::move(config)) {
+  install_event_module();
+}
+
+AppCore::~AppCore() {
+  runtime_work_.reset();
+  runtime_.stop();
+}
+
+void AppCore::add_plugin(std::unique_ptr<Plugin> plugin) {
+  const auto name = plugin->name();
+  if (plugins_.count(name)) throw std::runtime_error("plugin " + name + " registered twice");
+  plugins_[name] = std::move(plugin);
+}
+
+void AppCore::set_invoke_handler(InvokeHandler handler) { invoke_handler_ = std::move(handler); }
+
+void AppCore::add_module_operation(const std::string& module, const std::string& operation, ModuleOperation op) {
+  modules_[module][operation] = std::move(op);
+}
+
+void AppCore::start(const SetupHook& setup) {
+  const AppHandle app = handle();
+  for (auto& [name, plugin] : plugins_) {
+    try {
+      plugin->setup(app);
+    } catch (const std::exception& e) {
+      throw std::runtime_error("plugin " + name + " failed to set up: " + e.what());
+    }
+  }
+
+  backend_->register_scheme(config_.scheme, [weak = weak_from_this()](const SchemeRequest& request) {
+    auto self = weak.lock();
+    if (!self) {
+      SchemeResponse gone;
+      gone.status = 503;
+      gone.reason = "Service Unavailable";
+      return gone;
+    }
+    return serve_asset(self->config_.assets, self->config_.content_security_policy, request);
+  });
+
+  const auto& window = config_.window;
+  WindowCallbacks callbacks;
+  std::weak_ptr<AppCore> weak = weak_from_this();
+  callbacks.on_message = [weak](const std::string& label, const std::string& text) {
+    if (auto self = weak.lock()) self->on_page_message(label, text);
+  };
+  callbacks.on_page_load = [weak](const std::string& label) {
+    if (auto self = weak.lock()) self->on_page_load(label);
+  };
+  callbacks.on_window_event = [weak](const std::string& label, WindowEventKind kind) {
+    if (auto self = weak.lock()) self->on_window_event(label, kind);
+  };
+  callbacks.on_external_navigation = [weak](const std::string& url) {
+    if (auto self = weak.lock()) self->open_url(url);
+  };
+  backend_->create_window(window, config_.scheme, config_.scheme + "://localhost/" + window.url,
+                          page_runtime_script(window.label), std::move(callbacks));
+  windows_.push_back(window.label);
+
+  if (setup) setup(app);
+}
+
+int AppCore::run() { return backend_->run(); }
+
+// ---- window events -------------------------------------------------------------------
+
+void AppCore::emit_to(const std::string& window_label, const std::string& event, const json::value& payload) {
+  auto text = json::serialize(payload);
+  post_to_main([weak = weak_from_this(), window_label, event, text = std::move(text)] {
+    if (auto self = weak.lock()) self->deliver_to_page(window_label, event, text);
+  });
+}
+
+void AppCore::emit_all(const std::string& event, const json::value& payload) {
+  auto text = json::serialize(payload);
+  post_to_main([weak = weak_from_this(), event, text = std::move(text)] {
+    auto self = weak.lock();
+    if (!self) return;
+    for (const auto& label : self->windows_) self->deliver_to_page(label, event, text);
+  });
+}
+
+void AppCore::deliver_to_page(const std::string& window_label, const std::string& event,
+                              const std::string& payload_json) {
+  auto window = page_listeners_.find(window_label);
+  if (window == page_listeners_.end()) return;
+  auto listeners = window->second.find(event);
+  if (listeners == window->second.end() || listeners->second.empty()) return;
+  // One evaluation per event and window, however many listeners it reaches.
+  std::string script = "(function(e){var i=window.__KALIO_INTERNALS__;";
+  for (const auto& l : listeners->second) {
+    script += "i.runCallback(" + std::to_string(l.handler) + ",Object.assign({},e,{id:" +
+              std::to_string(l.event_id) + "}));";
+  }
+  script += "})({event:" + json::serialize(json::value(event)) +
+            ",windowLabel:" + json::serialize(json::value(window_label)) + ",payload:" + payload_json + "})";
+  backend_->evaluate_script(window_label, script);
+}
+
+ListenerId AppCore::listen(const std::string& event, EventHandler handler) {
+  std::lock_guard lock(host_listeners_mutex_);
+  const auto id = next_listener_id_++;
+  host_listeners_[id] = HostListener{event, std::move(handler)};
+  return id;
+}
+
+void AppCore::unlisten(ListenerId id) {
+  std::lock_guard lock(host_listeners_mutex_);
+  host_listeners_.erase(id);
+}
+
+void AppCore::deliver_to_host(const PageEvent& event) {
+  std::vector<EventHandler> handlers;
+  {
+    std::lock_guard lock(host_listeners_mutex_);
+    for (const auto& [id, l] : host_listeners_)
+      if (l.event == event.name) handlers.push_back(l.handler);
+  }
+  for (const auto& h : handlers) {
+    try {
+      h(event);
+    } catch (...) {
+      // A failing listener must not stop the others or the page's call.
+    }
+  }
+}
+
+void AppCore::install_event_module() {
+  add_module_operation("Event", "listen", [this](Invoke invoke) {
+    run_command(invoke, [this](Invoke& call) {
+      auto event = call.arg<std::string>("event");
+      auto handler = call.arg<std::uint32_t>("handler");
+      const auto id = next_page_event_id_++;
+      page_listeners_[call.window_label()][event].push_back(PageListener{id, handler});
+      call.resolve(id);
+    });
+  });
+  add_module_operation("Event", "unlisten", [this](Invoke invoke) {
+    run_command(invoke, [this](Invoke& call) {
+      auto event = call.arg<std::string>("event");
+      auto id = call.arg<std::uint64_t>("eventId");
+      auto& list = page_listeners_[call.window_label()][event];
+      std::erase_if(list, [id](const PageListener& l) { return l.event_id == id; });
+      call.resolve(nullptr);
+    });
+  });
+  add_module_operation("Event", "emit", [this](Invoke invoke) {
+    run_command(invoke, [this](Invoke& call) {
+      PageEvent event;
+      event.name = call.arg<std::string>("event");
+      event.window_label = call.window_label();
+      auto target = call.arg_or<std::string>("windowLabel", "");
+      if (auto* p = call.args().if_contains("payload")) event.payload = *p;
+      call.resolve(nullptr);
+      deliver_to_host(event);
+      const auto text = json::serialize(event.payload);
+      if (target.empty()) {
+        for (const auto& label : windows_) deliver_to_page(label, event.name, text);
+      } else {
+        deliver_to_page(target, event.name, text);
+      }
+    });
+  });
+}
+
+// ---- invoke routing ------------------------------------------------------------------
+
+InvokeResponder AppCore::responder_for(const std::string& window_label, std::uint32_t callback, std::uint32_t error) {
+  return [weak = weak_from_this(), window_label, callback, error](InvokeAnswer answer) {
+    auto self = weak.lock();
+    if (!self) return;
+    std::string argument;
+    if (answer.bytes) {
+      argument = "window.__KALIO_INTERNALS__.bytes(\"" + base64_encode(*answer.bytes) + "\")";
+    } else {
+      argument = json::serialize(answer.value);
+    }
+    auto script = callback_script(answer.ok ? callback : error, argument);
+    self->backend_->post_to_main([weak, window_label, script = std::move(script)] {
+      if (auto core = weak.lock()) core->backend_->evaluate_script(window_label, script);
+    });
+  };
+}
+
+void AppCore::on_page_message(const std::string& window_label, const std::string& text) {
+  json::value message;
+  try {
+    message = json::parse(text);
+  } catch (...) {
+    return;  // not ours: nothing to answer
+  }
+  const auto* obj = message.if_object();
+  if (!obj) return;
+  const auto* cmd = obj->if_contains("cmd");
+  const auto* callback = obj->if_contains("callback");
+  const auto* error = obj->if_contains("error");
+  if (!cmd || !cmd->is_string() || !callback || !error) return;
+  std::uint32_t callback_id = 0, error_id = 0;
+  try {
+    callback_id = json::value_to<std::uint32_t>(*callback);
+    error_id = json::value_to<std::uint32_t>(*error);
+  } catch (...) {
+    return;
+  }
+  json::object args;
+  if (const auto* payload = obj->if_contains("payload"); payload && payload->is_object()) args = payload->as_object();
+  dispatch(Invoke(std::string(cmd->as_string()), std::move(args), window_label,
+                  responder_for(window_label, callback_id, error_id), handle()));
+}
+
+void AppCore::dispatch(Invoke invoke) {
+  const auto& cmd = invoke.command();
+  if (cmd == "kalio") return dispatch_module(std::move(invoke));
+  if (cmd.rfind("plugin:", 0) == 0) return dispatch_plugin(std::move(invoke));
+  if (!invoke_handler_) {
+    invoke.reject(json::value("command " + cmd + " not found"));
+    return;
+  }
+  // The handler matches the name and spawns; an exception it throws is its answer.
+  try {
+    invoke_handler_(std::move(invoke));
+  } catch (...) {
+  }
+}
+
+void AppCore::dispatch_module(Invoke invoke) {
+  std::string module, operation;
+  json::object message;
+  if (auto* m = invoke.args().if_contains("__kalioModule"); m && m->is_string()) module = m->as_string();
+  if (auto* msg = invoke.args().if_contains("message"); msg && msg->is_object()) message = msg->as_object();
+  if (auto* op = message.if_contains("cmd"); op && op->is_string()) operation = op->as_string();
+  message.erase("cmd");
+
+  auto reject = [&](const std::string& text) { invoke.reject(json::value(text)); };
+  if (module_refused(module)) return reject(not_allowed(module, operation));
+  auto m = modules_.find(module);
+  if (m == modules_.end()) return reject(not_allowed(module, operation));
+  auto op = m->second.find(operation);
+  if (op == m->second.end()) return reject(not_allowed(module, operation));
+  const std::string label = invoke.window_label();
+  op->second(Invoke(module + "." + operation, std::move(message), label,
+                    [outer = std::make_shared<Invoke>(std::move(invoke))](InvokeAnswer a) {
+                      if (a.bytes) return outer->resolve_bytes(std::vector<std::uint8_t>(*a.bytes));
+                      if (a.ok) return outer->resolve(std::move(a.value));
+                      outer->reject(std::move(a.value));
+                    },
+                    handle()));
+}
+
+void AppCore::dispatch_plugin(Invoke invoke) {
+  // "plugin:" + name + "|" + command
+  const auto& cmd = invoke.command();
+  const auto bar = cmd.find('|');
+  const std::string name = cmd.substr(7, bar == std::string::npos ? std::string::npos : bar - 7);
+  const std::string command = bar == std::string::npos ? std::string() : cmd.substr(bar + 1);
+  auto it = plugins_.find(name);
+  if (it == plugins_.end()) {
+    invoke.reject(json::value("plugin " + name + " not found"));
+    return;
+  }
+  Plugin* plugin = it->second.get();
+  // Plugin commands run on the shell's runtime, never on the main thread.
+  boost::asio::post(executor(), [plugin, command, call = std::make_shared<Invoke>(std::move(invoke))] {
+    run_command(*call, [&](Invoke& c) {
+      if (!plugin->handle_command(command, c) && !c.answered())
+        c.reject(json::value("command " + command + " not found"));
+    });
+  });
+}
+
+void AppCore::on_page_load(const std::string& window_label) {
+  // The new document registers its own listeners; the old page's are gone with it.
+  page_listeners_.erase(window_label);
+  for (auto& [name, plugin] : plugins_) {
+    try {
+      plugin->on_page_load(window_label);
+    } catch (...) {
+    }
+  }
+}
+
+void AppCore::on_window_event(const std::string& window_label, WindowEventKind kind) {
+  for (auto& [name, plugin] : plugins_) {
+    try {
+      plugin->on_window_event(window_label, kind);
+    } catch (...) {
+    }
+  }
+  if (kind == WindowEventKind::Destroyed) {
+    page_listeners_.erase(window_label);
+    std::erase(windows_, window_label);
+    if (windows_.empty()) backend_->quit(0);
+  }
+}
+
+// ---- state, runtime and services -----------------------------------------------------
+
+bool AppCore::manage(std::type_index type, std::shared_ptr<void> value) {
+  std::lock_guard lock(state_mutex_);
+  return state_.emplace(type, std::move(value)).second;
+}
+
+std::shared_ptr<void> AppCore::state(std::type_index type) const {
+  std::lock_guard lock(state_mutex_);
+  auto it = state_.find(type);
+  return it == state_.end() ? nullptr : it->second;
+}
+
+boost::asio::any_io_executor AppCore::executor() {
+  std::call_once(runtime_started_, [this] {
+    runtime_work_ = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
+        runtime_.get_executor());
+    const unsigned count = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < count; ++i) runtime_threads_.emplace_back([this] { runtime_.run(); });
+  });
+  return runtime_.get_executor();
+}
+
+void AppCore::post_to_main(std::function<void()> task) { backend_->post_to_main(std::move(task)); }
+
+bool AppCore::open_url(const std::string& url) {
+  if (!url_may_open(url)) return false;
+  return backend_->open_default(url);
+}
+
+std::filesystem::path AppCore::app_data_dir() const {
+  auto dir = backend_->user_data_dir() / config_.identifier;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir;
+}
+
+}  // namespace kestrolune::shell

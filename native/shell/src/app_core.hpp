@@ -1,0 +1,107 @@
+#pragma once
+// The running application behind every AppHandle: plugins, managed state, window events,
+// the shell's runtime and the routing of the page's calls.
+#include "backend.hpp"
+#include "kestrolune/shell/app_builder.hpp"
+#include "kestrolune/shell/app_handle.hpp"
+#include "kestrolune/shell/config.hpp"
+#include "kestrolune/shell/invoke.hpp"
+#include "kestrolune/shell/plugin.hpp"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <typeindex>
+#include <vector>
+
+namespace kestrolune::shell {
+
+// A shell module operation the page calls through the "kalio" command. Called on the main
+// thread; it may answer later or from another thread.
+using ModuleOperation = std::function<void(Invoke invoke)>;
+
+class AppCore : public std::enable_shared_from_this<AppCore> {
+ public:
+  AppCore(std::unique_ptr<Backend> backend, ShellConfig config);
+  ~AppCore();
+  AppCore(const AppCore&) = delete;
+  AppCore& operator=(const AppCore&) = delete;
+
+  // Assembly, before start().
+  void add_plugin(std::unique_ptr<Plugin> plugin);
+  void set_invoke_handler(InvokeHandler handler);
+  void add_module_operation(const std::string& module, const std::string& operation, ModuleOperation op);
+
+  // Plugin setups, then the window, then the setup hook. Throws when any of them fails.
+  void start(const SetupHook& setup);
+  int run();
+
+  // What AppHandle offers.
+  void emit_to(const std::string& window_label, const std::string& event, const boost::json::value& payload);
+  void emit_all(const std::string& event, const boost::json::value& payload);
+  ListenerId listen(const std::string& event, EventHandler handler);
+  void unlisten(ListenerId id);
+  bool manage(std::type_index type, std::shared_ptr<void> value);
+  std::shared_ptr<void> state(std::type_index type) const;
+  boost::asio::any_io_executor executor();
+  void post_to_main(std::function<void()> task);
+  bool open_url(const std::string& url);
+  std::filesystem::path app_data_dir() const;
+  const ShellConfig& config() const { return config_; }
+  Backend& backend() { return *backend_; }
+  AppHandle handle() { return AppHandle(shared_from_this()); }
+
+  // From the backend, on the main thread.
+  void on_page_message(const std::string& window_label, const std::string& text);
+  void on_page_load(const std::string& window_label);
+  void on_window_event(const std::string& window_label, WindowEventKind kind);
+
+ private:
+  struct PageListener {
+    std::uint64_t event_id;
+    std::uint32_t handler;
+  };
+  struct HostListener {
+    std::string event;
+    EventHandler handler;
+  };
+
+  InvokeResponder responder_for(const std::string& window_label, std::uint32_t callback, std::uint32_t error);
+  void dispatch(Invoke invoke);
+  void dispatch_module(Invoke invoke);
+  void dispatch_plugin(Invoke invoke);
+  void deliver_to_page(const std::string& window_label, const std::string& event, const std::string& payload_json);
+  void deliver_to_host(const PageEvent& event);
+  void install_event_module();
+
+  std::unique_ptr<Backend> backend_;
+  ShellConfig config_;
+  std::map<std::string, std::unique_ptr<Plugin>> plugins_;  // keyed by name
+  InvokeHandler invoke_handler_;
+  std::map<std::string, std::map<std::string, ModuleOperation>> modules_;
+  std::vector<std::string> windows_;
+
+  // Main thread only: each window's page listeners by event name.
+  std::map<std::string, std::map<std::string, std::vector<PageListener>>> page_listeners_;
+  std::uint64_t next_page_event_id_ = 1;
+
+  mutable std::mutex host_listeners_mutex_;
+  std::map<ListenerId, HostListener> host_listeners_;
+  ListenerId next_listener_id_ = 1;
+
+  mutable std::mutex state_mutex_;
+  std::map<std::type_index, std::shared_ptr<void>> state_;
+
+  std::once_flag runtime_started_;
+  boost::asio::io_context runtime_;
+  std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> runtime_work_;
+  std::vector<std::jthread> runtime_threads_;
+};
+
+}  // namespace kestrolune::shell

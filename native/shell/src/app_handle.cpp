@@ -1,0 +1,29 @@
+#include "kestrolune/shell/app_handle.hpp"
+
+#include "app_core.hpp"
+
+namespace kestrolune::shell {
+
+AppHandle::AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+
+void AppHandle::emit_all(const std::string& event, const boost::json::value& payload) const {
+  core_->emit_all(event, payload);
+}
+void AppHandle::emit_to(const std::string& window_label, const std::string& event,
+                        const boost::json::value& payload) const {
+  core_->emit_to(window_label, event, payload);
+}
+ListenerId AppHandle::listen(const std::string& event, EventHandler handler) const {
+  return core_->listen(event, std::move(handler));
+}
+void AppHandle::unlisten(ListenerId id) const { core_->unlisten(id); }
+bool AppHandle::manage_erased(std::type_index type, std::shared_ptr<void> value) const {
+  return core_->manage(type, std::move(value));
+}
+std::shared_ptr<void> AppHandle::state_erased(std::type_index type) const { return core_->state(type); }
+boost::asio::any_io_executor AppHandle::executor() const { return core_->executor(); }
+void AppHandle::post_to_main(std::function<void()> task) const { core_->post_to_main(std::move(task)); }
+bool AppHandle::open_url(const std::string& url) const { return core_->open_url(url); }
+std::filesystem::path AppHandle::app_data_dir() const { return core_->app_data_dir(); }
+
+}  // namespace kestrolune::shell

@@ -1,0 +1,71 @@
+#pragma once
+// The seam between the shell's logic and the platform: everything that touches the
+// window system or the web view sits behind this interface. The GTK/WebKitGTK backend
+// implements it; tests use a fake.
+#include "kestrolune/shell/config.hpp"
+#include "kestrolune/shell/plugin.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrolune::shell {
+
+struct SchemeRequest {
+  std::string method;
+  std::string path;   // decoded path, begins with "/"
+  std::string query;  // without "?"
+  std::map<std::string, std::string> headers;  // names in lower case
+};
+
+struct SchemeResponse {
+  int status = 200;
+  std::string reason = "OK";
+  std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::shared_ptr<const std::string> body = std::make_shared<const std::string>();
+};
+
+using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;
+
+// What a window reports to the shell; all of it is called on the main thread.
+struct WindowCallbacks {
+  std::function<void(const std::string& label, const std::string& message)> on_message;
+  std::function<void(const std::string& label)> on_page_load;
+  std::function<void(const std::string& label, WindowEventKind kind)> on_window_event;
+  // A navigation the view refused that the shell may hand to the system browser.
+  std::function<void(const std::string& url)> on_external_navigation;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Before the first window: a scheme served to the page (registered as secure and
+  // CORS-enabled, so the page's origin and its storage stay fixed).
+  virtual void register_scheme(const std::string& scheme, SchemeHandler handler) = 0;
+
+  // Creates and shows a window whose view runs init_script at document start in every page
+  // and loads start_url. Only URLs of app_scheme load in the view; messages from a page of
+  // any other origin are dropped.
+  virtual void create_window(const WindowConfig& config, const std::string& app_scheme, const std::string& start_url,
+                             const std::string& init_script, WindowCallbacks callbacks) = 0;
+  virtual void evaluate_script(const std::string& label, const std::string& script) = 0;
+  virtual void close_window(const std::string& label) = 0;
+
+  // Safe from any thread.
+  virtual void post_to_main(std::function<void()> task) = 0;
+  // Runs the event loop until quit; answers the exit code.
+  virtual int run() = 0;
+  virtual void quit(int code) = 0;
+
+  virtual bool open_default(const std::string& url) = 0;
+  virtual std::filesystem::path user_data_dir() const = 0;
+};
+
+}  // namespace kestrolune::shell

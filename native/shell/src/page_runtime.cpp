@@ -1,0 +1,88 @@
+#include "page_runtime.hpp"
+
+#include <boost/json.hpp>
+
+namespace kestrolune::shell {
+namespace {
+
+// Page side of the transport. Calls travel as JSON text through the "kalio" message
+// handler: {cmd, callback, error, payload}. The host answers by running the callback or
+// the error callback by id; byte results arrive as Base64 and reach the caller as a
+// Uint8Array. Callback ids are random so that answers meant for a previous page are not
+// taken for answers to this one.
+constexpr const char* runtime = R"JS((function () {
+  if (window.__KALIO_INTERNALS__) return;
+  var port = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kalio;
+  var callbacks = new Map();
+  function newId() {
+    var id;
+    do { id = crypto.getRandomValues(new Uint32Array(1))[0]; } while (id === 0 || callbacks.has(id));
+    return id;
+  }
+  function transformCallback(fn, once) {
+    var id = newId();
+    callbacks.set(id, { fn: fn, once: !!once });
+    return id;
+  }
+  function unregisterCallback(id) { callbacks.delete(id); }
+  function runCallback(id, data) {
+    var entry = callbacks.get(id);
+    if (!entry) return;
+    if (entry.once) callbacks.delete(id);
+    if (typeof entry.fn === "function") entry.fn(data);
+  }
+  function bytes(base64) {
+    if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(base64);
+    var text = atob(base64);
+    var out = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
+    return out;
+  }
+  function ipc(message) {
+    if (!port) throw new Error("the host transport is not available");
+    port.postMessage(JSON.stringify(message));
+  }
+  function invoke(cmd, args) {
+    return new Promise(function (resolve, reject) {
+      var error = 0;
+      var callback = transformCallback(function (value) { unregisterCallback(error); resolve(value); }, true);
+      error = transformCallback(function (value) { unregisterCallback(callback); reject(value); }, true);
+      try {
+        ipc({ cmd: cmd, callback: callback, error: error, payload: args === undefined ? {} : args });
+      } catch (e) {
+        unregisterCallback(callback);
+        unregisterCallback(error);
+        reject(e);
+      }
+    });
+  }
+  var internals = {
+    metadata: { currentWindow: { label: __LABEL__ }, windows: [{ label: __LABEL__ }] },
+    transformCallback: transformCallback,
+    unregisterCallback: unregisterCallback,
+    runCallback: runCallback,
+    bytes: bytes,
+    ipc: ipc
+  };
+  Object.defineProperty(window, "__KALIO_INTERNALS__", { value: internals });
+  Object.defineProperty(window, "__KALIO_IPC__", { value: ipc });
+  Object.defineProperty(window, "__KALIO_INVOKE__", { value: invoke });
+})();
+)JS";
+
+}  // namespace
+
+std::string page_runtime_script(const std::string& window_label) {
+  std::string script = runtime;
+  const std::string label = boost::json::serialize(boost::json::value(window_label));
+  const std::string marker = "__LABEL__";
+  for (auto pos = script.find(marker); pos != std::string::npos; pos = script.find(marker, pos + label.size()))
+    script.replace(pos, marker.size(), label);
+  return script;
+}
+
+std::string callback_script(std::uint32_t callback, const std::string& json_argument) {
+  return "window.__KALIO_INTERNALS__.runCallback(" + std::to_string(callback) + "," + json_argument + ")";
+}
+
+}  // namespace kestrolune::shell

@@ -1,0 +1,209 @@
+// The shell's routing of the page's calls and events, with a fake backend in place of the
+// window system.
+#include "app_core.hpp"
+#include "fake_backend.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace kestrolune::shell;
+namespace json = boost::json;
+
+class RecordingPlugin final : public Plugin {
+ public:
+  std::string name() const override { return "rec"; }
+  bool handle_command(const std::string& command, Invoke& invoke) override {
+    if (command == "where") {
+      invoke.resolve(json::value(std::this_thread::get_id() == main_thread ? "main" : "runtime"));
+      return true;
+    }
+    if (command == "need") {
+      invoke.resolve(json::value(invoke.arg<std::string>("value")));
+      return true;
+    }
+    if (command == "bytes") {
+      invoke.resolve_bytes({104, 105});
+      return true;
+    }
+    return false;
+  }
+  void on_page_load(const std::string& label) override { loads.push_back(label); }
+  std::thread::id main_thread = std::this_thread::get_id();
+  std::vector<std::string> loads;
+};
+
+class AppCoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shared = std::make_shared<fakes::FakeBackend::Shared>();
+    ShellConfig config;
+    core = std::make_shared<AppCore>(std::make_unique<fakes::FakeBackend>(shared), config);
+    auto p = std::make_unique<RecordingPlugin>();
+    plugin = p.get();
+    core->add_plugin(std::move(p));
+    core->set_invoke_handler([this](Invoke invoke) {
+      handled.push_back(invoke.command());
+      invoke.reject(json::value("command " + invoke.command() + " not found"));
+    });
+    core->start(nullptr);
+  }
+
+  // Sends a call as the page would and waits for the script that answers it.
+  std::string call(const std::string& cmd, json::object payload, std::uint32_t callback = 11,
+                   std::uint32_t error = 12) {
+    json::object message{{"cmd", cmd}, {"callback", callback}, {"error", error}, {"payload", payload}};
+    const auto before = shared->scripts.size();
+    core->on_page_message("main", json::serialize(message));
+    for (int i = 0; i < 2000 && shared->scripts.size() == before; ++i) {
+      drain();
+      if (shared->scripts.size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return shared->scripts.size() > before ? shared->scripts.back().second : "";
+  }
+
+  void drain() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(shared->mutex);
+        if (shared->tasks.empty()) return;
+        task = std::move(shared->tasks.front());
+        shared->tasks.pop_front();
+      }
+      task();
+    }
+  }
+
+  static std::string resolved(const std::string& json_text) {
+    return "window.__KALIO_INTERNALS__.runCallback(11," + json_text + ")";
+  }
+  static std::string rejected(const std::string& json_text) {
+    return "window.__KALIO_INTERNALS__.runCallback(12," + json_text + ")";
+  }
+
+  json::object module_call(const std::string& module, json::object message) {
+    return {{"__kalioModule", module}, {"message", std::move(message)}};
+  }
+
+  std::shared_ptr<fakes::FakeBackend::Shared> shared;
+  std::shared_ptr<AppCore> core;
+  RecordingPlugin* plugin = nullptr;
+  std::vector<std::string> handled;
+};
+
+TEST_F(AppCoreTest, LoadsThePageFromItsOwnSchemeWithTheRuntime) {
+  EXPECT_EQ(shared->start_url, "kestrolune://localhost/index.html");
+  EXPECT_TRUE(shared->schemes.count("kestrolune"));
+  EXPECT_NE(shared->init_script.find("__KALIO_INVOKE__"), std::string::npos);
+  EXPECT_NE(shared->init_script.find("currentWindow: { label: \"main\" }"), std::string::npos);
+}
+
+TEST_F(AppCoreTest, AppCommandsGoToTheInvokeHandlerOnly) {
+  EXPECT_EQ(call("Fetch", {}), rejected("\"command Fetch not found\""));
+  EXPECT_EQ(call("", {}), rejected("\"command  not found\""));
+  call("plugin:rec|where", {});
+  call("kalio", module_call("Event", {{"cmd", "emit"}, {"event", "x"}}));
+  EXPECT_EQ(handled, (std::vector<std::string>{"Fetch", ""}));
+}
+
+TEST_F(AppCoreTest, PluginCommandsRunOnTheRuntimeAndRefuseUnknownNames) {
+  EXPECT_EQ(call("plugin:rec|where", {}), resolved("\"runtime\""));
+  EXPECT_EQ(call("plugin:rec|open_input", {}), rejected("\"command open_input not found\""));
+  EXPECT_EQ(call("plugin:none|x", {}), rejected("\"plugin none not found\""));
+  EXPECT_EQ(call("plugin:rec|need", {}),
+            rejected("\"command plugin:rec|need refused argument value: missing required key value\""));
+  EXPECT_EQ(call("plugin:rec|need", {{"value", 5}}),
+            rejected("\"command plugin:rec|need refused argument value: value is not a string\""));
+  EXPECT_EQ(call("plugin:rec|need", {{"value", "ok"}}), resolved("\"ok\""));
+}
+
+TEST_F(AppCoreTest, BytesReachThePageAsBase64NotNumberArrays) {
+  EXPECT_EQ(call("plugin:rec|bytes", {}), resolved("window.__KALIO_INTERNALS__.bytes(\"aGk=\")"));
+}
+
+TEST_F(AppCoreTest, MalformedMessagesAreIgnored) {
+  for (const std::string text : {"", "not json", "[]", "{\"cmd\":1,\"callback\":1,\"error\":2}",
+                                 "{\"cmd\":\"x\",\"callback\":-1,\"error\":2}", "{\"cmd\":\"x\"}"}) {
+    core->on_page_message("main", text);
+  }
+  drain();
+  EXPECT_TRUE(shared->scripts.empty());
+  EXPECT_TRUE(handled.empty());
+}
+
+TEST_F(AppCoreTest, RefusedAndUnknownModulesAreRejected) {
+  for (const auto& [module, op] : std::vector<std::pair<std::string, std::string>>{{
+           {"Notification", "notification"}, {"Process", "exit"}, {"Window", "manage"}, {"App", "hide"},
+           {"Shell", "execute"}, {"Nope", "x"}, {"Event", "nope"}}}) {
+    EXPECT_EQ(call("kalio", module_call(module, {{"cmd", op}})),
+              rejected("\"the page may not use " + module + "." + op + "\""));
+  }
+}
+
+TEST_F(AppCoreTest, HostEmitReachesPageListenersUntilUnlistenOrReload) {
+  EXPECT_EQ(call("kalio", module_call("Event", {{"cmd", "listen"}, {"event", "ping"}, {"handler", 77}})),
+            resolved("1"));
+  core->emit_all("other", 1);
+  drain();
+  const auto before = shared->scripts.size();
+  core->emit_to("main", "ping", json::object{{"n", 1}});
+  drain();
+  ASSERT_EQ(shared->scripts.size(), before + 1);
+  const auto& script = shared->scripts.back().second;
+  EXPECT_NE(script.find("i.runCallback(77,"), std::string::npos);
+  EXPECT_NE(script.find("{event:\"ping\",windowLabel:\"main\",payload:{\"n\":1}}"), std::string::npos);
+
+  call("kalio", module_call("Event", {{"cmd", "unlisten"}, {"event", "ping"}, {"eventId", 1}}));
+  const auto after_unlisten = shared->scripts.size();
+  core->emit_all("ping", 2);
+  drain();
+  EXPECT_EQ(shared->scripts.size(), after_unlisten);
+
+  call("kalio", module_call("Event", {{"cmd", "listen"}, {"event", "ping"}, {"handler", 78}}));
+  shared->callbacks.on_page_load("main");
+  EXPECT_EQ(plugin->loads, std::vector<std::string>{"main"});
+  const auto after_reload = shared->scripts.size();
+  core->emit_all("ping", 3);
+  drain();
+  EXPECT_EQ(shared->scripts.size(), after_reload);
+}
+
+TEST_F(AppCoreTest, PageEmitReachesHostListeners) {
+  std::vector<PageEvent> heard;
+  auto id = core->listen("to-host", [&](const PageEvent& e) { heard.push_back(e); });
+  call("kalio", module_call("Event", {{"cmd", "emit"}, {"event", "to-host"}, {"payload", {{"a", 1}}}}));
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].window_label, "main");
+  EXPECT_EQ(heard[0].payload, (json::value{{"a", 1}}));
+  core->unlisten(id);
+  call("kalio", module_call("Event", {{"cmd", "emit"}, {"event", "to-host"}}));
+  EXPECT_EQ(heard.size(), 1u);
+}
+
+TEST_F(AppCoreTest, ManagedStateByType) {
+  struct Counter {
+    int n = 0;
+  };
+  auto app = core->handle();
+  EXPECT_EQ(app.state<Counter>(), nullptr);
+  EXPECT_TRUE(app.manage(std::make_shared<Counter>(Counter{4})));
+  EXPECT_FALSE(app.manage(std::make_shared<Counter>(Counter{5})));
+  EXPECT_EQ(app.state<Counter>()->n, 4);
+}
+
+TEST_F(AppCoreTest, OpenUrlHandsOnlyAllowedAddressesToTheSystem) {
+  EXPECT_TRUE(core->open_url("https://example.com"));
+  EXPECT_FALSE(core->open_url("file:///etc/passwd"));
+  EXPECT_EQ(shared->opened, std::vector<std::string>{"https://example.com"});
+}
+
+TEST_F(AppCoreTest, ClosingTheLastWindowEndsTheLoop) {
+  shared->callbacks.on_window_event("main", WindowEventKind::Destroyed);
+  EXPECT_TRUE(shared->quit);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// A backend without a window system: records what the shell asks of it and runs posted
+// tasks when the test drains them.
+#include "backend.hpp"
+
+#include <deque>
+#include <mutex>
+
+namespace kestrolune::shell::fakes {
+
+class FakeBackend final : public Backend {
+ public:
+  struct Shared {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+    std::vector<std::pair<std::string, std::string>> scripts;  // (label, script)
+    std::map<std::string, SchemeHandler> schemes;
+    std::string init_script;
+    std::string start_url;
+    WindowCallbacks callbacks;
+    std::vector<std::string> opened;
+    bool quit = false;
+  };
+
+  explicit FakeBackend(std::shared_ptr<Shared> shared) : s_(std::move(shared)) {}
+
+  void register_scheme(const std::string& scheme, SchemeHandler handler) override { s_->schemes[scheme] = handler; }
+  void create_window(const WindowConfig&, const std::string&, const std::string& start_url,
+                     const std::string& init_script, WindowCallbacks callbacks) override {
+    s_->start_url = start_url;
+    s_->init_script = init_script;
+    s_->callbacks = std::move(callbacks);
+  }
+  void evaluate_script(const std::string& label, const std::string& script) override {
+    s_->scripts.emplace_back(label, script);
+  }
+  void close_window(const std::string&) override {}
+  void post_to_main(std::function<void()> task) override {
+    std::lock_guard lock(s_->mutex);
+    s_->tasks.push_back(std::move(task));
+  }
+  int run() override { return 0; }
+  void quit(int) override { s_->quit = true; }
+  bool open_default(const std::string& url) override {
+    s_->opened.push_back(url);
+    return true;
+  }
+  std::filesystem::path user_data_dir() const override { return std::filesystem::temp_directory_path(); }
+
+ private:
+  std::shared_ptr<Shared> s_;
+};
+
+}  // namespace kestrolune::shell::fakes

@@ -1,0 +1,16 @@
+export { RpcClient, type RpcClientOptions, type SubscriptionCallbacks } from "./client";
+export { RpcError } from "./error";
+export { rpcClient } from "./instance";
+export { shellTransportEvents } from "./shell-events";
+export {
+  createMutation,
+  createQuery,
+  createSubscription,
+  Provider,
+  useContext,
+  type ClientOverride,
+  type RpcContextValue,
+  type SubscriptionOptions,
+} from "./solid";
+export { RpcTransport, replyEvent, requestEvent, type Method, type RequestId, type TransportEvents } from "./transport";
+export type { Args, Entry, JsonValue, Message, Mutations, Queries, Subscriptions } from "./types";

@@ -1,0 +1,82 @@
+import { z } from "zod";
+import { RpcError } from "./error";
+import { randomId } from "./ids";
+
+export const requestEvent = "plugin:vexa:transport";
+export const replyEvent = "plugin:vexa:transport:resp";
+
+export type Method = "query" | "mutation" | "subscription" | "subscriptionStop";
+export type RequestId = string | number | null;
+
+// What the transport needs from the shell's window events.
+export interface TransportEvents {
+  // Listens for an event from any window; resolves once the listener is registered.
+  listen(event: string, handler: (payload: unknown) => void): Promise<unknown>;
+  // Emits an event to one window; resolves once the shell has taken it.
+  emitTo(windowLabel: string, event: string, payload: unknown): Promise<void>;
+  // The label of the page's own window, when the shell reports one.
+  currentWindowLabel(): string | undefined;
+}
+
+type Settlement = { type: "response"; data: unknown } | { type: "error"; code: number; message: string };
+
+const replySchema = z.object({
+  id: z.union([z.string(), z.number(), z.null()]),
+  result: z.object({ type: z.string(), data: z.unknown() }),
+});
+const errorSchema = z.object({ code: z.number(), message: z.string() });
+
+export class RpcTransport {
+  readonly requestMap = new Map<RequestId, (settlement: Settlement) => void>();
+  clientSubscriptionCallback?: (id: RequestId, data: unknown) => void;
+  private readonly listening: Promise<unknown>;
+
+  constructor(private readonly events: TransportEvents) {
+    this.listening = events.listen(replyEvent, (payload) => this.onReply(payload));
+    // Without a host the registration fails; requests then fail with its error.
+    this.listening.catch(() => undefined);
+  }
+
+  async doRequest(method: Method, path: string | undefined, input: unknown): Promise<unknown> {
+    await this.listening;
+    const id = randomId();
+    const settled = new Promise<Settlement>((resolve) => this.requestMap.set(id, resolve));
+    // JSON leaves out an absent path or input.
+    await this.events.emitTo(this.events.currentWindowLabel() ?? "main", requestEvent, {
+      id,
+      method,
+      params: { path, input },
+    });
+    const settlement = await settled;
+    if (settlement.type === "error") throw new RpcError(settlement.code, settlement.message);
+    return settlement.data;
+  }
+
+  private onReply(payload: unknown): void {
+    const reply = replySchema.safeParse(payload);
+    if (!reply.success) return;
+    const { id, result } = reply.data;
+    switch (result.type) {
+      case "event":
+        this.clientSubscriptionCallback?.(id, result.data);
+        return;
+      case "response":
+        this.settle(id, { type: "response", data: result.data });
+        return;
+      case "error": {
+        const error = errorSchema.safeParse(result.data);
+        if (error.success) this.settle(id, { type: "error", ...error.data });
+        return;
+      }
+      default:
+        console.error(`Received event of unknown method '${result.type}'`);
+    }
+  }
+
+  private settle(id: RequestId, settlement: Settlement): void {
+    const resolve = this.requestMap.get(id);
+    if (!resolve) return;
+    this.requestMap.delete(id);
+    resolve(settlement);
+  }
+}

@@ -1,0 +1,6 @@
+export { getInvoke, type InvokeFn, type IpcMessage, type KalioInternals } from "./globals";
+export { invoke, invokeModule, transformCallback } from "./invoke";
+export { emit, listen, once, unlisten, type EventCallback, type KalioEvent, type UnlistenFn } from "./event";
+export * as Dialog from "./dialog";
+export * as Fs from "./fs";
+export * as Shell from "./shell";

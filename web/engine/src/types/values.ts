@@ -1,0 +1,143 @@
+import { ReactiveMap } from "@solid-primitives/map";
+import { None, Option, Some } from "../option/option";
+import { WildcardType } from "../wildcard/wildcardType";
+import type { BaseType } from "./base";
+import { EnumType } from "./enum";
+import type { EnumVariant } from "./enumDefinition";
+import { defineMember, isRecord, type JsonValue } from "./json";
+import { ListType } from "./list";
+import { MapType } from "./map";
+import { OptionType } from "./option";
+import { PrimitiveType } from "./primitive";
+import { StructType } from "./struct";
+import type { StructFields } from "./structDefinition";
+
+/** A value whose shape does not fit its type, or an enum value the enum cannot hold. */
+export class ValueShapeError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "ValueShapeError";
+  }
+}
+
+function resolve(type: BaseType): BaseType | undefined {
+  if (type instanceof WildcardType) return type.wildcard.value().toNullable() ?? undefined;
+  return type;
+}
+
+function variantOf(type: EnumType, name: unknown): EnumVariant {
+  const variant = typeof name === "string" ? type.inner.findVariant(name) : undefined;
+  if (variant === undefined) throw new ValueShapeError(`Variant ${String(name)} not found in enum ${type.inner.name}`);
+  return variant;
+}
+
+function requireData(variant: EnumVariant): void {
+  if (variant.data === null) throw new ValueShapeError(`Variant ${variant.name} has no data`);
+}
+
+function variantMemberType(variant: EnumVariant, key: string): BaseType {
+  const data = variant.data;
+  if (data === null) throw new ValueShapeError(`Variant ${variant.name} has no data`);
+  if (!Object.hasOwn(data, key)) throw new ValueShapeError(`Variant ${variant.name} has no data member ${key}`);
+  return data[key]!;
+}
+
+function shapeError(value: unknown, type: BaseType): ValueShapeError {
+  return new ValueShapeError(`Value ${describe(value)} does not fit type ${type.toString()}`);
+}
+
+function describe(value: unknown): string {
+  if (Array.isArray(value)) return "array";
+  if (value === null) return "null";
+  return typeof value;
+}
+
+/** Writes a value as JSON by its type. Texts, numbers and booleans are written unchanged. */
+export function serializeValue(value: unknown, type: BaseType): JsonValue | undefined {
+  if (typeof value === "string" || typeof value === "number" || typeof value === "boolean") return value;
+  const resolved = resolve(type);
+  if (resolved === undefined) return undefined;
+
+  if (resolved instanceof ListType) {
+    if (!Array.isArray(value)) throw shapeError(value, resolved);
+    return value.map((item) => serializeValue(item, resolved.item) ?? null);
+  }
+  if (resolved instanceof MapType) {
+    if (!(value instanceof Map)) throw shapeError(value, resolved);
+    const out: Record<string, JsonValue> = {};
+    for (const [key, item] of value as Map<string, unknown>) {
+      defineMember(out, key, serializeValue(item, resolved.value) ?? null);
+    }
+    return out;
+  }
+  if (resolved instanceof OptionType) {
+    if (!(value instanceof Option)) throw shapeError(value, resolved);
+    return value.isSome() ? (serializeValue(value.value, resolved.inner) ?? null) : null;
+  }
+  if (resolved instanceof EnumType) {
+    if (!isRecord(value)) throw shapeError(value, resolved);
+    const variant = variantOf(resolved, value.variant);
+    if (!Object.hasOwn(value, "data")) return { variant: variant.name };
+    requireData(variant);
+    if (!isRecord(value.data)) throw shapeError(value.data, resolved);
+    const data: Record<string, JsonValue> = {};
+    for (const [key, member] of Object.entries(value.data)) {
+      defineMember(data, key, serializeValue(member, variantMemberType(variant, key)) ?? null);
+    }
+    return { variant: variant.name, data };
+  }
+  if (resolved instanceof StructType) {
+    if (!isRecord(value)) throw shapeError(value, resolved);
+    const out: Record<string, JsonValue> = {};
+    for (const [id, field] of Object.entries(resolved.struct.fields as StructFields)) {
+      if (!Object.hasOwn(value, id)) throw new Error(`Field ${id} not found in data.`);
+      defineMember(out, id, serializeValue(value[id], field.type) ?? null);
+    }
+    return out;
+  }
+  return undefined;
+}
+
+/** Reads a value from its JSON form by its type; the inverse of `serializeValue`. */
+export function deserializeValue(json: unknown, type: BaseType): unknown {
+  const resolved = resolve(type);
+  if (resolved === undefined || resolved instanceof PrimitiveType) return json;
+
+  if (resolved instanceof ListType) {
+    if (!Array.isArray(json)) throw shapeError(json, resolved);
+    return json.map((item) => deserializeValue(item, resolved.item));
+  }
+  if (resolved instanceof MapType) {
+    if (!isRecord(json)) throw shapeError(json, resolved);
+    const map = new ReactiveMap<string, unknown>();
+    for (const key of Object.keys(json)) map.set(key, deserializeValue(json[key], resolved.value));
+    return map;
+  }
+  if (resolved instanceof OptionType) {
+    if (json === null || json === undefined) return None;
+    return Some(deserializeValue(json, resolved.inner));
+  }
+  if (resolved instanceof EnumType) {
+    if (!isRecord(json)) throw shapeError(json, resolved);
+    const variant = variantOf(resolved, json.variant);
+    if (!Object.hasOwn(json, "data")) return { variant: variant.name };
+    requireData(variant);
+    if (!isRecord(json.data)) throw shapeError(json.data, resolved);
+    const data: Record<string, unknown> = {};
+    for (const key of Object.keys(json.data)) {
+      defineMember(data, key, deserializeValue(json.data[key], variantMemberType(variant, key)));
+    }
+    return { variant: variant.name, data };
+  }
+  if (resolved instanceof StructType) {
+    if (!isRecord(json)) throw shapeError(json, resolved);
+    const out: Record<string, unknown> = {};
+    for (const [id, field] of Object.entries(resolved.struct.fields as StructFields)) {
+      if (!Object.hasOwn(json, id)) throw new Error(`Field '${id}' not found in data.`);
+      defineMember(out, id, deserializeValue(json[id], field.type));
+    }
+    return out;
+  }
+  return json;
+}
+
