@@ -6,6 +6,7 @@
 #include "startup_runtime.hpp"
 
 #include "kestrolune/app/router.hpp"
+#include "kestrolune/http/http_state.hpp"
 #include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
 #include "kestrolune/rpc/bridge_plugin.hpp"
 #include "kestrolune/shell/app_builder.hpp"
@@ -28,8 +29,9 @@ namespace {
 }
 
 // Called once by the shell, after the plugins' setups and the window.
-void setup_app(const kestrolune::shell::AppHandle& /*app*/) {
-  // The HTTP commands' state is created and managed here once they are part of the build.
+void setup_app(const kestrolune::shell::AppHandle& app) {
+  // The HTTP commands find their state here by type; it is never managed twice.
+  app.manage(kestrolune::http::new_http_state());
 }
 
 [[noreturn]] void main_body() {
