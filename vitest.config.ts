@@ -25,7 +25,15 @@ export default defineConfig({
       },
       {
         extends: true,
-        test: { name: "desktop", root: "web/desktop", environment: "happy-dom", include: ["test/**/*.test.{ts,tsx}"] },
+        test: {
+          name: "desktop",
+          root: "web/desktop",
+          environment: "happy-dom",
+          include: ["test/**/*.test.{ts,tsx}"],
+          // Solid component libraries are shipped as source for the bundler; left to Node they would
+          // load a second, server-side copy of solid-js beside the browser one.
+          server: { deps: { inline: [/@kobalte\//, /@corvu\//, /solid-/, /@solid-primitives\//, /@tanstack\/solid-query/] } },
+        },
       },
     ],
     passWithNoTests: true,

@@ -80,6 +80,8 @@ export async function startApp(options: { folders?: AppFolders; env?: Record<str
     XDG_DATA_HOME: folders.data,
     XDG_CONFIG_HOME: folders.config,
     XDG_CACHE_HOME: folders.cache,
+    // No session bus here: keep GTK's settings in memory.
+    GSETTINGS_BACKEND: "memory",
     // Mesa's shader cache is written by the web process while it exits, racing the clean-up.
     MESA_SHADER_CACHE_DISABLE: "true",
     ...options.env,

@@ -10,6 +10,7 @@
 #include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
 #include "kestrolune/rpc/bridge_plugin.hpp"
 #include "kestrolune/shell/app_builder.hpp"
+#include "kestrolune/shell/builtin_plugins.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,8 @@ void setup_app(const kestrolune::shell::AppHandle& app) {
   // 4. Plugins, in this order: the RPC bridge ("vexa"), file-scope persistence, window
   //    state, "midi", "kb-mouse".
   builder.plugin(rpc::make_bridge_plugin(router, [router_context](const std::string&) { return router_context; }));
+  builder.plugin(shell::persisted_scope_plugin());
+  builder.plugin(shell::window_state_plugin());
   builder.plugin(init_kb_mouse_plugin());
 #ifdef KESTROLUNE_TEST_BUILD
   builder.plugin(app::make_e2e_plugin());

@@ -1,5 +1,7 @@
 #include "e2e_plugin.hpp"
 
+#include "kestrolune/shell/test_hooks.hpp"
+
 #include <optional>
 
 namespace kestrolune::app {
@@ -13,6 +15,8 @@ class E2ePlugin final : public shell::Plugin {
 
   void setup(const shell::AppHandle& app) override {
     app_.emplace(app);
+    dialogs_ = std::make_shared<shell::test_hooks::ScriptedDialogs>();
+    app.manage(dialogs_);
     // Whatever the page emits on "e2e:to-host" comes back on "e2e:from-host": only a host
     // listener can have sent it.
     app.listen("e2e:to-host", [app](const shell::PageEvent& event) {
@@ -28,6 +32,10 @@ class E2ePlugin final : public shell::Plugin {
       std::vector<std::uint8_t> bytes(count);
       for (std::uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(i);
       invoke.resolve_bytes(std::move(bytes));
+    } else if (command == "answer_dialog") {
+      // The next dialog opens for real and is answered with this.
+      dialogs_->push({invoke.arg<bool>("accept"), invoke.arg_or<std::vector<std::string>>("paths", {})});
+      invoke.resolve(nullptr);
     } else if (command == "emit") {
       app_->emit_all(invoke.arg<std::string>("event"), invoke.args().contains("payload") ? invoke.args().at("payload")
                                                                                          : json::value());
@@ -40,6 +48,7 @@ class E2ePlugin final : public shell::Plugin {
 
  private:
   std::optional<shell::AppHandle> app_;
+  std::shared_ptr<shell::test_hooks::ScriptedDialogs> dialogs_;
 };
 
 }  // namespace

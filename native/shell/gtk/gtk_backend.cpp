@@ -40,6 +40,7 @@ struct Window {
   WindowCallbacks callbacks;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  WindowState state;
 };
 
 struct SchemeEntry {
@@ -128,9 +129,19 @@ class GtkBackend final : public Backend {
     g_signal_connect(w->window, "delete-event", G_CALLBACK(&GtkBackend::on_delete_event), w.get());
     g_signal_connect(w->window, "destroy", G_CALLBACK(&GtkBackend::on_destroy), w.get());
     g_signal_connect(w->window, "configure-event", G_CALLBACK(&GtkBackend::on_configure), w.get());
+    g_signal_connect(w->window, "window-state-event", G_CALLBACK(&GtkBackend::on_window_state), w.get());
     g_signal_connect(w->window, "focus-in-event", G_CALLBACK(&GtkBackend::on_focus_in), w.get());
     g_signal_connect(w->window, "focus-out-event", G_CALLBACK(&GtkBackend::on_focus_out), w.get());
 
+    w->state.width = static_cast<int>(config.width);
+    w->state.height = static_cast<int>(config.height);
+    w->state.decorated = config.decorations;
+    w->state.visible = config.visible;
+    if (config.x && config.y) {
+      gtk_window_move(GTK_WINDOW(w->window), *config.x, *config.y);
+      w->state.x = *config.x;
+      w->state.y = *config.y;
+    }
     webkit_web_view_load_uri(w->view, start_url.c_str());
     if (config.maximized) gtk_window_maximize(GTK_WINDOW(w->window));
     if (config.fullscreen) gtk_window_fullscreen(GTK_WINDOW(w->window));
@@ -185,6 +196,63 @@ class GtkBackend final : public Backend {
   }
 
   std::filesystem::path user_data_dir() const override { return g_get_user_data_dir(); }
+
+  std::optional<WindowState> window_state(const std::string& label) const override {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return std::nullopt;
+    return it->second->state;
+  }
+
+  void file_dialog(const std::string& label, const FileDialogRequest& request,
+                   std::optional<DialogAutoAnswer> auto_answer,
+                   std::function<void(std::optional<std::vector<std::string>>)> done) override {
+    const auto action = request.save        ? GTK_FILE_CHOOSER_ACTION_SAVE
+                        : request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                            : GTK_FILE_CHOOSER_ACTION_OPEN;
+    const char* title = !request.title.empty() ? request.title.c_str() : request.save ? "Save" : "Open";
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(title, parent_of(label), action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                    request.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_select_multiple(chooser, request.multiple && !request.save);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    for (const auto& f : request.filters) {
+      GtkFileFilter* filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(filter, f.name.c_str());
+      for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, ext == "*" ? "*" : ("*." + ext).c_str());
+      gtk_file_chooser_add_filter(chooser, filter);
+    }
+    if (!request.default_path.empty()) {
+      const std::filesystem::path p(request.default_path);
+      if (request.save) {
+        if (p.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
+        gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
+      } else if (std::filesystem::is_directory(p)) {
+        gtk_file_chooser_set_current_folder(chooser, p.c_str());
+      } else {
+        gtk_file_chooser_set_filename(chooser, p.c_str());
+      }
+    }
+    auto* pending = new FileDialogPending{std::move(done), auto_answer};
+    g_signal_connect_data(dialog, "response", G_CALLBACK(&GtkBackend::on_file_response), pending,
+                          &GtkBackend::free_file_pending, G_CONNECT_DEFAULT);
+    show_dialog(dialog, auto_answer);
+  }
+
+  void ask_dialog(const std::string& label, const AskRequest& request, std::optional<DialogAutoAnswer> auto_answer,
+                  std::function<void(bool yes)> done) override {
+    const auto type = request.kind == "warning" ? GTK_MESSAGE_WARNING
+                      : request.kind == "error" ? GTK_MESSAGE_ERROR
+                                                : GTK_MESSAGE_INFO;
+    GtkWidget* dialog = gtk_message_dialog_new(parent_of(label), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
+                                               request.message.c_str());
+    if (!request.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), request.no_label.c_str(), GTK_RESPONSE_NO, request.yes_label.c_str(),
+                           GTK_RESPONSE_YES, nullptr);
+    auto* pending = new std::function<void(bool)>(std::move(done));
+    g_signal_connect_data(dialog, "response", G_CALLBACK(&GtkBackend::on_ask_response), pending,
+                          &GtkBackend::free_ask_pending, G_CONNECT_DEFAULT);
+    show_dialog(dialog, auto_answer);
+  }
 
  private:
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -302,14 +370,23 @@ class GtkBackend final : public Backend {
     return nullptr;
   }
 
+  static bool close_now(Window* w) {
+    return !w->callbacks.on_close_requested || w->callbacks.on_close_requested(w->label);
+  }
+
   static void on_view_close(WebKitWebView*, gpointer data) {
     auto* w = static_cast<Window*>(data);
-    if (w->window) gtk_widget_destroy(w->window);
+    if (w->window && close_now(w)) gtk_widget_destroy(w->window);
   }
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    return close_now(static_cast<Window*>(data)) ? FALSE : TRUE;
+  }
+
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto* w = static_cast<Window*>(data);
-    if (w->callbacks.on_window_event) w->callbacks.on_window_event(w->label, WindowEventKind::CloseRequested);
+    w->state.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+    w->state.fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
     return FALSE;
   }
 
@@ -323,8 +400,15 @@ class GtkBackend final : public Backend {
     if (w->callbacks.on_window_event) w->callbacks.on_window_event(label, WindowEventKind::Destroyed);
   }
 
-  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
     auto* w = static_cast<Window*>(data);
+    // Keep the last normal geometry: a maximized or full-screen size is not what to restore.
+    if (!w->state.maximized && !w->state.fullscreen) {
+      gtk_window_get_size(GTK_WINDOW(widget), &w->state.width, &w->state.height);
+      gtk_window_get_position(GTK_WINDOW(widget), &w->state.x, &w->state.y);
+    }
+    w->state.visible = gtk_widget_get_visible(widget);
+    w->state.decorated = gtk_window_get_decorated(GTK_WINDOW(widget));
     if (w->callbacks.on_window_event) w->callbacks.on_window_event(w->label, WindowEventKind::Resized);
     return FALSE;
   }
@@ -357,6 +441,75 @@ class GtkBackend final : public Backend {
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
     // The session drives the application's own window rather than opening another.
     return static_cast<GtkBackend*>(data)->automation_view_;
+  }
+
+  // A file chooser refuses "accept" while nothing is selected; the test build's scripted
+  // answer uses a response of its own.
+  static constexpr gint auto_accept_response = 4242;
+
+  struct FileDialogPending {
+    std::function<void(std::optional<std::vector<std::string>>)> done;
+    std::optional<DialogAutoAnswer> auto_answer;
+  };
+
+  static void on_file_response(GtkDialog* d, gint response, gpointer data) {
+    auto* p = static_cast<FileDialogPending*>(data);
+    std::optional<std::vector<std::string>> result;
+    if (response == auto_accept_response && p->auto_answer) {
+      result = p->auto_answer->paths;
+    } else if (response == GTK_RESPONSE_ACCEPT) {
+      {
+        std::vector<std::string> paths;
+        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
+        for (GSList* it = files; it; it = it->next) {
+          paths.emplace_back(static_cast<char*>(it->data));
+          g_free(it->data);
+        }
+        g_slist_free(files);
+        if (!paths.empty()) result = std::move(paths);
+      }
+    }
+    auto done = std::move(p->done);
+    gtk_widget_destroy(GTK_WIDGET(d));
+    if (done) done(std::move(result));
+  }
+
+  static void free_file_pending(gpointer data, GClosure*) { delete static_cast<FileDialogPending*>(data); }
+
+  static void on_ask_response(GtkDialog* d, gint response, gpointer data) {
+    auto done = std::move(*static_cast<std::function<void(bool)>*>(data));
+    gtk_widget_destroy(GTK_WIDGET(d));
+    if (done) done(response == GTK_RESPONSE_YES);
+  }
+
+  static void free_ask_pending(gpointer data, GClosure*) { delete static_cast<std::function<void(bool)>*>(data); }
+
+  GtkWindow* parent_of(const std::string& label) const {
+    auto it = windows_.find(label);
+    return it != windows_.end() && it->second->window ? GTK_WINDOW(it->second->window) : nullptr;
+  }
+
+  static void show_dialog(GtkWidget* dialog, const std::optional<DialogAutoAnswer>& auto_answer) {
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_widget_show_all(dialog);
+    if (!auto_answer) return;
+    // The test build answers the dialog once it is on screen.
+    const gint response = auto_answer->accept ? (GTK_IS_MESSAGE_DIALOG(dialog) ? GTK_RESPONSE_YES : auto_accept_response)
+                                              : (GTK_IS_MESSAGE_DIALOG(dialog) ? GTK_RESPONSE_NO : GTK_RESPONSE_CANCEL);
+    auto* ref = g_object_ref(dialog);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 50,
+        [](gpointer data) -> gboolean {
+          auto* d = static_cast<std::pair<GtkDialog*, gint>*>(data);
+          gtk_dialog_response(d->first, d->second);
+          return G_SOURCE_REMOVE;
+        },
+        new std::pair<GtkDialog*, gint>(GTK_DIALOG(ref), response),
+        [](gpointer data) {
+          auto* d = static_cast<std::pair<GtkDialog*, gint>*>(data);
+          g_object_unref(d->first);
+          delete d;
+        });
   }
 
   GtkBackendOptions options_;

@@ -1,11 +1,14 @@
 #include "app_core.hpp"
 
+#include "asset_protocol.hpp"
 #include "asset_server.hpp"
 #include "base64.hpp"
 #include "open_pattern.hpp"
+#include "modules/builtin_modules.hpp"
 #include "page_runtime.hpp"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -32,6 +35,9 @@ std::string not_allowed(const std::string& module, const std::string& operation)
 AppCore::AppCore(std::unique_ptr<Backend> backend, ShellConfig config)
     : backend_(std::move(backend)), config_(std::move(config)) {
   install_event_module();
+  install_dialog_module(*this);
+  install_fs_module(*this);
+  install_shell_module(*this);
 }
 
 AppCore::~AppCore() {
@@ -49,6 +55,23 @@ void AppCore::set_invoke_handler(InvokeHandler handler) { invoke_handler_ = std:
 
 void AppCore::add_module_operation(const std::string& module, const std::string& operation, ModuleOperation op) {
   modules_[module][operation] = std::move(op);
+}
+
+void AppCore::add_window_config_filter(std::function<void(WindowConfig&)> filter) {
+  window_config_filters_.push_back(std::move(filter));
+}
+
+void AppCore::add_scope_listener(std::function<void(const std::vector<std::string>&)> listener) {
+  scope_listeners_.push_back(std::move(listener));
+}
+
+void AppCore::grant_paths(const std::vector<std::string>& paths) {
+  for (const auto& l : scope_listeners_) {
+    try {
+      l(paths);
+    } catch (...) {
+    }
+  }
 }
 
 void AppCore::start(const SetupHook& setup) {
@@ -72,7 +95,10 @@ void AppCore::start(const SetupHook& setup) {
     return serve_asset(self->config_.assets, self->config_.content_security_policy, request);
   });
 
-  const auto& window = config_.window;
+  backend_->register_scheme("asset", [](const SchemeRequest& request) { return serve_local_file(request); });
+
+  WindowConfig window = config_.window;
+  for (const auto& filter : window_config_filters_) filter(window);
   WindowCallbacks callbacks;
   std::weak_ptr<AppCore> weak = weak_from_this();
   callbacks.on_message = [weak](const std::string& label, const std::string& text) {
@@ -83,6 +109,10 @@ void AppCore::start(const SetupHook& setup) {
   };
   callbacks.on_window_event = [weak](const std::string& label, WindowEventKind kind) {
     if (auto self = weak.lock()) self->on_window_event(label, kind);
+  };
+  callbacks.on_close_requested = [weak](const std::string& label) {
+    auto self = weak.lock();
+    return !self || self->on_close_requested(label);
   };
   callbacks.on_external_navigation = [weak](const std::string& url) {
     if (auto self = weak.lock()) self->open_url(url);
@@ -322,9 +352,58 @@ void AppCore::on_window_event(const std::string& window_label, WindowEventKind k
   }
   if (kind == WindowEventKind::Destroyed) {
     page_listeners_.erase(window_label);
+    closing_.erase(window_label);
     std::erase(windows_, window_label);
     if (windows_.empty()) backend_->quit(0);
   }
+}
+
+bool AppCore::on_close_requested(const std::string& window_label) {
+  if (closing_.count(window_label)) return false;  // already waiting for the page
+  for (auto& [name, plugin] : plugins_) {
+    try {
+      plugin->on_window_event(window_label, WindowEventKind::CloseRequested);
+    } catch (...) {
+    }
+  }
+  auto window = page_listeners_.find(window_label);
+  const bool page_listens = window != page_listeners_.end() && window->second.count(close_requested_event) &&
+                            !window->second[close_requested_event].empty();
+  if (!page_listens) return true;
+
+  // Let the page finish its work (the editor saves): close when it answers, or after two
+  // seconds whatever it does.
+  const auto attempt = next_close_attempt_++;
+  closing_[window_label] = attempt;
+  auto weak = weak_from_this();
+  auto listener = std::make_shared<ListenerId>(0);
+  *listener = listen(close_ready_event, [weak, window_label](const PageEvent& e) {
+    if (e.window_label != window_label) return;
+    if (auto self = weak.lock()) self->finish_close(window_label);
+  });
+  auto timer = std::make_shared<boost::asio::steady_timer>(executor(), std::chrono::seconds(2));
+  timer->async_wait([weak, window_label, attempt, timer](const boost::system::error_code&) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->post_to_main([weak, window_label, attempt] {
+      auto core = weak.lock();
+      if (!core) return;
+      auto it = core->closing_.find(window_label);
+      if (it != core->closing_.end() && it->second == attempt) core->finish_close(window_label);
+    });
+  });
+  closing_listeners_[window_label] = *listener;
+  deliver_to_page(window_label, close_requested_event, "null");
+  return false;
+}
+
+void AppCore::finish_close(const std::string& window_label) {
+  if (!closing_.erase(window_label)) return;
+  if (auto it = closing_listeners_.find(window_label); it != closing_listeners_.end()) {
+    unlisten(it->second);
+    closing_listeners_.erase(it);
+  }
+  backend_->close_window(window_label);
 }
 
 // ---- state, runtime and services -----------------------------------------------------

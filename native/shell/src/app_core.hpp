@@ -38,6 +38,12 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   void set_invoke_handler(InvokeHandler handler);
   void add_module_operation(const std::string& module, const std::string& operation, ModuleOperation op);
 
+  // Shell plugins adjust the window before it is created (the restored window state) and
+  // hear of the paths that dialogs granted.
+  void add_window_config_filter(std::function<void(WindowConfig&)> filter);
+  void add_scope_listener(std::function<void(const std::vector<std::string>&)> listener);
+  void grant_paths(const std::vector<std::string>& paths);
+
   // Plugin setups, then the window, then the setup hook. Throws when any of them fails.
   void start(const SetupHook& setup);
   int run();
@@ -61,6 +67,12 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   void on_page_message(const std::string& window_label, const std::string& text);
   void on_page_load(const std::string& window_label);
   void on_window_event(const std::string& window_label, WindowEventKind kind);
+  // Answers true to close at once; otherwise the page is told and has up to two seconds.
+  bool on_close_requested(const std::string& window_label);
+
+  // The page's side of a close: the event it hears and the one it answers with.
+  static constexpr const char* close_requested_event = "kalio://close-requested";
+  static constexpr const char* close_ready_event = "kalio://close-ready";
 
  private:
   struct PageListener {
@@ -79,6 +91,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   void deliver_to_page(const std::string& window_label, const std::string& event, const std::string& payload_json);
   void deliver_to_host(const PageEvent& event);
   void install_event_module();
+  void finish_close(const std::string& window_label);
 
   std::unique_ptr<Backend> backend_;
   ShellConfig config_;
@@ -86,6 +99,11 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   InvokeHandler invoke_handler_;
   std::map<std::string, std::map<std::string, ModuleOperation>> modules_;
   std::vector<std::string> windows_;
+  std::vector<std::function<void(WindowConfig&)>> window_config_filters_;
+  std::vector<std::function<void(const std::vector<std::string>&)>> scope_listeners_;
+  std::map<std::string, std::uint64_t> closing_;  // window -> close attempt, main thread only
+  std::map<std::string, ListenerId> closing_listeners_;
+  std::uint64_t next_close_attempt_ = 1;
 
   // Main thread only: each window's page listeners by event name.
   std::map<std::string, std::map<std::string, std::vector<PageListener>>> page_listeners_;
@@ -103,5 +121,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> runtime_work_;
   std::vector<std::jthread> runtime_threads_;
 };
+
+// The running application behind a handle, for the shell's own plugins.
+std::shared_ptr<AppCore> core_of(const AppHandle& app);
 
 }  // namespace kestrolune::shell

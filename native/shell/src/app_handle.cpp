@@ -6,6 +6,8 @@ namespace kestrolune::shell {
 
 AppHandle::AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
 
+std::shared_ptr<AppCore> core_of(const AppHandle& app) { return app.core_; }
+
 void AppHandle::emit_all(const std::string& event, const boost::json::value& payload) const {
   core_->emit_all(event, payload);
 }

@@ -33,8 +33,52 @@ struct SchemeResponse {
 
 using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;
 
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;
+  std::vector<FileFilter> filters;
+  std::string default_path;
+  bool multiple = false;
+  bool directory = false;
+};
+
+struct AskRequest {
+  std::string title;
+  std::string message;
+  std::string kind;  // "info", "warning" or "error"
+  std::string yes_label = "Yes";
+  std::string no_label = "No";
+};
+
+// Test builds answer the real dialog themselves instead of waiting for a person.
+struct DialogAutoAnswer {
+  bool accept = true;
+  std::vector<std::string> paths;
+};
+
+// The geometry and state of a window as last seen; size is the size when neither
+// maximized nor full screen.
+struct WindowState {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool maximized = false;
+  bool visible = true;
+  bool decorated = true;
+  bool fullscreen = false;
+};
+
 // What a window reports to the shell; all of it is called on the main thread.
 struct WindowCallbacks {
+  // The user or the system asks to close: answer true to close now, false when the shell
+  // will close the window itself later (close_window).
+  std::function<bool(const std::string& label)> on_close_requested;
   std::function<void(const std::string& label, const std::string& message)> on_message;
   std::function<void(const std::string& label)> on_page_load;
   std::function<void(const std::string& label, WindowEventKind kind)> on_window_event;
@@ -65,6 +109,15 @@ class Backend {
   virtual void quit(int code) = 0;
 
   virtual bool open_default(const std::string& url) = 0;
+
+  // Dialogs, modal to the window. done receives the chosen paths, or nothing when cancelled.
+  virtual void file_dialog(const std::string& label, const FileDialogRequest& request,
+                           std::optional<DialogAutoAnswer> auto_answer,
+                           std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
+  virtual void ask_dialog(const std::string& label, const AskRequest& request,
+                          std::optional<DialogAutoAnswer> auto_answer, std::function<void(bool yes)> done) = 0;
+
+  virtual std::optional<WindowState> window_state(const std::string& label) const = 0;
   virtual std::filesystem::path user_data_dir() const = 0;
 };
 

@@ -67,6 +67,14 @@ constexpr const char* runtime = R"JS((function () {
   Object.defineProperty(window, "__KALIO_INTERNALS__", { value: internals });
   Object.defineProperty(window, "__KALIO_IPC__", { value: ipc });
   Object.defineProperty(window, "__KALIO_INVOKE__", { value: invoke });
+  // Local files reach the page through the asset protocol, the path as one URI component.
+  Object.defineProperty(window, "__KALIO__", {
+    value: {
+      convertFileSrc: function (path, protocol) {
+        return (protocol || "asset") + "://localhost/" + encodeURIComponent(path);
+      }
+    }
+  });
 })();
 )JS";
 

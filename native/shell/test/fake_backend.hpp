@@ -17,16 +17,25 @@ class FakeBackend final : public Backend {
     std::map<std::string, SchemeHandler> schemes;
     std::string init_script;
     std::string start_url;
+    WindowConfig window;
     WindowCallbacks callbacks;
     std::vector<std::string> opened;
+    std::vector<std::string> closed;
+    std::optional<WindowState> state;
+    std::vector<FileDialogRequest> file_dialogs;
+    std::vector<AskRequest> asks;
+    // How the next dialogs answer: paths (or nothing for cancel) and yes/no.
+    std::optional<std::vector<std::string>> file_answer;
+    bool ask_answer = true;
     bool quit = false;
   };
 
   explicit FakeBackend(std::shared_ptr<Shared> shared) : s_(std::move(shared)) {}
 
   void register_scheme(const std::string& scheme, SchemeHandler handler) override { s_->schemes[scheme] = handler; }
-  void create_window(const WindowConfig&, const std::string&, const std::string& start_url,
+  void create_window(const WindowConfig& config, const std::string&, const std::string& start_url,
                      const std::string& init_script, WindowCallbacks callbacks) override {
+    s_->window = config;
     s_->start_url = start_url;
     s_->init_script = init_script;
     s_->callbacks = std::move(callbacks);
@@ -34,7 +43,18 @@ class FakeBackend final : public Backend {
   void evaluate_script(const std::string& label, const std::string& script) override {
     s_->scripts.emplace_back(label, script);
   }
-  void close_window(const std::string&) override {}
+  void close_window(const std::string& label) override { s_->closed.push_back(label); }
+  void file_dialog(const std::string&, const FileDialogRequest& request, std::optional<DialogAutoAnswer>,
+                   std::function<void(std::optional<std::vector<std::string>>)> done) override {
+    s_->file_dialogs.push_back(request);
+    done(s_->file_answer);
+  }
+  void ask_dialog(const std::string&, const AskRequest& request, std::optional<DialogAutoAnswer>,
+                  std::function<void(bool)> done) override {
+    s_->asks.push_back(request);
+    done(s_->ask_answer);
+  }
+  std::optional<WindowState> window_state(const std::string&) const override { return s_->state; }
   void post_to_main(std::function<void()> task) override {
     std::lock_guard lock(s_->mutex);
     s_->tasks.push_back(std::move(task));

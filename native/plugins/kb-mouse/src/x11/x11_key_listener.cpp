@@ -24,17 +24,10 @@ void X11KeyListener::run(KeyEventSink& sink) {
   {
     std::lock_guard lock(mutex_);
     if (stop_requested_) return;
-    control_ = open_display();
-    int major = 0, minor = 0;
-    if (!control_ || !data || !XRecordQueryVersion(control_.get(), &major, &minor)) return;
-    XRecordRange* range = XRecordAllocRange();
-    if (!range) return;
-    range->device_events.first = KeyPress;
-    range->device_events.last = KeyRelease;
-    XRecordClientSpec clients = XRecordAllClients;
-    context_ = XRecordCreateContext(control_.get(), 0, &clients, 1, &range, 1);
-    XFree(range);
-    if (!context_) return;
+    if (!data || !(control_ = open_display()) || !create_context()) {
+      control_.reset();
+      return;
+    }
     // The server sends recorded data only when it flushes output to some client, and a key
     // that no client listens to causes none: the data would wait for unrelated traffic.
     // Listening on the root window makes every key that reaches it flush the recording.
@@ -52,6 +45,20 @@ void X11KeyListener::run(KeyEventSink& sink) {
   context_ = 0;
   enabled_ = false;
   control_.reset();
+}
+
+// Called with mutex_ held. Fails when the server has no RECORD extension.
+bool X11KeyListener::create_context() {
+  int major = 0, minor = 0;
+  if (!XRecordQueryVersion(control_.get(), &major, &minor)) return false;
+  XRecordRange* range = XRecordAllocRange();
+  if (!range) return false;
+  range->device_events.first = KeyPress;
+  range->device_events.last = KeyRelease;
+  XRecordClientSpec clients = XRecordAllClients;
+  context_ = XRecordCreateContext(control_.get(), 0, &clients, 1, &range, 1);
+  XFree(range);
+  return context_ != 0;
 }
 
 void X11KeyListener::stop() {

@@ -17,6 +17,7 @@ class X11KeyListener final : public KeyListener {
   void stop() override;
 
  private:
+  bool create_context();
   static void on_record_data(XPointer self, XRecordInterceptData* data);
   void handle(XRecordInterceptData* data);
   Key translate(unsigned keycode, unsigned state);

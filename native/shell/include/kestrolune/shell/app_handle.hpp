@@ -13,6 +13,8 @@
 namespace kestrolune::shell {
 
 class AppCore;  // owned by the running application; defined in the implementation
+class AppHandle;
+std::shared_ptr<AppCore> core_of(const AppHandle& app);
 
 struct PageEvent {
   std::string name;
@@ -57,6 +59,7 @@ class AppHandle {
   bool manage_erased(std::type_index type, std::shared_ptr<void> value) const;
   std::shared_ptr<void> state_erased(std::type_index type) const;
 
+  friend std::shared_ptr<AppCore> core_of(const AppHandle& app);
   std::shared_ptr<AppCore> core_;
 };
 

@@ -2,6 +2,7 @@
 // The compiled-in configuration the shell runs with: product, the one window,
 // the security policy and the embedded page.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ struct WindowConfig {
   std::string user_agent = "Kestrolune/0.0";
   double width = 800;
   double height = 600;
+  std::optional<int> x;  // none: the system places the window
+  std::optional<int> y;
   bool resizable = true;
   bool decorations = true;
   bool visible = true;

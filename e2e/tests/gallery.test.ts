@@ -1,0 +1,109 @@
+import { mkdirSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { launchChromium } from "./support/chromium";
+import { startPageServer } from "./support/pageServer";
+
+const output = fileURLToPath(new URL("../output/", import.meta.url));
+
+let page: Page;
+let stop: () => Promise<void>;
+
+beforeAll(async () => {
+  mkdirSync(output, { recursive: true });
+  const server = await startPageServer();
+  const browser = await launchChromium();
+  stop = async () => {
+    await browser.close();
+    await server.close();
+  };
+  page = await browser.context.newPage();
+  page.setDefaultTimeout(10_000);
+  const errors: string[] = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(`${server.url}/gallery.html`);
+  await page.waitForSelector('[data-testid="gallery"]');
+  expect(errors).toEqual([]);
+});
+
+afterAll(async () => {
+  await stop?.();
+});
+
+describe("widget gallery", () => {
+  it("renders every button variant at every size, styled by the theme", async () => {
+    const buttons = await page.$$eval("button[data-variant]", (els) =>
+      els.map((e) => {
+        const s = getComputedStyle(e);
+        return { v: e.getAttribute("data-variant"), size: e.getAttribute("data-size"), h: e.getBoundingClientRect().height, bg: s.backgroundColor };
+      }),
+    );
+    expect(buttons).toHaveLength(6 * 4);
+    const md = buttons.find((b) => b.v === "default" && b.size === "md")!;
+    const sm = buttons.find((b) => b.v === "default" && b.size === "sm")!;
+    expect(md.h).toBe(40);
+    expect(sm.h).toBe(32);
+    // The primary colour is near white in the dark theme; ghost has no background.
+    expect(md.bg).toMatch(/rgb\(25[0-9], 25[0-9], 25[0-9]\)/);
+    expect(buttons.find((b) => b.v === "ghost")!.bg).toBe("rgba(0, 0, 0, 0)");
+    await page.screenshot({ path: `${output}gallery.png`, fullPage: true });
+  });
+
+  it("opens the dialog over an overlay with a labelled close button", async () => {
+    await page.click('[data-testid="dialog-trigger"]');
+    await page.waitForSelector('[role="dialog"]');
+    await page.waitForTimeout(250);
+    expect(await page.textContent('[role="dialog"] .sr-only')).toBe("Close");
+    await page.screenshot({ path: `${output}gallery-dialog.png` });
+    await page.keyboard.press("Escape");
+    await page.waitForSelector('[role="dialog"]', { state: "detached" });
+  });
+
+  it("opens the drop-down menu and the select list", async () => {
+    await page.click('[data-testid="menu-trigger"]');
+    await page.waitForSelector('[role="menu"]');
+    await page.waitForTimeout(250);
+    await page.screenshot({ path: `${output}gallery-menu.png` });
+    await page.keyboard.press("Escape");
+    await page.waitForSelector('[role="menu"]', { state: "detached" });
+
+    await page.click('[data-section="Value widgets"] button[aria-haspopup="listbox"]');
+    await page.waitForSelector('[role="listbox"] [role="option"]');
+    expect(await page.$$eval('[role="listbox"] [role="option"]', (els) => els.map((e) => e.textContent))).toEqual([
+      "Apple",
+      "Banana",
+      "Cherry",
+    ]);
+    await page.screenshot({ path: `${output}gallery-select.png` });
+    await page.keyboard.press("Escape");
+  });
+
+  it("opens the suggestion list below a focused text field", async () => {
+    await page.focus('[data-testid="suggestions"] input');
+    await page.waitForSelector('[role="option"]');
+    expect(await page.$$eval('[role="option"]', (els) => els.map((e) => e.textContent))).toEqual(["abc", "abacus", "xyz"]);
+    await page.fill('[data-testid="suggestions"] input', "AC");
+    await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 1);
+    expect(await page.textContent('[role="option"]')).toBe("abacus");
+    await page.screenshot({ path: `${output}gallery-suggestions.png` });
+    await page.keyboard.press("Tab");
+  });
+
+  it("edits a type through its chips: Map picked for the Option chip of List<Option<Int>>", async () => {
+    const chip = '[data-testid="type-editor"] [data-type-chip="Option"]';
+    await page.click(chip);
+    await page.waitForSelector('[role="menuitem"]');
+    await page.screenshot({ path: `${output}gallery-type-picker.png` });
+    await page.click('[role="menuitem"]:text-is("Map")');
+    await page.waitForFunction(() =>
+      document.querySelector('[data-testid="type-editor"]')?.textContent?.includes("List<Map<Int>>"),
+    );
+  });
+
+  it("shows an editor per input type, with a removed enum variant reset to the first", async () => {
+    expect(await page.textContent('[data-testid="input-enum"]')).toContain('{"variant":"Left"}');
+    expect(await page.inputValue('[data-testid="input-int"] input')).toBe("42");
+    await page.screenshot({ path: `${output}gallery-values.png`, fullPage: true });
+  });
+});

@@ -1,0 +1,40 @@
+#pragma once
+// Hooks that exist only in the test build. A test puts one of these objects into the
+// managed state; the shell then uses it instead of waiting for a person or the network.
+#ifdef KESTROLUNE_TEST_BUILD
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrolune::shell::test_hooks {
+
+struct DialogAnswer {
+  bool accept = true;               // Yes / Open / Save, or No / Cancel
+  std::vector<std::string> paths;   // what a file dialog gives back when accepted
+};
+
+// Answers for the next dialogs, in order. The real dialog still opens and is answered.
+class ScriptedDialogs {
+ public:
+  void push(DialogAnswer answer) {
+    std::lock_guard lock(mutex_);
+    answers_.push_back(std::move(answer));
+  }
+  std::optional<DialogAnswer> pop() {
+    std::lock_guard lock(mutex_);
+    if (answers_.empty()) return std::nullopt;
+    auto a = std::move(answers_.front());
+    answers_.pop_front();
+    return a;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<DialogAnswer> answers_;
+};
+
+}  // namespace kestrolune::shell::test_hooks
+#endif

@@ -1,0 +1,119 @@
+#include "asset_protocol.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+namespace kestrolune::shell {
+namespace {
+
+std::string media_type_of(const std::filesystem::path& file) {
+  static const std::map<std::string, std::string> types = {
+      {".mp3", "audio/mpeg"}, {".wav", "audio/wav"},   {".ogg", "audio/ogg"},      {".oga", "audio/ogg"},
+      {".opus", "audio/ogg"}, {".flac", "audio/flac"}, {".m4a", "audio/mp4"},      {".aac", "audio/aac"},
+      {".webm", "video/webm"}, {".mp4", "video/mp4"},  {".png", "image/png"},      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"}, {".gif", "image/gif"},  {".webp", "image/webp"},    {".svg", "image/svg+xml"},
+      {".json", "application/json"}, {".txt", "text/plain; charset=utf-8"},
+  };
+  std::string ext = file.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  auto it = types.find(ext);
+  return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+bool parse_number(std::string_view text, std::uint64_t& out) {
+  if (text.empty()) return false;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+SchemeResponse plain(int status, std::string reason, std::string body) {
+  SchemeResponse res;
+  res.status = status;
+  res.reason = std::move(reason);
+  res.content_type = "text/plain; charset=utf-8";
+  res.body = std::make_shared<const std::string>(std::move(body));
+  res.headers.emplace_back("Access-Control-Allow-Origin", "*");
+  return res;
+}
+
+}  // namespace
+
+std::optional<ByteRange> parse_range(const std::string& header, std::uint64_t size) {
+  std::string_view h(header);
+  while (!h.empty() && h.front() == ' ') h.remove_prefix(1);
+  if (h.empty()) return std::nullopt;
+  if (h.rfind("bytes=", 0) != 0) return std::nullopt;
+  h.remove_prefix(6);
+  if (h.find(',') != std::string_view::npos) return std::nullopt;  // several ranges: the whole file
+  const auto dash = h.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto first_text = h.substr(0, dash);
+  const auto last_text = h.substr(dash + 1);
+  std::uint64_t first = 0, last = 0;
+  if (first_text.empty()) {  // suffix: the last N bytes
+    if (!parse_number(last_text, last)) return std::nullopt;
+    if (last == 0 || size == 0) throw std::out_of_range("unsatisfiable range");
+    return ByteRange{size - std::min(last, size), size - 1};
+  }
+  if (!parse_number(first_text, first)) return std::nullopt;
+  if (last_text.empty()) {
+    last = size == 0 ? 0 : size - 1;
+  } else if (!parse_number(last_text, last) || last < first) {
+    return std::nullopt;
+  }
+  if (first >= size) throw std::out_of_range("unsatisfiable range");
+  return ByteRange{first, std::min(last, size - 1)};
+}
+
+SchemeResponse serve_local_file(const SchemeRequest& request) {
+  // asset://localhost/<the path encoded as one URI component>
+  std::string path = request.path;
+  if (!path.empty() && path[0] == '/') path.erase(0, 1);
+  const std::filesystem::path file(path);
+  std::error_code ec;
+  if (path.empty() || !file.is_absolute() || !std::filesystem::is_regular_file(file, ec))
+    return plain(404, "Not Found", "not found");
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return plain(404, "Not Found", "not found");
+
+  std::optional<ByteRange> range;
+  auto header = request.headers.find("range");
+  try {
+    if (header != request.headers.end()) range = parse_range(header->second, size);
+  } catch (const std::out_of_range&) {
+    auto res = plain(416, "Range Not Satisfiable", "");
+    res.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+    return res;
+  }
+
+  const std::uint64_t first = range ? range->first : 0;
+  const std::uint64_t length = range ? range->last - range->first + 1 : size;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return plain(403, "Forbidden", "cannot read");
+  std::string body(length, '\0');
+  in.seekg(static_cast<std::streamoff>(first));
+  in.read(body.data(), static_cast<std::streamsize>(length));
+  body.resize(static_cast<std::size_t>(in.gcount()));
+
+  SchemeResponse res;
+  res.content_type = media_type_of(file);
+  res.headers.emplace_back("Accept-Ranges", "bytes");
+  // The page's origin differs from the asset protocol's: let it read the range headers.
+  res.headers.emplace_back("Access-Control-Allow-Origin", "*");
+  res.headers.emplace_back("Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, Content-Length");
+  if (range) {
+    res.status = 206;
+    res.reason = "Partial Content";
+    res.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                  std::to_string(first + body.size() - 1) + "/" +
+                                                  std::to_string(size));
+  }
+  res.body = std::make_shared<const std::string>(std::move(body));
+  return res;
+}
+
+}  // namespace kestrolune::shell

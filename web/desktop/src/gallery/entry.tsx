@@ -1,0 +1,6 @@
+import { render } from "solid-js/web";
+import "../styles.css";
+import { Gallery } from "./Gallery";
+
+const root = document.getElementById("root");
+if (root) render(() => <Gallery />, root);
