@@ -10,6 +10,8 @@ export const letterKeys: readonly string[] = Array.from({ length: 26 }, (_, i) =
 
 const letterSet = new Set(letterKeys);
 
+// The set holds names only: an unnamed key arrives as a new object each time and could
+// never be removed again.
 function keyName(key: Key): string | undefined {
   return typeof key === "string" ? key : undefined;
 }
@@ -21,15 +23,9 @@ export interface KeyTracker {
   keyUp(event: KeyUp): void;
 }
 
-/**
- * onLetter is called for every press of a letter key (auto-repeats included) and for its
- * release. `createHeldSet` lets the caller supply a reactive set so that readers update.
- */
-export function createKeyTracker(
-  onLetter: (letter: string, event: LetterKeyEvent) => void,
-  createHeldSet: () => Set<string> = () => new Set<string>(),
-): KeyTracker {
-  const held = createHeldSet();
+/** onLetter is called for every press of a letter key (auto-repeats included) and for its release. */
+export function createKeyTracker(onLetter: (letter: string, event: LetterKeyEvent) => void): KeyTracker {
+  const held = new Set<string>();
   return {
     held,
     isHeld: (key) => held.has(key),
