@@ -3,7 +3,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { launchChromium } from "./support/chromium";
-import { startPageServer } from "./support/pageServer";
+import { servePageEntry } from "./support/pageServer";
 
 const output = fileURLToPath(new URL("../output/", import.meta.url));
 
@@ -12,7 +12,7 @@ let stop: () => Promise<void>;
 
 beforeAll(async () => {
   mkdirSync(output, { recursive: true });
-  const server = await startPageServer();
+  const server = await servePageEntry("gallery.html");
   const browser = await launchChromium();
   stop = async () => {
     await browser.close();
@@ -22,7 +22,7 @@ beforeAll(async () => {
   page.setDefaultTimeout(10_000);
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(`${server.url}/gallery.html`);
+  await page.goto(server.url);
   await page.waitForSelector('[data-testid="gallery"]');
   expect(errors).toEqual([]);
 });

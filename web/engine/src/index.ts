@@ -54,3 +54,75 @@ export { connectTypes, disconnectTypes } from "./wildcard/connectTypes";
 
 // Shared helpers
 export { Disposable } from "./util/disposable";
+
+// Graph model
+export { Project, type ProjectEvent } from "./model/project";
+export { Graph } from "./model/graph";
+export { Node, type NodeState, type NodeArgs, type GetProperty } from "./model/node";
+export { Variable } from "./model/variable";
+export { CommentBox } from "./model/commentBox";
+export { CustomEvent, type CustomEventField } from "./model/customEvent";
+export { CustomStruct } from "./model/customStruct";
+export { defaultMarker, DefaultMarker } from "./model/defaultMarker";
+export { createResourceEntry, type ResourceEntry, type ResourceItem } from "./model/resources";
+export { makePinRef, parsePinRef, type PinRef, type ParsedPinRef } from "./model/pinRef";
+export { appendLink, removeLink, createLinkMap, type LinkMap } from "./model/links";
+export { nodesInRect, commentBoxesInRect, type Rect, type MeasureNode } from "./model/rect";
+export type { XY } from "./model/xy";
+
+// Node IO and pins
+export { IOBuilder } from "./io/ioBuilder";
+export {
+  DataInput,
+  DataOutput,
+  ExecInput,
+  ExecOutput,
+  ScopeInput,
+  ScopeOutput,
+  type InputPin,
+  type OutputPin,
+  type AnyPin,
+  type Suggestions,
+} from "./io/pins";
+export { ScopeBuilder, type ScopeDefinition, type ScopeOutputDeclaration } from "./io/scope";
+export { isInputPin, isOutputPin, pinIsConnected, pinsCanConnect } from "./io/pinHelpers";
+export { linkConnectionTypes } from "./io/linkConnectionTypes";
+
+// Packages, schemas and the core
+export { Package, type SettingsComponent, type SettingsLoader } from "./package/package";
+export { Core, type CoreOptions, type PackageFactory, type ProjectFactory } from "./package/core";
+export {
+  createResourceType,
+  type ResourceType,
+  type ResourceSource,
+  type SourcedResourceType,
+  type ValuedResourceType,
+} from "./package/resourceType";
+export type {
+  PropertyDefinition,
+  ValuePropertyDefinition,
+  ChoicePropertyDefinition,
+  ResourcePropertyDefinition,
+  PropertyChoice,
+  NormalisedProperties,
+} from "./package/properties";
+export type {
+  Schema,
+  SchemaType,
+  SchemaDefinition,
+  EventSchemaDefinition,
+  CreateIOArgs,
+  RunArgs,
+  ListenerArgs,
+  Listenable,
+  NodeConfigContext,
+  ExecPins,
+  WrappedIO,
+  Properties,
+} from "./package/schema";
+export { createEventBus, type EventBus } from "./util/eventBus";
+
+// Execution
+export { ExecutionContext } from "./execution/executionContext";
+export { nodeRan } from "./execution/nodeRan";
+export type { RunContext, VariableScope } from "./execution/runContext";

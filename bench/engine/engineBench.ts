@@ -1,0 +1,175 @@
+/*
+ * Engine benchmark: measured side by side in one run, printed as ratios.
+ *  1. Runs per second of one event through a chain of 10 exec nodes with two pure inputs
+ *     each, against a hand-written loop that awaits once per hop and computes the same values.
+ *  2. Events per second into 100 event nodes of one package.
+ *  3. Heap after 10,000 emissions, once the runs have ended, against the heap before them.
+ */
+import { Core, Package, types, type Graph, type Node } from "../../web/engine/src";
+
+const CHAIN_LENGTH = 10;
+
+function gc(): void {
+  (globalThis as { gc?: () => void }).gc?.();
+}
+
+function heapUsed(): number {
+  gc();
+  gc();
+  return process.memoryUsage().heapUsed;
+}
+
+function createBenchCore() {
+  let finish: (() => void) | undefined;
+  let lastValue = 0;
+  const core = new Core();
+  const pkg = core.registerPackage(() =>
+    new Package({ name: "Bench" })
+      .createEventSchema({
+        name: "Start",
+        event: "start",
+        createIO: ({ io }) => io.execOutput({ id: "out" }),
+        run: ({ ctx, io }) => ctx.exec(io),
+      })
+      .createEventSchema({
+        name: "Tick",
+        event: "tick",
+        createIO: () => undefined,
+        run: () => undefined,
+      })
+      .createSchema({
+        name: "Constant",
+        type: "pure",
+        properties: { value: { name: "Value", type: types.int } },
+        createIO: ({ io }) => io.dataOutput({ id: "out", type: types.int }),
+        run: ({ ctx, io, properties }) => ctx.setOutput(io, ctx.getProperty(properties.value)),
+      })
+      .createSchema({
+        name: "Step",
+        type: "exec",
+        createIO: ({ io }) => ({
+          a: io.dataInput({ id: "a", type: types.int }),
+          b: io.dataInput({ id: "b", type: types.int }),
+          out: io.dataOutput({ id: "out", type: types.int }),
+        }),
+        run: ({ ctx, io }) => ctx.setOutput(io.out, ctx.getInput(io.a) * 2 + ctx.getInput(io.b)),
+      })
+      .createSchema({
+        name: "End",
+        type: "exec",
+        createIO: ({ io }) => io.dataInput({ id: "value", type: types.int }),
+        run: ({ ctx, io }) => {
+          lastValue = ctx.getInput(io);
+          finish?.();
+        },
+      }),
+  );
+  const graph = core.project.createGraph();
+  const place = (name: string, properties?: Record<string, unknown>): Node =>
+    graph.createNode({ schema: pkg.schema(name)!, position: { x: 0, y: 0 }, properties });
+  return {
+    core,
+    pkg,
+    graph,
+    place,
+    lastValue: () => lastValue,
+    onFinish: (fn: () => void) => (finish = fn),
+  };
+}
+
+function buildChain(bench: ReturnType<typeof createBenchCore>): void {
+  const { graph, place } = bench;
+  let previous: { node: Node; out: string } = { node: place("Start"), out: "out" };
+  for (let i = 0; i < CHAIN_LENGTH; i++) {
+    const step = place("Step");
+    const link = (g: Graph, from: Node, output: string, to: Node, input: string) => {
+      if (!g.connectPins(from.output(output)!, to.input(input)!)) throw new Error("link refused");
+    };
+    link(graph, previous.node, previous.out, step, "exec");
+    link(graph, place("Constant", { value: i }), "out", step, "a");
+    link(graph, place("Constant", { value: i + 1 }), "out", step, "b");
+    previous = { node: step, out: "exec" };
+  }
+  const end = place("End");
+  graph.connectPins(previous.node.output("exec")!, end.input("exec")!);
+  graph.connectPins(previous.node.output("out")!, end.input("value")!);
+}
+
+async function engineChain(runs: number): Promise<number> {
+  const bench = createBenchCore();
+  buildChain(bench);
+  const started = performance.now();
+  for (let i = 0; i < runs; i++) {
+    await new Promise<void>((resolve) => {
+      bench.onFinish(resolve);
+      bench.pkg.emitEvent({ name: "start", data: i });
+    });
+  }
+  const elapsed = performance.now() - started;
+  if (bench.lastValue() !== (CHAIN_LENGTH - 1) * 2 + CHAIN_LENGTH) throw new Error("the engine computed a wrong value");
+  return elapsed;
+}
+
+/** The same values, computed by hand with one await per hop. */
+async function baselineChain(runs: number): Promise<number> {
+  let last = 0;
+  const started = performance.now();
+  for (let run = 0; run < runs; run++) {
+    for (let i = 0; i < CHAIN_LENGTH; i++) {
+      await Promise.resolve();
+      const a = i;
+      const b = i + 1;
+      last = a * 2 + b;
+    }
+  }
+  const elapsed = performance.now() - started;
+  if (last !== (CHAIN_LENGTH - 1) * 2 + CHAIN_LENGTH) throw new Error("baseline computed a wrong value");
+  return elapsed;
+}
+
+async function fanOut(events: number): Promise<{ elapsed: number; heapBefore: number; heapAfter: number }> {
+  const bench = createBenchCore();
+  for (let i = 0; i < 100; i++) bench.place("Tick");
+  for (let i = 0; i < 200; i++) bench.pkg.emitEvent({ name: "tick", data: i });
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  const heapBefore = heapUsed();
+  const started = performance.now();
+  for (let i = 0; i < events; i++) {
+    bench.pkg.emitEvent({ name: "tick", data: i });
+    if (i % 100 === 99) await Promise.resolve();
+  }
+  const elapsed = performance.now() - started;
+  await new Promise((resolve) => setTimeout(resolve, 10));
+  const heapAfter = heapUsed();
+  return { elapsed, heapBefore, heapAfter };
+}
+
+const fmt = (n: number, digits = 2) => n.toFixed(digits);
+
+async function main(): Promise<void> {
+  const RUNS = 5_000;
+  // Warm both paths, then measure them alternately so noise hits both alike.
+  await engineChain(500);
+  await baselineChain(500);
+  let engine = 0;
+  let baseline = 0;
+  for (let round = 0; round < 3; round++) {
+    engine += await engineChain(RUNS);
+    baseline += await baselineChain(RUNS);
+  }
+  const engineRate = (3 * RUNS) / (engine / 1000);
+  const baselineRate = (3 * RUNS) / (baseline / 1000);
+  console.log(`chain of ${CHAIN_LENGTH} exec nodes, 2 pure inputs each:`);
+  console.log(`  engine   ${fmt(engineRate, 0)} runs/s`);
+  console.log(`  baseline ${fmt(baselineRate, 0)} runs/s`);
+  console.log(`  engine time / baseline time = ${fmt(engine / baseline)} (goal: at most 5)`);
+
+  const EVENTS = 10_000;
+  const fan = await fanOut(EVENTS);
+  console.log(`100 event nodes of one package:`);
+  console.log(`  ${fmt(EVENTS / (fan.elapsed / 1000), 0)} events/s (${fmt((EVENTS * 100) / (fan.elapsed / 1000), 0)} runs/s)`);
+  console.log(`  heap after ${EVENTS} emissions / heap before = ${fmt(fan.heapAfter / fan.heapBefore, 3)}`);
+  console.log(`  heap growth: ${fmt((fan.heapAfter - fan.heapBefore) / 1024, 1)} KiB`);
+}
+
+await main();

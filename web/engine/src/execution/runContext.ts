@@ -1,0 +1,26 @@
+import type { DataInput, DataOutput, ExecOutput, ScopeInput, ScopeOutput } from "../io/pins";
+import type { Variable } from "../model/variable";
+import type { GetProperty } from "../model/node";
+import type { Option } from "../option/option";
+import type { BaseType, ValueOf } from "../types/base";
+
+export type VariableScope = "graph" | "project";
+
+/** @internal How an "exec" node's run starts its chain without waiting for it. */
+export const continueChain = Symbol("continueChain");
+
+/** The operations a node's `run` gets, bound to that node and its run. */
+export interface RunContext {
+  /** Runs the node linked to the output; completes when that node's run has completed. */
+  exec(output: ExecOutput): Promise<void>;
+  /** Stores the scope's data for the linked node, then runs it as `exec` does. */
+  execScope(output: ScopeOutput, data: Record<string, unknown>): Promise<void>;
+  setOutput<T extends BaseType>(output: DataOutput<T>, value: ValueOf<T>): void;
+  getInput<T extends BaseType>(input: DataInput<T>): ValueOf<T>;
+  getInput(input: ScopeInput): Record<string, unknown> | undefined;
+  getProperty: GetProperty;
+  getVariable(scope: VariableScope, id: number): Option<Variable>;
+  setVariable(scope: VariableScope, id: number, value: unknown): void;
+  /** @internal */
+  [continueChain]?(output: ExecOutput): void;
+}

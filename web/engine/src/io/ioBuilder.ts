@@ -1,0 +1,105 @@
+import { untrack } from "solid-js";
+import type { Node } from "../model/node";
+import type { BaseType } from "../types/base";
+import { Wildcard } from "../wildcard/wildcard";
+import { DataInput, DataOutput, ExecInput, ExecOutput, ScopeInput, ScopeOutput, type InputPin, type OutputPin, type Suggestions } from "./pins";
+import { ScopeBuilder } from "./scope";
+
+/**
+ * Collects the pins a schema's `createIO` declares, taking over pins of the previous build
+ * that match so they keep their identity, links and defaults.
+ */
+export class IOBuilder {
+  readonly inputs: InputPin[] = [];
+  readonly outputs: OutputPin[] = [];
+  readonly wildcards = new Map<string, Wildcard>();
+  private readonly taken = new Set<InputPin | OutputPin>();
+
+  constructor(
+    readonly node: Node,
+    readonly previous?: IOBuilder,
+  ) {}
+
+  wildcard(id: string): Wildcard {
+    const wildcard = this.previous?.wildcards.get(id) ?? new Wildcard(id);
+    this.wildcards.set(id, wildcard);
+    return wildcard;
+  }
+
+  dataInput<T extends BaseType>(args: { id: string; name?: string; type: T; fetchSuggestions?: Suggestions }): DataInput<T> {
+    return untrack(() => {
+      const reused = this.reuse(this.previous?.inputs, (pin) => pin instanceof DataInput && pin.id === args.id && pin.type.eq(args.type));
+      const pin = (reused as DataInput<T> | undefined) ?? new DataInput({ node: this.node, ...args });
+      if (reused) {
+        pin.name = args.name;
+        pin.fetchSuggestions = args.fetchSuggestions;
+      }
+      this.inputs.push(pin);
+      return pin;
+    });
+  }
+
+  dataOutput<T extends BaseType>(args: { id: string; name?: string; type: T }): DataOutput<T> {
+    return untrack(() => {
+      const reused = this.reuse(this.previous?.outputs, (pin) => pin instanceof DataOutput && pin.id === args.id && pin.type.eq(args.type));
+      const pin = (reused as DataOutput<T> | undefined) ?? new DataOutput({ node: this.node, ...args });
+      if (reused) pin.name = args.name;
+      this.outputs.push(pin);
+      return pin;
+    });
+  }
+
+  execInput(args: { id: string; name?: string }): ExecInput {
+    return untrack(() => {
+      const reused = this.reuse(this.previous?.inputs, (pin) => pin instanceof ExecInput && pin.id === args.id);
+      const pin = (reused as ExecInput | undefined) ?? new ExecInput(this.node, args.id, args.name);
+      if (reused) pin.name = args.name;
+      this.inputs.push(pin);
+      return pin;
+    });
+  }
+
+  execOutput(args: { id: string; name?: string }): ExecOutput {
+    return untrack(() => {
+      const reused = this.reuse(this.previous?.outputs, (pin) => pin instanceof ExecOutput && pin.id === args.id);
+      const pin = (reused as ExecOutput | undefined) ?? new ExecOutput({ node: this.node, ...args });
+      if (reused) pin.name = args.name;
+      this.outputs.push(pin);
+      return pin;
+    });
+  }
+
+  scopeInput(args: { id: string; name?: string }): ScopeInput {
+    return untrack(() => {
+      const reused = this.reuse(this.previous?.inputs, (pin) => pin instanceof ScopeInput && pin.id === args.id);
+      const pin = (reused as ScopeInput | undefined) ?? new ScopeInput({ node: this.node, ...args });
+      if (reused) pin.name = args.name;
+      this.inputs.push(pin);
+      return pin;
+    });
+  }
+
+  /** A reused scope output keeps the definition of its first build; the callback is not called again. */
+  scopeOutput(args: { id: string; name?: string; scope: (builder: ScopeBuilder) => void }): ScopeOutput {
+    return untrack(() => {
+      const reused = this.reuse(this.previous?.outputs, (pin) => pin instanceof ScopeOutput && pin.id === args.id);
+      if (reused) {
+        const pin = reused as ScopeOutput;
+        pin.name = args.name;
+        this.outputs.push(pin);
+        return pin;
+      }
+      const builder = new ScopeBuilder();
+      args.scope(builder);
+      const pin = new ScopeOutput({ node: this.node, id: args.id, name: args.name, scope: { outputs: builder.outputs } });
+      this.outputs.push(pin);
+      return pin;
+    });
+  }
+
+  private reuse<P extends InputPin | OutputPin>(pins: readonly P[] | undefined, matches: (pin: P) => boolean): P | undefined {
+    const pin = pins?.find((candidate) => !this.taken.has(candidate) && matches(candidate));
+    if (pin) this.taken.add(pin);
+    return pin;
+  }
+}

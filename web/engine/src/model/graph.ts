@@ -1,0 +1,148 @@
+import { ReactiveMap } from "@solid-primitives/map";
+import { batch, untrack } from "solid-js";
+import { createMutable } from "solid-js/store";
+import { pinsCanConnect } from "../io/pinHelpers";
+import { DataInput, DataOutput, ExecInput, ExecOutput, ScopeInput, ScopeOutput, type AnyPin } from "../io/pins";
+import type { Schema } from "../package/schema";
+import type { BaseType } from "../types/base";
+import { Disposable } from "../util/disposable";
+import { CommentBox } from "./commentBox";
+import { appendLink, createLinkMap, removeLink, type LinkMap } from "./links";
+import { Node } from "./node";
+import type { Project } from "./project";
+import { nodesInRect, type MeasureNode } from "./rect";
+import { Variable } from "./variable";
+import type { XY } from "./xy";
+
+export class Graph extends Disposable {
+  readonly nodes = new ReactiveMap<number, Node>();
+  readonly commentBoxes = new ReactiveMap<number, CommentBox>();
+  readonly variables: Variable[] = createMutable<Variable[]>([]);
+  /** Every link of the graph, once: output `PinRef` to input `PinRef`s. Pins derive their views from it. */
+  connections: LinkMap = createLinkMap();
+  /** Shared by nodes, comment boxes and graph variables. */
+  idCounter = 0;
+  private readonly state: { name: string };
+
+  constructor(
+    readonly id: number,
+    name: string,
+    readonly project: Project,
+  ) {
+    super();
+    this.state = createMutable({ name });
+    this.addDisposeListener(() => {
+      for (const variable of this.variables) variable.dispose();
+    });
+  }
+
+  get name(): string {
+    return this.state.name;
+  }
+  set name(name: string) {
+    this.state.name = name;
+  }
+  get core() {
+    return this.project.core;
+  }
+
+  generateId(): number {
+    return this.idCounter++;
+  }
+
+  createNode(args: { schema: Schema; position: XY; name?: string; properties?: Record<string, unknown>; foldPins?: boolean }): Node {
+    const node = new Node({ id: this.generateId(), graph: this, ...args });
+    this.nodes.set(node.id, node);
+    return node;
+  }
+
+  createCommentBox(args: { position: XY; size: XY; text: string; tint?: string }): CommentBox {
+    const box = new CommentBox(this.generateId(), this, args);
+    this.commentBoxes.set(box.id, box);
+    return box;
+  }
+
+  createVariable(args: { name: string; type: BaseType; value: unknown }): number {
+    const id = this.generateId();
+    this.variables.push(new Variable(id, args, this));
+    return id;
+  }
+
+  setVariableValue(id: number, value: unknown): void {
+    const variable = this.variables.find((candidate) => candidate.id === id);
+    if (variable) variable.value = value;
+  }
+
+  removeVariable(id: number): void {
+    const index = this.variables.findIndex((candidate) => candidate.id === id);
+    if (index < 0) return;
+    const [variable] = this.variables.splice(index, 1);
+    variable!.dispose();
+  }
+
+  /** Links two pins; false (and nothing changed) when the link is not allowed. */
+  connectPins(output: AnyPin, input: AnyPin): boolean {
+    if (!untrack(() => pinsCanConnect(output, input))) return false;
+    batch(() => {
+      if (output instanceof DataOutput && input instanceof DataInput) {
+        this.disconnectPin(input);
+        appendLink(this.connections, output.ref, input.ref);
+      } else if (output instanceof ExecOutput && input instanceof ExecInput) {
+        this.disconnectPin(output);
+        appendLink(this.connections, output.ref, input.ref);
+      } else if (output instanceof ScopeOutput && input instanceof ScopeInput) {
+        this.disconnectPin(input);
+        this.disconnectPin(output);
+        this.connections.set(output.ref, Object.freeze([input.ref]));
+      }
+    });
+    return true;
+  }
+
+  /** Removes the pin's links; always marks the project modified. */
+  disconnectPin(pin: AnyPin): void {
+    untrack(() =>
+      batch(() => {
+        if (pin instanceof DataOutput || pin instanceof ExecOutput || pin instanceof ScopeOutput) {
+          this.connections.delete(pin.ref);
+        } else if (pin instanceof ExecInput) {
+          for (const output of [...pin.connections]) this.connections.delete(output.ref);
+        } else {
+          const linked = pin.connection();
+          if (linked.isSome()) removeLink(this.connections, linked.value.ref, pin.ref);
+        }
+        this.project.emit("modified");
+      }),
+    );
+  }
+
+  deleteNode(node: Node): void {
+    untrack(() => {
+      batch(() => {
+        for (const pin of [...node.state.inputs]) this.disconnectPin(pin);
+        for (const pin of [...node.state.outputs]) this.disconnectPin(pin);
+        this.nodes.delete(node.id);
+      });
+      node.dispose();
+      this.project.emit("modified");
+    });
+  }
+
+  deleteCommentbox(box: CommentBox, measure: MeasureNode, deleteNodes = false): void {
+    untrack(() => {
+      batch(() => {
+        this.commentBoxes.delete(box.id);
+        if (deleteNodes) {
+          const rect = { x: box.position.x, y: box.position.y, width: box.size.x, height: box.size.y };
+          for (const node of nodesInRect(this.nodes.values(), rect, measure)) this.deleteNode(node);
+        }
+      });
+      this.project.emit("modified");
+    });
+  }
+
+  rename(name: string): Promise<void> {
+    this.name = name;
+    return Promise.resolve();
+  }
+}

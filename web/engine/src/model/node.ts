@@ -1,0 +1,216 @@
+import { batch, createComputed, untrack } from "solid-js";
+import { createMutable } from "solid-js/store";
+import { ExecutionContext } from "../execution/executionContext";
+import { IOBuilder } from "../io/ioBuilder";
+import { ExecInput, ScopeInput, type InputPin, type OutputPin } from "../io/pins";
+import { Maybe, None, type Option } from "../option/option";
+import {
+  isChoiceProperty,
+  isResourceProperty,
+  type ChoicePropertyDefinition,
+  type PropertyDefinition,
+  type ResourcePropertyDefinition,
+  type ValuePropertyDefinition,
+} from "../package/properties";
+import type { ResourceType, SourcedResourceType, ValuedResourceType } from "../package/resourceType";
+import type { NodeConfigContext, Schema } from "../package/schema";
+import type { BaseType, ValueOf } from "../types/base";
+import { Disposable } from "../util/disposable";
+import { createOwnRoot, type OwnRoot } from "../util/root";
+import { defaultMarker } from "./defaultMarker";
+import type { Graph } from "./graph";
+import { registerEventRoads } from "./nodeEvents";
+import type { XY } from "./xy";
+
+export interface GetProperty {
+  <T extends BaseType>(definition: ValuePropertyDefinition<T>): ValueOf<T>;
+  (definition: ChoicePropertyDefinition): string | undefined;
+  <V>(definition: ResourcePropertyDefinition<SourcedResourceType<V>>): Option<V>;
+  <T extends BaseType>(definition: ResourcePropertyDefinition<ValuedResourceType<T>>): Option<ValueOf<T>>;
+  (definition: PropertyDefinition): unknown;
+}
+
+export interface NodeState {
+  name: string;
+  position: XY;
+  inputs: InputPin[];
+  outputs: OutputPin[];
+  properties: Record<string, unknown>;
+  foldPins: boolean;
+}
+
+export interface NodeArgs {
+  id: number;
+  graph: Graph;
+  schema: Schema;
+  position: XY;
+  name?: string;
+  properties?: Record<string, unknown>;
+  foldPins?: boolean;
+}
+
+function initialProperties(schema: Schema, given: Record<string, unknown> | undefined): Record<string, unknown> {
+  const properties: Record<string, unknown> = {};
+  for (const definition of Object.values(schema.properties)) {
+    const id = definition.id;
+    const value = given !== undefined && Object.hasOwn(given, id) ? given[id] : undefined;
+    if (isResourceProperty(definition)) properties[id] = value ?? defaultMarker;
+    else if (isChoiceProperty(definition)) {
+      if (value !== undefined) properties[id] = value;
+    } else properties[id] = value ?? definition.default ?? definition.type.default();
+  }
+  return properties;
+}
+
+export class Node extends Disposable {
+  readonly state: NodeState;
+  /** The builder of the latest build of the pins. */
+  io!: IOBuilder;
+  /** What the schema's `createIO` returned in the latest build that did not fail. */
+  ioReturn: unknown = undefined;
+  readonly id: number;
+  readonly graph: Graph;
+  readonly schema: Schema;
+  private readonly root: OwnRoot = createOwnRoot();
+
+  constructor(args: NodeArgs) {
+    super();
+    this.id = args.id;
+    this.graph = args.graph;
+    this.schema = args.schema;
+    this.state = createMutable<NodeState>({
+      name: args.name || args.schema.name,
+      position: args.position,
+      inputs: [],
+      outputs: [],
+      properties: initialProperties(args.schema, args.properties),
+      foldPins: args.foldPins ?? false,
+    });
+    // Deleting the node, or disposing its graph, ends it.
+    const stopFollowingGraph = this.graph.addDisposeListener(() => this.dispose());
+    this.addDisposeListener(stopFollowingGraph);
+    this.addDisposeListener(() => this.release());
+    this.graph.project.core.noteNewNode(this);
+    this.root.run(() => createComputed(() => this.build()));
+    this.root.run(() => registerEventRoads(this, (value) => new ExecutionContext(this).run(value)));
+  }
+
+  /** What `createIO`, listeners and event-name callbacks read the node's configuration through. */
+  get configContext(): NodeConfigContext {
+    return { getProperty: this.getProperty, graph: this.graph };
+  }
+
+  input(id: string): InputPin | undefined {
+    return this.state.inputs.find((pin) => pin.id === id);
+  }
+
+  output(id: string): OutputPin | undefined {
+    return this.state.outputs.find((pin) => pin.id === id);
+  }
+
+  setPosition(position: XY): void {
+    this.state.position = position;
+  }
+
+  setProperty(id: string, value: unknown): void {
+    this.state.properties[id] = value;
+  }
+
+  readonly getProperty: GetProperty = ((definition: PropertyDefinition): unknown => {
+    const stored = this.state.properties[definition.id!];
+    if (isResourceProperty(definition)) return this.resourceValue(definition.resource, stored);
+    if (isChoiceProperty(definition)) {
+      const choices = definition.source({ node: this });
+      return choices.some((choice) => choice.id === stored) ? stored : undefined;
+    }
+    return stored;
+  }) as GetProperty;
+
+  /**
+   * The node at the head of this node's exec chain, following the first linked exec input or
+   * the linked scope input upwards. A chain that runs into a cycle has no head: None.
+   */
+  ancestor(): Option<Node> {
+    const seen = new Set<Node>([this]);
+    let head: Node | undefined;
+    let current: Node = this;
+    for (;;) {
+      const parent = current.chainParent();
+      if (parent === undefined) return Maybe(head);
+      if (seen.has(parent)) return None;
+      seen.add(parent);
+      head = parent;
+      current = parent;
+    }
+  }
+
+  /** Installs a finished build's pins; pins the build dropped lose their links and end. */
+  updateIO(io: IOBuilder): void {
+    untrack(() =>
+      batch(() => {
+        const previous = this.io;
+        if (previous) {
+          for (const [id, wildcard] of previous.wildcards) {
+            if (io.wildcards.get(id) !== wildcard) wildcard.dispose();
+          }
+        }
+        for (const pin of this.state.inputs) {
+          if (io.inputs.includes(pin)) continue;
+          this.graph.disconnectPin(pin);
+          if (!(pin instanceof ExecInput)) pin.dispose();
+        }
+        this.state.inputs = [...io.inputs];
+        for (const pin of this.state.outputs) {
+          if (io.outputs.includes(pin)) continue;
+          this.graph.disconnectPin(pin);
+          pin.dispose();
+        }
+        this.state.outputs = [...io.outputs];
+      }),
+    );
+  }
+
+  private build(): void {
+    const io = new IOBuilder(this, untrack(() => this.io));
+    try {
+      this.ioReturn = this.schema.createIO({ io, properties: this.schema.properties, ctx: this.configContext, graph: this.graph });
+    } catch (error) {
+      console.error(error);
+    }
+    this.updateIO(io);
+    this.io = io;
+  }
+
+  private chainParent(): Node | undefined {
+    for (const pin of this.state.inputs) {
+      if (pin instanceof ExecInput) {
+        const first = pin.connections.values().next();
+        if (!first.done) return first.value.node;
+      } else if (pin instanceof ScopeInput) {
+        const linked = pin.connection();
+        if (linked.isSome()) return linked.value.node;
+      }
+    }
+    return undefined;
+  }
+
+  private resourceValue(resource: ResourceType, stored: unknown): Option<unknown> {
+    const entry = this.graph.project.resources.get(resource);
+    if (entry === undefined) return None;
+    const itemId = stored === defaultMarker ? entry.default : stored;
+    const item = entry.items.find((candidate) => candidate.id === itemId);
+    if (item === undefined) return None;
+    if ("value" in item) return Maybe(item.value);
+    if (resource.sources === undefined) return None;
+    return Maybe(resource.sources().find((source) => source.id === item.sourceId)?.value);
+  }
+
+  private release(): void {
+    this.root.dispose();
+    for (const pin of [...this.state.inputs, ...this.state.outputs]) {
+      if (!(pin instanceof ExecInput)) pin.dispose();
+    }
+    for (const wildcard of this.io?.wildcards.values() ?? []) wildcard.dispose();
+  }
+}
+

@@ -1,0 +1,67 @@
+import { createComputed } from "solid-js";
+import { createMutable } from "solid-js/store";
+import type { BaseType } from "../types/base";
+import { Disposable } from "../util/disposable";
+import { createOwnRoot } from "../util/root";
+import type { Graph } from "./graph";
+import type { Project } from "./project";
+
+/**
+ * Reads every member of lists and records so a change anywhere inside counts. Maps and
+ * `Option`s are class instances the store does not look into: only replacing them counts.
+ */
+function readDeep(value: unknown, seen: Set<unknown>): void {
+  if (typeof value !== "object" || value === null || seen.has(value)) return;
+  const proto = Object.getPrototypeOf(value);
+  if (!Array.isArray(value) && proto !== Object.prototype && proto !== null) return;
+  seen.add(value);
+  for (const key of Object.keys(value)) readDeep((value as Record<string, unknown>)[key], seen);
+}
+
+export class Variable extends Disposable {
+  private readonly state: { name: string; type: BaseType; value: unknown };
+
+  constructor(
+    readonly id: number,
+    args: { name: string; type: BaseType; value: unknown },
+    readonly owner: Project | Graph,
+  ) {
+    super();
+    this.state = createMutable({ name: args.name, type: args.type, value: args.value });
+    const root = createOwnRoot();
+    this.addDisposeListener(root.dispose);
+    const project = "project" in owner ? owner.project : owner;
+    // Each runs once now (so a new variable marks the project modified twice) and on every change.
+    root.run(() =>
+      createComputed(() => {
+        readDeep(this.state.value, new Set());
+        project.emit("modified");
+      }),
+    );
+    root.run(() =>
+      createComputed(() => {
+        void this.state.type;
+        project.emit("modified");
+      }),
+    );
+  }
+
+  get name(): string {
+    return this.state.name;
+  }
+  set name(name: string) {
+    this.state.name = name;
+  }
+  get type(): BaseType {
+    return this.state.type;
+  }
+  set type(type: BaseType) {
+    this.state.type = type;
+  }
+  get value(): unknown {
+    return this.state.value;
+  }
+  set value(value: unknown) {
+    this.state.value = value;
+  }
+}

@@ -1,0 +1,4 @@
+export interface XY {
+  x: number;
+  y: number;
+}

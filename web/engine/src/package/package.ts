@@ -1,0 +1,108 @@
+import { ReactiveMap } from "@solid-primitives/map";
+import { lazy, type Component, type JSX } from "solid-js";
+import { defineEnum, type Enum, type EnumBuilder, type EnumVariant } from "../types/enumDefinition";
+import type { LazyDefinition } from "../types/lazy";
+import { Struct, defineStruct, type StructBuilder, type StructFields } from "../types/structDefinition";
+import { reportUnawaitedFailure } from "../execution/report";
+import { continueChain } from "../execution/runContext";
+import type { Core } from "./core";
+import { normaliseProperties } from "./properties";
+import type { ResourceType } from "./resourceType";
+import type { EventSchemaDefinition, ExecPins, Properties, RunResult, Schema, SchemaDefinition, WrappedIO } from "./schema";
+
+/** A component whose props are checked bivariantly, so a package with a specific `ctx` is still a `Package`. */
+export type SettingsComponent<Ctx> = { bivarianceHack(props: Ctx): JSX.Element }["bivarianceHack"];
+
+export type SettingsLoader<Ctx> = () => Promise<{ default: SettingsComponent<Ctx> }>;
+
+function isPromise(value: unknown): value is Promise<unknown> {
+  return typeof (value as { then?: unknown } | null | undefined)?.then === "function";
+}
+
+export class Package<Ctx extends object = object> {
+  readonly name: string;
+  ctx: Ctx;
+  /** The settings panel, loaded on first display; absent for packages without one. */
+  readonly SettingsUI: SettingsComponent<Ctx> | undefined;
+  readonly schemas = new ReactiveMap<string, Schema>();
+  readonly structs = new Map<string, Struct>();
+  readonly enums = new Map<string, Enum>();
+  readonly resources = new Set<ResourceType>();
+  core: Core | undefined = undefined;
+
+  constructor(args: { name: string; ctx?: Ctx; SettingsUI?: SettingsLoader<Ctx> }) {
+    this.name = args.name;
+    this.ctx = args.ctx ?? ({} as Ctx);
+    this.SettingsUI = args.SettingsUI ? (lazy(args.SettingsUI as () => Promise<{ default: Component<Ctx & Record<string, unknown>> }>) as SettingsComponent<Ctx>) : undefined;
+  }
+
+  createSchema<P extends Properties, IO>(definition: SchemaDefinition<P, IO>): this {
+    const isExec = definition.type === "exec";
+    const schema: Schema<P> = {
+      ...definition,
+      properties: normaliseProperties(definition.properties),
+      createIO: (args): WrappedIO<IO> => {
+        let exec: ExecPins | undefined;
+        if (isExec) exec = { in: args.io.execInput({ id: "exec" }), out: args.io.execOutput({ id: "exec" }) };
+        return { custom: definition.createIO(args), default: exec };
+      },
+      run: (args): RunResult => {
+        const io = args.io as WrappedIO<IO>;
+        const ran = definition.run({ ...args, io: io.custom });
+        // The node's own work ends here; its chain goes on without being waited for, and a
+        // failure further on ends that chain only.
+        const goOn = () => {
+          if (!isExec || !io.default) return;
+          const out = io.default.out;
+          const start = args.ctx[continueChain];
+          if (start) start.call(args.ctx, out);
+          else queueMicrotask(() => args.ctx.exec(out).then(undefined, reportUnawaitedFailure));
+        };
+        if (isPromise(ran)) return ran.then(goOn);
+        goOn();
+      },
+      package: this,
+    };
+    this.schemas.set(schema.name, schema as unknown as Schema);
+    return this;
+  }
+
+  createEventSchema<P extends Properties, IO>(definition: EventSchemaDefinition<P, IO>): this {
+    const schema: Schema<P> = {
+      ...definition,
+      properties: normaliseProperties(definition.properties),
+      package: this,
+    };
+    this.schemas.set(schema.name, schema as unknown as Schema);
+    return this;
+  }
+
+  schema(name: string): Schema | undefined {
+    return this.schemas.get(name);
+  }
+
+  registerType<T extends Struct | Enum>(definition: T): T {
+    definition.source = { variant: "package", package: this.name };
+    if (definition instanceof Struct) this.structs.set(definition.name, definition as Struct);
+    else this.enums.set(definition.name, definition as Enum);
+    return definition;
+  }
+
+  createEnum(name: string, build: (builder: EnumBuilder) => EnumVariant[] | LazyDefinition<EnumVariant[]>): Enum {
+    return this.registerType(defineEnum(name, build));
+  }
+
+  createStruct<F extends StructFields>(name: string, build: (builder: StructBuilder) => F | LazyDefinition<F>): Struct<F> {
+    return this.registerType(defineStruct(name, build));
+  }
+
+  registerResourceType<T extends ResourceType>(resourceType: T): T {
+    resourceType.package = this;
+    this.resources.add(resourceType);
+    return resourceType;
+  }
+
+  emitEvent(event: { name: string; data: unknown }): void {
+    this.core?.emitEvent(this, event);
+  }
+}

@@ -1,0 +1,49 @@
+import { createLazyMemo } from "@solid-primitives/memo";
+import type { BaseType } from "../types/base";
+import type { Package } from "./package";
+
+/** One entry a resource type with sources offers (an account, an instance). */
+export interface ResourceSource<TValue = unknown> {
+  id: string;
+  display: string;
+  value: TValue;
+}
+
+interface ResourceTypeBase {
+  /** Unique within its package; the project file refers to it by package and this name. */
+  name: string;
+  /** Set by `registerResourceType`. */
+  package?: Package;
+}
+
+export interface SourcedResourceType<TValue = unknown> extends ResourceTypeBase {
+  /** The available entries; evaluated lazily and remembered until what it read changes. */
+  sources: (pkg?: Package) => ResourceSource<TValue>[];
+  type?: undefined;
+}
+
+export interface ValuedResourceType<TType extends BaseType = BaseType> extends ResourceTypeBase {
+  type: TType;
+  sources?: undefined;
+}
+
+export type ResourceType = SourcedResourceType | ValuedResourceType;
+
+export function createResourceType<TValue>(declaration: {
+  name: string;
+  sources: (pkg: Package) => ResourceSource<TValue>[];
+}): SourcedResourceType<TValue>;
+export function createResourceType<TType extends BaseType>(declaration: { name: string; type: TType }): ValuedResourceType<TType>;
+export function createResourceType(
+  declaration: { name: string; sources: (pkg: Package) => ResourceSource[] } | { name: string; type: BaseType },
+): ResourceType {
+  if ("sources" in declaration) {
+    const resourceType: SourcedResourceType = {
+      name: declaration.name,
+      sources: () => sources(),
+    };
+    const sources = createLazyMemo(() => declaration.sources(resourceType.package!));
+    return resourceType;
+  }
+  return { name: declaration.name, type: declaration.type };
+}

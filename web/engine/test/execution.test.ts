@@ -1,0 +1,196 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { ExecutionContext, None, Package, nodeRan, types, type DataInput, type ExecOutput } from "../src";
+import { captureContext, chain, createProbe, settle } from "./support/probe";
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+function quietConsole() {
+  return vi.spyOn(console, "error").mockImplementation(() => undefined);
+}
+
+describe("running nodes", () => {
+  it("evaluates pure sources afresh for each input, depth first", async () => {
+    const { graph, pkg, calls, place } = createProbe();
+    const fire = place("On Fire");
+    const number = place("Number", { value: 2 });
+    const add = place("Add");
+    const record = place("Record");
+    graph.connectPins(number.output("out")!, add.input("a")!);
+    graph.connectPins(number.output("out")!, add.input("b")!);
+    graph.connectPins(add.output("out")!, record.input("a")!);
+    graph.connectPins(number.output("out")!, record.input("b")!);
+    chain(graph, fire, "out", record);
+    const ran: string[] = [];
+    const stop = nodeRan.subscribe(number, (n) => ran.push(n.state.name));
+    pkg.emitEvent({ name: "fire", data: 0 });
+    await settle();
+    expect(calls).toEqual(["fire 0", "number", "number", "number", "record 4 2"]);
+    expect(ran).toEqual(["Number", "Number", "Number"]);
+    stop();
+  });
+
+  it("reads unlinked inputs from their defaults", async () => {
+    const { graph, calls, place } = createProbe();
+    const record = place("Record");
+    (record.input("b") as DataInput).setDefaultValue(9);
+    await new ExecutionContext(record).execNode(record);
+    expect(calls).toEqual(["record 0 9"]);
+    expect(graph).toBeDefined();
+  });
+
+  it("gives a list input without a default a new empty list", async () => {
+    const { core, graph } = createProbe();
+    let seen: unknown[] = [];
+    const schema = core.registerPackage(() => {
+      return new Package({ name: "L" }).createSchema({
+        name: "Lists",
+        type: "exec",
+        createIO: ({ io }) => io.dataInput({ id: "list", type: types.list(types.int) }),
+        run: ({ ctx, io }) => {
+          seen = [ctx.getInput(io), ctx.getInput(io)];
+        },
+      });
+    }).schema("Lists")!;
+    const node = graph.createNode({ schema, position: { x: 0, y: 0 } });
+    await new ExecutionContext(node).execNode(node);
+    expect(seen).toEqual([[], []]);
+    expect(seen[0]).not.toBe(seen[1]);
+  });
+
+  // [case, set-up returning the node to exec, expected error]
+  const failures: [string, (probe: ReturnType<typeof createProbe>) => ReturnType<ReturnType<typeof createProbe>["place"]>, string][] = [
+    [
+      "an input linked to an exec node that has not run",
+      ({ graph, place }) => {
+        const record = place("Record");
+        graph.connectPins(place("Produce").output("out")!, record.input("a")!);
+        return record;
+      },
+      "Data not found for input 'a'!",
+    ],
+    ["an event node reached by exec", ({ place }) => place("On Fire"), "Cannot exec an Event node!"],
+    ["a listener node reached by exec", ({ place }) => place("Listen"), "Cannot exec an Event node!"],
+  ];
+  it.each(failures)("fails on %s", async (_name, setUp, message) => {
+    const probe = createProbe();
+    const node = setUp(probe);
+    await expect(new ExecutionContext(node).execNode(node)).rejects.toThrowError(new Error(message));
+  });
+
+  it("does not let a failed pure source pass off an earlier value as current", async () => {
+    const { graph, calls, failures, place } = createProbe();
+    const number = place("Number", { value: 3 });
+    const first = place("Record");
+    const second = place("Record");
+    graph.connectPins(number.output("out")!, first.input("a")!);
+    graph.connectPins(number.output("out")!, second.input("a")!);
+    const context = new ExecutionContext(first);
+    await context.execNode(first);
+    failures.pure = true;
+    await expect(context.execNode(second)).rejects.toThrow("Data not found for input 'a'!");
+    expect(calls).toEqual(["number", "record 3 0", "number"]);
+  });
+
+  it("keeps the data of two runs apart", async () => {
+    const { graph, pkg, calls, place } = createProbe();
+    const fire = place("On Fire");
+    const record = place("Record");
+    graph.connectPins(fire.output("value")!, record.input("a")!);
+    chain(graph, fire, "out", record);
+    pkg.emitEvent({ name: "fire", data: 1 });
+    pkg.emitEvent({ name: "fire", data: 2 });
+    await settle();
+    expect(calls.filter((c) => c.startsWith("record"))).toEqual(["record 1 0", "record 2 0"]);
+  });
+
+  it("reads and writes graph and project variables", async () => {
+    const probe = createProbe();
+    const { core, graph } = probe;
+    const graphVar = graph.createVariable({ name: "g", type: types.int, value: 1 });
+    const projectVar = core.project.createVariable({ name: "p", type: types.int, value: 2 });
+    const { ctx } = await captureContext(probe);
+    expect(ctx.getVariable("graph", graphVar).unwrap().value).toBe(1);
+    ctx.setVariable("project", projectVar, 5);
+    expect(core.project.variables[0]!.value).toBe(5);
+    expect(ctx.getVariable("graph", 99)).toBe(None);
+    ctx.setVariable("graph", 99, 1);
+    expect(graph.variables.map((v) => v.value)).toEqual([1]);
+  });
+});
+
+describe("continuation and failures", () => {
+  it("completes an exec node before the chain behind it", async () => {
+    vi.useFakeTimers();
+    const { graph, calls, place } = createProbe();
+    const record = place("Record");
+    const wait = place("Wait");
+    chain(graph, record, "exec", wait);
+    let done = false;
+    void new ExecutionContext(record).execNode(record).then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(done).toBe(true);
+    expect(calls).toEqual(["record 0 0"]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(calls).toEqual(["record 0 0", "waited"]);
+  });
+
+  it("completes a branch at once; a failure behind it is reported on the console only", async () => {
+    const errors = quietConsole();
+    const unhandled = vi.fn();
+    process.on("unhandledRejection", unhandled);
+    try {
+      const { core, graph, pkg, calls, place } = createProbe();
+      const printed: string[] = [];
+      core.printSubscribe((t) => printed.push(t));
+      const fire = place("On Fire");
+      const branch = place("Branch");
+      const fail = place("Fail");
+      chain(graph, fire, "out", branch);
+      chain(graph, branch, "a", fail);
+      await expect(new ExecutionContext(fire).execNode(branch)).resolves.toBeUndefined();
+      pkg.emitEvent({ name: "fire", data: 0 });
+      await settle();
+      await settle();
+      expect(calls).toEqual(["branch", "fail", "fire 0", "branch", "fail"]);
+      expect(errors).toHaveBeenCalledTimes(2);
+      expect(printed).toEqual([]);
+      expect(unhandled).not.toHaveBeenCalled();
+    } finally {
+      process.off("unhandledRejection", unhandled);
+    }
+  });
+
+  it("reports a failing continuation or root once and goes on with other runs", async () => {
+    const errors = quietConsole();
+    const unhandled = vi.fn();
+    process.on("unhandledRejection", unhandled);
+    try {
+      const { graph, pkg, calls, place } = createProbe();
+      const fire = place("On Fire");
+      const first = place("Record");
+      const fail = place("Fail");
+      chain(graph, fire, "out", first);
+      chain(graph, first, "exec", fail);
+      const direct = place("On Fire");
+      chain(graph, direct, "out", place("Fail"));
+      pkg.emitEvent({ name: "fire", data: 1 });
+      pkg.emitEvent({ name: "fire", data: 2 });
+      await settle();
+      expect(calls.filter((c) => c === "fail").length).toBe(4);
+      expect(errors).toHaveBeenCalledTimes(4);
+      expect(unhandled).not.toHaveBeenCalled();
+    } finally {
+      process.off("unhandledRejection", unhandled);
+    }
+  });
+
+  it("passes a failure up to a node that waits for its chain", async () => {
+    const probe = createProbe();
+    const { ctx, node } = await captureContext(probe);
+    chain(probe.graph, node, "out", probe.place("Fail"));
+    await expect(ctx.exec(node.output("out") as ExecOutput)).rejects.toThrow("node failed");
+  });
+});
