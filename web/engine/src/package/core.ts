@@ -60,10 +60,14 @@ export class Core {
     const made = new Set<Node>();
     const outer = this.nodesOfLoad;
     this.nodesOfLoad = made;
-    let project!: Project;
+    let project: Project;
     try {
+      // The factory runs outside the swap's batch: a project reader changes things in steps
+      // (links first, then the default values that depend on what the links resolved), and
+      // each step has to take effect before the next. Nothing sees the new project before
+      // the swap.
+      project = factory(this);
       batch(() => {
-        project = factory(this);
         const replaced = this.project;
         replaced.dispose();
         this.project = project;
