@@ -8,6 +8,7 @@
 #include "kestrolune/app/router.hpp"
 #include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
 #include "kestrolune/rpc/bridge_plugin.hpp"
+#include "kestrolune/servers/procedures.hpp"
 #include "kestrolune/shell/app_builder.hpp"
 #include "kestrolune/shell/builtin_plugins.hpp"
 
@@ -29,16 +30,17 @@ namespace {
 }
 
 // Called once by the shell, after the plugins' setups and the window.
-void setup_app(const kestrolune::shell::AppHandle& /*app*/) {
+void setup_app(const kestrolune::shell::AppHandle& app, const kestrolune::rpc::ContextPtr& router_context) {
   // The HTTP commands' state is created and managed here once they are part of the build.
+  // "oauth.authorize" opens its sign-in page with the system's default handler.
+  router_context->set_url_opener([app](const std::string& url) { return app.open_url(url); });
 }
 
 [[noreturn]] void main_body() {
   using namespace kestrolune;
 
-  // 1. The router context that every RPC procedure shares. It stays empty until the local
-  //    servers' library, which defines it, is part of the build.
-  rpc::ContextPtr router_context;
+  // 1. The router context that every RPC procedure shares, with no server running.
+  rpc::ContextPtr router_context = std::make_shared<rpc::RouterContext>();
   // 2. The shell's builder with its defaults.
   shell::AppBuilder builder;
   // 3. The procedure router; a programming error in its table stops start-up here.
@@ -61,7 +63,7 @@ void setup_app(const kestrolune::shell::AppHandle& /*app*/) {
 #endif
 
   // 5. The setup hook, then the invoke handler.
-  builder.setup(&setup_app);
+  builder.setup([router_context](const shell::AppHandle& app) { setup_app(app, router_context); });
   builder.invoke_handler(&app::invoke_handler);
 
   // 6. Run with the compiled-in configuration; a normal exit ends the process inside.

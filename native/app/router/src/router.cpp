@@ -1,6 +1,7 @@
 #include "kestrolune/app/router.hpp"
 
 #include "kestrolune/fs/procedures.hpp"
+#include "kestrolune/servers/procedures.hpp"
 
 #ifdef KESTROLUNE_TEST_BUILD
 #include "kestrolune/rpc/test_procedures.hpp"
@@ -10,9 +11,8 @@ namespace kestrolune::app {
 namespace {
 
 void register_product_procedures(rpc::RouterBuilder& root) {
-  fs::register_procedures(root);  // "fs.list"
-  // The local servers' and sign-in listeners' procedures ("oauth.authorize",
-  // "websocket.server", "websocket.send", "loginListen") follow here, in that order.
+  fs::register_procedures(root);       // "fs.list"
+  servers::register_procedures(root);  // "oauth.authorize", "websocket.server", "websocket.send", "loginListen"
 }
 
 }  // namespace

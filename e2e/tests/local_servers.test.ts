@@ -1,0 +1,157 @@
+// Local WebSocket servers and the OAuth sign-in listener in the real application, driven
+// from the page's RPC client; a `ws` client and a fake default browser play the outside.
+import { build } from "esbuild";
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { createConnection } from "node:net";
+import { join, resolve } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import WebSocket from "ws";
+import { freePort, freshFolders, startApp, type RunningApp } from "../lib/app";
+
+let app: RunningApp;
+let browserLog: string;
+
+async function bundleClient(): Promise<string> {
+  const out = await build({
+    stdin: {
+      contents: 'export { rpcClient } from "./instance"; export { RpcError } from "./error";',
+      resolveDir: resolve(__dirname, "../../web/bridge/src/rpc"),
+      loader: "ts",
+    },
+    bundle: true,
+    format: "iife",
+    globalName: "kestroluneRpc",
+    platform: "browser",
+    write: false,
+  });
+  return out.outputFiles[0].text;
+}
+
+async function until<T>(probe: () => Promise<T>, done: (value: T) => boolean, what: string): Promise<T> {
+  const deadline = Date.now() + 10_000;
+  for (;;) {
+    const value = await probe();
+    if (done(value)) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; last value ${JSON.stringify(value)}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+const listening = (port: number) =>
+  new Promise<boolean>((ok) => {
+    const socket = createConnection({ host: "127.0.0.1", port });
+    socket.once("connect", () => {
+      socket.destroy();
+      ok(true);
+    });
+    socket.once("error", () => ok(false));
+  });
+
+const items = (name: string) => app.session.execute<unknown[]>(`return window.__items[${JSON.stringify(name)}] ?? []`);
+
+function subscribe(name: string, key: string, input: unknown): Promise<unknown> {
+  return app.session.evaluate(
+    `(name, key, input) => {
+      window.__items ??= {};
+      window.__stops ??= {};
+      window.__items[name] = [];
+      window.__stops[name] = window.__rpc.rpcClient.addSubscription([key, input], {
+        onData: (item) => window.__items[name].push(item),
+      });
+    }`,
+    name,
+    key,
+    input,
+  );
+}
+
+// A default browser for web URLs, in the app's own XDG folders: it notes the URL it was
+// given, reads the listener's port from the state and calls back with a token.
+function installFakeBrowser(folders: { root: string; data: string; config: string }, token: string): void {
+  browserLog = join(folders.root, "browser.log");
+  const script = join(folders.root, "fake-browser.sh");
+  writeFileSync(
+    script,
+    [
+      "#!/bin/sh",
+      `echo "$1" >> '${browserLog}'`,
+      `port=$(printf '%s' "\${1##*state=}" | base64 -d | sed 's/.*"port":\\([0-9]*\\).*/\\1/')`,
+      `curl -s "http://127.0.0.1:$port/?token=${encodeURIComponent(token)}" >> '${browserLog}'`,
+      "",
+    ].join("\n"),
+  );
+  chmodSync(script, 0o755);
+  mkdirSync(join(folders.data, "applications"), { recursive: true });
+  writeFileSync(
+    join(folders.data, "applications", "kl-fake-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
+  );
+  writeFileSync(
+    join(folders.config, "mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/https=kl-fake-browser.desktop\nx-scheme-handler/http=kl-fake-browser.desktop\n",
+  );
+}
+
+const token = { provider: "example", accessToken: "t0k+/=" };
+
+beforeAll(async () => {
+  const client = await bundleClient();
+  const folders = freshFolders();
+  installFakeBrowser(folders, Buffer.from(JSON.stringify(token)).toString("base64"));
+  app = await startApp({ folders, env: { XDG_DATA_DIRS: `${folders.data}:/usr/share` } });
+  await app.session.execute(`${client}; window.__rpc = kestroluneRpc; return true;`);
+});
+
+afterAll(async () => {
+  await app?.dispose();
+});
+
+describe("local WebSocket server", () => {
+  it("carries client events to the page and the page's texts to the clients", async () => {
+    const port = await freePort();
+    await subscribe("ws", "websocket.server", port);
+    await until(() => listening(port), Boolean, "the server to listen");
+
+    const client = new WebSocket(`ws://127.0.0.1:${port}/`);
+    const received: string[] = [];
+    client.on("message", (data) => received.push(String(data)));
+    await new Promise((ok, fail) => client.once("open", ok).once("error", fail));
+    client.send("hello");
+    await until(() => items("ws"), (i) => i.length >= 2, "two items");
+    expect(await items("ws")).toEqual([[0, "Connected"], [0, { Text: "hello" }]]);
+
+    await app.session.evaluate(`(port) => window.__rpc.rpcClient.mutation(["websocket.send", { port, data: "to all" }])`, port);
+    await app.session.evaluate(`(port) => window.__rpc.rpcClient.mutation(["websocket.send", [port, 0, "to zero"]])`, port);
+    await until(async () => received, (r) => r.length >= 2, "the page's texts");
+    expect(received).toEqual(["to all", "to zero"]);
+
+    const closed = new Promise((ok) => client.once("close", ok));
+    await app.session.execute("window.__stops.ws(); return true;");
+    await closed;
+    await until(() => listening(port), (up) => !up, "the port to be released");
+    expect(await items("ws")).toHaveLength(2);
+  });
+});
+
+describe("OAuth sign-in", () => {
+  it("opens the default browser, which calls back with the token the page receives", async () => {
+    await subscribe("oauth", "oauth.authorize", "https://id.example/oauth/authorize");
+    const [item] = await until(() => items("oauth"), (i) => i.length === 1, "the token");
+    expect(item).toEqual(token);
+
+    const log = readFileSync(browserLog, "utf8").split("\n");
+    expect(log[0]).toMatch(/^https:\/\/id\.example\/oauth\/authorize\?state=/);
+    expect(log[1]).toBe("You can return to kestrolune!");
+    const state = JSON.parse(Buffer.from(log[0].split("?state=")[1], "base64").toString());
+    expect(state).toEqual({ env: "desktop", port: expect.any(Number) });
+    await until(() => listening(state.port), (up) => !up, "the listener to close");
+  });
+
+  it("never hands a URL other than http(s) to the system", async () => {
+    const before = existsSync(browserLog) ? readFileSync(browserLog, "utf8") : "";
+    await subscribe("bad", "oauth.authorize", "file:///etc/passwd");
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await items("bad")).toEqual([]);
+    expect(readFileSync(browserLog, "utf8")).toBe(before);
+  });
+});

@@ -1,0 +1,23 @@
+#pragma once
+// The running work of a subscription, as its driver sees it: items are pulled one at a
+// time, and stop() (or dropping the stream) ends the work and its listener.
+#include <boost/asio/any_completion_handler.hpp>
+#include <boost/json/value.hpp>
+
+#include <optional>
+
+namespace kestrolune::servers {
+
+class ItemStream {
+ public:
+  using NextHandler = boost::asio::any_completion_handler<void(std::optional<boost::json::value>)>;
+
+  virtual ~ItemStream() = default;
+  // Completes with the next item, or with an empty optional once the stream has ended.
+  // One pull at a time.
+  virtual void async_next(NextHandler handler) = 0;
+  // Ends the work; a pending pull completes empty. Safe from any thread, more than once.
+  virtual void stop() = 0;
+};
+
+}  // namespace kestrolune::servers

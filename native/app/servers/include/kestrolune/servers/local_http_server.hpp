@@ -1,0 +1,35 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 with WebSocket upgrade, shared by the local
+// WebSocket servers and the sign-in listeners.
+#include "kestrolune/servers/http_types.hpp"
+
+#include <boost/asio/any_io_executor.hpp>
+
+#include <cstdint>
+#include <memory>
+
+namespace kestrolune::servers {
+
+class LocalHttpServer {
+ public:
+  // Binds 127.0.0.1 and the port (0: the system chooses) and starts accepting.
+  // Throws boost::system::system_error when the port cannot be bound.
+  static std::unique_ptr<LocalHttpServer> start(boost::asio::any_io_executor executor, std::uint16_t port,
+                                                RequestHandler handler);
+  ~LocalHttpServer();  // shuts down
+
+  std::uint16_t port() const;
+
+  // Graceful shutdown: stops accepting at once (the port is free again), closes idle
+  // connections and lets requests that are being answered finish, then closes them.
+  // Upgraded WebSocket connections are not affected.
+  void shutdown();
+
+  struct Impl;
+
+ private:
+  explicit LocalHttpServer(std::shared_ptr<Impl> impl);
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace kestrolune::servers

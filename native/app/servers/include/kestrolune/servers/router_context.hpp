@@ -1,0 +1,43 @@
+#pragma once
+// The context every procedure receives: the client tables of the running local
+// WebSocket servers, by port. Lock order: this context's lock before a table's lock.
+#include "kestrolune/servers/client_table.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace kestrolune::servers {
+
+class RouterContext {
+ public:
+  // How long "websocket.send" waits for room in one client's queue before it drops that client.
+  static constexpr std::chrono::milliseconds default_send_limit{5000};
+
+  explicit RouterContext(std::chrono::milliseconds send_limit = default_send_limit) : send_limit_(send_limit) {}
+
+  // The port's table, inserting a new empty one when the port has none.
+  std::shared_ptr<ClientTable> table_for(std::uint16_t port);
+
+  // Removes the port's entry only when it still holds this very table (a newer server
+  // on the same port keeps its own).
+  void remove_if_same(std::uint16_t port, const std::shared_ptr<ClientTable>& table);
+
+  // Runs visit with this context's lock and then the port's table lock held (see
+  // ClientTable::for_targets). False when the port has no entry.
+  bool for_targets(std::uint16_t port, std::optional<std::uint8_t> client,
+                   const std::function<void(std::uint8_t, const std::shared_ptr<ClientLink>&)>& visit) const;
+
+  bool has_port(std::uint16_t port) const;
+  std::chrono::milliseconds send_limit() const { return send_limit_; }
+
+ private:
+  const std::chrono::milliseconds send_limit_;
+  mutable std::mutex mutex_;
+  std::map<std::uint16_t, std::shared_ptr<ClientTable>> tables_;
+};
+
+}  // namespace kestrolune::servers

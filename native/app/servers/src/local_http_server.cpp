@@ -1,0 +1,258 @@
+// The only translation unit of the servers that includes the HTTP and WebSocket library.
+#include "kestrolune/servers/local_http_server.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <chrono>
+#include <mutex>
+#include <unordered_map>
+
+namespace kestrolune::servers {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t body_limit = 2 * 1024 * 1024;
+constexpr std::chrono::seconds idle_limit{30};
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Why the request is not a WebSocket opening handshake that the upgrade would accept.
+std::string upgrade_problem(const http::request<http::string_body>& req) {
+  if (req.method() != http::verb::get) return "Request method must be `GET`";
+  if (req.version() < 11) return "Request must be HTTP/1.1 or later";
+  if (!http::token_list{req[http::field::connection]}.exists("upgrade"))
+    return "Connection header did not include 'upgrade'";
+  if (!http::token_list{req[http::field::upgrade]}.exists("websocket"))
+    return "`Upgrade` header did not include 'websocket'";
+  if (req[http::field::sec_websocket_version] != "13")
+    return "`Sec-WebSocket-Version` header did not have expected value `13`";
+  auto key = req[http::field::sec_websocket_key];
+  if (key.empty() || key.size() > 24) return "`Sec-WebSocket-Key` header missing or invalid";
+  return {};
+}
+
+HttpRequest to_request(const http::request<http::string_body>& req) {
+  HttpRequest out;
+  out.method = std::string(req.method_string());
+  std::string_view target = req.target();
+  auto q = target.find('?');
+  out.path = std::string(target.substr(0, q));
+  if (q != std::string_view::npos) out.query = std::string(target.substr(q + 1));
+  for (const auto& field : req) out.headers.emplace_back(lower(field.name_string()), std::string(field.value()));
+  out.body = req.body();
+  out.upgrade_problem = upgrade_problem(req);
+  return out;
+}
+
+class BeastWebSocket final : public WebSocketConnection, public std::enable_shared_from_this<BeastWebSocket> {
+ public:
+  explicit BeastWebSocket(beast::tcp_stream stream) : ws_(std::move(stream)) {
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  }
+
+  websocket::stream<beast::tcp_stream>& stream() { return ws_; }
+
+  asio::any_io_executor executor() const override { return ws_.get_executor(); }
+
+  asio::awaitable<std::optional<Message>> read() override {
+    beast::flat_buffer buffer;
+    auto [ec, n] = co_await ws_.async_read(buffer, use_tuple);
+    if (ec) co_return std::nullopt;
+    co_return Message{ws_.got_text() ? Kind::text : Kind::binary, beast::buffers_to_string(buffer.data())};
+  }
+
+  asio::awaitable<bool> write_text(std::string text) override {
+    ws_.text(true);
+    auto [ec, n] = co_await ws_.async_write(asio::buffer(text), use_tuple);
+    co_return !ec;
+  }
+
+  void drop() override {
+    asio::post(ws_.get_executor(), [self = shared_from_this()] {
+      beast::error_code ec;
+      self->ws_.next_layer().socket().shutdown(tcp::socket::shutdown_both, ec);
+      self->ws_.next_layer().close();
+    });
+  }
+
+ private:
+  mutable websocket::stream<beast::tcp_stream> ws_;  // get_executor() is not const
+};
+
+struct Connection {
+  explicit Connection(tcp::socket socket) : stream(std::move(socket)) {}
+  beast::tcp_stream stream;
+  bool busy = false;  // a request is being answered; touched on the connection's strand only
+};
+
+}  // namespace
+
+struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Impl> {
+  Impl(asio::any_io_executor ex, RequestHandler h)
+      : executor(std::move(ex)), acceptor(asio::make_strand(executor)), handler(std::move(h)) {}
+
+  asio::any_io_executor executor;
+  tcp::acceptor acceptor;
+  RequestHandler handler;
+  std::uint16_t port = 0;
+
+  std::mutex mutex;
+  bool stopping = false;
+  std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
+
+  bool is_stopping() {
+    std::lock_guard lock(mutex);
+    return stopping;
+  }
+
+  bool track(const std::shared_ptr<Connection>& c) {
+    std::lock_guard lock(mutex);
+    if (stopping) return false;
+    connections.emplace(c.get(), c);
+    return true;
+  }
+
+  void forget(Connection* c) {
+    std::lock_guard lock(mutex);
+    connections.erase(c);
+  }
+
+  HttpReply answer(const HttpRequest& request) {
+    try {
+      return handler(request);
+    } catch (const std::exception&) {
+      return HttpReply::empty(500);
+    }
+  }
+
+  void shutdown() {
+    std::unordered_map<Connection*, std::weak_ptr<Connection>> open;
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return;
+      stopping = true;
+      open.swap(connections);
+    }
+    asio::post(acceptor.get_executor(), [self = shared_from_this()] {
+      beast::error_code ec;
+      self->acceptor.close(ec);
+    });
+    for (auto& [_, weak] : open) {
+      auto c = weak.lock();
+      if (!c) continue;
+      asio::post(c->stream.get_executor(), [c] {
+        if (!c->busy) c->stream.close();  // answering connections close after their answer
+      });
+    }
+  }
+
+  static asio::awaitable<void> accept_loop(std::shared_ptr<Impl> self) {
+    for (;;) {
+      auto [ec, socket] =
+          co_await self->acceptor.async_accept(asio::any_io_executor(asio::make_strand(self->executor)), use_tuple);
+      if (!self->acceptor.is_open()) co_return;
+      if (ec) {
+        // Out of descriptors or a connection reset before it was taken: try again shortly.
+        asio::steady_timer pause(self->acceptor.get_executor(), std::chrono::milliseconds(20));
+        co_await pause.async_wait(use_tuple);
+        continue;
+      }
+      auto connection = std::make_shared<Connection>(std::move(socket));
+      if (!self->track(connection)) co_return;
+      asio::co_spawn(connection->stream.get_executor(), serve(self, connection), asio::detached);
+    }
+  }
+
+  static asio::awaitable<void> serve(std::shared_ptr<Impl> self, std::shared_ptr<Connection> c) {
+    beast::flat_buffer buffer;
+    for (;;) {
+      http::request_parser<http::string_body> parser;
+      parser.body_limit(body_limit);
+      c->stream.expires_after(idle_limit);
+      auto [ec, n] = co_await http::async_read(c->stream, buffer, parser, use_tuple);
+      if (ec) {
+        if (ec == http::error::body_limit) {
+          http::response<http::string_body> res{http::status::payload_too_large, 11};
+          res.keep_alive(false);
+          res.prepare_payload();
+          co_await http::async_write(c->stream, res, use_tuple);
+        }
+        break;
+      }
+      c->busy = true;
+      auto& req = parser.get();
+      HttpRequest request = to_request(req);
+      HttpReply reply = self->answer(request);
+
+      if (reply.upgrade && request.is_valid_upgrade()) {
+        // The connection leaves the HTTP server: shutdown no longer touches it.
+        self->forget(c.get());
+        c->stream.expires_never();
+        auto ws = std::make_shared<BeastWebSocket>(std::move(c->stream));
+        auto [aec] = co_await ws->stream().async_accept(parser.release(), use_tuple);
+        if (!aec) reply.upgrade(ws);
+        co_return;
+      }
+
+      http::response<http::string_body> res;
+      res.version(req.version());
+      res.result(reply.status);
+      for (const auto& [name, value] : reply.headers) res.set(name, value);
+      res.body() = std::move(reply.body);
+      const bool keep_alive = req.keep_alive() && !self->is_stopping();
+      res.keep_alive(keep_alive);
+      res.prepare_payload();
+      auto [wec, wn] = co_await http::async_write(c->stream, res, use_tuple);
+      c->busy = false;
+      if (wec || !keep_alive || self->is_stopping()) break;
+    }
+    beast::error_code ec;
+    c->stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    c->stream.close();
+    self->forget(c.get());
+  }
+};
+
+LocalHttpServer::LocalHttpServer(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+LocalHttpServer::~LocalHttpServer() { shutdown(); }
+
+std::unique_ptr<LocalHttpServer> LocalHttpServer::start(asio::any_io_executor executor, std::uint16_t port,
+                                                        RequestHandler handler) {
+  auto impl = std::make_shared<Impl>(std::move(executor), std::move(handler));
+  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+  impl->acceptor.open(endpoint.protocol());
+  impl->acceptor.set_option(asio::socket_base::reuse_address(true));
+  impl->acceptor.bind(endpoint);  // throws when the port is taken
+  impl->acceptor.listen(asio::socket_base::max_listen_connections);
+  impl->port = impl->acceptor.local_endpoint().port();
+  asio::co_spawn(impl->acceptor.get_executor(), Impl::accept_loop(impl), asio::detached);
+  return std::unique_ptr<LocalHttpServer>(new LocalHttpServer(std::move(impl)));
+}
+
+std::uint16_t LocalHttpServer::port() const { return impl_->port; }
+
+void LocalHttpServer::shutdown() { impl_->shutdown(); }
+
+}  // namespace kestrolune::servers

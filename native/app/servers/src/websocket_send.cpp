@@ -1,0 +1,141 @@
+#include "kestrolune/servers/websocket_send.hpp"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/json.hpp>
+
+#include <atomic>
+#include <vector>
+
+namespace kestrolune::servers {
+
+namespace {
+
+namespace json = boost::json;
+
+template <class Int>
+std::optional<Int> read_integer(const json::value& v) {
+  if (v.is_int64()) {
+    auto n = v.get_int64();
+    if (n >= 0 && static_cast<std::uint64_t>(n) <= std::numeric_limits<Int>::max()) return static_cast<Int>(n);
+  } else if (v.is_uint64()) {
+    auto n = v.get_uint64();
+    if (n <= std::numeric_limits<Int>::max()) return static_cast<Int>(n);
+  }
+  return std::nullopt;
+}
+
+// Reads "client": null means every client.
+bool read_client(const json::value& v, std::optional<std::uint8_t>& out) {
+  if (v.is_null()) return true;
+  out = read_integer<std::uint8_t>(v);
+  return out.has_value();
+}
+
+struct Target {
+  std::shared_ptr<ClientLink> link;
+  std::atomic<bool> settled{false};
+};
+
+// Counts the targets still waiting for room and wakes the send when none is left.
+class Waits {
+ public:
+  explicit Waits(asio::any_io_executor executor) : executor_(std::move(executor)) {}
+  void add() {
+    std::lock_guard lock(mutex_);
+    ++left_;
+  }
+  void done() {
+    std::unique_lock lock(mutex_);
+    if (--left_ > 0 || !waiter_) return;
+    auto waiter = std::move(*waiter_);
+    waiter_.reset();
+    lock.unlock();
+    complete(std::move(waiter));
+  }
+  template <class Token>
+  auto async_wait(Token&& token) {
+    return asio::async_initiate<Token, void()>(
+        [this](auto handler) {
+          std::unique_lock lock(mutex_);
+          if (left_ == 0) {
+            lock.unlock();
+            complete(std::move(handler));
+          } else {
+            waiter_.emplace(std::move(handler));
+          }
+        },
+        token);
+  }
+
+  std::vector<std::shared_ptr<Target>> waiting;  // filled before the limit's timer starts
+
+ private:
+  template <class Handler>
+  void complete(Handler h) {
+    asio::post(executor_, std::move(h));  // runs on the handler's own executor
+  }
+  asio::any_io_executor executor_;
+  std::mutex mutex_;
+  std::size_t left_ = 0;
+  std::optional<asio::any_completion_handler<void()>> waiter_;
+};
+
+}  // namespace
+
+std::optional<std::uint16_t> read_port(const json::value& input) { return read_integer<std::uint16_t>(input); }
+
+std::optional<SendArgs> read_send_args(const json::value& input) {
+  SendArgs args;
+  if (const auto* obj = input.if_object()) {
+    const auto* port = obj->if_contains("port");
+    const auto* data = obj->if_contains("data");
+    if (!port || !data || !data->is_string()) return std::nullopt;
+    auto p = read_integer<std::uint16_t>(*port);
+    if (!p) return std::nullopt;
+    args.port = *p;
+    if (const auto* client = obj->if_contains("client"); client && !read_client(*client, args.client))
+      return std::nullopt;
+    args.data = std::string(data->get_string());
+    return args;
+  }
+  if (const auto* arr = input.if_array(); arr && arr->size() == 3) {
+    auto p = read_integer<std::uint16_t>((*arr)[0]);
+    if (!p || !read_client((*arr)[1], args.client) || !(*arr)[2].is_string()) return std::nullopt;
+    args.port = *p;
+    args.data = std::string((*arr)[2].get_string());
+    return args;
+  }
+  return std::nullopt;
+}
+
+asio::awaitable<void> websocket_send(std::shared_ptr<RouterContext> context, SendArgs args) {
+  auto waits = std::make_shared<Waits>(co_await asio::this_coro::executor);
+  context->for_targets(args.port, args.client, [&](std::uint8_t, const std::shared_ptr<ClientLink>& link) {
+    auto target = std::make_shared<Target>();
+    target->link = link;
+    auto result = link->outgoing().push_or_wait(args.data, [&] {
+      waits->add();
+      return [waits, target](bool) {
+        target->settled.store(true);
+        waits->done();
+      };
+    });
+    if (result == PushResult::waiting) waits->waiting.push_back(std::move(target));
+    // refused: the client has gone; nothing to do
+  });
+  if (waits->waiting.empty()) co_return;
+
+  asio::steady_timer limit(co_await asio::this_coro::executor, context->send_limit());
+  limit.async_wait([waits](boost::system::error_code ec) {
+    if (ec) return;
+    for (const auto& target : waits->waiting)
+      if (!target->settled.load()) target->link->abort();  // a client that does not read is dropped
+  });
+  co_await waits->async_wait(asio::use_awaitable);
+  limit.cancel();
+}
+
+}  // namespace kestrolune::servers

@@ -1,0 +1,194 @@
+#include "kestrolune/servers/websocket_server.hpp"
+
+#include "kestrolune/servers/local_http_server.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/json.hpp>
+
+#include <stdexcept>
+#include <vector>
+
+namespace kestrolune::servers {
+
+namespace {
+
+namespace json = boost::json;
+using ItemQueue = AsyncQueue<json::value>;
+
+constexpr std::string_view connected_text = "Connected";
+constexpr std::string_view disconnected_text = "Disconnected";
+constexpr std::string_view text_key = "Text";
+
+json::value server_item(std::uint8_t id, json::value message) { return json::array{id, std::move(message)}; }
+
+// One upgraded client: a reader that turns its messages into items and a writer that
+// sends the texts queued for it, both on the connection's strand.
+class ClientSession : public std::enable_shared_from_this<ClientSession> {
+ public:
+  ClientSession(std::shared_ptr<WebSocketConnection> connection, std::shared_ptr<ClientTable> table,
+                std::shared_ptr<ItemQueue> items, std::shared_ptr<ClientLink> link, std::uint8_t id)
+      : connection_(std::move(connection)),
+        table_(std::move(table)),
+        items_(std::move(items)),
+        link_(std::move(link)),
+        id_(id) {}
+
+  void start() {
+    link_->set_drop([weak = std::weak_ptr<WebSocketConnection>(connection_)] {
+      if (auto c = weak.lock()) c->drop();
+    });
+    asio::co_spawn(connection_->executor(), read_loop(shared_from_this()), asio::detached);
+    asio::co_spawn(connection_->executor(), write_loop(shared_from_this()), asio::detached);
+  }
+
+  // The server stops: the connection ends at once, without a "Disconnected" item.
+  void end_silently() {
+    silent_.store(true);
+    link_->abort();
+  }
+
+ private:
+  static asio::awaitable<void> read_loop(std::shared_ptr<ClientSession> self) {
+    // (Messages are built before co_await: GCC 12 mishandles string literals inside it.)
+    json::value connected = json::string(connected_text);
+    co_await self->put(std::move(connected));
+    for (;;) {
+      auto message = co_await self->connection_->read();
+      if (!message) break;
+      if (message->kind != WebSocketConnection::Kind::text) continue;  // binary is ignored
+      json::object text;
+      text[text_key] = std::move(message->data);
+      co_await self->put(std::move(text));
+    }
+    self->link_->abort();  // no more texts for this client; the writer ends
+    // The id may go to a new client only once this item is queued, so that its
+    // "Connected" cannot overtake it; ids are marked in the order of their items.
+    json::value disconnected = json::string(disconnected_text);
+    ItemQueue::OnQueued free_id = [session = self.get()] { session->table_->mark_ended(*session->link_); };
+    const bool queued = co_await self->put(std::move(disconnected), std::move(free_id));
+    if (!queued) self->table_->mark_ended(*self->link_);
+  }
+
+  static asio::awaitable<void> write_loop(std::shared_ptr<ClientSession> self) {
+    for (;;) {
+      auto text = co_await self->link_->outgoing().async_pop(asio::use_awaitable);
+      if (!text) co_return;
+      co_await self->connection_->write_text(std::move(*text));  // a failed send is ignored
+    }
+  }
+
+  // False when the item was not queued (the server stops); that is otherwise ignored.
+  asio::awaitable<bool> put(json::value message, ItemQueue::OnQueued on_queued = {}) {
+    if (silent_.load()) co_return false;
+    co_return co_await items_->async_push(server_item(id_, std::move(message)), std::move(on_queued),
+                                          asio::use_awaitable);
+  }
+
+  std::shared_ptr<WebSocketConnection> connection_;
+  std::shared_ptr<ClientTable> table_;  // kept alive while the connection runs
+  std::shared_ptr<ItemQueue> items_;
+  std::shared_ptr<ClientLink> link_;
+  const std::uint8_t id_;
+  std::atomic<bool> silent_{false};
+};
+
+class WebSocketServerRun final : public ItemStream, public std::enable_shared_from_this<WebSocketServerRun> {
+ public:
+  WebSocketServerRun(asio::any_io_executor executor, std::shared_ptr<RouterContext> context, std::uint16_t port)
+      : executor_(std::move(executor)),
+        context_(std::move(context)),
+        port_(port),
+        items_(std::make_shared<ItemQueue>(executor_, server_item_room)) {}
+
+  ~WebSocketServerRun() override { stop(); }
+
+  void begin() {
+    table_ = context_->table_for(port_);
+    Routes routes;
+    routes.on("GET", "/", [weak = weak_from_this()](const HttpRequest& request) {
+      auto self = weak.lock();
+      return self ? self->upgrade(request) : HttpReply::empty(503);
+    });
+    try {
+      http_ = LocalHttpServer::start(executor_, port_, std::move(routes));
+    } catch (const std::exception& e) {
+      throw std::runtime_error("Failed to bind 127.0.0.1:" + std::to_string(port_) + ": " + e.what());
+    }
+  }
+
+  void async_next(NextHandler handler) override { items_->async_pop(std::move(handler)); }
+
+  void stop() override {
+    std::vector<std::weak_ptr<ClientSession>> sessions;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_) return;
+      stopped_ = true;
+      sessions.swap(sessions_);
+    }
+    if (http_) {
+      context_->remove_if_same(port_, table_);
+      http_->shutdown();
+    }
+    items_->close();
+    for (auto& weak : sessions)
+      if (auto s = weak.lock()) s->end_silently();
+  }
+
+ private:
+  HttpReply upgrade(const HttpRequest& request) {
+    if (!request.is_valid_upgrade()) return HttpReply::text(400, request.upgrade_problem.value_or("Not a WebSocket upgrade"));
+    auto link = std::make_shared<ClientLink>(executor_);
+    auto id = table_->insert(link);
+    if (!id) return HttpReply::text(503, "No more ids available");
+    HttpReply reply = HttpReply::empty(101);
+    reply.upgrade = [weak = weak_from_this(), link, id = *id](std::shared_ptr<WebSocketConnection> connection) {
+      if (auto self = weak.lock()) {
+        self->adopt(std::move(connection), link, id);
+      } else {
+        link->abort();
+        connection->drop();
+      }
+    };
+    return reply;
+  }
+
+  void adopt(std::shared_ptr<WebSocketConnection> connection, std::shared_ptr<ClientLink> link, std::uint8_t id) {
+    auto session = std::make_shared<ClientSession>(std::move(connection), table_, items_, std::move(link), id);
+    bool stopped;
+    {
+      std::lock_guard lock(mutex_);
+      stopped = stopped_;
+      if (!stopped) {
+        std::erase_if(sessions_, [](const auto& w) { return w.expired(); });
+        sessions_.push_back(session);
+      }
+    }
+    if (stopped) session->end_silently();
+    session->start();
+  }
+
+  asio::any_io_executor executor_;
+  std::shared_ptr<RouterContext> context_;
+  const std::uint16_t port_;
+  std::shared_ptr<ItemQueue> items_;
+  std::shared_ptr<ClientTable> table_;
+  std::unique_ptr<LocalHttpServer> http_;
+
+  std::mutex mutex_;
+  bool stopped_ = false;
+  std::vector<std::weak_ptr<ClientSession>> sessions_;
+};
+
+}  // namespace
+
+std::shared_ptr<ItemStream> start_websocket_server(asio::any_io_executor executor,
+                                                   std::shared_ptr<RouterContext> context, std::uint16_t port) {
+  auto run = std::make_shared<WebSocketServerRun>(std::move(executor), std::move(context), port);
+  run->begin();
+  return run;
+}
+
+}  // namespace kestrolune::servers

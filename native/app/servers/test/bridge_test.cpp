@@ -1,0 +1,207 @@
+// The procedures as the page reaches them: requests through the bridge core, replies back.
+#include "kestrolune/app/router.hpp"
+#include "kestrolune/rpc/bridge_core.hpp"
+#include "kestrolune/servers/base64.hpp"
+#include "kestrolune/servers/procedures.hpp"
+#include "test_support.hpp"
+#include "ws_test_client.hpp"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+namespace kestrolune::servers::test {
+namespace {
+
+namespace json = boost::json;
+
+class Bridge {
+ public:
+  explicit Bridge(rpc::Router router)
+      : core_(rpc::BridgeCore::create(
+            std::make_shared<const rpc::Router>(std::move(router)), [this](const std::string&) { return context; },
+            pool_.get_executor(), [this](const std::string&, json::value reply) {
+              std::lock_guard lock(mutex_);
+              replies_.push_back(std::move(reply));
+              changed_.notify_all();
+            })) {
+    core_->page_loaded("main");
+  }
+  ~Bridge() { core_->window_closing("main"); }
+
+  void send(json::value request) { core_->handle_message("main", request); }
+  void subscribe(const std::string& id, const std::string& path, json::value input) {
+    send({{"id", "r-" + id}, {"method", "subscription"}, {"params", {{"path", path}, {"input", json::array{id, input}}}}});
+  }
+  void stop(const std::string& id) {
+    send({{"id", "stop-" + id}, {"method", "subscriptionStop"}, {"params", {{"input", id}}}});
+  }
+  void call(const std::string& method, const std::string& id, const std::string& path, json::value input) {
+    send({{"id", id}, {"method", method}, {"params", {{"path", path}, {"input", input}}}});
+  }
+  void reload() { core_->page_loaded("main"); }
+
+  // The next reply under the id (removed from the record), or null when none came in time.
+  json::value reply(const std::string& id, std::chrono::milliseconds limit = 5s) {
+    std::unique_lock lock(mutex_);
+    json::value found;
+    changed_.wait_for(lock, limit, [&] {
+      for (auto it = replies_.begin(); it != replies_.end(); ++it) {
+        if (it->at("id") == json::value(id)) {
+          found = it->at("result");
+          replies_.erase(it);
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  }
+
+  std::shared_ptr<rpc::RouterContext> context = std::make_shared<rpc::RouterContext>();
+
+ private:
+  asio::thread_pool pool_{4};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<json::value> replies_;
+  std::shared_ptr<rpc::BridgeCore> core_;
+};
+
+rpc::Router router_with_login_port(std::uint16_t port) {
+  rpc::RouterBuilder root;
+  register_procedures(root, {.login_port = port});
+  return root.build();
+}
+
+json::value event(json::value data) { return {{"type", "event"}, {"data", std::move(data)}}; }
+json::value error(int code, const std::string& message) {
+  return {{"type", "error"}, {"data", {{"code", code}, {"message", message}, {"data", nullptr}}}};
+}
+json::value response(json::value data) { return {{"type", "response"}, {"data", std::move(data)}}; }
+
+bool port_is_free(std::uint16_t port) {
+  asio::io_context io;
+  boost::system::error_code ec;
+  asio::ip::tcp::acceptor acceptor(io);
+  acceptor.open(asio::ip::tcp::v4());
+  acceptor.set_option(asio::socket_base::reuse_address(true));
+  acceptor.bind({asio::ip::address_v4::loopback(), port}, ec);
+  return !ec;
+}
+
+TEST(ProceduresThroughTheBridge, InputsOfTheWrongTypeAreRefusedAndStartNothing) {
+  Bridge bridge(router_with_login_port(free_port()));
+  const auto refused = error(400, "error deserializing procedure arguments");
+  int n = 0;
+  for (const auto& input : {json::value(70000), json::value(-1), json::value(1.5), json::value("x")}) {
+    const std::string id = "ws" + std::to_string(n++);
+    bridge.subscribe(id, "websocket.server", input);
+    EXPECT_EQ(bridge.reply(id), refused) << json::serialize(input);
+  }
+  EXPECT_FALSE(bridge.context->has_port(70000 - 65536)) << "no wrapped-around port";
+  EXPECT_TRUE(port_is_free(70000 - 65536));
+
+  bridge.subscribe("login", "loginListen", 5);
+  EXPECT_EQ(bridge.reply("login"), refused);
+  bridge.subscribe("oauth", "oauth.authorize", json::object{});
+  EXPECT_EQ(bridge.reply("oauth"), refused);
+  bridge.call("mutation", "two", "websocket.send", json::array{8080, "hi"});
+  EXPECT_EQ(bridge.reply("two"), refused);
+  bridge.call("query", "as-query", "websocket.send", {{"port", 8080}, {"data", "hi"}});
+  EXPECT_EQ(bridge.reply("as-query"), error(404, "the requested operation is not supported by this server"));
+  bridge.call("mutation", "no-server", "websocket.send", {{"port", free_port()}, {"data", "hi"}});
+  EXPECT_EQ(bridge.reply("no-server"), response(nullptr));
+}
+
+TEST(ProceduresThroughTheBridge, AServerDeliversEventsAndStopsWithItsSubscription) {
+  Bridge bridge(router_with_login_port(free_port()));
+  const auto port = free_port();
+  bridge.subscribe("ws", "websocket.server", port);
+  ASSERT_TRUE(eventually([&] { return is_listening(port); }));
+  {
+    WsTestClient client(port);
+    EXPECT_EQ(bridge.reply("ws"), event(json::array{0, "Connected"}));
+    client.send_text("hello");
+    EXPECT_EQ(bridge.reply("ws"), event(json::array{0, {{"Text", "hello"}}}));
+    bridge.call("mutation", "m1", "websocket.send", json::array{port, 0, "to you"});
+    EXPECT_EQ(bridge.reply("m1"), response(nullptr));
+    EXPECT_EQ(client.read().data, "to you");
+
+    bridge.stop("ws");
+    EXPECT_EQ(client.read().status, WsTestClient::Status::closed);
+    EXPECT_TRUE(eventually([&] { return port_is_free(port); }, 2s)) << "the port is free again soon after the stop";
+    EXPECT_TRUE(bridge.reply("ws", 200ms).is_null()) << "no Disconnected event after a stop";
+    EXPECT_TRUE(bridge.reply("stop-ws", 0ms).is_null()) << "a stop is never answered";
+  }
+
+  bridge.subscribe("ws-again", "websocket.server", port);
+  ASSERT_TRUE(eventually([&] { return is_listening(port); }));
+  WsTestClient client(port);
+  EXPECT_EQ(bridge.reply("ws-again"), event(json::array{0, "Connected"}));
+}
+
+TEST(ProceduresThroughTheBridge, AReloadFreesThePortWhileASendWaitsForAClientThatNeverReads) {
+  Bridge bridge(router_with_login_port(free_port()));
+  bridge.context = std::make_shared<rpc::RouterContext>(std::chrono::milliseconds(60000));
+  const auto port = free_port();
+  bridge.subscribe("ws", "websocket.server", port);
+  ASSERT_TRUE(eventually([&] { return is_listening(port); }));
+  WsTestClient stuck(port, {.small_receive_buffer = true});
+  EXPECT_EQ(bridge.reply("ws"), event(json::array{0, "Connected"}));
+
+  const std::string payload(256 * 1024, 'x');
+  std::string waiting;
+  for (int i = 0; i < 200 && waiting.empty(); ++i) {
+    const std::string id = "m" + std::to_string(i);
+    bridge.call("mutation", id, "websocket.send", {{"port", port}, {"data", payload}});
+    if (bridge.reply(id, 300ms).is_null()) waiting = id;
+  }
+  ASSERT_FALSE(waiting.empty()) << "the client's queue never filled";
+
+  bridge.reload();
+  EXPECT_TRUE(eventually([&] { return port_is_free(port); }, 2s));
+  EXPECT_EQ(bridge.reply(waiting, 2s), response(nullptr)) << "the waiting send ends with the server";
+}
+
+TEST(ProceduresThroughTheBridge, OAuthDeliversTheTokenAndReportsAnOpenFailure) {
+  Bridge bridge(router_with_login_port(free_port()));
+  std::mutex mutex;
+  std::string opened;
+  bridge.context->set_url_opener([&](const std::string& url) {
+    std::lock_guard lock(mutex);
+    opened = url;
+    return true;
+  });
+  bridge.subscribe("oauth", "oauth.authorize", "https://id.example/authorize");
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(mutex);
+    return !opened.empty();
+  }));
+  const auto state = json::parse(base64_decode(opened.substr(opened.find("?state=") + 7)).value());
+  const auto port = static_cast<std::uint16_t>(state.at("port").as_int64());
+  const auto answer = curl(port, "/?token=" + base64_encode(R"({"token":"abc"})"));
+  EXPECT_EQ(answer.body, "You can return to kestrolune!");
+  EXPECT_EQ(bridge.reply("oauth"), event(json::parse(R"({"token":"abc"})")));
+  EXPECT_TRUE(eventually([&] { return !is_listening(port); }, 2s));
+
+  bridge.subscribe("bad", "oauth.authorize", "file:///etc/passwd");
+  EXPECT_EQ(bridge.reply("bad"), error(500, "Failed to open twitch URL!"));
+}
+
+// The product's procedure on its fixed port (the test holds a resource lock on it).
+TEST(ProceduresThroughTheBridge, LoginListenOnItsFixedPort) {
+  Bridge bridge(app::build_product_router());
+  bridge.subscribe("login", "loginListen", nullptr);
+  ASSERT_TRUE(eventually([&] { return is_listening(login_listen_port); }));
+  const auto answer = curl(login_listen_port, "/session",
+                           {"-X", "POST", "-H", "Content-Type: application/json", "--data-binary", R"("abc")"});
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(bridge.reply("login"), event("abc"));
+  EXPECT_TRUE(eventually([&] { return port_is_free(login_listen_port); }, 2s));
+}
+
+}  // namespace
+}  // namespace kestrolune::servers::test

@@ -1,0 +1,315 @@
+#include "kestrolune/servers/websocket_send.hpp"
+#include "kestrolune/servers/websocket_server.hpp"
+#include "test_support.hpp"
+#include "ws_test_client.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace kestrolune::servers::test {
+namespace {
+
+namespace json = boost::json;
+using Status = WsTestClient::Status;
+
+json::value item(int id, const char* message) { return json::array{id, json::string(message)}; }
+json::value text_item(int id, const char* text) { return json::array{id, json::object{{"Text", text}}}; }
+
+// The id of a client is free a moment after its "Disconnected" item has been queued,
+// so a client that connects right after that item may still be refused: retry briefly.
+std::unique_ptr<WsTestClient> connect_when_an_id_is_free(std::uint16_t port) {
+  std::unique_ptr<WsTestClient> client;
+  eventually([&] {
+    try {
+      client = std::make_unique<WsTestClient>(port);
+      return true;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+  }, 2s);
+  return client;
+}
+
+struct WebSocketServerTest : ::testing::Test {
+  asio::thread_pool pool{4};
+  std::shared_ptr<RouterContext> context = std::make_shared<RouterContext>();
+  std::uint16_t port = free_port();
+  std::unique_ptr<Puller> items;
+
+  void start() { items = std::make_unique<Puller>(start_websocket_server(pool.get_executor(), context, port)); }
+  void TearDown() override {
+    if (items) items->stream().stop();
+  }
+
+  std::future<void> send_async(const json::value& args) {
+    auto parsed = read_send_args(args);
+    EXPECT_TRUE(parsed) << json::serialize(args);
+    return asio::co_spawn(pool, websocket_send(context, *parsed), asio::use_future);
+  }
+  void send(const json::value& args) { send_async(args).get(); }
+};
+
+TEST_F(WebSocketServerTest, ClientEventsArriveInOrderWithIdsFromZero) {
+  start();
+  // Connected items of clients that connect at the same time may come in any order.
+  WsTestClient c0(port);
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+  WsTestClient c1(port);
+  EXPECT_EQ(items->item(), item(1, "Connected"));
+  WsTestClient c2(port);
+  EXPECT_EQ(items->item(), item(2, "Connected"));
+
+  c0.send_text("first");
+  c0.send_binary("ignored");
+  c0.ping();
+  c0.send_text("second");
+  c0.close();
+  EXPECT_EQ(items->item(), text_item(0, "first"));
+  EXPECT_EQ(items->item(), text_item(0, "second")) << "binary and ping produce no item";
+  EXPECT_EQ(items->item(), item(0, "Disconnected"));
+
+  WsTestClient c3(port);
+  EXPECT_EQ(items->item(), item(3, "Connected")) << "a disconnected client's id is not given again";
+}
+
+TEST_F(WebSocketServerTest, HttpAnswersOtherThanAnUpgradeTakeNoId) {
+  start();
+  EXPECT_EQ(curl(port, "/other").status, 404);
+  EXPECT_EQ(try_handshake(port, "/other").status, 404u);
+  EXPECT_EQ(curl(port, "/", {"-X", "POST"}).status, 405);
+  const auto plain = curl(port, "/");
+  EXPECT_GE(plain.status, 400);
+  EXPECT_LT(plain.status, 500);
+  const auto bad_version = curl(port, "/", {"-H", "Connection: Upgrade", "-H", "Upgrade: websocket", "-H",
+                                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "-H",
+                                            "Sec-WebSocket-Version: 8"});
+  EXPECT_EQ(bad_version.status, 400);
+
+  WsTestClient client(port);
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+}
+
+TEST_F(WebSocketServerTest, SendReachesOneClientOrEveryClient) {
+  start();
+  WsTestClient a(port);
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+  WsTestClient b(port);
+  EXPECT_EQ(items->item(), item(1, "Connected"));
+  WsTestClient c(port);
+  EXPECT_EQ(items->item(), item(2, "Connected"));
+
+  send({{"port", port}, {"client", 1}, {"data", "to-b"}});
+  EXPECT_EQ(b.read().data, "to-b");
+  send({{"port", port}, {"data", "all-1"}});
+  send(json::array{port, nullptr, "all-2"});
+  send({{"port", port}, {"client", nullptr}, {"data", "all-3"}});
+  for (auto* client : {&a, &b, &c})
+    for (auto expected : {"all-1", "all-2", "all-3"}) EXPECT_EQ(client->read().data, expected);
+
+  send({{"port", port}, {"client", 9}, {"data", "to-nobody"}});
+  a.close();
+  EXPECT_EQ(items->item(), item(0, "Disconnected"));
+  send({{"port", port}, {"client", 0}, {"data", "to-gone"}});
+  send({{"port", static_cast<std::uint16_t>(port + 1 == 0 ? 1 : port + 1)}, {"data", "no-server"}});
+  send({{"port", port}, {"data", "last"}});
+  EXPECT_EQ(b.read().data, "last") << "texts to an unknown or gone id went nowhere";
+  EXPECT_EQ(c.read().data, "last");
+}
+
+TEST_F(WebSocketServerTest, StopDropsClientsSilentlyAndFreesThePort) {
+  start();
+  WsTestClient a(port);
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+  WsTestClient b(port);
+  EXPECT_EQ(items->item(), item(1, "Connected"));
+
+  items->stream().stop();
+  EXPECT_EQ(a.read().status, Status::closed);
+  EXPECT_EQ(b.read().status, Status::closed);
+  EXPECT_EQ(items->next(200ms).status, Puller::Status::ended) << "no Disconnected items after a stop";
+  EXPECT_FALSE(context->has_port(port));
+
+  std::shared_ptr<ItemStream> again;
+  EXPECT_TRUE(eventually([&] {
+    try {
+      again = start_websocket_server(pool.get_executor(), context, port);
+      return true;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+  }, 2s)) << "the port can be bound again soon after the stop";
+  items = std::make_unique<Puller>(again);
+  WsTestClient c(port);
+  EXPECT_EQ(items->item(), item(0, "Connected")) << "a new server starts with a new table";
+}
+
+TEST_F(WebSocketServerTest, ASecondServerOnABusyPortFailsAndLeavesTheFirstAlone) {
+  start();
+  WsTestClient a(port);
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+  EXPECT_THROW(start_websocket_server(pool.get_executor(), context, port), std::runtime_error);
+  EXPECT_TRUE(context->has_port(port));
+  send({{"port", port}, {"data", "still here"}});
+  EXPECT_EQ(a.read().data, "still here");
+}
+
+TEST_F(WebSocketServerTest, IdsAreReusedOnlyAfterAll256HaveBeenGivenOut) {
+  start();
+  std::vector<int> ids;
+  for (int i = 0; i < 300; ++i) {
+    auto connection = connect_when_an_id_is_free(port);
+    ASSERT_TRUE(connection) << "client " << i;
+    auto& client = *connection;
+    auto connected = items->item();
+    ASSERT_TRUE(connected.is_array()) << "client " << i;
+    const int id = connected.as_array()[0].to_number<int>();
+    ASSERT_EQ(connected, item(id, "Connected"));
+    ids.push_back(id);
+    if (i == 299) {
+      send({{"port", port}, {"client", id}, {"data", "served"}});
+      EXPECT_EQ(client.read().data, "served") << "the 300th client is served";
+    }
+    client.close();
+    ASSERT_EQ(items->item(), item(id, "Disconnected"));
+  }
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(ids[i], i % 256) << "client " << i;
+}
+
+TEST_F(WebSocketServerTest, TheClientBeyond256AtOnceIsRefused) {
+  start();
+  std::vector<std::unique_ptr<WsTestClient>> clients;
+  for (int i = 0; i < 256; ++i) {
+    clients.push_back(std::make_unique<WsTestClient>(port));
+    ASSERT_EQ(items->item(), item(i, "Connected"));
+  }
+  const auto refused = try_handshake(port);
+  EXPECT_EQ(refused.status, 503u);
+  EXPECT_EQ(refused.body, "No more ids available");
+
+  clients[5]->close();
+  EXPECT_EQ(items->item(), item(5, "Disconnected"));
+  auto late = connect_when_an_id_is_free(port);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(items->item(), item(5, "Connected")) << "an ended id is free once all have been given out";
+}
+
+// Reads texts on its own thread until the connection ends or count texts arrived.
+struct ReadingClient {
+  explicit ReadingClient(std::uint16_t port, std::size_t count) : client(port) {
+    thread = std::thread([this, count] {
+      while (texts.size() < count) {
+        auto r = client.read(20s);
+        if (r.status != Status::text) break;
+        texts.push_back(r.data.substr(0, r.data.find(':')));
+      }
+    });
+  }
+  ~ReadingClient() {
+    if (thread.joinable()) thread.join();
+  }
+  WsTestClient client;
+  std::vector<std::string> texts;
+  std::thread thread;
+};
+
+TEST_F(WebSocketServerTest, AClientThatNeverReadsIsDroppedWithoutStallingOthers) {
+  context = std::make_shared<RouterContext>(300ms);
+  start();
+  WsTestClient stuck(port, {.small_receive_buffer = true});
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+  constexpr int count = 64;
+  ReadingClient reader(port, count);
+  EXPECT_EQ(items->item(), item(1, "Connected"));
+
+  const std::string payload(256 * 1024, 'x');
+  std::vector<std::string> expected;
+  const auto began = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) {
+    expected.push_back(std::to_string(i));
+    send({{"port", port}, {"data", std::to_string(i) + ":" + payload}});
+  }
+  const auto took = std::chrono::steady_clock::now() - began;
+  EXPECT_LT(took, 5s) << "sends waited only for the limit, once";
+  EXPECT_EQ(items->item(), item(0, "Disconnected")) << "the stuck client was dropped";
+  reader.thread.join();
+  EXPECT_EQ(reader.texts, expected) << "the reading client got every text in order";
+
+  // What the stuck client did receive is a gap-free beginning of the texts, then the end.
+  int next = 0;
+  for (;;) {
+    auto r = stuck.read(5s);
+    if (r.status != Status::text) {
+      EXPECT_EQ(r.status, Status::closed);
+      break;
+    }
+    ASSERT_EQ(r.data.substr(0, r.data.find(':')), std::to_string(next)) << "no text was skipped";
+    ++next;
+  }
+  EXPECT_LT(next, count);
+}
+
+TEST_F(WebSocketServerTest, AStopIsNotDelayedByAClientThatNeverReads) {
+  context = std::make_shared<RouterContext>(60s);
+  start();
+  WsTestClient stuck(port, {.small_receive_buffer = true});
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+
+  const std::string payload(256 * 1024, 'x');
+  std::future<void> blocked;
+  for (int i = 0; i < 200; ++i) {
+    auto f = send_async({{"port", port}, {"data", payload}});
+    if (f.wait_for(300ms) == std::future_status::timeout) {
+      blocked = std::move(f);
+      break;
+    }
+  }
+  ASSERT_TRUE(blocked.valid()) << "the client's queue never filled";
+
+  items->stream().stop();
+  EXPECT_EQ(blocked.wait_for(2s), std::future_status::ready) << "the waiting send ends with the server";
+  EXPECT_TRUE(eventually([&] { return !is_listening(port); }, 2s));
+  EXPECT_NO_THROW(items = std::make_unique<Puller>(start_websocket_server(pool.get_executor(), context, port)));
+}
+
+TEST_F(WebSocketServerTest, NodesBuiltInClientTalksToTheServer) {
+  start();
+  const std::string script = R"(
+    const url = 'ws://127.0.0.1:' + process.argv[1] + '/';
+    const got = [];
+    let a, b;
+    const done = () => {
+      if (got.length < 2) return;
+      console.log(got.sort().join(' '));
+      a.close();
+      b.close();
+      setTimeout(() => process.exit(0), 300);
+    };
+    a = new WebSocket(url);
+    a.onmessage = (e) => { got.push('a:' + e.data); done(); };
+    a.onopen = () => {
+      b = new WebSocket(url);
+      b.onmessage = (e) => { got.push('b:' + e.data); done(); };
+      b.onopen = () => a.send('hello');
+    };
+    setTimeout(() => { console.log('timeout ' + got.join(' ')); process.exit(1); }, 10000);
+  )";
+  auto node = std::async(std::launch::async, [&] {
+    return run_process({"node", "--experimental-websocket", "--no-warnings", "-e", script, std::to_string(port)});
+  });
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+  EXPECT_EQ(items->item(), item(1, "Connected"));
+  EXPECT_EQ(items->item(), text_item(0, "hello"));
+  send({{"port", port}, {"data", "bye"}});
+  auto first = items->item();
+  auto second = items->item();
+  EXPECT_TRUE((first == item(0, "Disconnected") && second == item(1, "Disconnected")) ||
+              (first == item(1, "Disconnected") && second == item(0, "Disconnected")));
+  auto result = node.get();
+  EXPECT_EQ(result.out.substr(0, 11), "a:bye b:bye") << result.out;
+}
+
+}  // namespace
+}  // namespace kestrolune::servers::test
