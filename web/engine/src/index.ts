@@ -189,3 +189,11 @@ export {
 } from "./clipboard/clipboardItem";
 export { readClipboard, writeClipboard, graphClipboardItem, copyToClipboard } from "./clipboard/systemClipboard";
 export { selectionClipboardItem, pasteSelection } from "./clipboard/selection";
+
+// Web service and REST helpers
+export { webServiceUrl, webServiceAddresses, type WebServiceAddresses } from "./services/webService";
+export { authToken, authTokenKey, createAuthToken, type AuthToken } from "./services/authToken";
+export { createApiClient, fillPath, type ApiClient, type ApiReply, type Credential, type HttpFetch, type WebServiceUser } from "./services/apiClient";
+export { createOAuthHooks, type OAuthHooks, type OAuthToken, type SubscriptionClient } from "./services/oauth";
+export { createPathClient, createRestClient, type PathClient, type PathFetch, type RestClient } from "./services/restClients";
+export { createAppCore } from "./services/appCore";
