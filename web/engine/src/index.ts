@@ -197,3 +197,4 @@ export { createApiClient, fillPath, type ApiClient, type ApiReply, type Credenti
 export { createOAuthHooks, type OAuthHooks, type OAuthToken, type SubscriptionClient } from "./services/oauth";
 export { createPathClient, createRestClient, type PathClient, type PathFetch, type RestClient } from "./services/restClients";
 export { createAppCore } from "./services/appCore";
+export { createApiQueryClient, logOut, type ApiQueryClient, type ApiQueryOptions } from "./services/apiQueries";

@@ -6,7 +6,9 @@ import {
   authTokenKey,
   createApiClient,
   createAppCore,
+  createApiQueryClient,
   createAuthToken,
+  logOut,
   createOAuthHooks,
   createPathClient,
   createRestClient,
@@ -115,6 +117,27 @@ describe("web service requests", () => {
     await api.getUser();
     expect(service.sent.map((s) => s.headers.authorization)).toEqual([undefined, "Bearer secret"]);
     expect(store.get(authTokenKey)).toBe('"secret"');
+  });
+
+  it("log-out forgets the token and the cached user, which is then asked again", async () => {
+    const token = createAuthToken();
+    token.set("abc");
+    const service = fakeWebService({ "GET /api/user": { body: { id: "u", email: "u@x" } } });
+    const queries = createApiQueryClient(apiOver(service, () => token.get()));
+    const cache = new Map<string, unknown>();
+    const ask = async () => {
+      const { queryKey, queryFn } = queries.getUser();
+      const key = JSON.stringify(queryKey);
+      if (!cache.has(key)) cache.set(key, await queryFn());
+      return cache.get(key);
+    };
+    await ask();
+    await ask();
+    logOut(token, cache);
+    await ask();
+    expect(store.has(authTokenKey)).toBe(false);
+    expect(service.sent.map((s) => s.headers.authorization)).toEqual(["Bearer abc", undefined]);
+    expect(queries.getUser().queryKey).toEqual(["getUser"]);
   });
 
   it("keeps the token across a restart and forgets it when cleared", () => {
