@@ -188,7 +188,7 @@ export {
   type WrittenClipboardItem,
 } from "./clipboard/clipboardItem";
 export { readClipboard, writeClipboard, graphClipboardItem, copyToClipboard } from "./clipboard/systemClipboard";
-export { selectionClipboardItem, pasteSelection } from "./clipboard/selection";
+export { selectionClipboardItem, pasteSelection, pasteGraph } from "./clipboard/selection";
 
 // Web service and REST helpers
 export { webServiceUrl, webServiceAddresses, type WebServiceAddresses } from "./services/webService";

@@ -3,6 +3,8 @@ import {
   asSelection,
   copyToClipboard,
   deserializeClipboardItem,
+  graphClipboardItem,
+  pasteGraph,
   pasteSelection,
   readClipboard,
   selectionClipboardItem,
@@ -93,6 +95,18 @@ describe("clipboard", () => {
     colon.state.name = "Price €";
     await expect(copyToClipboard(selectionClipboardItem({ nodes: [colon], commentBoxes: [] }))).rejects.toThrow();
     expect(clipboardText).toBe("previous");
+  });
+
+  it("pastes a copied graph under the project's next graph id, links included", async () => {
+    const { core, graph } = threeLinkedNodes();
+    await copyToClipboard(graphClipboardItem(graph));
+    const item = deserializeClipboardItem(await readClipboard());
+    if (item.type !== "graph") throw new Error(item.type);
+    const pasted = pasteGraph(core.project, item.graph);
+    expect(pasted.id).toBe(graph.id + 1);
+    expect([...core.project.graphs.keys()]).toEqual([graph.id, pasted.id]);
+    expect(linksOf(pasted)).toEqual(linksOf(graph));
+    expect(pasted.nodes.get(2)!.input("0:1")!).not.toBe(graph.nodes.get(2)!.input("0:1"));
   });
 
   it("reads a node item as a selection at the node's position", () => {

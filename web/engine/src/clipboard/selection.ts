@@ -1,9 +1,11 @@
 import { batch, untrack } from "solid-js";
 import type { CommentBox } from "../model/commentBox";
 import type { Graph } from "../model/graph";
+import type { Project } from "../model/project";
 import type { Node } from "../model/node";
 import type { XY } from "../model/xy";
-import { deserializeCommentBox, deserializeConnections, deserializeNode } from "../project-file/read";
+import { deserializeCommentBox, deserializeConnections, deserializeGraph, deserializeNode } from "../project-file/read";
+import type { SerializedGraph } from "../project-file/records";
 import { serializeCommentBox, serializeLinks, serializeNode } from "../project-file/write";
 import type { SelectionItem, WrittenClipboardItem } from "./clipboardItem";
 
@@ -15,7 +17,8 @@ export function selectionClipboardItem(args: { nodes: Iterable<Node>; commentBox
   const chosen = [...args.nodes];
   const boxes = [...args.commentBoxes];
   const positions = [...chosen.map((node) => node.state.position), ...boxes.map((box) => box.position)];
-  const origin: [number, number] = [Math.min(...positions.map((p) => p.x)), Math.min(...positions.map((p) => p.y))];
+  const origin: [number, number] =
+    positions.length === 0 ? [0, 0] : [Math.min(...positions.map((p) => p.x)), Math.min(...positions.map((p) => p.y))];
   const nodes = [...new Set([...chosen, ...(args.takenAlong ?? [])])];
   return {
     type: "selection",
@@ -54,4 +57,12 @@ export function pasteSelection(graph: Graph, item: SelectionItem, at: XY): { nod
     }),
   );
   return { nodes, commentBoxes };
+}
+
+/** Adds a copied graph to the project under the project's next graph id. */
+export function pasteGraph(project: Project, graph: SerializedGraph): Graph {
+  const id = project.generateGraphId();
+  const pasted = deserializeGraph(project, { ...graph, id });
+  project.graphs.set(id, pasted);
+  return pasted;
 }
