@@ -10,6 +10,14 @@ case "$flavour" in
   *) echo "unknown build flavour: $flavour" >&2; exit 2 ;;
 esac
 
+# ccache shares compiled objects between checkouts of the same tree (paths below the
+# checkout are hashed relative to it).
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 npm run build --silent
-cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROLUNE_TEST_BUILD=$test_build
+cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROLUNE_TEST_BUILD=$test_build "${launcher[@]}"
 cmake --build "build/$flavour" --parallel "${KESTROLUNE_JOBS:-$(nproc)}"
