@@ -1,3 +1,4 @@
+import { untrack } from "solid-js";
 import { DataInput, type DataOutput } from "../../io/pins";
 import type { Core } from "../../package/core";
 import type { Package } from "../../package/package";
@@ -78,12 +79,13 @@ export function addTextNodes(pkg: Package, core: Core): void {
     name: "Create String",
     type: "pure",
     createIO: ({ io }) => {
-      // The previous build's inputs and their links decide how many there are now; reading
-      // the links makes every link change rebuild the node.
+      // The previous build's inputs and their links decide how many there are now.
       const previous = (io.previous?.inputs ?? []).filter((pin): pin is DataInput => pin instanceof DataInput);
-      const count = createStringInputCount(previous.map((pin) => pin.connection().isSome()));
+      const count = createStringInputCount(untrack(() => previous.map((pin) => pin.connection().isSome())));
       const inputs: DataInput[] = [];
       for (let i = 1; i <= count; i++) inputs.push(io.dataInput({ id: String(i), type: types.string }) as DataInput);
+      // Any link change of this build's inputs rebuilds the node.
+      for (const input of inputs) input.connection();
       return { inputs, output: io.dataOutput({ id: "output", type: types.string }) as DataOutput };
     },
     run: ({ ctx, io }) => ctx.setOutput(io.output, io.inputs.map((input) => ctx.getInput(input)).join("")),
