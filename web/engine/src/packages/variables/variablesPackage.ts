@@ -1,4 +1,4 @@
-import { createComputed, on } from "solid-js";
+import { createComputed, untrack } from "solid-js";
 import type { DataInput, DataOutput, ExecOutput } from "../../io/pins";
 import type { Node } from "../../model/node";
 import type { Variable } from "../../model/variable";
@@ -99,15 +99,14 @@ export function variablesPackage(_core: Core): Package {
       if (variable === undefined) return bus;
       // Only a replacement fires: the store notifies no write of the value it already holds,
       // and the value held when the listener starts is the baseline, not a change.
-      createComputed(
-        on(
-          () => variable.value,
-          (value, previous) => {
-            if (!Object.is(value, previous)) bus.emit({ value, previous });
-          },
-          { defer: true },
-        ),
-      );
+      let previous = untrack(() => variable.value);
+      createComputed(() => {
+        const value = variable.value;
+        if (Object.is(value, previous)) return;
+        const change = { value, previous };
+        previous = value;
+        bus.emit(change);
+      });
       return bus;
     },
     run: ({ ctx, io, data }) => {
