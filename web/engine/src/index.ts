@@ -126,3 +126,6 @@ export { createEventBus, type EventBus } from "./util/eventBus";
 export { ExecutionContext } from "./execution/executionContext";
 export { nodeRan } from "./execution/nodeRan";
 export type { RunContext, VariableScope } from "./execution/runContext";
+
+// Standard packages
+export * from "./packages";
