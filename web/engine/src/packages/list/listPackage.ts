@@ -2,19 +2,15 @@ import { None } from "../../option/option";
 import type { Core } from "../../package/core";
 import { Package } from "../../package/package";
 import { types } from "../../types/constructors";
-import type { WildcardType } from "../../wildcard/wildcardType";
 import type { IOBuilder } from "../../io/ioBuilder";
 import { optionOf } from "../optionOf";
 import { pinGroups } from "../pinGroups";
 import { listPosition, readPosition } from "./listIndex";
 
-function listPins(io: IOBuilder): { w: WildcardType; list: ReturnType<typeof listInput> } {
+/** The list input of a node whose one wildcard is the list's item type. */
+function listPins(io: IOBuilder) {
   const w = types.wildcard(io.wildcard(""));
-  return { w, list: listInput(io, w) };
-}
-
-function listInput(io: IOBuilder, w: WildcardType) {
-  return io.dataInput({ id: "list", type: types.list(w) });
+  return { w, list: io.dataInput({ id: "list", type: types.list(w) }) };
 }
 
 export function listPackage(_core?: Core): Package {

@@ -1,5 +1,6 @@
 import { ReactiveMap } from "@solid-primitives/map";
 import type { Core } from "../../package/core";
+import type { IOBuilder } from "../../io/ioBuilder";
 import { Package } from "../../package/package";
 import { types } from "../../types/constructors";
 import { typedToJson } from "../json/conversions";
@@ -9,6 +10,12 @@ import { pinGroups } from "../pinGroups";
 
 function entry<V>(map: Map<string, V>, key: string) {
   return optionOf(map.get(key));
+}
+
+/** The map input of a node whose one wildcard is the map's value type. */
+function mapInput(io: IOBuilder) {
+  const w = types.wildcard(io.wildcard(""));
+  return { w, map: io.dataInput({ id: "map", type: types.map(w) }) };
 }
 
 export function mapPackage(_core?: Core): Package {
@@ -101,11 +108,6 @@ export function mapPackage(_core?: Core): Package {
       ctx.setOutput(io.out, map);
     },
   });
-
-  const mapInput = (io: Parameters<Parameters<typeof pkg.createSchema>[0]["createIO"]>[0]["io"]) => {
-    const w = types.wildcard(io.wildcard(""));
-    return { w, map: io.dataInput({ id: "map", type: types.map(w) }) };
-  };
 
   pkg.createSchema({
     name: "Map Clear",
