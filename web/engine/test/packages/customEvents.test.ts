@@ -9,7 +9,7 @@ function setup() {
     new Package({ name: "Rec" }).createSchema({
       name: "Seen",
       type: "exec",
-      createIO: ({ io }) => [io.dataInput({ id: "a", type: types.string }), io.dataInput({ id: "b", type: types.int })],
+      createIO: ({ io }) => [io.dataInput({ id: "a", type: types.string }) as DataInput, io.dataInput({ id: "b", type: types.int }) as DataInput],
       run: ({ ctx, io, graph }) => {
         seen.push([graph.name, ...io.map((input) => ctx.getInput(input))]);
       },

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { Package, types, type Core, type DataInput, type DataOutput, type Node } from "../../src";
+import { Package, types, type BaseType, type Core, type DataInput, type DataOutput, type Node } from "../../src";
 import { variablesPackage } from "../../src/packages/variables";
 import { createSingleNodeBench } from "../support/singleNode";
 
@@ -86,7 +86,7 @@ describe("variable nodes", () => {
 });
 
 describe("Graph Variable Changed", () => {
-  async function watch(initial: unknown, type = types.int) {
+  async function watch(initial: unknown, type: BaseType = types.int) {
     const s = setup();
     const id = s.graph.createVariable({ name: "v", type, value: initial });
     const changed = s.place("Variables", "Graph Variable Changed", { variable: String(id) });
