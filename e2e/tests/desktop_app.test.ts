@@ -85,6 +85,7 @@ describe("the desktop application", () => {
     await click("Load Project");
     await until(async () => (await pageText()).includes("Could not open the project file"), "the error notice");
     expect(await projectName()).toBe("Opened");
+    await new Promise((r) => setTimeout(r, 400)); // let the notice finish sliding in
     await saveScreenshot(app.session, "desktop-open-error");
   }, 60_000);
 });
