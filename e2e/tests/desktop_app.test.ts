@@ -30,17 +30,21 @@ const click = (title: string) => app.session.execute(`document.querySelector('[t
 const answer = (accept: boolean, paths: string[] = []) => app.session.evaluate(pluginCall, "answer_dialog", { accept, paths });
 const storage = () => app.session.execute<Record<string, string>>("return Object.fromEntries(Object.entries(localStorage))");
 
-async function reloadWith(items: Record<string, string | null>): Promise<void> {
+// Starts the page afresh over storage holding only the given items.
+async function reloadWith(items: Record<string, string>): Promise<void> {
   await app.session.execute(
-    "for (const [k, v] of Object.entries(arguments[0])) v === null ? localStorage.removeItem(k) : localStorage.setItem(k, v); location.reload()",
+    "localStorage.clear(); for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v); window.__oldPage = true; location.reload()",
     items,
   );
-  await until(async () => (await app.session.execute<boolean>("return document.readyState === 'complete'")) && (await projectName()), "the header");
+  await until(
+    async () => (await app.session.execute<boolean>("return !window.__oldPage && document.readyState === 'complete'")) && (await projectName()),
+    "the reloaded page",
+  );
 }
 
 describe("the desktop application", () => {
   it("starts a fresh installation with an empty new project", async () => {
-    await reloadWith({ project: null, currentProjectUrl: null });
+    await reloadWith({});
     expect(await projectName()).toBe("New Project");
     await saveScreenshot(app.session, "desktop-fresh");
   });
@@ -60,7 +64,7 @@ describe("the desktop application", () => {
 
   it("saves through the save dialog and opens a file after the question", async () => {
     const saved = join(app.folders.root, "my.show.json");
-    await reloadWith({ project: null, currentProjectUrl: null });
+    await reloadWith({});
     await answer(true, [saved]);
     await click("Save Project");
     await until(async () => existsSync(saved) && (await projectName()) === "my", "the saved file");
