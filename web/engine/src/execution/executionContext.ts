@@ -155,8 +155,10 @@ class NodeRunContext implements RunContext {
     const linked = input.connection();
     const data = this.execution.data;
     if (linked.isSome()) {
-      if (!data.has(linked.value)) throw new Error(`Data not found for input '${input.id}'!`);
-      return data.get(linked.value) as never;
+      // One lookup on the common path; `has` only tells a stored undefined from no data.
+      const value = data.get(linked.value);
+      if (value === undefined && !data.has(linked.value)) throw new Error(`Data not found for input '${input.id}'!`);
+      return value as never;
     }
     if (input instanceof ScopeInput) return undefined as never;
     const fallback = input.defaultValue;
