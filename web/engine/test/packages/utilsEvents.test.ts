@@ -4,7 +4,7 @@ import { customEventsPackage } from "../../src/packages/custom-events";
 import { jsonPackage } from "../../src/packages/json";
 import { utilsPackage } from "../../src/packages/utils";
 import { parseDate } from "../../src/packages/utils/dateParse";
-import { createSingleNodeBench } from "../support/singleNode";
+import { createOneNodeHarness } from "../support/oneNode";
 
 const settle = async () => {
   for (let i = 0; i < 10; i++) await Promise.resolve();
@@ -45,17 +45,17 @@ describe("Date Parse in a zone west of UTC", () => {
 describe("string-named events", () => {
   // A receiver reads its Event Name from the input's default, as the user types it on the node.
   it("a receiver runs only for emissions of its own, non-empty name", async () => {
-    const bench = createSingleNodeBench([utilsPackage]);
+    const bench = createOneNodeHarness([utilsPackage]);
     const printed: string[] = [];
     bench.core.printSubscribe((text) => printed.push(text));
     for (const name of ["a", "b", ""]) {
-      const receiver = bench.place("Utils", "Custom Event");
+      const receiver = bench.node("Utils", "Custom Event");
       (receiver.input("inName") as DataInput).setDefaultValue(name);
-      const print = bench.place("Utils", "Print");
+      const print = bench.node("Utils", "Print");
       bench.graph.connectPins(receiver.output("exec") as ExecOutput, print.input("exec")!);
       bench.graph.connectPins(receiver.output("eventKey") as never, print.input("input")!);
     }
-    const returned = bench.place("Utils", "Custom Event Return");
+    const returned = bench.node("Utils", "Custom Event Return");
     (returned.input("inName") as DataInput).setDefaultValue("a");
 
     for (const [name, text] of [
@@ -63,7 +63,7 @@ describe("string-named events", () => {
       ["a", "to a"],
       ["", "to nobody"],
     ]) {
-      await bench.run(bench.place("Utils", "Emit Custom Event"), { event: name, string: text });
+      await bench.run(bench.node("Utils", "Emit Custom Event"), { event: name, string: text });
     }
     await settle();
     expect(printed).toEqual(["to b", "to a"]);

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { Core, ExecutionContext, None, Package, Some, defineEnum, defineStruct, types, type DataOutput, type ExecOutput, type ScopeOutput } from "../../src";
 import { json, jsonType } from "../../src/packages/json";
 import { utilsPackage } from "../../src/packages/utils";
-import { createSingleNodeBench } from "../support/singleNode";
+import { createOneNodeHarness } from "../support/oneNode";
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -16,7 +16,7 @@ describe("Utils package", () => {
 });
 
 describe("values", () => {
-  const bench = createSingleNodeBench([utilsPackage]);
+  const bench = createOneNodeHarness([utilsPackage]);
   const point = defineStruct("Point", (s) => ({ x: s.field("X", types.int), label: s.field("", types.string) }));
 
   it("Equal: primitives by value with NaN equal to nothing, other values by identity", async () => {
@@ -29,22 +29,22 @@ describe("values", () => {
       [list, [1], false],
     ];
     for (const [one, two, equal] of cases) {
-      const node = bench.place("Utils", "Equal");
+      const node = bench.node("Utils", "Equal");
       bench.feed(node, "one", types.list(types.int), one);
       bench.feed(node, "two", types.list(types.int), two);
-      expect((await bench.run(node))("equal")).toBe(equal);
+      expect((await bench.run(node)).output("equal")).toBe(equal);
     }
   });
 
   it("List Includes treats NaN as equal to itself", async () => {
-    const node = bench.place("Utils", "List Includes");
+    const node = bench.node("Utils", "List Includes");
     bench.feed(node, "list", types.list(types.float), [1, NaN]);
-    expect((await bench.run(node, { input: NaN }))("output")).toBe(true);
-    expect((await bench.run(node, { input: 2 }))("output")).toBe(false);
+    expect((await bench.run(node, { input: NaN })).output("output")).toBe(true);
+    expect((await bench.run(node, { input: 2 })).output("output")).toBe(false);
   });
 
   it("Break Struct names outputs by field name, Create Struct names inputs by id", async () => {
-    const breaker = bench.place("Utils", "Break Struct");
+    const breaker = bench.node("Utils", "Break Struct");
     expect(breaker.state.outputs).toEqual([]);
     bench.feed(breaker, "", types.struct(point), { x: 3, label: "p" });
     expect(breaker.state.outputs.map((pin) => [pin.id, pin.name])).toEqual([
@@ -52,16 +52,16 @@ describe("values", () => {
       ["label", "label"],
     ]);
     const read = await bench.run(breaker);
-    expect([read("x"), read("label")]).toEqual([3, "p"]);
+    expect([read.output("x"), read.output("label")]).toEqual([3, "p"]);
 
-    const creator = bench.place("Utils", "Create Struct");
+    const creator = bench.node("Utils", "Create Struct");
     expect(creator.state.inputs).toEqual([]);
     bench.sink(creator, "", types.struct(point));
     expect(creator.state.inputs.map((pin) => [pin.id, pin.name])).toEqual([
       ["x", "x"],
       ["label", "label"],
     ]);
-    expect((await bench.run(creator, { x: 7 }))("")).toEqual({ x: 7, label: "" });
+    expect((await bench.run(creator, { x: 7 })).output("")).toEqual({ x: 7, label: "" });
   });
 
   it("Copy makes new lists and maps and passes other values on", async () => {
@@ -73,22 +73,22 @@ describe("values", () => {
       [types.map(types.int), map],
       [types.struct(point), record],
     ] as const) {
-      const node = bench.place("Utils", "Copy");
+      const node = bench.node("Utils", "Copy");
       bench.feed(node, "", type, value);
-      const copy = (await bench.run(node))("");
+      const copy = (await bench.run(node)).output("");
       expect(copy).toEqual(value);
       expect(copy === value).toBe(value === record);
     }
   });
 
   it("Unwrap Option fails on None; Make Some fails on a missing value", async () => {
-    const unwrap = bench.place("Utils", "Unwrap Option");
+    const unwrap = bench.node("Utils", "Unwrap Option");
     bench.feed(unwrap, "input", types.option(types.int), None);
     await expect(bench.run(unwrap)).rejects.toThrow("Called `Option.unwrap()` on a `None` value");
-    const or = bench.place("Utils", "Unwrap Option Or");
+    const or = bench.node("Utils", "Unwrap Option Or");
     bench.feed(or, "input", types.option(types.int), None);
-    expect((await bench.run(or, { or: 4 }))("output")).toBe(4);
-    const some = bench.place("Utils", "Make Some");
+    expect((await bench.run(or, { or: 4 })).output("output")).toBe(4);
+    const some = bench.node("Utils", "Make Some");
     bench.feed(some, "in", types.int, undefined);
     await expect(bench.run(some)).rejects.toThrow("Some()");
   });
@@ -97,9 +97,9 @@ describe("values", () => {
 describe("Match and Break Scope", () => {
   const shape = defineEnum("Shape", (e) => [e.variant("Empty"), e.variant("Circle", { r: types.float }), e.variant("Unused")]);
 
-  function matchBench(type: Parameters<ReturnType<typeof createSingleNodeBench>["feed"]>[2], value: unknown) {
-    const bench = createSingleNodeBench([utilsPackage]);
-    const match = bench.place("Utils", "Match");
+  function matchBench(type: Parameters<ReturnType<typeof createOneNodeHarness>["feed"]>[2], value: unknown) {
+    const bench = createOneNodeHarness([utilsPackage]);
+    const match = bench.node("Utils", "Match");
     bench.feed(match, "data", type, value);
     return { bench, match };
   }
@@ -115,16 +115,16 @@ describe("Match and Break Scope", () => {
     expect((match.output("Circle") as ScopeOutput).scope.outputs).toEqual([{ id: "r", type: types.float }]);
 
     // Break Scope takes the scope's values apart and continues.
-    const breaker = bench.place("Utils", "Break Scope");
+    const breaker = bench.node("Utils", "Break Scope");
     expect(breaker.state.outputs).toEqual([]);
     bench.graph.connectPins(match.output("Circle") as ScopeOutput, breaker.input("")!);
     expect(breaker.state.outputs.map((pin) => [pin.id, pin.variant])).toEqual([
       ["", "Exec"],
       ["r", "Data"],
     ]);
-    const print = bench.place("Utils", "Print");
+    const print = bench.node("Utils", "Print");
     bench.core.printSubscribe((text) => ran.push(text));
-    const toText = bench.place("Utils", "Float to String");
+    const toText = bench.node("Utils", "Float to String");
     bench.graph.connectPins(breaker.output("") as ExecOutput, print.input("exec")!);
     bench.graph.connectPins(breaker.output("r") as DataOutput, toText.input("float")!);
     bench.graph.connectPins(toText.output("string") as DataOutput, print.input("input")!);
@@ -161,7 +161,7 @@ describe("Match and Break Scope", () => {
 });
 
 describe("random values", () => {
-  const bench = createSingleNodeBench([utilsPackage]);
+  const bench = createOneNodeHarness([utilsPackage]);
 
   it.each([
     [0, 1],
@@ -169,7 +169,7 @@ describe("random values", () => {
     [0.5, 2],
   ])("Random Integer In Range 1..3 with r = %d gives %d", async (r, expected) => {
     vi.spyOn(Math, "random").mockReturnValue(r);
-    expect((await bench.run(bench.place("Utils", "Random Integer In Range"), { min: 1, max: 3 }))("output")).toBe(expected);
+    expect((await bench.run(bench.node("Utils", "Random Integer In Range"), { min: 1, max: 3 })).output("output")).toBe(expected);
   });
 
   it.each([
@@ -177,7 +177,7 @@ describe("random values", () => {
     [0.999999, 2],
   ])("Random Float In Range -2..2 with r = %d stays in [min, max)", async (r, bound) => {
     vi.spyOn(Math, "random").mockReturnValue(r);
-    const value = (await bench.run(bench.place("Utils", "Random Float In Range"), { min: -2, max: 2 }))("output") as number;
+    const value = (await bench.run(bench.node("Utils", "Random Float In Range"), { min: -2, max: 2 })).output("output") as number;
     expect(value).toBeCloseTo(bound, 4);
     expect(value < 2).toBe(true);
   });
@@ -187,21 +187,21 @@ describe("random values", () => {
     [0.5, 1],
   ])("Random Integer with r = %d gives %d", async (r, expected) => {
     vi.spyOn(Math, "random").mockReturnValue(r);
-    expect((await bench.run(bench.place("Utils", "Random Integer")))("output")).toBe(expected);
+    expect((await bench.run(bench.node("Utils", "Random Integer"))).output("output")).toBe(expected);
   });
 
   it("a pure random source is drawn again for each reader; an exec UUID read twice is one value", async () => {
     const draws = [0.1, 0.2];
     vi.spyOn(Math, "random").mockImplementation(() => draws.shift()!);
-    const add = bench.place("Utils", "Add Floats");
-    const random = bench.place("Utils", "Random Float");
+    const add = bench.node("Utils", "Add Floats");
+    const random = bench.node("Utils", "Random Float");
     bench.graph.connectPins(random.output("output") as DataOutput, add.input("one")!);
     bench.graph.connectPins(random.output("output") as DataOutput, add.input("two")!);
     await bench.run(add);
     expect(draws).toEqual([]);
 
-    const uuid = bench.place("Utils", "UUID");
-    const append = bench.place("Utils", "Append String");
+    const uuid = bench.node("Utils", "UUID");
+    const append = bench.node("Utils", "Append String");
     bench.graph.connectPins(uuid.output("uuid") as DataOutput, append.input("one")!);
     bench.graph.connectPins(uuid.output("uuid") as DataOutput, append.input("two")!);
     const context = new ExecutionContext(uuid);
@@ -213,8 +213,8 @@ describe("random values", () => {
   });
 
   it("Stringify JSON writes compact text with non-finite numbers as null", async () => {
-    const node = bench.place("Utils", "Stringify JSON");
+    const node = bench.node("Utils", "Stringify JSON");
     bench.feed(node, "in", jsonType(), json.list([json.number(1), json.number(Infinity), json.string("x")]));
-    expect((await bench.run(node))("string")).toBe('[1,null,"x"]');
+    expect((await bench.run(node)).output("string")).toBe('[1,null,"x"]');
   });
 });
