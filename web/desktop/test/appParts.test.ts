@@ -56,3 +56,16 @@ describe("WebSocket servers for packages", () => {
     expect(rpc.mutation).toHaveBeenCalledWith(["websocket.send", { port: 4455, client: null, data: "hi" }]);
   });
 });
+
+describe("package registration", () => {
+  it("registers the written packages in their slots' order, each under its slot's name", async () => {
+    const { Core } = await import("@kestrolune/engine");
+    const { packageSlots, registerPackages } = await import("../src/app/packages");
+    const services = { webSocketServers: createWebSocketServerApi({ addSubscription: vi.fn(), mutation: vi.fn() } as never), rpc: { query: vi.fn() } as never };
+    const core = new Core();
+    registerPackages(core, services);
+    const written = packageSlots(services).filter((slot) => slot.factory !== null).map((slot) => slot.name);
+    expect(core.packages.map((p) => p.name)).toEqual(written);
+    expect(packageSlots(services)).toHaveLength(25);
+  });
+});

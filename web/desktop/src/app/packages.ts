@@ -1,4 +1,14 @@
-import type { Core, Package } from "@kestrolune/engine";
+import {
+  customEventsPackage,
+  jsonPackage,
+  listPackage,
+  logicPackage,
+  mapPackage,
+  utilsPackage,
+  variablesPackage,
+  type Core,
+  type Package,
+} from "@kestrolune/engine";
 import { Shell, type RpcClient } from "@kestrolune/bridge";
 import { createGlobalMouseKeyboardPackage } from "@kestrolune/integrations";
 import type { WebSocketServerApi } from "./webSocketServerApi";
@@ -9,7 +19,7 @@ export interface PackageServices {
   rpc: Pick<RpcClient, "query">;
 }
 
-type Slot = { name: string; factory: ((core: Core) => Package) | null };
+export type Slot = { name: string; factory: ((core: Core) => Package) | null };
 
 /**
  * Every package in its fixed registration order; this order decides which package a schema
@@ -27,21 +37,21 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "FS", factory: null }, // receives { list: (path) => services.rpc.query(["fs.list", path]) }
     { name: "GoXLR", factory: null },
     { name: "HTTP Requests", factory: null }, // receives the core
-    { name: "JSON", factory: null },
+    { name: "JSON", factory: jsonPackage },
     { name: "Keyboard Inputs", factory: null },
-    { name: "List", factory: null },
+    { name: "List", factory: listPackage },
     { name: "Localstorage", factory: null },
-    { name: "Logic", factory: null },
-    { name: "Map", factory: null },
+    { name: "Logic", factory: logicPackage },
+    { name: "Map", factory: mapPackage },
     { name: "OBS Websocket", factory: null },
     { name: "Stream Deck WebSocket", factory: null }, // receives services.webSocketServers
     { name: "Streamlabs", factory: null }, // receives the core
     { name: "Twitch Events", factory: null }, // receives the core
-    { name: "Utils", factory: null }, // receives the core
+    { name: "Utils", factory: utilsPackage },
     { name: "OpenAi", factory: null },
     { name: "Websocket", factory: null },
-    { name: "Variables", factory: null },
-    { name: "Custom Events", factory: null },
+    { name: "Variables", factory: variablesPackage },
+    { name: "Custom Events", factory: customEventsPackage },
     { name: "SpeakerBot", factory: null },
     { name: "WebSocket Server", factory: null }, // receives services.webSocketServers
     { name: "Global Mouse & Keyboard", factory: () => createGlobalMouseKeyboardPackage() },
