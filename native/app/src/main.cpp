@@ -6,6 +6,7 @@
 #include "startup_runtime.hpp"
 
 #include "kestrolune/app/router.hpp"
+#include "kestrolune/http/http_state.hpp"
 #include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
 #include "kestrolune/midi/midi_plugin.hpp"
 #include "kestrolune/rpc/bridge_plugin.hpp"
@@ -32,7 +33,8 @@ namespace {
 
 // Called once by the shell, after the plugins' setups and the window.
 void setup_app(const kestrolune::shell::AppHandle& app, const kestrolune::rpc::ContextPtr& router_context) {
-  // The HTTP commands' state is created and managed here once they are part of the build.
+  // The HTTP commands find their state here by type; it is never managed twice.
+  app.manage(kestrolune::http::new_http_state());
   // "oauth.authorize" opens its sign-in page with the system's default handler.
   router_context->set_url_opener([app](const std::string& url) { return app.open_url(url); });
 }
