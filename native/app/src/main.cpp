@@ -8,6 +8,7 @@
 #include "kestrolune/app/router.hpp"
 #include "kestrolune/http/http_state.hpp"
 #include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
+#include "kestrolune/midi/midi_plugin.hpp"
 #include "kestrolune/rpc/bridge_plugin.hpp"
 #include "kestrolune/servers/procedures.hpp"
 #include "kestrolune/shell/app_builder.hpp"
@@ -59,6 +60,7 @@ void setup_app(const kestrolune::shell::AppHandle& app, const kestrolune::rpc::C
   builder.plugin(rpc::make_bridge_plugin(router, [router_context](const std::string&) { return router_context; }));
   builder.plugin(shell::persisted_scope_plugin());
   builder.plugin(shell::window_state_plugin());
+  builder.plugin(init_midi_plugin());
   builder.plugin(init_kb_mouse_plugin());
 #ifdef KESTROLUNE_TEST_BUILD
   builder.plugin(app::make_e2e_plugin());

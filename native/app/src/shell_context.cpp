@@ -30,6 +30,10 @@ shell::ShellConfig shell_context() {
   config.window.width = 800;
   config.window.height = 600;
   config.content_security_policy = content_security_policy();
+  config.updater.active = true;
+  config.updater.endpoint = std::string(KESTROLUNE_UPDATE_HOST) +
+                            "/update/kestrolune/kestrolune/%7B%7Btarget%7D%7D-%7B%7Barch%7D%7D/%7B%7Bcurrent_version%7D%7D";
+  config.updater.public_key = KESTROLUNE_UPDATE_PUBKEY;
   config.assets = page_assets();
   return config;
 }

@@ -2,6 +2,7 @@
 
 #include "kestrolune/shell/test_hooks.hpp"
 
+#include <cstdlib>
 #include <optional>
 
 namespace kestrolune::app {
@@ -17,6 +18,16 @@ class E2ePlugin final : public shell::Plugin {
     app_.emplace(app);
     dialogs_ = std::make_shared<shell::test_hooks::ScriptedDialogs>();
     app.manage(dialogs_);
+    // The updater runs in the test build only when a test points it somewhere.
+    if (const char* endpoint = std::getenv("KESTROLUNE_TEST_UPDATE_ENDPOINT")) {
+      updater_ = std::make_shared<shell::test_hooks::UpdaterOverrides>();
+      updater_->endpoint = endpoint;
+      if (const char* v = std::getenv("KESTROLUNE_TEST_UPDATE_PUBKEY")) updater_->public_key = v;
+      if (const char* v = std::getenv("KESTROLUNE_TEST_CA_FILE")) updater_->ca_file = v;
+      if (const char* v = std::getenv("KESTROLUNE_TEST_INSTALL_PATH")) updater_->install_path = v;
+      app.manage(updater_);
+      if (const char* v = std::getenv("KESTROLUNE_TEST_UPDATE_ANSWER")) dialogs_->push({std::string(v) == "yes", {}});
+    }
     // Whatever the page emits on "e2e:to-host" comes back on "e2e:from-host": only a host
     // listener can have sent it.
     app.listen("e2e:to-host", [app](const shell::PageEvent& event) {
@@ -36,6 +47,8 @@ class E2ePlugin final : public shell::Plugin {
       // The next dialog opens for real and is answered with this.
       dialogs_->push({invoke.arg<bool>("accept"), invoke.arg_or<std::vector<std::string>>("paths", {})});
       invoke.resolve(nullptr);
+    } else if (command == "updater_outcome") {
+      invoke.resolve(json::value(updater_ ? updater_->outcome() : std::string()));
     } else if (command == "emit") {
       app_->emit_all(invoke.arg<std::string>("event"), invoke.args().contains("payload") ? invoke.args().at("payload")
                                                                                          : json::value());
@@ -49,6 +62,7 @@ class E2ePlugin final : public shell::Plugin {
  private:
   std::optional<shell::AppHandle> app_;
   std::shared_ptr<shell::test_hooks::ScriptedDialogs> dialogs_;
+  std::shared_ptr<shell::test_hooks::UpdaterOverrides> updater_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "open_pattern.hpp"
 #include "modules/builtin_modules.hpp"
 #include "page_runtime.hpp"
+#include "updater/updater.hpp"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -122,6 +123,7 @@ void AppCore::start(const SetupHook& setup) {
   windows_.push_back(window.label);
 
   if (setup) setup(app);
+  start_update_check(shared_from_this());
 }
 
 int AppCore::run() { return backend_->run(); }

@@ -4,3 +4,4 @@ export { emit, listen, once, unlisten, type EventCallback, type KalioEvent, type
 export * as Dialog from "./dialog";
 export * as Fs from "./fs";
 export * as Shell from "./shell";
+export { closeReadyEvent, closeRequestedEvent, onCloseRequested } from "./window";

@@ -100,3 +100,22 @@ describe("shell modules", () => {
     expect(Shell.convertFileSrc("/a b.mp3")).toBe("asset://localhost/%2Fa%20b.mp3");
   });
 });
+
+describe("close hand-shake", () => {
+  it("answers the host once the page's work has settled, also when it fails", async () => {
+    const { onCloseRequested } = await import("../../src/shell");
+    host.handlers.set("kalio:Event.emit", () => null);
+    const order: string[] = [];
+    await onCloseRequested(async () => {
+      await tick();
+      order.push("saved");
+      throw new Error("disk full");
+    });
+    host.emitToPage("kalio://close-requested", null);
+    await tick();
+    await tick();
+    const emits = host.messages.filter((m) => (m.payload.message as { cmd: string }).cmd === "emit");
+    expect(order).toEqual(["saved"]);
+    expect(emits.map((m) => (m.payload.message as { event: string }).event)).toEqual(["kalio://close-ready"]);
+  });
+});

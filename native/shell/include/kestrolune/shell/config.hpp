@@ -34,6 +34,15 @@ struct WindowConfig {
   bool maximized = false;
 };
 
+struct UpdaterConfig {
+  bool active = false;
+  // HTTPS address with the placeholders {{target}}, {{arch}} and {{current_version}}
+  // (also accepted percent-encoded).
+  std::string endpoint;
+  // The Base64 text of the minisign public key file that update packages must verify with.
+  std::string public_key;
+};
+
 struct ShellConfig {
   std::string product_name = "Kestrolune";
   std::string version = "0.1.9";
@@ -41,6 +50,7 @@ struct ShellConfig {
   std::string scheme = "kestrolune";  // the page's origin is scheme + "://localhost"
   WindowConfig window;
   std::string content_security_policy;
+  UpdaterConfig updater;
   std::span<const EmbeddedAsset> assets;
 };
 

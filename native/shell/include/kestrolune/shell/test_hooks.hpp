@@ -36,5 +36,28 @@ class ScriptedDialogs {
   std::deque<DialogAnswer> answers_;
 };
 
+// Points the updater at a local endpoint. Without this object the test build's updater
+// does not run at all, so that tests never reach for the network.
+class UpdaterOverrides {
+ public:
+  std::string endpoint;
+  std::string public_key;                  // empty: the configured key
+  std::string ca_file;                     // an extra certificate authority to trust
+  std::filesystem::path install_path;      // where the package goes instead of the executable
+
+  void report(std::string outcome) {
+    std::lock_guard lock(mutex_);
+    outcome_ = std::move(outcome);
+  }
+  std::string outcome() const {
+    std::lock_guard lock(mutex_);
+    return outcome_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string outcome_;
+};
+
 }  // namespace kestrolune::shell::test_hooks
 #endif

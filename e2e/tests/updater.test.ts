@@ -1,0 +1,109 @@
+// The updater against a local HTTPS endpoint that serves packages signed with Debian's
+// minisign tool. The test build trusts the test CA and installs into a temporary file.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer, type Server } from "node:https";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { freePort, startApp } from "../lib/app";
+import { pluginCall } from "../lib/page";
+import { makeTestCa } from "../lib/test_ca";
+
+const dir = mkdtempSync(join(tmpdir(), "kestrolune-updater-"));
+let server: Server;
+let port = 0;
+let mode: "good" | "tampered" | "none" = "none";
+let publicKey = "";
+let caFile = "";
+const requests: string[] = [];
+const goodPackage = Buffer.from("#!/bin/sh\necho 'Kestrolune 0.2.0'\n");
+
+beforeAll(async () => {
+  const ca = makeTestCa(dir);
+  caFile = ca.caFile;
+  execFileSync("minisign", ["-G", "-W", "-p", join(dir, "k.pub"), "-s", join(dir, "k.sec")], { stdio: "ignore" });
+  publicKey = readFileSync(join(dir, "k.pub")).toString("base64");
+  writeFileSync(join(dir, "package"), goodPackage);
+  execFileSync("minisign", ["-S", "-s", join(dir, "k.sec"), "-m", join(dir, "package"), "-t", "kestrolune 0.2.0"], { stdio: "ignore" });
+  const signature = readFileSync(join(dir, "package.minisig"), "utf8");
+  const tampered = Buffer.from(goodPackage);
+  tampered[12] ^= 1;
+
+  server = createServer({ key: ca.key, cert: ca.cert }, (req, res) => {
+    requests.push(req.url ?? "");
+    if (req.url === "/update/kestrolune/kestrolune/linux-x86_64/0.1.9") {
+      if (mode === "none") return res.writeHead(204).end();
+      res.writeHead(200, { "content-type": "application/json" });
+      return res.end(
+        JSON.stringify({ version: "0.2.0", notes: "Faster.", pub_date: "2026-12-01T00:00:00Z", url: `https://127.0.0.1:${port}/package/${mode}`, signature }),
+      );
+    }
+    if (req.url === "/package/good") return res.writeHead(200).end(goodPackage);
+    if (req.url === "/package/tampered") return res.writeHead(200).end(tampered);
+    res.writeHead(404).end();
+  });
+  await new Promise<void>((ok) => server.listen(0, "127.0.0.1", ok));
+  port = (server.address() as { port: number }).port;
+});
+
+afterAll(async () => {
+  server?.close();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+async function runUpdater(endpointPort: number, answer: "yes" | "no" = "yes") {
+  const installPath = join(dir, `installed-${Date.now()}`);
+  const app = await startApp({
+    env: {
+      KESTROLUNE_TEST_UPDATE_ENDPOINT: `https://127.0.0.1:${endpointPort}/update/kestrolune/kestrolune/{{target}}-{{arch}}/{{current_version}}`,
+      KESTROLUNE_TEST_UPDATE_PUBKEY: publicKey,
+      KESTROLUNE_TEST_CA_FILE: caFile,
+      KESTROLUNE_TEST_INSTALL_PATH: installPath,
+      KESTROLUNE_TEST_UPDATE_ANSWER: answer,
+    },
+  });
+  try {
+    let outcome = "";
+    const until = Date.now() + 20_000;
+    while (!outcome && Date.now() < until) {
+      outcome = await app.session.evaluate<string>(pluginCall, "updater_outcome", {});
+      if (!outcome) await new Promise((r) => setTimeout(r, 100));
+    }
+    // Start-up went on regardless: the page answers.
+    expect(await app.session.evaluate(pluginCall, "echo", { value: "alive" })).toBe("alive");
+    return { outcome, installPath };
+  } finally {
+    await app.dispose();
+  }
+}
+
+describe("updater", () => {
+  it("installs a package whose signature verifies", async () => {
+    mode = "good";
+    const { outcome, installPath } = await runUpdater(port);
+    expect(outcome).toBe("installed 0.2.0");
+    expect(readFileSync(installPath)).toEqual(goodPackage);
+    expect(requests).toContain("/update/kestrolune/kestrolune/linux-x86_64/0.1.9");
+  });
+
+  it("never installs a package with one byte changed", async () => {
+    mode = "tampered";
+    const { outcome, installPath } = await runUpdater(port);
+    expect(outcome).toMatch(/^refused: /);
+    expect(existsSync(installPath)).toBe(false);
+  });
+
+  it("installs nothing when the user declines", async () => {
+    mode = "good";
+    const { outcome, installPath } = await runUpdater(port, "no");
+    expect(outcome).toBe("declined");
+    expect(existsSync(installPath)).toBe(false);
+  });
+
+  it("starts normally when there is no update or the endpoint is unreachable", async () => {
+    mode = "none";
+    expect((await runUpdater(port)).outcome).toBe("no update");
+    expect((await runUpdater(await freePort())).outcome).toMatch(/^failed: /);
+  });
+});

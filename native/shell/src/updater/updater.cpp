@@ -1,0 +1,129 @@
+#include "updater.hpp"
+
+#include "../app_core.hpp"
+#include "../atomic_file.hpp"
+#include "https_get.hpp"
+#include "kestrolune/shell/test_hooks.hpp"
+#include "minisign.hpp"
+#include "update_manifest.hpp"
+
+#include <boost/asio/post.hpp>
+
+namespace kestrolune::shell {
+namespace {
+
+constexpr const char* target_os = "linux";
+#if defined(__x86_64__)
+constexpr const char* target_arch = "x86_64";
+#elif defined(__aarch64__)
+constexpr const char* target_arch = "aarch64";
+#elif defined(__i386__)
+constexpr const char* target_arch = "i686";
+#else
+constexpr const char* target_arch = "unknown";
+#endif
+
+struct Settings {
+  std::string endpoint;
+  std::string public_key;
+  std::string ca_file;
+  std::filesystem::path install_path;
+  std::function<void(const std::string&)> report = [](const std::string&) {};
+};
+
+std::optional<Settings> settings_for(AppCore& core) {
+  const auto& config = core.config().updater;
+  if (!config.active) return std::nullopt;
+  Settings s{config.endpoint, config.public_key, {}, {}};
+#ifdef KESTROLUNE_TEST_BUILD
+  auto overrides = std::static_pointer_cast<test_hooks::UpdaterOverrides>(
+      core.state(std::type_index(typeid(test_hooks::UpdaterOverrides))));
+  if (!overrides) return std::nullopt;
+  s.endpoint = overrides->endpoint;
+  if (!overrides->public_key.empty()) s.public_key = overrides->public_key;
+  s.ca_file = overrides->ca_file;
+  s.install_path = overrides->install_path;
+  s.report = [overrides](const std::string& outcome) { overrides->report(outcome); };
+#endif
+  return s;
+}
+
+std::optional<DialogAutoAnswer> scripted_answer([[maybe_unused]] AppCore& core) {
+#ifdef KESTROLUNE_TEST_BUILD
+  if (auto script = core.state(std::type_index(typeid(test_hooks::ScriptedDialogs)))) {
+    if (auto a = std::static_pointer_cast<test_hooks::ScriptedDialogs>(script)->pop())
+      return DialogAutoAnswer{a->accept, a->paths};
+  }
+#endif
+  return std::nullopt;
+}
+
+HttpsOptions http_options(const Settings& s, std::chrono::seconds total) {
+  HttpsOptions o;
+  o.ca_file = s.ca_file;
+  o.total_timeout = total;
+  return o;
+}
+
+void install(const std::shared_ptr<AppCore>& core, const Settings& s, const UpdateOffer& offer) {
+  try {
+    const auto key = MinisignPublicKey::parse(s.public_key);
+    const auto package = https_get(offer.url, http_options(s, std::chrono::seconds(600)));
+    if (package.status != 200) throw std::runtime_error("the package download answered " + std::to_string(package.status));
+    // Nothing is written anywhere before the signature has been checked.
+    verify_minisign(key, package.body, offer.signature);
+    const auto target = s.install_path.empty() ? std::filesystem::read_symlink("/proc/self/exe") : s.install_path;
+    using std::filesystem::perms;
+    write_file_atomically(target, package.body,
+                          perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                              perms::others_exec);
+    s.report("installed " + offer.version_text);
+  } catch (const SignatureError& e) {
+    s.report(std::string("refused: ") + e.what());
+  } catch (const std::exception& e) {
+    s.report(std::string("failed: ") + e.what());
+  }
+  (void)core;
+}
+
+void check(const std::shared_ptr<AppCore>& core, const Settings& s) {
+  std::optional<UpdateOffer> offer;
+  try {
+    const auto current = Version::parse(core->config().version);
+    if (!current) throw std::runtime_error("the running version is not a version");
+    const auto url = update_url(s.endpoint, target_os, target_arch, core->config().version);
+    if (url.rfind("https://", 0) != 0) throw std::runtime_error("the update endpoint is not HTTPS");
+    const auto res = https_get(url, http_options(s, std::chrono::seconds(30)));
+    offer = parse_update_response(res.status, res.body, *current);
+  } catch (const std::exception& e) {
+    s.report(std::string("failed: ") + e.what());
+    return;
+  }
+  if (!offer) {
+    s.report("no update");
+    return;
+  }
+  core->post_to_main([core, s, offer = *offer] {
+    AskRequest ask;
+    ask.title = "A new version of " + core->config().product_name + " is available!";
+    ask.message = core->config().product_name + " " + offer.version_text + " is now available -- you have " +
+                  core->config().version + ".\n\nWould you like to install it now?";
+    if (!offer.notes.empty()) ask.message += "\n\nRelease notes:\n" + offer.notes;
+    ask.kind = "info";
+    core->backend().ask_dialog(core->config().window.label, ask, scripted_answer(*core),
+                               [core, s, offer](bool yes) {
+                                 if (!yes) return s.report("declined");
+                                 boost::asio::post(core->executor(), [core, s, offer] { install(core, s, offer); });
+                               });
+  });
+}
+
+}  // namespace
+
+void start_update_check(const std::shared_ptr<AppCore>& core) {
+  auto settings = settings_for(*core);
+  if (!settings) return;
+  boost::asio::post(core->executor(), [core, s = std::move(*settings)] { check(core, s); });
+}
+
+}  // namespace kestrolune::shell
