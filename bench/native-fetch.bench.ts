@@ -30,24 +30,33 @@ afterAll(async () => {
 });
 
 it("10 MB body: nativeFetch against the page's fetch", async () => {
-  const rounds = 15;
-  const out = await app.session.evaluate<{ native: number[]; page: number[] }>(
-    `async (url, rounds) => {
-      const native = [], page = [];
-      const time = async (f) => { const t = performance.now(); const b = await (await f(url)).arrayBuffer();
-        if (b.byteLength !== 10 * 1024 * 1024) throw new Error("short body " + b.byteLength); return performance.now() - t; };
-      await time(window.__nativeFetch); await time(fetch);
-      for (let i = 0; i < rounds; i++) { native.push(await time(window.__nativeFetch)); page.push(await time(fetch)); }
-      return { native, page };
-    }`,
-    `${base}/large`,
-    rounds,
-  );
-  const native = median(out.native);
-  const page = median(out.page);
+  const rounds = 11;
+  // One evaluation per download: a round of both can outlast the driver's script timeout.
+  const time = (which: "native" | "page") =>
+    app.session.evaluate<number>(
+      `async (url, which) => {
+        const f = which === "native" ? window.__nativeFetch : fetch;
+        const t = performance.now();
+        const b = await (await f(url)).arrayBuffer();
+        if (b.byteLength !== 10 * 1024 * 1024) throw new Error("short body " + b.byteLength);
+        return performance.now() - t;
+      }`,
+      `${base}/large`,
+      which,
+    );
+  await time("native");
+  await time("page");
+  const native: number[] = [];
+  const page: number[] = [];
+  for (let i = 0; i < rounds; i++) {
+    native.push(await time("native"));
+    page.push(await time("page"));
+  }
+  const nativeMedian = median(native);
+  const pageMedian = median(page);
   console.log(
-    `10 MB body: nativeFetch median ${native.toFixed(1)} ms; page fetch median ${page.toFixed(1)} ms; ` +
-      `ratio ${(native / page).toFixed(2)} (goal at most 3; ${rounds} rounds)`,
+    `10 MB body: nativeFetch median ${nativeMedian.toFixed(1)} ms; page fetch median ${pageMedian.toFixed(1)} ms; ` +
+      `ratio ${(nativeMedian / pageMedian).toFixed(2)} (goal at most 3; ${rounds} rounds)`,
   );
 });
 

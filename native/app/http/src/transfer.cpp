@@ -1,6 +1,7 @@
 #include "transfer.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <stdexcept>
 
@@ -111,6 +112,7 @@ void Transfer::header_line(std::string_view line) {
   }
   if (line.empty()) {
     if (status_ >= 200) {
+      reserve_for_body();
       head_complete_ = true;
       head_.set();
     }
@@ -125,6 +127,18 @@ void Transfer::header_line(std::string_view line) {
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return;
   headers_.emplace_back(lower(trim_ows(line.substr(0, colon))), std::string(trim_ows(line.substr(colon + 1))));
+}
+
+void Transfer::reserve_for_body() {
+  // Saves regrowing a large body; a length that is absurd or unparsable is ignored.
+  constexpr std::uint64_t kMaxReserve = 256ull << 20;
+  for (const auto& [name, value] : headers_) {
+    if (name != "content-length") continue;
+    std::uint64_t length = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (error == std::errc() && end == value.data() + value.size() && length <= kMaxReserve) body_.reserve(length);
+    return;
+  }
 }
 
 std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, void* self) {

@@ -57,6 +57,7 @@ class Transfer {
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
   void header_line(std::string_view line);
+  void reserve_for_body();
 
   HopRequest request_;
   CURL* easy_ = nullptr;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 namespace kestrolune::http {
 namespace {
@@ -24,6 +26,11 @@ class InvokeCommands : public ::testing::Test {
         std::make_unique<shell::fakes::FakeBackend>(std::make_shared<shell::fakes::FakeBackend::Shared>()),
         shell::ShellConfig{});
     core->start(nullptr);
+  }
+  void TearDown() override {
+    // A finished command's coroutine may still hold the application for a moment; the
+    // application must not be destroyed from one of its own runtime threads.
+    for (int i = 0; i < 5000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   void manage_state() { core->handle().manage(new_http_state()); }
 
