@@ -63,6 +63,20 @@ describe("wildcard resolution", () => {
     expectNoRecords(n.wildcard);
   });
 
+  it("keeps a nested type passed on by two links of the same type objects until both go", () => {
+    const a = node("A");
+    const b = node("B");
+    const bInput = types.list(b.input); // one pin's type, linked twice from A's output
+    connectTypes(types.list(types.int), a.input);
+    connectTypes(a.output, bInput);
+    connectTypes(a.output, bInput);
+    disconnectTypes(a.output, bInput);
+    expect(valueText(b.wildcard)).toBe("Int");
+    disconnectTypes(a.output, bInput);
+    expect(b.wildcard.value().isNone()).toBe(true);
+    expect(b.input.directSourceConnections.size).toBe(0);
+  });
+
   it("passes a list's item type into the next node's wildcard and takes it back", () => {
     const a = node("A");
     const b = node("B");

@@ -1,4 +1,4 @@
-import { untrack } from "solid-js";
+import { getListener, untrack } from "solid-js";
 import { DataInput, DataOutput, ScopeInput, type ExecOutput, type ScopeOutput } from "../io/pins";
 import type { GetProperty, Node } from "../model/node";
 import type { Variable } from "../model/variable";
@@ -49,9 +49,21 @@ export class ExecutionContext {
   /** Runs one non-event node after its pure sources; completes when its run has completed. */
   execNode(node: Node): Promise<void> {
     try {
-      return Promise.resolve(untrack(() => this.runNode(node)));
+      return Promise.resolve(getListener() === null ? this.runNode(node) : untrack(() => this.runNode(node)));
     } catch (error) {
       return Promise.reject(error);
+    }
+  }
+
+  /** @internal Starts the node linked to an output without waiting; a failure is reported. */
+  startLinked(output: ExecOutput): void {
+    const linked = output.connection();
+    if (linked.isNone()) return;
+    try {
+      const running = this.runNode(linked.value.node);
+      if (running) running.then(undefined, reportUnawaitedFailure);
+    } catch (error) {
+      reportUnawaitedFailure(error);
     }
   }
 
@@ -128,7 +140,7 @@ class NodeRunContext implements RunContext {
 
   /** Starts the chain behind an exec output without waiting; a failure there ends that chain. */
   [continueChain](output: ExecOutput): void {
-    queueMicrotask(() => this.execution.execLinked(output)?.then(undefined, reportUnawaitedFailure));
+    queueMicrotask(() => this.execution.startLinked(output));
   }
 
   setOutput(output: DataOutput, value: unknown): void {

@@ -1,4 +1,4 @@
-import { batch, createComputed, untrack } from "solid-js";
+import { batch, createComputed, getListener, untrack } from "solid-js";
 import { createMutable } from "solid-js/store";
 import { ExecutionContext } from "../execution/executionContext";
 import { IOBuilder } from "../io/ioBuilder";
@@ -64,6 +64,8 @@ function initialProperties(schema: Schema, given: Record<string, unknown> | unde
 
 export class Node extends Disposable {
   readonly state: NodeState;
+  /** The object behind `state`; read directly where nothing needs to subscribe. */
+  private readonly rawState: NodeState;
   /** The builder of the latest build of the pins. */
   io!: IOBuilder;
   /** What the schema's `createIO` returned in the latest build that did not fail. */
@@ -78,14 +80,15 @@ export class Node extends Disposable {
     this.id = args.id;
     this.graph = args.graph;
     this.schema = args.schema;
-    this.state = createMutable<NodeState>({
+    this.rawState = {
       name: args.name || args.schema.name,
       position: args.position,
       inputs: [],
       outputs: [],
       properties: initialProperties(args.schema, args.properties),
       foldPins: args.foldPins ?? false,
-    });
+    };
+    this.state = createMutable<NodeState>(this.rawState);
     // Deleting the node, or disposing its graph, ends it.
     const stopFollowingGraph = this.graph.addDisposeListener(() => this.dispose());
     this.addDisposeListener(stopFollowingGraph);
@@ -117,7 +120,8 @@ export class Node extends Disposable {
   }
 
   readonly getProperty: GetProperty = ((definition: PropertyDefinition): unknown => {
-    const stored = this.state.properties[definition.id!];
+    const properties = getListener() === null ? this.rawState.properties : this.state.properties;
+    const stored = properties[definition.id!];
     if (isResourceProperty(definition)) return this.resourceValue(definition.resource, stored);
     if (isChoiceProperty(definition)) {
       const choices = definition.source({ node: this });

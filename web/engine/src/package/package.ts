@@ -4,7 +4,8 @@ import { defineEnum, type Enum, type EnumBuilder, type EnumVariant } from "../ty
 import type { LazyDefinition } from "../types/lazy";
 import { Struct, defineStruct, type StructBuilder, type StructFields } from "../types/structDefinition";
 import { reportUnawaitedFailure } from "../execution/report";
-import { continueChain } from "../execution/runContext";
+import { continueChain, type RunContext } from "../execution/runContext";
+import type { ExecOutput } from "../io/pins";
 import type { Core } from "./core";
 import { normaliseProperties } from "./properties";
 import type { ResourceType } from "./resourceType";
@@ -17,6 +18,12 @@ export type SettingsLoader<Ctx> = () => Promise<{ default: SettingsComponent<Ctx
 
 function isPromise(value: unknown): value is Promise<unknown> {
   return typeof (value as { then?: unknown } | null | undefined)?.then === "function";
+}
+
+function continueAfter(ctx: RunContext, out: ExecOutput): void {
+  const start = ctx[continueChain];
+  if (start) start.call(ctx, out);
+  else queueMicrotask(() => ctx.exec(out).then(undefined, reportUnawaitedFailure));
 }
 
 export class Package<Ctx extends object = object> {
@@ -48,18 +55,13 @@ export class Package<Ctx extends object = object> {
       },
       run: (args): RunResult => {
         const io = args.io as WrappedIO<IO>;
-        const ran = definition.run({ ...args, io: io.custom });
+        const ran = definition.run({ ctx: args.ctx, io: io.custom, properties: args.properties, graph: args.graph, data: args.data });
         // The node's own work ends here; its chain goes on without being waited for, and a
         // failure further on ends that chain only.
-        const goOn = () => {
-          if (!isExec || !io.default) return;
-          const out = io.default.out;
-          const start = args.ctx[continueChain];
-          if (start) start.call(args.ctx, out);
-          else queueMicrotask(() => args.ctx.exec(out).then(undefined, reportUnawaitedFailure));
-        };
-        if (isPromise(ran)) return ran.then(goOn);
-        goOn();
+        if (!isExec || io.default === undefined) return ran;
+        const out = io.default.out;
+        if (isPromise(ran)) return ran.then(() => continueAfter(args.ctx, out));
+        continueAfter(args.ctx, out);
       },
       package: this,
     };
