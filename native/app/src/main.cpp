@@ -6,7 +6,9 @@
 #include "startup_runtime.hpp"
 
 #include "kestrolune/app/router.hpp"
+#include "kestrolune/http/http_state.hpp"
 #include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
+#include "kestrolune/midi/midi_plugin.hpp"
 #include "kestrolune/rpc/bridge_plugin.hpp"
 #include "kestrolune/servers/procedures.hpp"
 #include "kestrolune/shell/app_builder.hpp"
@@ -31,7 +33,8 @@ namespace {
 
 // Called once by the shell, after the plugins' setups and the window.
 void setup_app(const kestrolune::shell::AppHandle& app, const kestrolune::rpc::ContextPtr& router_context) {
-  // The HTTP commands' state is created and managed here once they are part of the build.
+  // The HTTP commands find their state here by type; it is never managed twice.
+  app.manage(kestrolune::http::new_http_state());
   // "oauth.authorize" opens its sign-in page with the system's default handler.
   router_context->set_url_opener([app](const std::string& url) { return app.open_url(url); });
 }
@@ -57,6 +60,7 @@ void setup_app(const kestrolune::shell::AppHandle& app, const kestrolune::rpc::C
   builder.plugin(rpc::make_bridge_plugin(router, [router_context](const std::string&) { return router_context; }));
   builder.plugin(shell::persisted_scope_plugin());
   builder.plugin(shell::window_state_plugin());
+  builder.plugin(init_midi_plugin());
   builder.plugin(init_kb_mouse_plugin());
 #ifdef KESTROLUNE_TEST_BUILD
   builder.plugin(app::make_e2e_plugin());

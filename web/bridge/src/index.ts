@@ -1,2 +1,3 @@
+export * from "./fetch";
 export * from "./rpc";
 export * from "./shell";

@@ -1,1 +1,3 @@
-export {};
+export { createGlobalMouseKeyboardPackage } from "./global-mouse-keyboard";
+export { kbMouseCommands, kbMouseEvents, type Button, type Key, type KeyDown, type KeyUp } from "./global-mouse-keyboard/plugin";
+export { makePluginEvents, type PluginEventHandle, type PluginEvents, type PluginEventWindow } from "./shared/pluginEvents";

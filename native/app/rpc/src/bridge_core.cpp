@@ -85,14 +85,16 @@ void BridgeCore::dispatch(const std::string& window, std::vector<RpcRequest> req
     if (it == windows_.end()) return;
     table = it->second;
   }
+  const std::uint64_t generation = table->current_generation();
   for (auto& request : requests)
-    asio::co_spawn(executor_, run_request(shared_from_this(), window, table, context_(window), std::move(request)),
+    asio::co_spawn(executor_,
+                   run_request(shared_from_this(), window, table, generation, context_(window), std::move(request)),
                    asio::detached);
 }
 
 asio::awaitable<void> BridgeCore::run_request(std::shared_ptr<BridgeCore> self, std::string window,
-                                              std::shared_ptr<SubscriptionTable> table, ContextPtr context,
-                                              RpcRequest request) {
+                                              std::shared_ptr<SubscriptionTable> table, std::uint64_t generation,
+                                              ContextPtr context, RpcRequest request) {
   const auto reply = [&](boost::json::value json) { self->replier_(window, std::move(json)); };
 
   if (request.jsonrpc && *request.jsonrpc != "2.0") {
@@ -121,7 +123,7 @@ asio::awaitable<void> BridgeCore::run_request(std::shared_ptr<BridgeCore> self, 
       co_return;
     }
     case Method::Subscription:
-      self->start_subscription(window, table, std::move(context), std::move(request));
+      self->start_subscription(window, table, generation, std::move(context), std::move(request));
       co_return;
     case Method::SubscriptionStop: {
       std::shared_ptr<SubscriptionState> state;
@@ -139,7 +141,7 @@ asio::awaitable<void> BridgeCore::run_request(std::shared_ptr<BridgeCore> self, 
 }
 
 void BridgeCore::start_subscription(const std::string& window, const std::shared_ptr<SubscriptionTable>& table,
-                                    ContextPtr context, RpcRequest request) {
+                                    std::uint64_t generation, ContextPtr context, RpcRequest request) {
   const RequestId& id = request.subscription_id;
   if (id.is_null()) {
     replier_(window, error_reply(id, ErrorCode::BadRequest, messages::null_subscription_id));
@@ -149,6 +151,8 @@ void BridgeCore::start_subscription(const std::string& window, const std::shared
   const Procedure* procedure = nullptr;
   {
     std::lock_guard lock(table->mutex);
+    // The page that sent it has been reloaded or closed since.
+    if (table->generation != generation) return;
     if (table->entries.contains(id)) {
       replier_(window, error_reply(id, ErrorCode::BadRequest, messages::duplicate_subscription_id));
       return;

@@ -53,10 +53,16 @@ StopSubscription SubscriptionState::signal_stop() {
   return stop;
 }
 
+std::uint64_t SubscriptionTable::current_generation() {
+  std::lock_guard lock(mutex);
+  return generation;
+}
+
 std::vector<StopSubscription> SubscriptionTable::stop_all() {
   std::map<RequestId, std::shared_ptr<SubscriptionState>> taken;
   {
     std::lock_guard lock(mutex);
+    ++generation;
     taken.swap(entries);
   }
   std::vector<StopSubscription> stops;

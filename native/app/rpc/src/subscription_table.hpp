@@ -49,7 +49,11 @@ class SubscriptionTable {
  public:
   std::mutex mutex;  // taken by starts, stops and resets
   std::map<RequestId, std::shared_ptr<SubscriptionState>> entries;
+  // Counts the page loads (and the close) that emptied the table. A start that a page sent
+  // before one of them is not entered: that page is gone and could never stop it.
+  std::uint64_t generation = 0;
 
+  std::uint64_t current_generation();
   // Empties the table; answers the stop functions of the subscriptions that still ran.
   std::vector<StopSubscription> stop_all();
 };

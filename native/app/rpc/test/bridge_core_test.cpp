@@ -219,6 +219,21 @@ TEST_F(BridgeCoreTest, AReloadStopsEverySubscriptionOfTheWindowOnly) {
   EXPECT_TRUE(subscribe("1", "a2").empty());
 }
 
+// A start still queued when its page goes away belongs to a page that could never stop it.
+TEST_F(BridgeCoreTest, AStartQueuedBeforeAReloadOrCloseIsDropped) {
+  const std::string start = R"({"method":"subscription","params":{"path":"scripted","input":[1,"early"]}})";
+  bridge.core().handle_message("main", std::string_view(start));
+  bridge.core().page_loaded("main");
+  EXPECT_TRUE(bridge.settle().empty());
+  EXPECT_FALSE(scripted->sinks.contains("early"));
+  EXPECT_EQ(bridge.core().subscription_count("main"), 0u);
+
+  bridge.core().handle_message("main", std::string_view(start));
+  bridge.core().window_closing("main");
+  bridge.settle();
+  EXPECT_FALSE(scripted->sinks.contains("early"));
+}
+
 TEST_F(BridgeCoreTest, ACloseRequestStopsTheWindowAndItsMessagesAreIgnored) {
   subscribe("1", "a");
   bridge.core().window_closing("main");

@@ -211,7 +211,7 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
         c->stream.expires_never();
         auto ws = std::make_shared<BeastWebSocket>(std::move(c->stream));
         auto [aec] = co_await ws->stream().async_accept(parser.release(), use_tuple);
-        if (!aec) reply.upgrade(ws);
+        reply.upgrade(aec ? nullptr : ws);
         co_return;
       }
 

@@ -145,7 +145,15 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
     if (!id) return HttpReply::text(503, "No more ids available");
     HttpReply reply = HttpReply::empty(101);
     reply.upgrade = [weak = weak_from_this(), link, id = *id](std::shared_ptr<WebSocketConnection> connection) {
-      if (auto self = weak.lock()) {
+      auto self = weak.lock();
+      if (!connection) {
+        // The handshake failed: no items were produced for the id, so it may be given again
+        // (once all ids have been given out) instead of staying taken for the whole run.
+        link->abort();
+        if (self) self->table_->mark_ended(*link);
+        return;
+      }
+      if (self) {
         self->adopt(std::move(connection), link, id);
       } else {
         link->abort();

@@ -294,12 +294,12 @@ TEST_F(WebSocketServerTest, NodesBuiltInClientTalksToTheServer) {
       b.onmessage = (e) => { got.push('b:' + e.data); done(); };
       b.onopen = () => a.send('hello');
     };
-    setTimeout(() => { console.log('timeout ' + got.join(' ')); process.exit(1); }, 10000);
+    setTimeout(() => { console.log('timeout ' + got.join(' ')); process.exit(1); }, 40000);
   )";
   auto node = std::async(std::launch::async, [&] {
     return run_process({"node", "--experimental-websocket", "--no-warnings", "-e", script, std::to_string(port)});
   });
-  EXPECT_EQ(items->item(), item(0, "Connected"));
+  EXPECT_EQ(items->item(30s), item(0, "Connected")) << "(node may start slowly on a busy machine)";
   EXPECT_EQ(items->item(), item(1, "Connected"));
   EXPECT_EQ(items->item(), text_item(0, "hello"));
   send({{"port", port}, {"data", "bye"}});

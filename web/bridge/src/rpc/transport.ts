@@ -8,6 +8,16 @@ export const replyEvent = "plugin:vexa:transport:resp";
 export type Method = "query" | "mutation" | "subscription" | "subscriptionStop";
 export type RequestId = string | number | null;
 
+// The records on the wire: a request of the page, a reply of the host.
+export type RpcRequest = { jsonrpc?: "2.0"; id?: RequestId; method: Method; params: { path?: string; input?: unknown } };
+export type RpcResponse = {
+  jsonrpc: "2.0";
+  id: RequestId;
+  result:
+    | { type: "response" | "event"; data: unknown }
+    | { type: "error"; data: { code: number; message: string; data: null } };
+};
+
 // What the transport needs from the shell's window events.
 export interface TransportEvents {
   // Listens for an event from any window; resolves once the listener is registered.
@@ -42,11 +52,8 @@ export class RpcTransport {
     const id = randomId();
     const settled = new Promise<Settlement>((resolve) => this.requestMap.set(id, resolve));
     // JSON leaves out an absent path or input.
-    await this.events.emitTo(this.events.currentWindowLabel() ?? "main", requestEvent, {
-      id,
-      method,
-      params: { path, input },
-    });
+    const request: RpcRequest = { id, method, params: { path, input } };
+    await this.events.emitTo(this.events.currentWindowLabel() ?? "main", requestEvent, request);
     const settlement = await settled;
     if (settlement.type === "error") throw new RpcError(settlement.code, settlement.message);
     return settlement.data;

@@ -14,6 +14,7 @@
 #include <boost/json/value.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,11 +55,12 @@ class BridgeCore : public std::enable_shared_from_this<BridgeCore> {
              Replier replier);
 
   void dispatch(const std::string& window, std::vector<RpcRequest> requests);
+  // `generation` is the subscription table's generation when the request arrived.
   static boost::asio::awaitable<void> run_request(std::shared_ptr<BridgeCore> self, std::string window,
-                                                  std::shared_ptr<SubscriptionTable> table, ContextPtr context,
-                                                  RpcRequest request);
+                                                  std::shared_ptr<SubscriptionTable> table, std::uint64_t generation,
+                                                  ContextPtr context, RpcRequest request);
   void start_subscription(const std::string& window, const std::shared_ptr<SubscriptionTable>& table,
-                          ContextPtr context, RpcRequest request);
+                          std::uint64_t generation, ContextPtr context, RpcRequest request);
   void run_stops(std::vector<StopSubscription> stops);
 
   std::shared_ptr<const Router> router_;

@@ -57,7 +57,7 @@ struct HttpReply {
   Headers headers;
   std::string body;
   // When set (for a valid upgrade request), the server answers the handshake with 101
-  // and then hands the connection over; a handshake that fails calls nothing.
+  // and then hands the connection over; when the handshake fails it is called with null.
   UpgradeHandler upgrade;
 
   static HttpReply text(unsigned status, std::string body);

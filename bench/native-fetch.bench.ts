@@ -1,0 +1,78 @@
+// nativeFetch (page -> host's HTTP commands -> libcurl -> bytes back to the page) against
+// the page's own fetch of the same URL from the same local server. Both run in the same
+// page, interleaved; the medians are compared.
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { afterAll, beforeAll, it } from "vitest";
+import { startApp, type RunningApp } from "../e2e/lib/app";
+import { loadNativeFetch } from "../e2e/lib/native_fetch_page";
+import { median } from "./stats";
+
+let app: RunningApp;
+let server: Server;
+let base: string;
+const large = Buffer.alloc(10 * 1024 * 1024, 7);
+
+beforeAll(async () => {
+  server = createServer((request, response) => {
+    // The page's own fetch comes from the app's origin and needs CORS.
+    response.setHeader("access-control-allow-origin", "*");
+    response.end(request.url === "/large" ? large : "ok");
+  });
+  await new Promise<void>((ok) => server.listen(0, "127.0.0.1", ok));
+  base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  app = await startApp();
+  await loadNativeFetch(app);
+});
+afterAll(async () => {
+  await app?.dispose();
+  await new Promise((ok) => server?.close(ok));
+});
+
+it("10 MB body: nativeFetch against the page's fetch", async () => {
+  const rounds = 15;
+  const out = await app.session.evaluate<{ native: number[]; page: number[] }>(
+    `async (url, rounds) => {
+      const native = [], page = [];
+      const time = async (f) => { const t = performance.now(); const b = await (await f(url)).arrayBuffer();
+        if (b.byteLength !== 10 * 1024 * 1024) throw new Error("short body " + b.byteLength); return performance.now() - t; };
+      await time(window.__nativeFetch); await time(fetch);
+      for (let i = 0; i < rounds; i++) { native.push(await time(window.__nativeFetch)); page.push(await time(fetch)); }
+      return { native, page };
+    }`,
+    `${base}/large`,
+    rounds,
+  );
+  const native = median(out.native);
+  const page = median(out.page);
+  console.log(
+    `10 MB body: nativeFetch median ${native.toFixed(1)} ms; page fetch median ${page.toFixed(1)} ms; ` +
+      `ratio ${(native / page).toFixed(2)} (goal at most 3; ${rounds} rounds)`,
+  );
+});
+
+it("1,000 sequential small requests: nativeFetch against the page's fetch", async () => {
+  const blocks = 10;
+  const perBlock = 100;
+  const out = await app.session.evaluate<{ native: number[]; page: number[] }>(
+    `async (url, blocks, perBlock) => {
+      const native = [], page = [];
+      const run = async (f) => { const t = performance.now();
+        for (let i = 0; i < perBlock; i++) await (await f(url)).text();
+        return (performance.now() - t) / perBlock; };
+      await run(window.__nativeFetch); await run(fetch);
+      for (let b = 0; b < blocks; b++) { native.push(await run(window.__nativeFetch)); page.push(await run(fetch)); }
+      return { native, page };
+    }`,
+    `${base}/small`,
+    blocks,
+    perBlock,
+  );
+  const native = median(out.native);
+  const page = median(out.page);
+  console.log(
+    `small requests: nativeFetch median ${(native * 1000).toFixed(0)} µs per request; page fetch median ` +
+      `${(page * 1000).toFixed(0)} µs; ratio ${(native / page).toFixed(2)} ` +
+      `(goal at most 3; ${blocks} blocks of ${perBlock} sequential requests each, ${blocks * perBlock} per side)`,
+  );
+});

@@ -1,0 +1,146 @@
+#include "transfer.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace kestrolune::http::detail {
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+std::string_view trim_ows(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool has_header(const HeaderList& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return h.first == name; });
+}
+
+template <class T>
+void set(CURL* easy, CURLoption option, T value) {
+  if (curl_easy_setopt(easy, option, value) != CURLE_OK) throw std::runtime_error("curl option refused");
+}
+
+}  // namespace
+
+Transfer::Transfer(HopRequest request, const boost::asio::any_io_executor& executor)
+    : request_(std::move(request)), head_(executor), done_(executor) {
+  easy_ = curl_easy_init();
+  if (!easy_) throw std::runtime_error("curl_easy_init failed");
+  set(easy_, CURLOPT_URL, request_.url.c_str());
+  set(easy_, CURLOPT_NOSIGNAL, 1L);
+  set(easy_, CURLOPT_ERRORBUFFER, error_buffer_);
+  // Every request gets a connection of its own, never shared or kept.
+  set(easy_, CURLOPT_FRESH_CONNECT, 1L);
+  set(easy_, CURLOPT_FORBID_REUSE, 1L);
+  // Redirects are followed one hop at a time by the caller, which applies their rules.
+  set(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+  set(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  set(easy_, CURLOPT_PATH_AS_IS, 1L);
+  // A proxy's CONNECT reply is not the server's response.
+  set(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  set(easy_, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+  set(easy_, CURLOPT_HEADERDATA, this);
+  set(easy_, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+  set(easy_, CURLOPT_WRITEDATA, this);
+  if (request_.connect_timeout_ms) set(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*request_.connect_timeout_ms));
+  if (!request_.ca_pem.empty()) {
+    curl_blob blob{request_.ca_pem.data(), request_.ca_pem.size(), CURL_BLOB_NOCOPY};
+    set(easy_, CURLOPT_CAINFO_BLOB, &blob);
+  }
+
+  const std::string& method = request_.method;
+  if (method == "HEAD") {
+    set(easy_, CURLOPT_NOBODY, 1L);
+  } else if (method == "GET" && !request_.body) {
+    set(easy_, CURLOPT_HTTPGET, 1L);
+  } else {
+    set(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  if (request_.body && method != "HEAD") {
+    set(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size()));
+    set(easy_, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(request_.body->data()));
+  }
+
+  for (const auto& [name, value] : request_.headers) {
+    // "name;" is curl's way of sending a header with an empty value.
+    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    header_list_ = curl_slist_append(header_list_, line.c_str());
+  }
+  // Nothing the page did not ask for: no 100-continue wait, no form content type.
+  if (!has_header(request_.headers, "expect")) header_list_ = curl_slist_append(header_list_, "Expect:");
+  if (!has_header(request_.headers, "content-type")) header_list_ = curl_slist_append(header_list_, "Content-Type:");
+  set(easy_, CURLOPT_HTTPHEADER, header_list_);
+}
+
+Transfer::~Transfer() {
+  curl_easy_cleanup(easy_);
+  curl_slist_free_all(header_list_);
+}
+
+std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
+  static_cast<Transfer*>(self)->header_line(std::string_view(data, size * count));
+  return size * count;
+}
+
+void Transfer::header_line(std::string_view line) {
+  if (head_complete_) return;  // trailers
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    // A new response starts: an interim (1xx) one or the final one.
+    headers_.clear();
+    status_ = 0;
+    const auto space = line.find(' ');
+    if (space != std::string_view::npos && line.size() >= space + 4) {
+      unsigned value = 0;
+      bool digits = true;
+      for (char c : line.substr(space + 1, 3)) {
+        digits = digits && std::isdigit(static_cast<unsigned char>(c));
+        value = value * 10 + static_cast<unsigned>(c - '0');
+      }
+      if (digits) status_ = static_cast<std::uint16_t>(value);
+    }
+    return;
+  }
+  if (line.empty()) {
+    if (status_ >= 200) {
+      head_complete_ = true;
+      head_.set();
+    }
+    return;
+  }
+  if ((line.front() == ' ' || line.front() == '\t') && !headers_.empty()) {
+    // An obsolete folded continuation of the previous value.
+    headers_.back().second += ' ';
+    headers_.back().second += trim_ows(line);
+    return;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return;
+  headers_.emplace_back(lower(trim_ows(line.substr(0, colon))), std::string(trim_ows(line.substr(colon + 1))));
+}
+
+std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, void* self) {
+  auto* transfer = static_cast<Transfer*>(self);
+  if (transfer->abandoned_) return CURL_WRITEFUNC_ERROR;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+  transfer->body_.insert(transfer->body_.end(), bytes, bytes + size * count);
+  return size * count;
+}
+
+void Transfer::finish(CURLcode result) {
+  result_ = result;
+  if (result != CURLE_OK) error_text_ = error_buffer_[0] ? std::string(error_buffer_) : curl_easy_strerror(result);
+  // A transfer that ended before a complete head wakes the head's waiter too.
+  head_.set();
+  done_.set();
+}
+
+}  // namespace kestrolune::http::detail

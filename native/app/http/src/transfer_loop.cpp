@@ -1,0 +1,79 @@
+#include "transfer_loop.hpp"
+
+#include <stdexcept>
+
+namespace kestrolune::http::detail {
+
+TransferLoop::TransferLoop() {
+  multi_ = curl_multi_init();
+  if (!multi_) throw std::runtime_error("curl_multi_init failed");
+  // Each transfer has its own connection; the multi handle must not keep any for later.
+  curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 1L);
+  thread_ = std::thread([this] { run(); });
+}
+
+TransferLoop::~TransferLoop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  curl_multi_wakeup(multi_);
+  thread_.join();
+  for (auto& [easy, transfer] : active_) {
+    curl_multi_remove_handle(multi_, easy);
+    transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+  }
+  for (auto& transfer : incoming_) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+  curl_multi_cleanup(multi_);
+}
+
+void TransferLoop::start(std::shared_ptr<Transfer> transfer) {
+  {
+    std::lock_guard lock(mutex_);
+    incoming_.push_back(std::move(transfer));
+  }
+  curl_multi_wakeup(multi_);
+}
+
+void TransferLoop::add_incoming() {
+  std::vector<std::shared_ptr<Transfer>> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(incoming_);
+  }
+  for (auto& transfer : batch) {
+    CURL* easy = transfer->easy();
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      transfer->finish(CURLE_FAILED_INIT);
+      continue;
+    }
+    active_.emplace(easy, std::move(transfer));
+  }
+}
+
+void TransferLoop::run() {
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+    }
+    add_incoming();
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      CURL* easy = message->easy_handle;
+      const CURLcode result = message->data.result;
+      curl_multi_remove_handle(multi_, easy);
+      auto it = active_.find(easy);
+      if (it == active_.end()) continue;
+      auto transfer = std::move(it->second);
+      active_.erase(it);
+      transfer->finish(result);
+    }
+    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+  }
+}
+
+}  // namespace kestrolune::http::detail

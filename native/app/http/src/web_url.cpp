@@ -1,0 +1,122 @@
+#include "kestrolune/http/web_url.hpp"
+
+#include <boost/url.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace kestrolune::http {
+namespace {
+
+bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// Strips leading and trailing C0 controls and spaces and removes every tab and line
+// break, as the URL Standard's parser does.
+std::string clean(std::string_view input) {
+  while (!input.empty() && is_c0_or_space(input.front())) input.remove_prefix(1);
+  while (!input.empty() && is_c0_or_space(input.back())) input.remove_suffix(1);
+  std::string out;
+  out.reserve(input.size());
+  for (char c : input)
+    if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
+  return out;
+}
+
+bool is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Percent-encodes what a web URL may hold but the URI grammar refuses; a backslash is a
+// path separator in http(s) URLs.
+std::string encode_for_uri(std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      out.push_back('/');
+    } else if (c == '%' && !(i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2]))) {
+      out += "%25";
+    } else if (c <= 0x20 || c >= 0x7F || std::string_view("\"<>^`{|}").find(static_cast<char>(c)) != std::string_view::npos) {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+WebUrl from_http_url(const boost::urls::url_view& u) {
+  WebUrl result;
+  result.scheme = lower(u.scheme());
+  if (!u.has_authority() || u.encoded_host().empty()) throw UrlError("empty host");
+  result.host = lower(u.encoded_host());
+  const std::uint16_t default_port = result.scheme == "https" ? 443 : 80;
+  const bool explicit_port = u.has_port() && !u.port().empty() && u.port_number() != default_port;
+  if (u.has_port() && !u.port().empty() && u.port_number() == 0 && u.port().find_first_not_of('0') != std::string_view::npos)
+    throw UrlError("invalid port number");
+  result.port = explicit_port ? u.port_number() : default_port;
+
+  // Serialised the way the URL Standard writes an http(s) URL.
+  result.text = result.scheme + "://";
+  if (u.has_userinfo() && !u.encoded_userinfo().empty()) result.text += std::string(u.encoded_userinfo()) + "@";
+  result.text += result.host;
+  if (explicit_port) result.text += ":" + std::to_string(result.port);
+  result.text += u.encoded_path().empty() ? std::string("/") : std::string(u.encoded_path());
+  if (u.has_query()) result.text += "?" + std::string(u.encoded_query());
+  if (u.has_fragment()) result.text += "#" + std::string(u.encoded_fragment());
+  return result;
+}
+
+}  // namespace
+
+WebUrl parse_web_url(std::string_view input) {
+  const std::string text = clean(input);
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
+    throw UrlError("relative URL without a base");
+  for (std::size_t i = 1; i < colon; ++i) {
+    const char c = text[i];
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+      throw UrlError("relative URL without a base");
+  }
+  const std::string scheme = lower(std::string_view(text).substr(0, colon));
+  if (scheme != "http" && scheme != "https") {
+    WebUrl result;
+    result.scheme = scheme;
+    result.text = scheme + text.substr(colon);
+    return result;
+  }
+  const std::string encoded = encode_for_uri(text);  // the parsed view points into it
+  auto parsed = boost::urls::parse_uri(encoded);
+  if (!parsed) throw UrlError(parsed.error().message());
+  return from_http_url(*parsed);
+}
+
+WebUrl resolve_web_url(const WebUrl& base, std::string_view reference) {
+  const std::string encoded = encode_for_uri(clean(reference));  // the parsed view points into it
+  auto ref = boost::urls::parse_uri_reference(encoded);
+  if (!ref) throw UrlError(ref.error().message());
+  auto base_view = boost::urls::parse_uri(base.text);
+  if (!base_view) throw UrlError(base_view.error().message());
+  boost::urls::url resolved;
+  auto ok = boost::urls::resolve(*base_view, *ref, resolved);
+  if (!ok) throw UrlError(ok.error().message());
+  const std::string scheme = lower(resolved.scheme());
+  if (scheme != "http" && scheme != "https") {
+    WebUrl result;
+    result.scheme = scheme;
+    result.text = std::string(resolved.buffer());
+    return result;
+  }
+  return from_http_url(resolved);
+}
+
+}  // namespace kestrolune::http

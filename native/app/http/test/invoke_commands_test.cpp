@@ -1,0 +1,102 @@
+// The commands as the application's invoke commands: arguments read by key, results and
+// errors as the page receives them, bytes outside JSON.
+#include "kestrolune/http/invoke_commands.hpp"
+
+#include "app_core.hpp"
+#include "fake_backend.hpp"
+#include "kestrolune/http/http_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace kestrolune::http {
+namespace {
+
+namespace json = boost::json;
+using shell::Invoke;
+using shell::InvokeAnswer;
+
+class InvokeCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core = std::make_shared<shell::AppCore>(
+        std::make_unique<shell::fakes::FakeBackend>(std::make_shared<shell::fakes::FakeBackend::Shared>()),
+        shell::ShellConfig{});
+    core->start(nullptr);
+  }
+  void manage_state() { core->handle().manage(new_http_state()); }
+
+  InvokeAnswer call(const std::string& command, json::object args) {
+    std::promise<InvokeAnswer> answer;
+    run_http_command(Invoke(command, std::move(args), "main",
+                            [&](InvokeAnswer a) { answer.set_value(std::move(a)); }, core->handle()));
+    auto future = answer.get_future();
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << command;
+    return future.get();
+  }
+  static std::string error_text(const InvokeAnswer& answer) {
+    EXPECT_FALSE(answer.ok);
+    return answer.value.is_string() ? std::string(answer.value.get_string()) : json::serialize(answer.value);
+  }
+
+  std::shared_ptr<shell::AppCore> core;
+};
+
+TEST_F(InvokeCommands, DataUrlRoundTripWithBytesOutsideJson) {
+  manage_state();
+  const auto rid = call("fetch", {{"method", "GET"}, {"url", "data:,Hi"}, {"headers", json::array{}}, {"data", nullptr},
+                                  {"connectTimeout", nullptr}, {"maxRedirections", nullptr}});
+  ASSERT_TRUE(rid.ok);
+  EXPECT_EQ(rid.value, json::value(0));
+  const auto head = call("fetch_send", {{"rid", 0}});
+  ASSERT_TRUE(head.ok);
+  EXPECT_EQ(json::serialize(head.value),
+            R"({"status":200,"statusText":"OK","headers":[["content-type","text/plain;charset=US-ASCII"]],"url":"http://data-url.localhost/"})");
+  const auto body = call("fetch_read_body", {{"rid", 0}});
+  ASSERT_TRUE(body.ok);
+  ASSERT_TRUE(body.bytes);
+  EXPECT_EQ(*body.bytes, (std::vector<std::uint8_t>{'H', 'i'}));
+  EXPECT_EQ(error_text(call("fetch_read_body", {{"rid", 0}})), "invalid request id: 0");
+}
+
+TEST_F(InvokeCommands, CancelAnswersNullAndSendThenFails) {
+  manage_state();
+  // Optional arguments may also be left out.
+  ASSERT_TRUE(call("fetch", {{"method", "POST"}, {"url", "http://127.0.0.1:9/"}, {"headers", json::array{}}}).ok);
+  const auto canceled = call("fetch_cancel", {{"rid", 0}});
+  ASSERT_TRUE(canceled.ok);
+  EXPECT_TRUE(canceled.value.is_null());
+  EXPECT_EQ(error_text(call("fetch_send", {{"rid", 0}})), "Request canceled");
+}
+
+TEST_F(InvokeCommands, ArgumentErrorsNameTheKeyBeforeAnythingRuns) {
+  manage_state();
+  const json::object good{{"method", "GET"}, {"url", "data:,x"}, {"headers", json::array{}}};
+  const std::pair<std::string, json::value> bad[] = {
+      {"url", "not a url"},
+      {"url", 5},
+      {"method", nullptr},
+      {"headers", json::array{json::array{"only-name"}}},
+      {"data", json::array{1, 300}},
+      {"connectTimeout", -1},
+      {"maxRedirections", "ten"},
+  };
+  for (const auto& [key, value] : bad) {
+    auto args = good;
+    args[key] = value;
+    const auto text = error_text(call("fetch", args));
+    EXPECT_TRUE(text.starts_with("command fetch refused argument " + key + ": ")) << key << ": " << text;
+  }
+  EXPECT_TRUE(error_text(call("fetch_send", {})).starts_with("command fetch_send refused argument rid: "));
+  EXPECT_TRUE(error_text(call("fetch_cancel", {{"rid", -3}})).starts_with("command fetch_cancel refused argument rid: "));
+  // Nothing ran: the first good call still gets id 0.
+  EXPECT_EQ(call("fetch", good).value, json::value(0));
+}
+
+TEST_F(InvokeCommands, BeforeTheStateExistsCommandsAreRefused) {
+  EXPECT_EQ(error_text(call("fetch_send", {{"rid", 0}})), "the HTTP commands are not ready yet");
+}
+
+}  // namespace
+}  // namespace kestrolune::http

@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""A local HTTP peer for the HTTP command tests. Prints its port on the first line.
+
+Routes:
+  /echo              JSON: method, path, headers as received (raw order), body length
+  /echo-body         the request body, unchanged
+  /bytes/N           N bytes, byte i = i % 251
+  /status/N          status N with a made-up reason phrase and no body
+  /redirect/N        302 to /redirect/N-1; /redirect/0 answers JSON like /echo
+  /redirect-to?status=S&url=U   status S with Location U
+  /multi             several headers of the same name
+  /bad-utf8          a header value that is not UTF-8
+A request whose target is an absolute URL is answered as a proxy would: JSON {"proxied": target}.
+Options: --tls CERT KEY  serve HTTPS.
+"""
+import json
+import ssl
+import sys
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, body=b"", headers=(), reason=None):
+        self.send_response(status, reason)
+        for name, value in headers:
+            self.send_header(name, value)
+        if status not in (204, 304) and status >= 200:
+            self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if body and self.command != "HEAD":
+            self.wfile.write(body)
+
+    def read_body(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        return self.rfile.read(length) if length else b""
+
+    def echo(self, body):
+        info = {
+            "method": self.command,
+            "path": self.path,
+            "headers": [[k, v] for k, v in self.headers.raw_items()],
+            "bodyLength": len(body),
+        }
+        self.reply(200, json.dumps(info).encode(), [("Content-Type", "application/json")])
+
+    def handle_any(self):
+        body = self.read_body()
+        if not self.path.startswith("/"):
+            self.reply(200, json.dumps({"proxied": self.path}).encode(), [("Content-Type", "application/json")])
+            return
+        url = urlsplit(self.path)
+        parts = url.path.strip("/").split("/")
+        query = parse_qs(url.query)
+        route = parts[0]
+        if route == "echo":
+            self.echo(body)
+        elif route == "echo-body":
+            self.reply(200, body, [("Content-Type", "application/octet-stream")])
+        elif route == "bytes":
+            n = int(parts[1])
+            self.reply(200, bytes(i % 251 for i in range(n)), [("Content-Type", "application/octet-stream")])
+        elif route == "status":
+            self.reply(int(parts[1]), reason="Made Up Reason")
+        elif route == "redirect":
+            n = int(parts[1])
+            if n == 0:
+                self.echo(body)
+            else:
+                self.reply(302, headers=[("Location", "/redirect/%d" % (n - 1))])
+        elif route == "redirect-to":
+            self.reply(int(query["status"][0]), headers=[("Location", query["url"][0])])
+        elif route == "multi":
+            self.reply(200, b"ok", [("Set-Cookie", "a=1"), ("X-Dup", "one"), ("Set-Cookie", "b=2"), ("X-Dup", "two")])
+        elif route == "bad-utf8":
+            self.reply(200, b"", [("X-Bad", "ab\xff")])
+        else:
+            self.reply(404, b"not found")
+
+    do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
+
+    def handle_one_request(self):
+        # Extension methods end up here too.
+        try:
+            self.raw_requestline = self.rfile.readline(65537)
+            if not self.raw_requestline:
+                self.close_connection = True
+                return
+            if not self.parse_request():
+                return
+            self.handle_any()
+            self.wfile.flush()
+        except (ConnectionError, TimeoutError):
+            self.close_connection = True
+
+
+def main():
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    if len(sys.argv) == 4 and sys.argv[1] == "--tls":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

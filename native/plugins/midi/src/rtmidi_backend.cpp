@@ -1,0 +1,315 @@
+#include "kestrolune/midi/rtmidi_backend.hpp"
+
+#include "kestrolune/midi/port_names.hpp"
+#include "kestrolune/midi/send_rules.hpp"
+
+#include <RtMidi.h>
+#include <jack/jack.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace kestrolune::midi {
+namespace {
+
+// RtMidi prints warnings and throws errors unless an error callback is installed. With
+// this one in place it does neither: the call returns and the trap says what happened.
+struct ErrorTrap {
+  bool reported = false;
+  static void on_error(RtMidiError::Type, const std::string&, void* self) {
+    static_cast<ErrorTrap*>(self)->reported = true;
+  }
+};
+
+// An RtMidi object with its trap installed. The trap is declared first so that it
+// outlives the object.
+template <class Rt>
+struct Trapped {
+  std::unique_ptr<ErrorTrap> trap = std::make_unique<ErrorTrap>();
+  std::unique_ptr<Rt> rt;
+
+  // Throws RtMidiError when the MIDI system refuses a client.
+  Trapped(RtMidi::Api api, const std::string& client) : rt(std::make_unique<Rt>(api, client)) {
+    rt->setErrorCallback(&ErrorTrap::on_error, trap.get());
+  }
+};
+
+struct RawPort {
+  unsigned index;                   // RtMidi's port number
+  std::optional<std::string> name;  // empty when unreadable
+  std::string raw;                  // as the MIDI system names it
+};
+
+// One MIDI system reached through RtMidi.
+class MidiSystem {
+ public:
+  MidiSystem(RtMidi::Api api, std::string client) : api_(api), client_(std::move(client)) {}
+  virtual ~MidiSystem() = default;
+
+  // Makes the system usable if it can be; false when it is not there (now).
+  virtual bool ready() = 0;
+  virtual std::string display_name(const std::string& raw) const = 0;
+  // Returns once a connection just made to the port carries messages.
+  virtual void await_link(const std::string& /*raw*/) {}
+  // How long a port closed on this system may still be in use by the system's own thread.
+  virtual std::chrono::milliseconds close_grace() const { return std::chrono::milliseconds(0); }
+
+  RtMidi::Api api() const { return api_; }
+  const std::string& client() const { return client_; }
+
+  std::vector<RawPort> ports(Direction direction) {
+    if (direction == Direction::Input) return ports_of(*in_enum_->rt, *in_enum_->trap);
+    return ports_of(*out_enum_->rt, *out_enum_->trap);
+  }
+
+  // The ports of `rt`, own ports left out, names as the page sees them.
+  std::vector<RawPort> ports_of(RtMidi& rt, ErrorTrap& trap) const {
+    std::vector<RawPort> result;
+    trap.reported = false;
+    unsigned count = rt.getPortCount();
+    if (trap.reported) return result;
+    for (unsigned i = 0; i < count; ++i) {
+      trap.reported = false;
+      std::string raw = rt.getPortName(i);
+      if (trap.reported || raw.empty()) {
+        result.push_back({i, std::nullopt, raw});
+        continue;
+      }
+      if (is_own_port(raw, client_)) continue;
+      result.push_back({i, display_name(raw), raw});
+    }
+    return result;
+  }
+
+ protected:
+  void make_enumerators() {
+    in_enum_ = std::make_unique<Trapped<RtMidiIn>>(api_, client_);
+    out_enum_ = std::make_unique<Trapped<RtMidiOut>>(api_, client_);
+  }
+  void drop_enumerators() {
+    in_enum_.reset();
+    out_enum_.reset();
+  }
+  bool has_enumerators() const { return in_enum_ && out_enum_; }
+
+ private:
+  RtMidi::Api api_;
+  std::string client_;
+  std::unique_ptr<Trapped<RtMidiIn>> in_enum_;
+  std::unique_ptr<Trapped<RtMidiOut>> out_enum_;
+};
+
+class AlsaSystem final : public MidiSystem {
+ public:
+  explicit AlsaSystem(std::string client) : MidiSystem(RtMidi::LINUX_ALSA, std::move(client)) {}
+
+  bool ready() override {
+    if (has_enumerators()) return true;
+    if (failed_) return false;
+    // Without the sequencer device ALSA would print its own complaints; don't ask it.
+    if (::access("/dev/snd/seq", R_OK | W_OK) != 0) return false;
+    try {
+      make_enumerators();
+      return true;
+    } catch (const RtMidiError&) {
+      failed_ = true;  // the device is there but refuses us; asking again won't help
+      drop_enumerators();
+      return false;
+    }
+  }
+
+  std::string display_name(const std::string& raw) const override { return stable_alsa_name(raw); }
+
+ private:
+  bool failed_ = false;
+};
+
+class JackSystem final : public MidiSystem {
+ public:
+  explicit JackSystem(std::string client) : MidiSystem(RtMidi::UNIX_JACK, std::move(client)) {}
+  ~JackSystem() override { disconnect(); }
+
+  // A client of our own tells whether a server is running and when it goes away;
+  // RtMidi's clients go on reporting the last ports of a server that has died.
+  bool ready() override {
+    if (presence_ && gone_) disconnect();
+    if (presence_) return true;
+    jack_status_t status{};
+    presence_ = jack_client_open(client().c_str(), JackNoStartServer, &status);
+    if (!presence_) return false;
+    gone_ = false;
+    jack_on_shutdown(presence_, &JackSystem::on_shutdown, this);
+    try {
+      make_enumerators();
+      return true;
+    } catch (const RtMidiError&) {
+      disconnect();
+      return false;
+    }
+  }
+
+  std::string display_name(const std::string& raw) const override { return raw; }
+
+  // Two process cycles, within bounds.
+  std::chrono::milliseconds close_grace() const override {
+    if (!presence_) return std::chrono::milliseconds(0);
+    auto rate = jack_get_sample_rate(presence_);
+    if (rate == 0) return std::chrono::milliseconds(0);
+    auto ms = 2 * 1000 * static_cast<long long>(jack_get_buffer_size(presence_)) / rate + 1;
+    return std::chrono::milliseconds(std::clamp<long long>(ms, 1, 200));
+  }
+
+  // JACK routes a new connection from a later process cycle on; a message sent before
+  // that would be lost, so wait (briefly) until the server shows our port linked.
+  void await_link(const std::string& raw) override {
+    if (!presence_) return;
+    jack_port_t* port = jack_port_by_name(presence_, raw.c_str());
+    if (!port) return;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const char** peers = jack_port_get_all_connections(presence_, port);
+      bool linked = false;
+      for (auto** peer = peers; peer && *peer; ++peer) linked = linked || is_own_port(*peer, client());
+      if (peers) jack_free(peers);
+      if (linked) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+ private:
+  static void on_shutdown(void* self) { static_cast<JackSystem*>(self)->gone_ = true; }
+
+  void disconnect() {
+    drop_enumerators();
+    if (presence_) jack_client_close(presence_);
+    presence_ = nullptr;
+  }
+
+  jack_client_t* presence_ = nullptr;
+  std::atomic<bool> gone_{false};
+};
+
+void find_and_open(MidiSystem& system, RtMidi& rt, ErrorTrap& trap, const std::string& name,
+                   const std::string& local_port, const char* open_failure) {
+  auto ports = system.ports_of(rt, trap);
+  std::vector<std::optional<std::string>> names;
+  for (auto& p : ports) names.push_back(p.name);
+  auto found = find_first_port(names, name);
+  if (!found) throw MidiError(kFailedToFindPort);
+  trap.reported = false;
+  rt.openPort(ports[*found].index, local_port);
+  if (trap.reported || !rt.isPortOpen()) throw MidiError(open_failure);
+  system.await_link(ports[*found].raw);
+}
+
+class RtInput final : public InputConnection {
+ public:
+  RtInput(MidiSystem& system, const std::string& name, MessageCallback callback)
+      : callback_(std::make_unique<MessageCallback>(std::move(callback))) {
+    try {
+      input_ = std::make_unique<Trapped<RtMidiIn>>(system.api(), system.client());
+    } catch (const RtMidiError&) {
+      throw MidiError(kFailedToOpenInput);
+    }
+    auto& rt = *input_->rt;
+    rt.ignoreTypes(false, false, false);  // sysex, timing clock and active sensing all pass
+    rt.setCallback(&RtInput::on_message, callback_.get());
+    find_and_open(system, rt, *input_->trap, name, "input", kFailedToOpenInput);
+  }
+
+ private:
+  static void on_message(double, std::vector<unsigned char>* message, void* user) {
+    if (!message || message->empty()) return;
+    try {
+      (*static_cast<MessageCallback*>(user))(std::span<const std::uint8_t>(message->data(), message->size()));
+    } catch (...) {
+      // Nothing may unwind into the MIDI system's thread.
+    }
+  }
+
+  // Declared first, destroyed last: the device is closed before its callback goes.
+  std::unique_ptr<MessageCallback> callback_;
+  std::unique_ptr<Trapped<RtMidiIn>> input_;
+};
+
+class RtOutput final : public OutputConnection {
+ public:
+  RtOutput(MidiSystem& system, const std::string& name) : grace_(system.close_grace()) {
+    try {
+      output_ = std::make_unique<Trapped<RtMidiOut>>(system.api(), system.client());
+    } catch (const RtMidiError&) {
+      throw MidiError(kFailedToOpenOutput);
+    }
+    find_and_open(system, *output_->rt, *output_->trap, name, "output", kFailedToOpenOutput);
+  }
+
+  // RtMidi's JACK output frees its message buffer while a process cycle that began before
+  // the port closed may still read it: close first and let that cycle end.
+  ~RtOutput() override {
+    output_->rt->closePort();
+    if (grace_.count() > 0) std::this_thread::sleep_for(grace_);
+  }
+
+  void send(std::span<const std::uint8_t> message) override {
+    output_->trap->reported = false;
+    output_->rt->sendMessage(message.data(), message.size());
+    if (output_->trap->reported) throw MidiError(is_sysex(message) ? kSysexSendFailed : kShortSendFailed);
+  }
+
+ private:
+  std::chrono::milliseconds grace_;
+  std::unique_ptr<Trapped<RtMidiOut>> output_;
+};
+
+class RtMidiBackend final : public MidiBackend {
+ public:
+  explicit RtMidiBackend(const RtMidiOptions& options) {
+    // libjack reports a missing server on standard error; the host keeps quiet instead.
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    if (options.use_alsa) systems_.push_back(std::make_unique<AlsaSystem>(options.client_name));
+    if (options.use_jack) systems_.push_back(std::make_unique<JackSystem>(options.client_name));
+  }
+
+  std::vector<std::optional<std::string>> list_ports(Direction direction) override {
+    std::vector<std::optional<std::string>> names;
+    for (auto& system : systems_) {
+      if (!system->ready()) continue;
+      for (auto& port : system->ports(direction)) names.push_back(std::move(port.name));
+    }
+    return names;
+  }
+
+  std::unique_ptr<InputConnection> open_input(const std::string& name, MessageCallback callback) override {
+    return std::make_unique<RtInput>(system_with(Direction::Input, name), name, std::move(callback));
+  }
+
+  std::unique_ptr<OutputConnection> open_output(const std::string& name) override {
+    return std::make_unique<RtOutput>(system_with(Direction::Output, name), name);
+  }
+
+ private:
+  MidiSystem& system_with(Direction direction, const std::string& name) {
+    for (auto& system : systems_) {
+      if (!system->ready()) continue;
+      std::vector<std::optional<std::string>> names;
+      for (auto& port : system->ports(direction)) names.push_back(std::move(port.name));
+      if (find_first_port(names, name)) return *system;
+    }
+    throw MidiError(kFailedToFindPort);
+  }
+
+  std::vector<std::unique_ptr<MidiSystem>> systems_;
+};
+
+}  // namespace
+
+std::shared_ptr<MidiBackend> make_rtmidi_backend(const RtMidiOptions& options) {
+  return std::make_shared<RtMidiBackend>(options);
+}
+
+}  // namespace kestrolune::midi

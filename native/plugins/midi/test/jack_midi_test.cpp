@@ -1,0 +1,217 @@
+// The plugin's logic on RtMidi against a private JACK server whose virtual ports play
+// the devices.
+#include "jack_server.hpp"
+#include "midi_test_support.hpp"
+
+#include "kestrolune/midi/connections.hpp"
+#include "kestrolune/midi/port_watcher.hpp"
+#include "kestrolune/midi/rtmidi_backend.hpp"
+#include "kestrolune/midi/send_rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace kestrolune::midi::test {
+namespace {
+
+constexpr const char* kKeys = "kl-keys:out";   // a device that plays to us
+constexpr const char* kSynth = "kl-synth:in";  // a device we play to
+
+std::shared_ptr<MidiBackend> jack_backend() {
+  // ALSA stays out so that a developer machine's own ports do not show up.
+  return make_rtmidi_backend({.use_alsa = false});
+}
+
+std::string failure_of(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const MidiError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+bool lists_are(const EventRecorder::Event& event, const std::string& json) {
+  return event.name == kStateChangeEvent && event.payload == boost::json::parse(json);
+}
+
+class JackMidi : public ::testing::Test {
+ protected:
+  // One server per test process: libjack does not move a process's clients from one
+  // server to another reliably. CTest runs every test in a process of its own.
+  static void SetUpTestSuite() { server_ = std::make_unique<JackServer>(); }
+  static void TearDownTestSuite() { server_.reset(); }
+  static inline std::unique_ptr<JackServer> server_;
+  JackServer& server = *server_;
+  std::unique_ptr<VirtualSource> keys = std::make_unique<VirtualSource>("kl-keys", "out");
+  std::unique_ptr<VirtualSink> synth = std::make_unique<VirtualSink>("kl-synth", "in");
+  EventRecorder events;
+  std::ostringstream log;
+  MidiConnections connections{jack_backend(), events.sink(), log};
+
+  // How many ports are connected to a device port: each open makes one connection.
+  int connections_to(const char* port) {
+    auto* p = jack_port_by_name(server.client(), port);
+    if (!p) return -1;
+    const char** names = jack_port_get_all_connections(server.client(), p);
+    int n = 0;
+    for (auto** it = names; it && *it; ++it) ++n;
+    if (names) jack_free(names);
+    return n;
+  }
+};
+
+TEST_F(JackMidi, ListsTheDevicesButNotItsOwnPorts) {
+  auto lists = connections.refresh_ports();
+  EXPECT_EQ(lists.inputs, std::vector<std::string>{kKeys});
+  EXPECT_EQ(lists.outputs, std::vector<std::string>{kSynth});
+
+  connections.open_input(kKeys);
+  connections.open_output(kSynth);
+  lists = connections.refresh_ports();
+  EXPECT_EQ(lists.inputs, std::vector<std::string>{kKeys});
+  EXPECT_EQ(lists.outputs, std::vector<std::string>{kSynth});
+}
+
+TEST_F(JackMidi, OpensByExactNameAndOnlyOnce) {
+  connections.open_input(kKeys);
+  connections.open_input(kKeys);
+  EXPECT_EQ(connections_to(kKeys), 1);
+  EXPECT_EQ(connections.open_input_names(), std::vector<std::string>{kKeys});
+
+  EXPECT_EQ(failure_of([&] { connections.open_input("KL-KEYS:OUT"); }), kFailedToFindPort);
+  EXPECT_EQ(failure_of([&] { connections.open_input("kl-keys:ou"); }), kFailedToFindPort);
+  EXPECT_EQ(failure_of([&] { connections.open_output(kKeys); }), kFailedToFindPort);  // wrong direction
+  EXPECT_EQ(failure_of([&] { connections.open_input(kSynth); }), kFailedToFindPort);
+  EXPECT_NO_THROW(connections.close_input("never opened"));
+
+  connections.close_input(kKeys);
+  EXPECT_EQ(connections_to(kKeys), 0);
+  EXPECT_TRUE(connections.open_input_names().empty());
+}
+
+TEST_F(JackMidi, ForwardsEveryReceivedMessageWhole) {
+  connections.open_input(kKeys);
+  Bytes long_sysex{0xF0, 0x7D};
+  for (int i = 0; i < 300; ++i) long_sysex.push_back(static_cast<std::uint8_t>(i % 128));
+  long_sysex.push_back(0xF7);
+
+  const std::vector<Bytes> played = {
+      {0x90, 60, 100},  // note on: three bytes
+      {0xC3, 5},        // program change: two
+      {0xF0, 1, 2, 3, 0xF7},
+      long_sysex,
+      {0xF8},  // timing clock and active sensing are not filtered
+      {0xFE},
+      {0xE2, 0, 64},
+  };
+  for (const auto& m : played) keys->send(m);
+  ASSERT_TRUE(events.wait_until(
+      [&](auto& e) { return EventRecorder::count(e, kMidiMessageEvent) >= played.size(); }));
+
+  auto received = events.named(kMidiMessageEvent);
+  ASSERT_EQ(received.size(), played.size());
+  for (std::size_t i = 0; i < played.size(); ++i)
+    EXPECT_EQ(received[i].payload, midi_message_payload(kKeys, played[i])) << "message " << i;
+  EXPECT_EQ(boost::json::serialize(received[1].payload), R"(["kl-keys:out",[195,5]])");
+}
+
+TEST_F(JackMidi, SendsByTheRulesAndLogsOutputConnections) {
+  connections.open_output(kSynth);
+  connections.open_output(kSynth);  // already open: no second line
+
+  Bytes long_sysex(500, 0x11);
+  long_sysex.front() = 0xF0;
+  long_sysex.back() = 0xF7;
+  struct Case {
+    Bytes message;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {{}, kEmptyMessage},
+      {{0x90, 60, 100, 0}, kTooLongMessage},
+      {{0x90, 60, 100}, ""},
+      {{0xC0, 5}, ""},
+      {{0xF8}, ""},
+      {{0xF0, 1, 2, 0xF7}, ""},
+      {long_sysex, ""},
+  };
+  std::vector<Bytes> delivered;
+  for (const auto& c : cases) {
+    EXPECT_EQ(failure_of([&] { connections.output_send(kSynth, c.message); }), c.failure)
+        << "message of " << c.message.size() << " bytes";
+    if (c.failure.empty()) delivered.push_back(c.message);
+  }
+  ASSERT_TRUE(synth->wait_for_count(delivered.size()));
+  EXPECT_EQ(synth->received(), delivered);
+
+  EXPECT_EQ(failure_of([&] { connections.output_send("kl-synth:IN", Bytes{0x90, 1, 1}); }), kOutputNotOpen);
+  connections.close_output(kSynth);
+  connections.close_output("never opened");
+  EXPECT_EQ(failure_of([&] { connections.output_send(kSynth, Bytes{0x90, 1, 1}); }), kOutputNotOpen);
+  EXPECT_EQ(log.str(),
+            "inserting output connection kl-synth:in\n"
+            "removing output connection kl-synth:in\n"
+            "removing output connection never opened\n");
+}
+
+TEST_F(JackMidi, DeviceUnpluggedAndPluggedBackIsOpenedAfresh) {
+  const auto period = std::chrono::milliseconds(100);
+  {
+    PortWatcher watcher(connections, events.sink(), period);
+    connections.open_input(kKeys);
+    connections.open_output(kSynth);
+
+    keys.reset();
+    synth.reset();
+    ASSERT_TRUE(events.wait_until([](auto& e) {
+      return !e.empty() && lists_are(e.back(), R"({"inputs":[],"outputs":[]})");
+    }));
+    EXPECT_TRUE(connections.open_input_names().empty());
+    EXPECT_TRUE(connections.open_output_names().empty());
+
+    std::this_thread::sleep_for(period * 2);  // stay away longer than a watcher period
+    keys = std::make_unique<VirtualSource>("kl-keys", "out");
+    synth = std::make_unique<VirtualSink>("kl-synth", "in");
+    ASSERT_TRUE(events.wait_until([](auto& e) {
+      return !e.empty() && lists_are(e.back(), R"({"inputs":["kl-keys:out"],"outputs":["kl-synth:in"]})");
+    }));
+
+    connections.open_input(kKeys);
+    connections.open_output(kSynth);
+    keys->send({0x90, 64, 90});
+    connections.output_send(kSynth, Bytes{0x80, 64, 0});
+    ASSERT_TRUE(events.wait_until([](auto& e) { return EventRecorder::count(e, kMidiMessageEvent) >= 1; }));
+    ASSERT_TRUE(synth->wait_for_count(1));
+  }
+  EXPECT_EQ(events.named(kMidiMessageEvent).front().payload, midi_message_payload(kKeys, Bytes{0x90, 64, 90}));
+  EXPECT_EQ(synth->received(), (std::vector<Bytes>{{0x80, 64, 0}}));
+  EXPECT_EQ(log.str(),
+            "inserting output connection kl-synth:in\n"
+            "removing output connection kl-synth:in\n"
+            "inserting output connection kl-synth:in\n");
+}
+
+TEST(MidiWithoutASystem, ReportsNoPortsAndPrintsNothing) {
+  ::setenv("JACK_DEFAULT_SERVER", "kl-midi-test-no-such-server", 1);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EventRecorder events;
+  std::ostringstream log;
+  {
+    MidiConnections connections(make_rtmidi_backend(), events.sink(), log);
+    {
+      PortWatcher watcher(connections, events.sink(), std::chrono::milliseconds(20));
+      ASSERT_TRUE(events.wait_until([](auto& e) { return EventRecorder::count(e, kStateChangeEvent) >= 3; }));
+    }
+    EXPECT_EQ(failure_of([&] { connections.open_input("Keys"); }), kFailedToFindPort);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  for (auto& event : events.named(kStateChangeEvent))
+    EXPECT_EQ(boost::json::serialize(event.payload), R"({"inputs":[],"outputs":[]})");
+}
+
+}  // namespace
+}  // namespace kestrolune::midi::test

@@ -1,0 +1,103 @@
+#include "jack_server.hpp"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace kestrolune::midi::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// JACK keeps a machine-wide table of a few server slots and frees the slot of a server
+// that died only when a server of the same name starts: the names come from a small pool,
+// and a name in use makes jackd exit at once, so the next one is tried.
+constexpr int kServerNames = 6;
+
+std::string server_name(int index) { return "kl-midi-test-" + std::to_string(index); }
+
+bool wait_exit(pid_t pid, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid || r < 0) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+JackServer::JackServer() {
+  jack_set_error_function([](const char*) {});
+  jack_set_info_function([](const char*) {});
+  ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+  for (int i = 0; i < kServerNames && !guard_; ++i) try_start(server_name(i));
+  if (!guard_) throw std::runtime_error("no JACK server could be started");
+  jack_activate(guard_);
+}
+
+void JackServer::try_start(const std::string& name) {
+  name_ = name;
+  ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    // The server goes when the test process goes, even if it crashes; SIGTERM lets it
+    // give its slot back.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    int devnull = ::open("/dev/null", O_RDWR);
+    ::dup2(devnull, STDIN_FILENO);
+    ::dup2(devnull, STDOUT_FILENO);
+    ::dup2(devnull, STDERR_FILENO);
+    ::execlp("jackd", "jackd", "-t", "5000", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", "512",
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    jack_status_t status{};
+    guard_ = jack_client_open("kl-test-guard", JackNoStartServer, &status);
+    int wstatus = 0;
+    if (guard_) {
+      // Another process's server of this name answers while ours exits: not ours.
+      std::this_thread::sleep_for(100ms);
+      if (::waitpid(pid_, &wstatus, WNOHANG) != pid_) return;
+      jack_client_close(guard_);
+      guard_ = nullptr;
+      pid_ = -1;
+      return;
+    }
+    if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+      pid_ = -1;  // this name is taken
+      return;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  stop();
+}
+
+JackServer::~JackServer() { stop(); }
+
+void JackServer::stop() {
+  if (guard_) jack_client_close(guard_);
+  guard_ = nullptr;
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  if (!wait_exit(pid_, 5s)) {
+    ::kill(pid_, SIGKILL);
+    wait_exit(pid_, 5s);
+  }
+  pid_ = -1;
+}
+
+}  // namespace kestrolune::midi::test

@@ -1,0 +1,33 @@
+#pragma once
+// A private JACK server ("jackd -d dummy") for one test process: unique server name, so
+// tests may run in parallel, started and stopped within bounded time.
+#include <jack/jack.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace kestrolune::midi::test {
+
+class JackServer {
+ public:
+  // Starts the server and points this process's JACK clients at it (JACK_DEFAULT_SERVER).
+  // Throws std::runtime_error when it does not accept clients within a few seconds.
+  JackServer();
+  ~JackServer();
+  JackServer(const JackServer&) = delete;
+  JackServer& operator=(const JackServer&) = delete;
+
+  const std::string& name() const { return name_; }
+  // A client of the test's own, for looking at the server's ports and connections.
+  jack_client_t* client() const { return guard_; }
+
+ private:
+  void try_start(const std::string& name);
+  void stop();
+
+  std::string name_;
+  pid_t pid_ = -1;
+  jack_client_t* guard_ = nullptr;
+};
+
+}  // namespace kestrolune::midi::test

@@ -1,0 +1,27 @@
+#pragma once
+// A backend whose port lists and failures the test sets by hand.
+#include "kestrolune/midi/backend.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrolune::midi::test {
+
+class FakeBackend : public MidiBackend {
+ public:
+  std::vector<std::optional<std::string>> inputs;
+  std::vector<std::optional<std::string>> outputs;
+  // When set, thrown by the next open of either direction.
+  std::function<void()> fail_open;
+  std::vector<std::vector<std::uint8_t>> sent;
+
+  std::vector<std::optional<std::string>> list_ports(Direction direction) override;
+  std::unique_ptr<InputConnection> open_input(const std::string& name, MessageCallback callback) override;
+  std::unique_ptr<OutputConnection> open_output(const std::string& name) override;
+};
+
+}  // namespace kestrolune::midi::test

@@ -1,0 +1,38 @@
+// The page's side of the host's four HTTP commands.
+import { getInvoke } from "../shell/globals";
+
+export type HeaderPairs = [string, string][];
+
+/** The head of a response, as "fetch_send" answers it. */
+export interface FetchResponse {
+  status: number;
+  statusText: string;
+  headers: HeaderPairs;
+  url: string;
+}
+
+/** Prepares a request on the host; answers its request id. Nothing is sent yet. */
+export function invokeFetch(
+  method: string,
+  url: string,
+  headers: HeaderPairs,
+  data: number[] | null,
+  connectTimeout: number | null,
+  maxRedirections: number | null,
+): Promise<number> {
+  return getInvoke()<number>("fetch", { method, url, headers, data, connectTimeout, maxRedirections });
+}
+
+export function invokeFetchSend(rid: number): Promise<FetchResponse> {
+  return getInvoke()<FetchResponse>("fetch_send", { rid });
+}
+
+/** The whole body; the host hands it over as bytes (a byte array or a list of byte values). */
+export function invokeFetchReadBody(rid: number): Promise<Uint8Array<ArrayBuffer> | number[]> {
+  return getInvoke()<Uint8Array<ArrayBuffer> | number[]>("fetch_read_body", { rid });
+}
+
+/** Cancels a request that has not been sent yet. */
+export function invokeFetchCancel(rid: number): Promise<null> {
+  return getInvoke()<null>("fetch_cancel", { rid });
+}

@@ -1,0 +1,9 @@
+export {
+  invokeFetch,
+  invokeFetchCancel,
+  invokeFetchReadBody,
+  invokeFetchSend,
+  type FetchResponse,
+  type HeaderPairs,
+} from "./commands";
+export { nativeFetch, type NativeFetchInit } from "./native_fetch";

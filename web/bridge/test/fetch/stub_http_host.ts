@@ -1,0 +1,77 @@
+// A stand-in for the host's HTTP commands with their request-id life cycle: prepared,
+// canceled, answered, gone. Responses come from a table the test fills.
+export interface StubReply {
+  status: number;
+  statusText?: string;
+  headers?: [string, string][];
+  url?: string;
+  body?: Uint8Array | number[];
+}
+
+export interface RecordedCall {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+export interface StubHttpHost {
+  calls: RecordedCall[];
+  /** The reply for the next request sent; by default 200 with an empty body. */
+  reply: StubReply;
+  /** When set, "fetch_send" waits for it before taking its request. */
+  sendGate?: Promise<void>;
+  uninstall(): void;
+}
+
+export function installStubHttpHost(): StubHttpHost {
+  const requests = new Map<number, { canceled: boolean; url: string }>();
+  const responses = new Map<number, StubReply>();
+  let nextId = 0;
+  const host: StubHttpHost = {
+    calls: [],
+    reply: { status: 200 },
+    uninstall() {
+      delete (globalThis as Record<string, unknown>).__KALIO_INVOKE__;
+    },
+  };
+  const invalid = (rid: number) => Promise.reject(`invalid request id: ${rid}`);
+
+  const invoke = async (cmd: string, args: Record<string, unknown> = {}): Promise<unknown> => {
+    host.calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) as Record<string, unknown> });
+    const rid = args.rid as number;
+    switch (cmd) {
+      case "fetch": {
+        const scheme = new URL(args.url as string).protocol.slice(0, -1);
+        if (scheme !== "http" && scheme !== "https") return Promise.reject(`scheme ${scheme} not supported`);
+        const id = nextId++;
+        requests.set(id, { canceled: false, url: args.url as string });
+        return id;
+      }
+      case "fetch_send": {
+        if (host.sendGate) await host.sendGate;
+        const request = requests.get(rid);
+        if (!request) return invalid(rid);
+        requests.delete(rid);
+        if (request.canceled) return Promise.reject("Request canceled");
+        responses.set(rid, host.reply);
+        const { status, statusText = "", headers = [], url = request.url } = host.reply;
+        return { status, statusText, headers, url };
+      }
+      case "fetch_read_body": {
+        const response = responses.get(rid);
+        if (!response) return invalid(rid);
+        responses.delete(rid);
+        return response.body ?? new Uint8Array();
+      }
+      case "fetch_cancel": {
+        const request = requests.get(rid);
+        if (!request) return invalid(rid);
+        request.canceled = true;
+        return null;
+      }
+      default:
+        return Promise.reject(`command ${cmd} not found`);
+    }
+  };
+  (globalThis as Record<string, unknown>).__KALIO_INVOKE__ = invoke;
+  return host;
+}
