@@ -9,10 +9,12 @@ import { fileURLToPath } from "node:url";
 const here = dirname(fileURLToPath(import.meta.url));
 const outDir = join(here, "..", "output");
 mkdirSync(outDir, { recursive: true });
-const outfile = join(outDir, "engine-bench.mjs");
+// The benchmark to run: engineBench.ts unless another file of this folder is named.
+const entry = process.argv[2] ?? "engineBench.ts";
+const outfile = join(outDir, entry.replace(/\.ts$/, ".mjs"));
 
 await build({
-  entryPoints: [join(here, "engineBench.ts")],
+  entryPoints: [join(here, entry)],
   bundle: true,
   platform: "node",
   format: "esm",

@@ -41,7 +41,7 @@ export {
   type DefinitionLookup,
 } from "./types/typeRef";
 export { deserializeType } from "./types/deserializeType";
-export { serializeValue, deserializeValue, ValueShapeError } from "./types/values";
+export { serializeValue, deserializeValue, ValueShapeError, type ValueConversionOptions } from "./types/values";
 export type { JsonValue } from "./types/json";
 export { typesCompatible } from "./types/compatible";
 
@@ -126,3 +126,75 @@ export { createEventBus, type EventBus } from "./util/eventBus";
 export { ExecutionContext } from "./execution/executionContext";
 export { nodeRan } from "./execution/nodeRan";
 export type { RunContext, VariableScope } from "./execution/runContext";
+
+// Project file
+export {
+  serializeProject,
+  serializeGraph,
+  serializeNode,
+  serializeCommentBox,
+  serializeVariable,
+  serializeCustomEvent,
+  serializeCustomStruct,
+  serializeConnections,
+  serializeLinks,
+} from "./project-file/write";
+export {
+  deserializeProject,
+  deserializeGraph,
+  deserializeNode,
+  deserializeCommentBox,
+  deserializeConnections,
+  deserializeVariable,
+  deserializeCustomEvent,
+  deserializeCustomStruct,
+} from "./project-file/read";
+export { parseSerializedProject, loadProjectText } from "./project-file/projectText";
+export {
+  serializedProjectSchema,
+  serializedGraphSchema,
+  serializedNodeSchema,
+  serializedCommentBoxSchema,
+  serializedConnectionSchema,
+  serializedVariableSchema,
+  serializedCustomEventSchema,
+  serializedCustomStructSchema,
+  serializedResourceSchema,
+  type SerializedProject,
+  type SerializedGraph,
+  type SerializedNode,
+  type SerializedCommentBox,
+  type SerializedConnection,
+  type SerializedVariable,
+  type SerializedCustomEvent,
+  type SerializedCustomStruct,
+  type SerializedResource,
+  type WrittenProject,
+  type WrittenGraph,
+  type WrittenNode,
+  type WrittenCommentBox,
+  type WrittenConnection,
+  type WrittenVariable,
+} from "./project-file/records";
+
+// Clipboard
+export {
+  clipboardItemSchema,
+  serializeClipboardItem,
+  deserializeClipboardItem,
+  asSelection,
+  type ClipboardItem,
+  type SelectionItem,
+  type WrittenClipboardItem,
+} from "./clipboard/clipboardItem";
+export { readClipboard, writeClipboard, graphClipboardItem, copyToClipboard } from "./clipboard/systemClipboard";
+export { selectionClipboardItem, pasteSelection, pasteGraph } from "./clipboard/selection";
+
+// Web service and REST helpers
+export { webServiceUrl, webServiceAddresses, type WebServiceAddresses } from "./services/webService";
+export { authToken, authTokenKey, createAuthToken, type AuthToken } from "./services/authToken";
+export { createApiClient, fillPath, type ApiClient, type ApiReply, type Credential, type HttpFetch, type WebServiceUser } from "./services/apiClient";
+export { createOAuthHooks, type OAuthHooks, type OAuthToken, type SubscriptionClient } from "./services/oauth";
+export { createPathClient, createRestClient, type PathClient, type PathFetch, type RestClient } from "./services/restClients";
+export { createAppCore } from "./services/appCore";
+export { createApiQueryClient, logOut, type ApiQueryClient, type ApiQueryOptions } from "./services/apiQueries";

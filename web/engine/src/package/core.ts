@@ -1,6 +1,9 @@
 import { batch, createSignal, type Accessor, type Setter } from "solid-js";
 import { ExecutionContext } from "../execution/executionContext";
 import type { Node } from "../model/node";
+import type { ApiClient, Credential } from "../services/apiClient";
+import { getCredential, getCredentials, refreshCredential } from "../services/credentials";
+import type { OAuthHooks } from "../services/oauth";
 import { Project } from "../model/project";
 import type { Package } from "./package";
 import type { Schema } from "./schema";
@@ -10,8 +13,8 @@ export type ProjectFactory = (core: Core) => Project;
 
 export interface CoreOptions {
   fetch?: typeof fetch;
-  oauth?: unknown;
-  api?: unknown;
+  oauth?: OAuthHooks;
+  api?: ApiClient;
 }
 
 /** The package registry, the current project, event dispatch and the print channel. */
@@ -21,8 +24,8 @@ export class Core {
   readonly eventNodeMappings = new Map<Package, Map<string, Set<Node>>>();
   readonly printListeners = new Set<(text: string) => void>();
   readonly fetch: typeof fetch;
-  readonly oauth: unknown;
-  readonly api: unknown;
+  readonly oauth: OAuthHooks | undefined;
+  readonly api: ApiClient | undefined;
   private readonly projectField: [Accessor<Project>, Setter<Project>];
   /** Nodes made while a `load` builds its project, so a failed load can end them. */
   private nodesOfLoad: Set<Node> | undefined;
@@ -60,10 +63,14 @@ export class Core {
     const made = new Set<Node>();
     const outer = this.nodesOfLoad;
     this.nodesOfLoad = made;
-    let project!: Project;
+    let project: Project;
     try {
+      // The factory runs outside the swap's batch: a project reader changes things in steps
+      // (links first, then the default values that depend on what the links resolved), and
+      // each step has to take effect before the next. Nothing sees the new project before
+      // the swap.
+      project = factory(this);
       batch(() => {
-        project = factory(this);
         const replaced = this.project;
         replaced.dispose();
         this.project = project;
@@ -113,6 +120,25 @@ export class Core {
     nodes.delete(node);
     if (nodes.size === 0) byName!.delete(name);
     if (byName!.size === 0) this.eventNodeMappings.delete(pkg);
+  }
+
+  /** Every credential linked to the signed-in account. */
+  async getCredentials(): Promise<Credential[]> {
+    return getCredentials(this.webService());
+  }
+
+  /** The account's credential for the provider and id, refreshed when stale; null when there is none. */
+  async getCredential(provider: string, id: string): Promise<Credential | null> {
+    return getCredential(this.webService(), provider, id);
+  }
+
+  async refreshCredential(provider: string, id: string): Promise<Credential> {
+    return refreshCredential(this.webService(), provider, id);
+  }
+
+  private webService(): ApiClient {
+    if (this.api === undefined) throw new Error("This core has no web service client");
+    return this.api;
   }
 
   print(text: string): void {

@@ -52,27 +52,36 @@ function describe(value: unknown): string {
   return typeof value;
 }
 
+/**
+ * How a struct value that lacks one of its struct's fields is treated: "fail" (the plain
+ * conversions) or "default" (the field's default stands in, so values made before a field was
+ * added to a struct still convert).
+ */
+export interface ValueConversionOptions {
+  missingField?: "fail" | "default";
+}
+
 /** Writes a value as JSON by its type. Texts, numbers and booleans are written unchanged. */
-export function serializeValue(value: unknown, type: BaseType): JsonValue | undefined {
+export function serializeValue(value: unknown, type: BaseType, options: ValueConversionOptions = {}): JsonValue | undefined {
   if (typeof value === "string" || typeof value === "number" || typeof value === "boolean") return value;
   const resolved = resolve(type);
   if (resolved === undefined) return undefined;
 
   if (resolved instanceof ListType) {
     if (!Array.isArray(value)) throw shapeError(value, resolved);
-    return value.map((item) => serializeValue(item, resolved.item) ?? null);
+    return value.map((item) => serializeValue(item, resolved.item, options) ?? null);
   }
   if (resolved instanceof MapType) {
     if (!(value instanceof Map)) throw shapeError(value, resolved);
     const out: Record<string, JsonValue> = {};
     for (const [key, item] of value as Map<string, unknown>) {
-      defineMember(out, key, serializeValue(item, resolved.value) ?? null);
+      defineMember(out, key, serializeValue(item, resolved.value, options) ?? null);
     }
     return out;
   }
   if (resolved instanceof OptionType) {
     if (!(value instanceof Option)) throw shapeError(value, resolved);
-    return value.isSome() ? (serializeValue(value.value, resolved.inner) ?? null) : null;
+    return value.isSome() ? (serializeValue(value.value, resolved.inner, options) ?? null) : null;
   }
   if (resolved instanceof EnumType) {
     if (!isRecord(value)) throw shapeError(value, resolved);
@@ -82,7 +91,7 @@ export function serializeValue(value: unknown, type: BaseType): JsonValue | unde
     if (!isRecord(value.data)) throw shapeError(value.data, resolved);
     const data: Record<string, JsonValue> = {};
     for (const [key, member] of Object.entries(value.data)) {
-      defineMember(data, key, serializeValue(member, variantMemberType(variant, key)) ?? null);
+      defineMember(data, key, serializeValue(member, variantMemberType(variant, key), options) ?? null);
     }
     return { variant: variant.name, data };
   }
@@ -90,8 +99,12 @@ export function serializeValue(value: unknown, type: BaseType): JsonValue | unde
     if (!isRecord(value)) throw shapeError(value, resolved);
     const out: Record<string, JsonValue> = {};
     for (const [id, field] of Object.entries(resolved.struct.fields as StructFields)) {
-      if (!Object.hasOwn(value, id)) throw new Error(`Field ${id} not found in data.`);
-      defineMember(out, id, serializeValue(value[id], field.type) ?? null);
+      if (!Object.hasOwn(value, id)) {
+        if (options.missingField !== "default") throw new Error(`Field ${id} not found in data.`);
+        defineMember(out, id, serializeValue(field.default(), field.type, options) ?? null);
+        continue;
+      }
+      defineMember(out, id, serializeValue(value[id], field.type, options) ?? null);
     }
     return out;
   }
@@ -99,23 +112,23 @@ export function serializeValue(value: unknown, type: BaseType): JsonValue | unde
 }
 
 /** Reads a value from its JSON form by its type; the inverse of `serializeValue`. */
-export function deserializeValue(json: unknown, type: BaseType): unknown {
+export function deserializeValue(json: unknown, type: BaseType, options: ValueConversionOptions = {}): unknown {
   const resolved = resolve(type);
   if (resolved === undefined || resolved instanceof PrimitiveType) return json;
 
   if (resolved instanceof ListType) {
     if (!Array.isArray(json)) throw shapeError(json, resolved);
-    return json.map((item) => deserializeValue(item, resolved.item));
+    return json.map((item) => deserializeValue(item, resolved.item, options));
   }
   if (resolved instanceof MapType) {
     if (!isRecord(json)) throw shapeError(json, resolved);
     const map = new ReactiveMap<string, unknown>();
-    for (const key of Object.keys(json)) map.set(key, deserializeValue(json[key], resolved.value));
+    for (const key of Object.keys(json)) map.set(key, deserializeValue(json[key], resolved.value, options));
     return map;
   }
   if (resolved instanceof OptionType) {
     if (json === null || json === undefined) return None;
-    return Some(deserializeValue(json, resolved.inner));
+    return Some(deserializeValue(json, resolved.inner, options));
   }
   if (resolved instanceof EnumType) {
     if (!isRecord(json)) throw shapeError(json, resolved);
@@ -125,7 +138,7 @@ export function deserializeValue(json: unknown, type: BaseType): unknown {
     if (!isRecord(json.data)) throw shapeError(json.data, resolved);
     const data: Record<string, unknown> = {};
     for (const key of Object.keys(json.data)) {
-      defineMember(data, key, deserializeValue(json.data[key], variantMemberType(variant, key)));
+      defineMember(data, key, deserializeValue(json.data[key], variantMemberType(variant, key), options));
     }
     return { variant: variant.name, data };
   }
@@ -133,8 +146,12 @@ export function deserializeValue(json: unknown, type: BaseType): unknown {
     if (!isRecord(json)) throw shapeError(json, resolved);
     const out: Record<string, unknown> = {};
     for (const [id, field] of Object.entries(resolved.struct.fields as StructFields)) {
-      if (!Object.hasOwn(json, id)) throw new Error(`Field '${id}' not found in data.`);
-      defineMember(out, id, deserializeValue(json[id], field.type));
+      if (!Object.hasOwn(json, id)) {
+        if (options.missingField !== "default") throw new Error(`Field '${id}' not found in data.`);
+        defineMember(out, id, field.default());
+        continue;
+      }
+      defineMember(out, id, deserializeValue(json[id], field.type, options));
     }
     return out;
   }

@@ -1,0 +1,68 @@
+import { batch, untrack } from "solid-js";
+import type { CommentBox } from "../model/commentBox";
+import type { Graph } from "../model/graph";
+import type { Project } from "../model/project";
+import type { Node } from "../model/node";
+import type { XY } from "../model/xy";
+import { deserializeCommentBox, deserializeConnections, deserializeGraph, deserializeNode } from "../project-file/read";
+import type { SerializedGraph } from "../project-file/records";
+import { serializeCommentBox, serializeLinks, serializeNode } from "../project-file/write";
+import type { SelectionItem, WrittenClipboardItem } from "./clipboardItem";
+
+/**
+ * A "selection" item of the chosen nodes and boxes, plus nodes taken along (those inside a
+ * copied box). The origin is the top-left of what was chosen; nodes taken along do not move it.
+ */
+export function selectionClipboardItem(args: { nodes: Iterable<Node>; commentBoxes: Iterable<CommentBox>; takenAlong?: Iterable<Node> }): WrittenClipboardItem {
+  const chosen = [...args.nodes];
+  const boxes = [...args.commentBoxes];
+  const positions = [...chosen.map((node) => node.state.position), ...boxes.map((box) => box.position)];
+  const origin: [number, number] =
+    positions.length === 0 ? [0, 0] : [Math.min(...positions.map((p) => p.x)), Math.min(...positions.map((p) => p.y))];
+  const nodes = [...new Set([...chosen, ...(args.takenAlong ?? [])])];
+  return {
+    type: "selection",
+    origin,
+    nodes: nodes.map(serializeNode),
+    commentBoxes: boxes.map(serializeCommentBox),
+    connections: serializeLinks(nodes),
+  };
+}
+
+/**
+ * Adds a selection to the graph at the point: every node and box under a new id, placed at the
+ * point plus its offset from the selection's origin, and the links among the nodes remapped.
+ */
+export function pasteSelection(graph: Graph, item: SelectionItem, at: XY): { nodes: Node[]; commentBoxes: CommentBox[] } {
+  const place = (position: XY): XY => ({ x: at.x + position.x - item.origin.x, y: at.y + position.y - item.origin.y });
+  const idMap = new Map<number, number>();
+  const nodes: Node[] = [];
+  const commentBoxes: CommentBox[] = [];
+  untrack(() =>
+    batch(() => {
+      for (const stored of item.nodes) {
+        const id = graph.generateId();
+        idMap.set(stored.id, id);
+        const node = deserializeNode(graph, { ...stored, id, position: place(stored.position) });
+        if (node === undefined) continue;
+        graph.nodes.set(id, node);
+        nodes.push(node);
+      }
+      for (const stored of item.commentBoxes) {
+        const box = deserializeCommentBox(graph, { ...stored, id: undefined, position: place(stored.position) });
+        graph.commentBoxes.set(box.id, box);
+        commentBoxes.push(box);
+      }
+      deserializeConnections(item.connections, graph.connections, idMap);
+    }),
+  );
+  return { nodes, commentBoxes };
+}
+
+/** Adds a copied graph to the project under the project's next graph id. */
+export function pasteGraph(project: Project, graph: SerializedGraph): Graph {
+  const id = project.generateGraphId();
+  const pasted = deserializeGraph(project, { ...graph, id });
+  project.graphs.set(id, pasted);
+  return pasted;
+}

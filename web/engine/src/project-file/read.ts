@@ -1,0 +1,177 @@
+import { batch, untrack } from "solid-js";
+import { DataInput } from "../io/pins";
+import { CommentBox } from "../model/commentBox";
+import { CustomEvent } from "../model/customEvent";
+import { CustomStruct } from "../model/customStruct";
+import { defaultMarker } from "../model/defaultMarker";
+import { Graph } from "../model/graph";
+import { appendLink, type LinkMap } from "../model/links";
+import { Node } from "../model/node";
+import { makePinRef } from "../model/pinRef";
+import { Project } from "../model/project";
+import { createResourceEntry, type ResourceItem } from "../model/resources";
+import { Variable } from "../model/variable";
+import type { Core } from "../package/core";
+import { deserializeType } from "../types/deserializeType";
+import { StructField } from "../types/structDefinition";
+import { deserializeValue } from "../types/values";
+import { nextFieldId, raiseCounters, raiseGraphCounter } from "./counters";
+import { readDefaultValue } from "./defaultValues";
+import type {
+  SerializedCommentBox,
+  SerializedConnection,
+  SerializedCustomEvent,
+  SerializedCustomStruct,
+  SerializedGraph,
+  SerializedNode,
+  SerializedProject,
+  SerializedVariable,
+} from "./records";
+
+/** Builds a new project for the core from a checked record; the caller hands it to `core.load`. */
+export function deserializeProject(core: Core, record: SerializedProject): Project {
+  const project = new Project(core);
+  project.disableSave = true;
+  project.name = record.name;
+  project.graphIdCounter = record.graphIdCounter;
+  project.customTypeIdCounter = record.customTypeIdCounter;
+
+  // Every struct is known before any field type is read, so a field may name a later struct.
+  const structs = record.customStructs.map((stored) => {
+    const struct = new CustomStruct(stored.id, stored.name, project);
+    struct.fieldIdCounter = stored.fieldIdCounter;
+    project.customStructs.set(stored.id, struct);
+    return struct;
+  });
+  record.customStructs.forEach((stored, index) => fillCustomStruct(project, structs[index]!, stored));
+
+  project.customEventIdCounter = record.customEventIdCounter;
+  for (const stored of record.customEvents) project.customEvents.set(stored.id, deserializeCustomEvent(project, stored));
+
+  project.idCounter = record.counter;
+  for (const stored of record.resources) {
+    const pkg = core.packages.find((candidate) => candidate.name === stored.type.pkg);
+    const type = pkg && [...pkg.resources].find((candidate) => candidate.name === stored.type.name);
+    if (type === undefined) continue;
+    const items = stored.entry.items.map((item) => ({ ...item }) as ResourceItem);
+    project.resources.set(type, createResourceEntry(items, stored.entry.default));
+  }
+
+  for (const stored of record.variables) project.variables.push(deserializeVariable(stored, project));
+  raiseCounters(project, record);
+  for (const stored of record.graphs) project.graphs.set(stored.id, deserializeGraph(project, stored));
+  project.disableSave = false;
+  return project;
+}
+
+export function deserializeGraph(project: Project, record: SerializedGraph): Graph {
+  const graph = new Graph(record.id, record.name, project);
+  graph.idCounter = record.nodeIdCounter;
+  for (const stored of record.variables) graph.variables.push(deserializeVariable(stored, graph));
+  raiseGraphCounter(graph, record);
+
+  untrack(() => {
+    batch(() => {
+      for (const [key, stored] of Object.entries(record.nodes)) {
+        const node = deserializeNode(graph, stored);
+        if (node) graph.nodes.set(Number(key), node);
+      }
+      for (const stored of record.commentBoxes) {
+        const box = deserializeCommentBox(graph, stored);
+        graph.commentBoxes.set(box.id, box);
+      }
+      deserializeConnections(record.connections, graph.connections);
+    });
+    // Links may have resolved wildcards and rebuilt inputs, which start again from their
+    // type's default; the stored defaults are set once that has happened.
+    batch(() => {
+      for (const [key, stored] of Object.entries(record.nodes)) {
+        const node = graph.nodes.get(Number(key));
+        if (node) applyDefaultValues(node, stored.defaultValues);
+      }
+    });
+  });
+  return graph;
+}
+
+/** A new node of the graph, or nothing when its schema is not registered. */
+export function deserializeNode(graph: Graph, record: SerializedNode): Node | undefined {
+  const schema = graph.project.core.schema(record.schema.package, record.schema.id);
+  if (schema === undefined) return undefined;
+  const properties: Record<string, unknown> = {};
+  for (const [id, value] of Object.entries(record.properties)) {
+    properties[id] = typeof value === "object" && value !== null ? defaultMarker : value;
+  }
+  const node = new Node({
+    id: record.id,
+    graph,
+    schema,
+    name: record.name,
+    position: record.position,
+    properties,
+    foldPins: record.foldPins,
+  });
+  untrack(() => applyDefaultValues(node, record.defaultValues));
+  return node;
+}
+
+function applyDefaultValues(node: Node, stored: Record<string, unknown>): void {
+  for (const input of node.state.inputs) {
+    if (input instanceof DataInput && Object.hasOwn(stored, input.id)) {
+      input.setDefaultValue(readDefaultValue(stored[input.id], input));
+    }
+  }
+}
+
+/** A new comment box of the graph, under its stored id or, without one, the graph's next id. */
+export function deserializeCommentBox(graph: Graph, record: SerializedCommentBox): CommentBox {
+  const id = record.id ?? graph.generateId();
+  return new CommentBox(id, graph, { position: record.position, size: record.size, text: record.text, tint: record.tint });
+}
+
+/** Adds the links to the link map, with node ids mapped through `idMap` where it has them. */
+export function deserializeConnections(connections: SerializedConnection[], links: LinkMap, idMap?: Map<number, number>): void {
+  batch(() => {
+    for (const { from, to } of connections) {
+      const fromId = idMap?.get(from.node) ?? from.node;
+      const toId = idMap?.get(to.node) ?? to.node;
+      appendLink(links, makePinRef(fromId, "o", from.output), makePinRef(toId, "i", to.input));
+    }
+  });
+}
+
+export function deserializeVariable(record: SerializedVariable, owner: Project | Graph): Variable {
+  const project = owner instanceof Project ? owner : owner.project;
+  const type = deserializeType(record.type, (kind, reference) => project.getType(kind, reference));
+  // A struct that gained a field since the value was saved takes that field's default.
+  const value = deserializeValue(record.value, type, { missingField: "default" });
+  return new Variable(record.id, { name: record.name, type, value }, owner);
+}
+
+export function deserializeCustomEvent(project: Project, record: SerializedCustomEvent): CustomEvent {
+  const event = new CustomEvent(record.id, record.name, project);
+  event.fieldIdCounter = nextFieldId(record.fieldIdCounter, record.fields.map((field) => field.id));
+  event.fields = record.fields.map((field) => ({
+    id: field.id,
+    name: field.name,
+    type: deserializeType(field.type, (kind, reference) => project.getType(kind, reference)),
+  }));
+  return event;
+}
+
+export function deserializeCustomStruct(project: Project, record: SerializedCustomStruct): CustomStruct {
+  const struct = new CustomStruct(record.id, record.name, project);
+  fillCustomStruct(project, struct, record);
+  return struct;
+}
+
+function fillCustomStruct(project: Project, struct: CustomStruct, record: SerializedCustomStruct): void {
+  const fields: Record<string, StructField> = {};
+  for (const stored of record.fields) {
+    const type = deserializeType(stored.type, (kind, reference) => project.getType(kind, reference));
+    // A field stored without a name has none.
+    fields[stored.id] = new StructField(stored.name as string, type);
+  }
+  struct.fields = fields;
+  struct.fieldIdCounter = nextFieldId(record.fieldIdCounter, record.fields.map((field) => Number(field.id)).filter(Number.isInteger));
+}
