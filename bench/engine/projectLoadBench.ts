@@ -99,6 +99,8 @@ function generateProject(nodeCount: number): string {
 /** One load into a fresh core, so the time holds no disposal of an earlier project. */
 async function timeLoad(text: string): Promise<number> {
   const core = createBenchCore();
+  // Start each measurement from a collected heap, so no load pays for an earlier one's garbage.
+  gc();
   const start = performance.now();
   await loadProjectText(core, text);
   const elapsed = performance.now() - start;
@@ -110,6 +112,7 @@ function timeCreateNodes(core: Core, nodeCount: number): number {
   const project = new Project(core);
   const graph = project.createGraph();
   const schemas = [core.schema("Bench", "Start")!, core.schema("Bench", "Echo")!, core.schema("Bench", "Step")!];
+  gc();
   const start = performance.now();
   for (let id = 0; id < nodeCount; id++) graph.createNode({ schema: schemas[id === 0 ? 0 : 2 - (id % 2)]!, position: { x: id * 10, y: id % 7 } });
   const elapsed = performance.now() - start;
@@ -118,6 +121,7 @@ function timeCreateNodes(core: Core, nodeCount: number): number {
 }
 
 function timeParse(text: string, times: number): number {
+  gc();
   const start = performance.now();
   for (let i = 0; i < times; i++) JSON.parse(text);
   return performance.now() - start;
