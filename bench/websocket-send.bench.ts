@@ -101,25 +101,31 @@ it("broadcast throughput against a minimal Beast broadcast server", async () => 
   );
   while (!(await listening(port))) await new Promise((r) => setTimeout(r, 20));
   const ours = await connect(port, broadcasts);
+  const pipelined = (target: number) =>
+    app.session.evaluate(
+      `async (port, count) => {
+        let next = 0;
+        const lane = async () => {
+          while (next < count) {
+            const i = next++;
+            await window.__rpc.rpcClient.mutation(["websocket.send", { port, data: "message " + i }]);
+          }
+        };
+        await Promise.all(Array.from({ length: 32 }, lane));
+      }`,
+      target,
+      broadcasts,
+    );
   t = performance.now();
-  await app.session.evaluate(
-    `async (port, count) => {
-      let next = 0;
-      const lane = async () => {
-        while (next < count) {
-          const i = next++;
-          await window.__rpc.rpcClient.mutation(["websocket.send", { port, data: "message " + i }]);
-        }
-      };
-      await Promise.all(Array.from({ length: 32 }, lane));
-    }`,
-    port,
-    broadcasts,
-  );
+  await pipelined(port);
   await ours.done;
   const oursSeconds = (performance.now() - t) / 1000;
   ours.sockets.forEach((s) => s.close());
   await app.session.execute("window.__stopServer(); return true;");
+  // The same pipelined mutations for a port without a server: the bridge's own ceiling.
+  t = performance.now();
+  await pipelined(await freePort());
+  const bridgeSeconds = (performance.now() - t) / 1000;
 
   const total = clients * broadcasts;
   const baseRate = total / baseSeconds;
@@ -127,7 +133,8 @@ it("broadcast throughput against a minimal Beast broadcast server", async () => 
   console.log(
     `broadcast: ${clients} clients x ${broadcasts} texts; through the page ${oursRate.toFixed(0)} messages/s ` +
       `(${(broadcasts / oursSeconds).toFixed(0)} sends/s); minimal Beast server ${baseRate.toFixed(0)} messages/s; ` +
-      `ratio baseline/ours ${(baseRate / oursRate).toFixed(1)}`,
+      `ratio baseline/ours ${(baseRate / oursRate).toFixed(1)}; the same mutations without a server ` +
+      `${(broadcasts / bridgeSeconds).toFixed(0)} calls/s`,
   );
 });
 

@@ -198,3 +198,6 @@ export { createOAuthHooks, type OAuthHooks, type OAuthToken, type SubscriptionCl
 export { createPathClient, createRestClient, type PathClient, type PathFetch, type RestClient } from "./services/restClients";
 export { createAppCore } from "./services/appCore";
 export { createApiQueryClient, logOut, type ApiQueryClient, type ApiQueryOptions } from "./services/apiQueries";
+
+// Standard packages
+export * from "./packages";

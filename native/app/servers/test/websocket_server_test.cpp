@@ -300,13 +300,17 @@ TEST_F(WebSocketServerTest, NodesBuiltInClientTalksToTheServer) {
     return run_process({"node", "--experimental-websocket", "--no-warnings", "-e", script, std::to_string(port)});
   });
   EXPECT_EQ(items->item(30s), item(0, "Connected")) << "(node may start slowly on a busy machine)";
-  EXPECT_EQ(items->item(), item(1, "Connected"));
-  EXPECT_EQ(items->item(), text_item(0, "hello"));
+  // Client 1's "Connected" and client 0's text race: items of different clients interleave.
+  const auto second = items->item();
+  const auto third = items->item();
+  EXPECT_TRUE((second == item(1, "Connected") && third == text_item(0, "hello")) ||
+              (second == text_item(0, "hello") && third == item(1, "Connected")))
+      << second << " " << third;
   send({{"port", port}, {"data", "bye"}});
-  auto first = items->item();
-  auto second = items->item();
-  EXPECT_TRUE((first == item(0, "Disconnected") && second == item(1, "Disconnected")) ||
-              (first == item(1, "Disconnected") && second == item(0, "Disconnected")));
+  const auto gone_first = items->item();
+  const auto gone_second = items->item();
+  EXPECT_TRUE((gone_first == item(0, "Disconnected") && gone_second == item(1, "Disconnected")) ||
+              (gone_first == item(1, "Disconnected") && gone_second == item(0, "Disconnected")));
   auto result = node.get();
   EXPECT_EQ(result.out.substr(0, 11), "a:bye b:bye") << result.out;
 }

@@ -1,0 +1,4 @@
+export * from "./json";
+export * from "./logic";
+export * from "./list";
+export * from "./map";

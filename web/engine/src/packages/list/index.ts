@@ -1,0 +1,2 @@
+export { listPackage } from "./listPackage";
+export { listPosition, readPosition } from "./listIndex";

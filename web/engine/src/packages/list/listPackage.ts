@@ -1,0 +1,108 @@
+import { None } from "../../option/option";
+import type { Core } from "../../package/core";
+import { Package } from "../../package/package";
+import { types } from "../../types/constructors";
+import type { IOBuilder } from "../../io/ioBuilder";
+import { optionOf } from "../optionOf";
+import { pinGroups } from "../pinGroups";
+import { listPosition, readPosition } from "./listIndex";
+
+/** The list input of a node whose one wildcard is the list's item type. */
+function listPins(io: IOBuilder) {
+  const w = types.wildcard(io.wildcard(""));
+  return { w, list: io.dataInput({ id: "list", type: types.list(w) }) };
+}
+
+export function listPackage(_core?: Core): Package {
+  const pkg = new Package({ name: "List" });
+
+  pkg.createSchema({
+    name: "List Create",
+    type: "pure",
+    properties: { number: { name: "Entries", type: types.int, default: 1 } },
+    createIO: ({ io, ctx, properties }) => {
+      const w = types.wildcard(io.wildcard(""));
+      const values = pinGroups(ctx.getProperty(properties.number)).map((i) => io.dataInput({ id: `value-${i}`, type: w }));
+      return { values, out: io.dataOutput({ id: "", type: types.list(w) }) };
+    },
+    run: ({ ctx, io }) => ctx.setOutput(io.out, io.values.map((value) => ctx.getInput(value))),
+  });
+
+  pkg.createSchema({
+    name: "Push List Value",
+    type: "exec",
+    createIO: ({ io }) => {
+      const { w, list } = listPins(io);
+      return { list, value: io.dataInput({ id: "value", type: w }) };
+    },
+    run: ({ ctx, io }) => {
+      ctx.getInput(io.list).push(ctx.getInput(io.value));
+    },
+  });
+
+  pkg.createSchema({
+    name: "Insert List Value",
+    type: "exec",
+    createIO: ({ io }) => {
+      const { w, list } = listPins(io);
+      return { list, index: io.dataInput({ id: "index", type: types.int }), value: io.dataInput({ id: "value", type: w }) };
+    },
+    run: ({ ctx, io }) => {
+      const list = ctx.getInput(io.list);
+      list.splice(listPosition(list.length, ctx.getInput(io.index)), 0, ctx.getInput(io.value));
+    },
+  });
+
+  pkg.createSchema({
+    name: "Set List Value",
+    type: "exec",
+    createIO: ({ io }) => {
+      const { w, list } = listPins(io);
+      return { list, index: io.dataInput({ id: "index", type: types.int }), value: io.dataInput({ id: "value", type: w }) };
+    },
+    run: ({ ctx, io }) => {
+      const list = ctx.getInput(io.list);
+      // At the end there is no item to replace, so the value is appended.
+      list.splice(listPosition(list.length, ctx.getInput(io.index)), 1, ctx.getInput(io.value));
+    },
+  });
+
+  pkg.createSchema({
+    name: "Remove List Value",
+    type: "exec",
+    createIO: ({ io }) => {
+      const { w, list } = listPins(io);
+      return {
+        list,
+        index: io.dataInput({ id: "index", type: types.int }),
+        removed: io.dataOutput({ id: "return", name: "Removed Value", type: w }),
+      };
+    },
+    run: ({ ctx, io }) => {
+      const list = ctx.getInput(io.list);
+      const position = listPosition(list.length, ctx.getInput(io.index));
+      // At the end nothing is removed and the output gets no value.
+      if (position < list.length) ctx.setOutput(io.removed, list.splice(position, 1)[0]);
+    },
+  });
+
+  pkg.createSchema({
+    name: "Get List Value",
+    type: "pure",
+    createIO: ({ io }) => {
+      const { w, list } = listPins(io);
+      return {
+        list,
+        index: io.dataInput({ id: "index", type: types.int }),
+        value: io.dataOutput({ id: "return", name: "Value", type: types.option(w) }),
+      };
+    },
+    run: ({ ctx, io }) => {
+      const list = ctx.getInput(io.list);
+      const position = readPosition(list.length, ctx.getInput(io.index));
+      ctx.setOutput(io.value, position === undefined ? None : optionOf(list[position]));
+    },
+  });
+
+  return pkg;
+}

@@ -1,0 +1,1 @@
+export { logicPackage } from "./logicPackage";
