@@ -1,0 +1,1 @@
+export { customEventsPackage, customEventName, fieldPinId } from "./customEventsPackage";

@@ -1,0 +1,1 @@
+export { utilsPackage, startedDelayMs } from "./utilsPackage";

@@ -1,0 +1,1 @@
+export { variablesPackage } from "./variablesPackage";
