@@ -34,7 +34,7 @@ describe("start-up", () => {
     const text = await app.session.execute<string>(
       "return document.querySelector('[data-testid=app-root]')?.textContent ?? ''",
     );
-    expect(text).toContain("Kestrolune");
+    expect(text).toContain("New Project");
     expect(await app.session.execute("return window.__KALIO_INTERNALS__.metadata.currentWindow.label")).toBe("main");
     const shot = await saveScreenshot(app.session, "startup-window");
     expect(existsSync(shot) && statSync(shot).size > 1000).toBe(true);

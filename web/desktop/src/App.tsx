@@ -1,7 +1,14 @@
+import { Header } from "./app/Header";
+import { Startup } from "./app/Startup";
+import { appCore, projectPersistence } from "./main";
+
 export function App() {
   return (
-    <main class="flex h-screen items-center justify-center bg-neutral-900 text-neutral-100" data-testid="app-root">
-      <h1 class="text-2xl font-semibold">Kestrolune</h1>
+    <main class="flex h-screen w-screen flex-col bg-background text-foreground" data-testid="app-root">
+      <Header core={appCore} persistence={projectPersistence} />
+      <div class="relative min-h-0 flex-1">
+        <Startup core={appCore} persistence={projectPersistence} store={localStorage} />
+      </div>
     </main>
   );
 }

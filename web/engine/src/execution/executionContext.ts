@@ -8,6 +8,8 @@ import { reportIfUnobserved } from "./observedPromise";
 import { reportUnawaitedFailure } from "./report";
 import { continueChain, type RunContext, type VariableScope } from "./runContext";
 
+const settled = Promise.resolve();
+
 function isPromise(value: unknown): value is Promise<unknown> {
   return typeof (value as { then?: unknown } | null | undefined)?.then === "function";
 }
@@ -140,7 +142,9 @@ class NodeRunContext implements RunContext {
 
   /** Starts the chain behind an exec output without waiting; a failure there ends that chain. */
   [continueChain](output: ExecOutput): void {
-    queueMicrotask(() => this.execution.startLinked(output));
+    // A settled promise's `then` queues the same single microtask as `queueMicrotask`, which
+    // in Node also builds an async resource per call: the cost of a whole hop.
+    settled.then(() => this.execution.startLinked(output));
   }
 
   setOutput(output: DataOutput, value: unknown): void {
@@ -151,8 +155,10 @@ class NodeRunContext implements RunContext {
     const linked = input.connection();
     const data = this.execution.data;
     if (linked.isSome()) {
-      if (!data.has(linked.value)) throw new Error(`Data not found for input '${input.id}'!`);
-      return data.get(linked.value) as never;
+      // One lookup on the common path; `has` only tells a stored undefined from no data.
+      const value = data.get(linked.value);
+      if (value === undefined && !data.has(linked.value)) throw new Error(`Data not found for input '${input.id}'!`);
+      return value as never;
     }
     if (input instanceof ScopeInput) return undefined as never;
     const fallback = input.defaultValue;

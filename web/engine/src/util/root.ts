@@ -6,10 +6,24 @@ export interface OwnRoot {
   dispose(): void;
 }
 
+// A class rather than an object of closures: every node and most pins own one, so the
+// methods are shared on the prototype instead of allocated per root.
+class DetachedRoot implements OwnRoot {
+  private owner!: Owner;
+  readonly dispose!: () => void;
+
+  constructor() {
+    createRoot((dispose) => {
+      this.owner = getOwner() as Owner;
+      (this as { dispose: () => void }).dispose = dispose;
+    });
+  }
+
+  run<T>(fn: () => T): T {
+    return runWithOwner(this.owner, fn) as T;
+  }
+}
+
 export function createOwnRoot(): OwnRoot {
-  const root = createRoot((dispose) => ({ owner: getOwner() as Owner, dispose }));
-  return {
-    run: <T>(fn: () => T) => runWithOwner(root.owner, fn) as T,
-    dispose: root.dispose,
-  };
+  return new DetachedRoot();
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { Package, types, type Core, type DataInput, type DataOutput, type Node } from "../../src";
 import { customEventsPackage } from "../../src/packages/custom-events";
-import { createSingleNodeBench } from "../support/singleNode";
+import { createOneNodeHarness } from "../support/oneNode";
 
 function setup() {
   const seen: unknown[][] = [];
@@ -14,7 +14,7 @@ function setup() {
         seen.push([graph.name, ...io.map((input) => ctx.getInput(input))]);
       },
     });
-  const bench = createSingleNodeBench([customEventsPackage, recorder]);
+  const bench = createOneNodeHarness([customEventsPackage, recorder]);
   const event = bench.core.project.createCustomEvent();
   event.createField();
   event.editFieldType(1, types.int);
@@ -31,7 +31,7 @@ function setup() {
     graph.connectPins(node.output("0:1") as DataOutput, rec.input("b") as DataInput);
     return node;
   };
-  return { ...bench, seen, event, receiver };
+  return { ...bench, place: bench.node, seen, event, receiver };
 }
 
 const ids = (node: Node) => [node.state.inputs.map((pin) => [pin.id, pin.name]), node.state.outputs.map((pin) => [pin.id, pin.name])];

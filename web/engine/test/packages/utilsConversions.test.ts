@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { None, Some } from "../../src";
 import { utilsPackage } from "../../src/packages/utils";
 import { stringToFloat, stringToInt, stringToIntInBase } from "../../src/packages/utils/parseNumbers";
-import { createSingleNodeBench } from "../support/singleNode";
+import { createOneNodeHarness } from "../support/oneNode";
 
 describe("text to number", () => {
   it.each([
@@ -51,7 +51,7 @@ describe("text to number", () => {
 });
 
 describe("number nodes", () => {
-  const bench = createSingleNodeBench([utilsPackage]);
+  const bench = createOneNodeHarness([utilsPackage]);
 
   // Int arithmetic rounds down; Float to Int rounds halves up; the IEEE specials pass through.
   it.each([
@@ -82,12 +82,12 @@ describe("number nodes", () => {
     ["Int to String (specify base)", { int: -255, base: 16 }, "string", "-ff"],
     ["Bool to String", { bool: true }, "string", "true"],
   ])("%s %j", async (name, inputs, output, expected) => {
-    const read = await bench.run(bench.place("Utils", name), inputs);
-    expect(read(output)).toBe(expected);
+    const read = await bench.run(bench.node("Utils", name), inputs);
+    expect(read.output(output)).toBe(expected);
   });
 
   it("Int to String (specify base) refuses a base outside 2 to 36", async () => {
-    await expect(bench.run(bench.place("Utils", "Int to String (specify base)"), { int: 5, base: 1 })).rejects.toThrow();
+    await expect(bench.run(bench.node("Utils", "Int to String (specify base)"), { int: 5, base: 1 })).rejects.toThrow();
   });
 
   it.each([
@@ -95,7 +95,7 @@ describe("number nodes", () => {
     [5, 5, [true, false, false]],
     [NaN, NaN, [false, false, false]],
   ])("Compare Int %d against %d", async (number, compare, [e, g, l]) => {
-    const read = await bench.run(bench.place("Utils", "Compare Int"), { number, compare });
-    expect([read("outputE"), read("outputG"), read("outputL")]).toEqual([e, g, l]);
+    const read = await bench.run(bench.node("Utils", "Compare Int"), { number, compare });
+    expect([read.output("outputE"), read.output("outputG"), read.output("outputL")]).toEqual([e, g, l]);
   });
 });

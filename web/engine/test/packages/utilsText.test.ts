@@ -3,10 +3,10 @@ import { None, Some, types, type DataInput, type DataOutput } from "../../src";
 import { utilsPackage } from "../../src/packages/utils";
 import { formatDuration } from "../../src/packages/utils/formatTime";
 import { fillTemplate, parseTemplate, placeholderNames } from "../../src/packages/utils/formatString";
-import { createSingleNodeBench } from "../support/singleNode";
+import { createOneNodeHarness } from "../support/oneNode";
 
 describe("text nodes", () => {
-  const bench = createSingleNodeBench([utilsPackage]);
+  const bench = createOneNodeHarness([utilsPackage]);
 
   it.each([
     ["String Replace All", { input: "a.b.c", find: ".", replace: "-" }, "out", "a-b-c"],
@@ -26,8 +26,8 @@ describe("text nodes", () => {
     ["Reverse String", { input: "ab😀c" }, "output", "c😀ba"],
     ["Append String", { one: "a", two: "b", three: "c", four: "d", five: "e" }, "output", "abcde"],
   ])("%s %j", async (name, inputs, output, expected) => {
-    const read = await bench.run(bench.place("Utils", name), inputs);
-    expect(read(output)).toBe(expected);
+    const read = await bench.run(bench.node("Utils", name), inputs);
+    expect(read.output(output)).toBe(expected);
   });
 
   it.each([
@@ -36,8 +36,8 @@ describe("text nodes", () => {
     ["", ",", [""]],
     ["", "", []],
   ])("Split String %j by %j", async (input, separator, expected) => {
-    const read = await bench.run(bench.place("Utils", "Split String"), { input, separator });
-    expect(read("output")).toEqual(expected);
+    const read = await bench.run(bench.node("Utils", "Split String"), { input, separator });
+    expect(read.output("output")).toEqual(expected);
   });
 
   it.each([
@@ -46,22 +46,22 @@ describe("text nodes", () => {
     ["  one \t two  ", -1, None],
     ["   ", 0, Some("")],
   ])("Nth Word of %j at %d", async (input, index, expected) => {
-    const read = await bench.run(bench.place("Utils", "Nth Word"), { input, index });
-    expect(read("output")).toEqual(expected);
+    const read = await bench.run(bench.node("Utils", "Nth Word"), { input, index });
+    expect(read.output("output")).toEqual(expected);
   });
 
   it("Print hands the text to the core's print listeners", async () => {
     const printed: string[] = [];
     bench.core.printSubscribe((text) => printed.push(text));
-    await bench.run(bench.place("Utils", "Print"), { input: "hello" });
+    await bench.run(bench.node("Utils", "Print"), { input: "hello" });
     expect(printed).toEqual(["hello"]);
   });
 });
 
 describe("Create String", () => {
   it("keeps exactly one unlinked input after the last linked one", async () => {
-    const bench = createSingleNodeBench([utilsPackage]);
-    const node = bench.place("Utils", "Create String");
+    const bench = createOneNodeHarness([utilsPackage]);
+    const node = bench.node("Utils", "Create String");
     const ids = () => node.state.inputs.map((pin) => pin.id);
     expect(ids()).toEqual(["1"]);
     bench.feed(node, "1", types.string, "a");
@@ -69,12 +69,12 @@ describe("Create String", () => {
     bench.feed(node, "2", types.string, "b");
     expect(ids()).toEqual(["1", "2", "3"]);
     bench.feed(node, "3", types.string, "c");
-    expect((await bench.run(node))("output")).toBe("abc");
+    expect((await bench.run(node)).output("output")).toBe("abc");
 
     // An unlinked input between linked ones stays; trailing unlinked ones go.
     bench.graph.disconnectPin(node.input("2")!);
     expect(ids()).toEqual(["1", "2", "3", "4"]);
-    expect((await bench.run(node))("output")).toBe("ac");
+    expect((await bench.run(node)).output("output")).toBe("ac");
     bench.graph.disconnectPin(node.input("3")!);
     expect(ids()).toEqual(["1", "2"]);
     bench.graph.disconnectPin(node.input("1")!);
@@ -98,59 +98,59 @@ describe("Format String", () => {
   });
 
   it("has one input per placeholder and keeps the links of names that remain", async () => {
-    const bench = createSingleNodeBench([utilsPackage]);
-    const node = bench.place("Utils", "Format String", { string: "Hi {name} from {place}" });
+    const bench = createOneNodeHarness([utilsPackage]);
+    const node = bench.node("Utils", "Format String", { string: "Hi {name} from {place}" });
     expect(node.state.inputs.map((pin) => [pin.id, pin.name])).toEqual([
       ["name", "name"],
       ["place", "place"],
     ]);
     bench.feed(node, "name", types.string, "Ann");
-    expect((await bench.run(node, { place: "Oslo" }))("")).toBe("Hi Ann from Oslo");
+    expect((await bench.run(node, { place: "Oslo" })).output("")).toBe("Hi Ann from Oslo");
 
     node.setProperty("string", "{greeting} {name}");
     expect(node.state.inputs.map((pin) => pin.id)).toEqual(["greeting", "name"]);
     expect((node.input("name") as DataInput).connection().isSome()).toBe(true);
-    expect((await bench.run(node, { greeting: "Yo" }))("")).toBe("Yo Ann");
+    expect((await bench.run(node, { greeting: "Yo" })).output("")).toBe("Yo Ann");
   });
 });
 
 describe("Execute Regex", () => {
-  const bench = createSingleNodeBench([utilsPackage]);
-  const outputs = (node: ReturnType<typeof bench.place>) => node.state.outputs.map((pin) => [pin.id, pin.name]);
+  const bench = createOneNodeHarness([utilsPackage]);
+  const outputs = (node: ReturnType<typeof bench.node>) => node.state.outputs.map((pin) => [pin.id, pin.name]);
 
   it("has one output per named group and fills them from the first match", async () => {
-    const node = bench.place("Utils", "Execute Regex", { regex: String.raw`(?<year>\d{4})-(?:x|(?<month>\d{2}))` });
+    const node = bench.node("Utils", "Execute Regex", { regex: String.raw`(?<year>\d{4})-(?:x|(?<month>\d{2}))` });
     expect(outputs(node)).toEqual([["exec", undefined], ["group-year", "year"], ["group-month", "month"]]);
     const read = await bench.run(node, { "": "on 2024-08 and 2025-09" });
-    expect([read("group-year"), read("group-month")]).toEqual(["2024", "08"]);
+    expect([read.output("group-year"), read.output("group-month")]).toEqual(["2024", "08"]);
     await expect(bench.run(node, { "": "abc" })).rejects.toThrow("Input doesn't match regex");
     await expect(bench.run(node, { "": "2024-x" })).rejects.toThrow("Group group-month not found in regex result");
   });
 
   it("continues after a match of an expression without named groups", async () => {
-    const node = bench.place("Utils", "Execute Regex", { regex: "a(b)" });
+    const node = bench.node("Utils", "Execute Regex", { regex: "a(b)" });
     expect(outputs(node)).toEqual([["exec", undefined]]);
     await expect(bench.run(node, { "": "xaby" })).resolves.toBeDefined();
     await expect(bench.run(node, { "": "xy" })).rejects.toThrow("Input doesn't match regex");
   });
 
   it("ignores group-like text that is escaped, in a class or a lookbehind", () => {
-    const node = bench.place("Utils", "Execute Regex", { regex: String.raw`\(?<a>x\)[(?<b>]?(?<=y)(?<!z)(?<c>.)` });
+    const node = bench.node("Utils", "Execute Regex", { regex: String.raw`\(?<a>x\)[(?<b>]?(?<=y)(?<!z)(?<c>.)` });
     expect(outputs(node).map(([id]) => id)).toEqual(["exec", "group-c"]);
   });
 
   it("has its input only for an invalid expression, and its run fails", async () => {
-    const node = bench.place("Utils", "Execute Regex", { regex: "(" });
+    const node = bench.node("Utils", "Execute Regex", { regex: "(" });
     expect(node.state.inputs.map((pin) => pin.id)).toEqual(["exec", ""]);
     expect(outputs(node)).toEqual([["exec", undefined]]);
     await expect(bench.run(node, { "": "x" })).rejects.toThrow("Invalid regex!");
   });
 
   it("fires its exec output only when the match succeeded", async () => {
-    const node = bench.place("Utils", "Execute Regex", { regex: "(?<d>\\d)" });
+    const node = bench.node("Utils", "Execute Regex", { regex: "(?<d>\\d)" });
     const seen: string[] = [];
     bench.core.printSubscribe((text) => seen.push(text));
-    const print = bench.place("Utils", "Print");
+    const print = bench.node("Utils", "Print");
     bench.graph.connectPins(node.output("exec") as never, print.input("exec")!);
     bench.graph.connectPins(node.output("group-d") as DataOutput, print.input("input")!);
     await bench.run(node, { "": "a7" });

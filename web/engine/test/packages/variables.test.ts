@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { Package, types, type BaseType, type Core, type DataInput, type DataOutput, type Node } from "../../src";
 import { variablesPackage } from "../../src/packages/variables";
-import { createSingleNodeBench } from "../support/singleNode";
+import { createOneNodeHarness } from "../support/oneNode";
 
 /** A package whose "Seen" node records what reaches its inputs, and an event to start runs with. */
 function recorder(seen: unknown[][]) {
@@ -30,13 +30,13 @@ function recorder(seen: unknown[][]) {
 
 function setup() {
   const seen: unknown[][] = [];
-  const bench = createSingleNodeBench([variablesPackage, recorder(seen)]);
+  const bench = createOneNodeHarness([variablesPackage, recorder(seen)]);
   const { graph } = bench;
   const link = (from: Node, out: string, to: Node, input: string) => {
     if (!graph.connectPins(from.output(out) as DataOutput, to.input(input) as DataInput)) throw new Error(`link ${out} -> ${input}`);
   };
   const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
-  return { ...bench, seen, link, settle };
+  return { ...bench, place: bench.node, seen, link, settle };
 }
 
 describe("variable nodes", () => {
@@ -73,9 +73,9 @@ describe("variable nodes", () => {
     const g = graph.createVariable({ name: "g", type: types.list(types.int), value: list });
     const p = core.project.createVariable({ name: "p", type: types.int, value: 5 });
     const getG = await run(place("Variables", "Get Graph Variable", { variable: String(g) }));
-    (getG("") as number[]).push(3);
+    (getG.output("") as number[]).push(3);
     expect(graph.variables[0]!.value).toEqual([1, 2, 3]);
-    expect((await run(place("Variables", "Get Project Variable", { variable: String(p) })))("")).toBe(5);
+    expect((await run(place("Variables", "Get Project Variable", { variable: String(p) }))).output("")).toBe(5);
 
     await run(place("Variables", "Set Project Variable", { variable: String(p) }), { "": 9 });
     expect(core.project.variables[0]!.value).toBe(9);
@@ -89,12 +89,12 @@ describe("Graph Variable Changed", () => {
   async function watch(initial: unknown, type: BaseType = types.int) {
     const s = setup();
     const id = s.graph.createVariable({ name: "v", type, value: initial });
-    const changed = s.place("Variables", "Graph Variable Changed", { variable: String(id) });
-    const seen = s.place("Rec", "Seen");
+    const changed = s.node("Variables", "Graph Variable Changed", { variable: String(id) });
+    const seen = s.node("Rec", "Seen");
     s.graph.connectPins(changed.output("exec") as never, seen.input("exec")!);
     s.link(changed, "output", seen, "a");
     s.link(changed, "previousOutput", seen, "b");
-    const setter = s.place("Variables", "Set Graph Variable", { variable: String(id) });
+    const setter = s.node("Variables", "Set Graph Variable", { variable: String(id) });
     const set = async (value: unknown) => {
       await s.run(setter, { "": value });
       await s.settle();

@@ -107,8 +107,9 @@ export function createOneNodeHarness(factories: PackageFactory[]) {
       (node.input(inputId) as DataInput).setDefaultValue(value);
     },
 
-    /** Runs the node as a chain reaches it: its pure sources first, then its own run. */
-    async run(node: Node): Promise<NodeRun> {
+    /** Runs the node as a chain reaches it (its pure sources first), after setting the given input defaults. */
+    async run(node: Node, defaults: Record<string, unknown> = {}): Promise<NodeRun> {
+      for (const [id, value] of Object.entries(defaults)) (node.input(id) as DataInput).setDefaultValue(value);
       const context = new ExecutionContext(node);
       await context.execNode(node);
       const find = (id: string) => {

@@ -1,6 +1,7 @@
 import type { Package } from "../../package/package";
 import type { BaseType } from "../../types/base";
 import { types } from "../../types/constructors";
+import { jsonToJs, jsonType, type JSONValue } from "../json";
 import { stringToFloat, stringToInt, stringToIntInBase } from "./parseNumbers";
 
 /** A pure node with one input and one output. */
@@ -47,6 +48,16 @@ export function addConversionNodes(pkg: Package): void {
   convert(pkg, "String to Float", { id: "string", type: types.string }, { id: "float", type: types.option(types.float) }, stringToFloat);
   convert(pkg, "Float to Int", { id: "in", type: types.float }, { id: "out", type: types.int }, Math.round);
   convert(pkg, "Int to Float", { id: "in", type: types.int }, { id: "out", type: types.float }, (n: number) => n);
+  pkg.createSchema({
+    name: "Stringify JSON",
+    type: "pure",
+    createIO: ({ io }) => ({
+      input: io.dataInput({ id: "in", name: "Json", type: jsonType() }),
+      output: io.dataOutput({ id: "string", name: "String", type: types.string }),
+    }),
+    // The JSON writer turns non-finite numbers into null.
+    run: ({ ctx, io }) => ctx.setOutput(io.output, JSON.stringify(jsonToJs(ctx.getInput(io.input) as JSONValue))),
+  });
   pkg.createSchema({
     name: "Make Any",
     type: "pure",

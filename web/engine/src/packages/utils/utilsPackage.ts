@@ -3,6 +3,7 @@ import { Package } from "../../package/package";
 import { addConversionNodes } from "./conversionNodes";
 import { addEventNodes } from "./eventNodes";
 import { addNumberNodes } from "./numberNodes";
+import { addStringEventNodes } from "./stringEventNodes";
 import { addTextNodes } from "./textNodes";
 import { addRandomAndTimeNodes } from "./timeNodes";
 import { addValueNodes } from "./valueNodes";
@@ -18,6 +19,7 @@ export function utilsPackage(core: Core): Package {
   addRandomAndTimeNodes(pkg);
   addValueNodes(pkg);
   addEventNodes(pkg);
+  addStringEventNodes(pkg);
   // Once per page load: the project loaded when it fires gets it, no later one.
   setTimeout(() => pkg.emitEvent({ name: "KLLoaded", data: {} }), startedDelayMs);
   return pkg;

@@ -1,0 +1,95 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
+import { pluginCall } from "../lib/page";
+
+let app: RunningApp;
+
+beforeAll(async () => {
+  app = await startApp();
+}, 60_000);
+
+afterAll(async () => {
+  await app?.dispose();
+});
+
+async function until<T>(probe: () => Promise<T | undefined | null | false>, what: string, timeoutMs = 10_000): Promise<T> {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const value = await probe();
+    if (value) return value;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+const projectName = () => app.session.execute<string | null>("return document.querySelector('[data-testid=project-name]')?.textContent ?? null");
+const pageText = () => app.session.execute<string>("return document.body.innerText");
+const click = (title: string) => app.session.execute(`document.querySelector('[title="${title}"]').click()`);
+const answer = (accept: boolean, paths: string[] = []) => app.session.evaluate(pluginCall, "answer_dialog", { accept, paths });
+const storage = () => app.session.execute<Record<string, string>>("return Object.fromEntries(Object.entries(localStorage))");
+
+// Starts the page afresh over storage holding only the given items.
+async function reloadWith(items: Record<string, string>): Promise<void> {
+  await app.session.execute(
+    "localStorage.clear(); for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v); window.__oldPage = true; location.reload()",
+    items,
+  );
+  await until(
+    async () => (await app.session.execute<boolean>("return !window.__oldPage && document.readyState === 'complete'")) && (await projectName()),
+    "the reloaded page",
+  );
+}
+
+describe("the desktop application", () => {
+  it("starts a fresh installation with an empty new project", async () => {
+    await reloadWith({});
+    expect(await projectName()).toBe("New Project");
+    await saveScreenshot(app.session, "desktop-fresh");
+  });
+
+  it("sets an unreadable stored project aside and starts empty, telling the user", async () => {
+    await reloadWith({ project: '{"name": "Half written', currentProjectUrl: JSON.stringify("/tmp/old.json") });
+    await until(async () => (await pageText()).includes("could not be read"), "the warning");
+    expect(await projectName()).toBe("New Project");
+    const stored = await storage();
+    const rescued = Object.keys(stored).filter((k) => k.startsWith("project-unreadable-"));
+    expect(rescued).toHaveLength(1);
+    expect(rescued[0]).toMatch(/^project-unreadable-\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    expect(stored[rescued[0]!]).toBe('{"name": "Half written');
+    expect(stored.currentProjectUrl).toBeUndefined();
+    await saveScreenshot(app.session, "desktop-unreadable-project");
+  });
+
+  it("saves through the save dialog and opens a file after the question", async () => {
+    const saved = join(app.folders.root, "my.show.json");
+    await reloadWith({});
+    await answer(true, [saved]);
+    await click("Save Project");
+    await until(async () => existsSync(saved) && (await projectName()) === "my", "the saved file");
+    const text = readFileSync(saved, "utf8");
+    expect(text).toMatch(/^\{\n {4}"name": "my",/);
+    expect(JSON.parse((await storage()).currentProjectUrl!)).toBe(saved);
+
+    const other = join(app.folders.root, "other.json");
+    writeFileSync(other, JSON.stringify({ ...JSON.parse(text), name: "Opened" }));
+    await answer(false);
+    await answer(true, [other]);
+    await click("Load Project");
+    await until(async () => (await projectName()) === "Opened", "the opened project");
+    const stored = await storage();
+    expect(JSON.parse(stored.project!).name).toBe("Opened");
+    expect(JSON.parse(stored.currentProjectUrl!)).toBe(other);
+
+    const broken = join(app.folders.root, "broken.json");
+    writeFileSync(broken, "not json");
+    await answer(false);
+    await answer(true, [broken]);
+    await click("Load Project");
+    await until(async () => (await pageText()).includes("Could not open the project file"), "the error notice");
+    expect(await projectName()).toBe("Opened");
+    await new Promise((r) => setTimeout(r, 400)); // let the notice finish sliding in
+    await saveScreenshot(app.session, "desktop-open-error");
+  }, 60_000);
+});

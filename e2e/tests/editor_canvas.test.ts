@@ -1,0 +1,159 @@
+import { mkdirSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { launchChromium } from "./support/chromium";
+import { servePageEntry } from "./support/pageServer";
+
+const output = fileURLToPath(new URL("../output/", import.meta.url));
+
+interface Summary {
+  name: string;
+  nodes: { id: number; name: string; x: number; y: number }[];
+  links: [string, string[]][];
+}
+
+let page: Page;
+let stop: () => Promise<void>;
+let url: string;
+const errors: string[] = [];
+
+const summary = () => page.evaluate(() => (window as unknown as { editorSummary: () => Summary[] }).editorSummary());
+const linksOf = async (graph = 0) => Object.fromEntries((await summary())[graph]!.links);
+const center = async (selector: string) => {
+  const box = (await page.locator(selector).boundingBox())!;
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+};
+const pin = (node: number, side: "input" | "output", id: string) => `[data-node="${node}"] [data-pin-side="${side}"][data-pin="${id}"]`;
+const header = (node: number) => `[data-node-header="${node}"]`;
+const storedView = () =>
+  page.evaluate(() => ({ states: JSON.parse(localStorage.getItem("graph-states") ?? "[]"), index: localStorage.getItem("current-graph-index") }));
+const drawnLinks = () => page.getAttribute('[data-testid="link-layer"]', "data-drawn-links");
+
+async function dragBetween(from: { x: number; y: number }, to: { x: number; y: number }): Promise<void> {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, { steps: 4 });
+  await page.mouse.move(to.x, to.y, { steps: 4 });
+  await page.mouse.up();
+}
+
+beforeAll(async () => {
+  mkdirSync(output, { recursive: true });
+  const server = await servePageEntry("editor-harness.html");
+  url = server.url;
+  const browser = await launchChromium();
+  stop = async () => {
+    await browser.close();
+    await server.close();
+  };
+  page = await browser.context.newPage();
+  page.setDefaultTimeout(10_000);
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(`${url}?fresh`);
+  // Two tabs stored in the older single-selection form; the editor converts them on read.
+  await page.evaluate(() => {
+    localStorage.setItem(
+      "graph-states",
+      JSON.stringify([
+        { id: 0, translate: { x: 0, y: 0 }, scale: 1, selectedItemId: null },
+        { id: 1, translate: { x: 0, y: 0 }, scale: 1, selectedItemId: { type: "node", id: 3 } },
+      ]),
+    );
+    localStorage.setItem("current-graph-index", "0");
+    localStorage.removeItem("project");
+  });
+  await page.goto(`${url}?fresh`);
+  await page.waitForSelector('[data-testid="graph-canvas"]');
+  await page.waitForFunction(() => document.querySelector('[data-testid="link-layer"]')?.getAttribute("data-drawn-links") === "2");
+});
+
+afterAll(async () => {
+  await stop?.();
+});
+
+describe("graph editor", () => {
+  it("shows the stored tabs and the seeded graph's links", async () => {
+    expect(await page.$$eval('[data-testid="graph-tab"]', (tabs) => tabs.map((tab) => tab.textContent?.replace("×", "")))).toEqual(["Main", "Second"]);
+    expect(await drawnLinks()).toBe("2");
+    const { states } = await storedView();
+    expect(states.map((s: { selectedItemIds: unknown[] }) => s.selectedItemIds)).toEqual([[], [{ type: "node", id: 3 }]]);
+    expect(states[0]).not.toHaveProperty("selectedItemId");
+    await page.screenshot({ path: `${output}editor-seeded.png` });
+    expect(errors).toEqual([]);
+  });
+
+  it("moves a selected node by the snapped delta, or freely with Shift", async () => {
+    const start = (await summary())[0]!.nodes.find((n) => n.id === 4)!;
+    await page.click(header(4));
+    const from = await center(header(4));
+    await dragBetween(from, { x: from.x + 37, y: from.y });
+    let moved = (await summary())[0]!.nodes.find((n) => n.id === 4)!;
+    expect(moved.x - start.x).toBe(25);
+    expect(moved.y).toBe(start.y);
+
+    const from2 = await center(header(4));
+    await page.keyboard.down("Shift");
+    await dragBetween(from2, { x: from2.x + 37, y: from2.y });
+    await page.keyboard.up("Shift");
+    moved = (await summary())[0]!.nodes.find((n) => n.id === 4)!;
+    expect(moved.x - start.x).toBe(62);
+  });
+
+  it("links a dragged pin onto a compatible pin and not onto an incompatible one", async () => {
+    const out = await center(pin(1, "output", "value"));
+    await dragBetween(out, await center(pin(5, "input", "text")));
+    expect((await linksOf())["1:o:value"]).toEqual(["2:i:value"]);
+    expect(await page.getAttribute('[data-testid="editor"]', "data-editor-state")).toBe("idle");
+
+    await dragBetween(out, await center(pin(3, "input", "value")));
+    expect((await linksOf())["1:o:value"]).toEqual(["2:i:value", "3:i:value"]);
+    await page.waitForFunction(() => document.querySelector('[data-testid="link-layer"]')?.getAttribute("data-drawn-links") === "3");
+    await page.screenshot({ path: `${output}editor-linked.png` });
+  });
+
+  it("Ctrl-clicking a data output then three inputs links all three; Escape leaves the mode", async () => {
+    await page.keyboard.down("Control");
+    await page.click(pin(1, "output", "value"));
+    await page.keyboard.up("Control");
+    expect(await page.getAttribute('[data-testid="editor"]', "data-editor-state")).toBe("connectionAssignMode");
+    for (const node of [2, 3, 4]) await page.click(pin(node, "input", "value"));
+    expect([...(await linksOf())["1:o:value"]!].sort()).toEqual(["2:i:value", "3:i:value", "4:i:value"]);
+    await page.mouse.move(600, 600);
+    await page.screenshot({ path: `${output}editor-assign-mode.png` });
+    await page.keyboard.press("Escape");
+    expect(await page.getAttribute('[data-testid="editor"]', "data-editor-state")).toBe("idle");
+  });
+
+  it("Ctrl+wheel zooms about the pointer, keeping the graph point under it within 1 px", async () => {
+    const pointer = { x: 520, y: 330 };
+    const before = (await page.locator(header(2)).boundingBox())!;
+    const scaleBefore = (await storedView()).states[0].scale as number;
+    await page.mouse.move(pointer.x, pointer.y);
+    await page.keyboard.down("Control");
+    await page.mouse.wheel(0, -300);
+    await page.keyboard.up("Control");
+    await page.waitForFunction((s) => JSON.parse(localStorage.getItem("graph-states")!)[0].scale !== s, scaleBefore);
+    await page.waitForTimeout(50);
+    const scaleAfter = (await storedView()).states[0].scale as number;
+    expect(scaleAfter).toBeGreaterThan(scaleBefore);
+    const after = (await page.locator(header(2)).boundingBox())!;
+    const ratio = scaleAfter / scaleBefore;
+    expect(Math.abs(after.x - (pointer.x - (pointer.x - before.x) * ratio))).toBeLessThanOrEqual(1);
+    expect(Math.abs(after.y - (pointer.y - (pointer.y - before.y) * ratio))).toBeLessThanOrEqual(1);
+    await page.screenshot({ path: `${output}editor-zoomed.png` });
+  });
+
+  it("shows the same view and project after a reload", async () => {
+    const view = await storedView();
+    const project = await summary();
+    // Without "fresh" the page loads the project it saved.
+    await page.goto(url);
+    await page.waitForSelector('[data-testid="graph-canvas"]');
+    await page.waitForFunction(() => Number(document.querySelector('[data-testid="link-layer"]')?.getAttribute("data-drawn-links")) > 0);
+    expect(await summary()).toEqual(project);
+    expect(await storedView()).toEqual(view);
+    await page.screenshot({ path: `${output}editor-reloaded.png` });
+    expect(errors).toEqual([]);
+  });
+});

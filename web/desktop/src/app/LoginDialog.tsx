@@ -1,0 +1,70 @@
+import { createSignal, Show } from "solid-js";
+import { useQueryClient } from "@tanstack/solid-query";
+import toast from "solid-toast";
+import { createSubscription, Shell } from "@kestrolune/bridge";
+import { authToken, webServiceUrl } from "@kestrolune/engine";
+import { Dialog, DialogContent, DialogDescription, DialogTitle, DialogTrigger, UiButton } from "../ui";
+import { confirmSignIn } from "./account";
+import { apiQueries } from "./apiQueries";
+
+type Status = "waiting" | "failed" | "received";
+const statusText: Record<Status, string> = {
+  waiting: "Waiting for authentication from Kestrolune Web",
+  failed: "Failed to listen for authentication",
+  received: "Authentication received...",
+};
+
+/** Signs in by listening for the token the web service hands over once the user logs in there. */
+export function LoginDialog() {
+  const [open, setOpen] = createSignal(false);
+  const queryClient = useQueryClient();
+
+  return (
+    <Dialog open={open()} onOpenChange={setOpen}>
+      <DialogTrigger as={UiButton}>Log In</DialogTrigger>
+      <Show when={open()}>
+        <LoginListener
+          onToken={(token) => {
+            authToken.set(token);
+            setOpen(false);
+            const confirmed = apiQueries
+              ? confirmSignIn(
+                  { invalidateQueries: () => queryClient.invalidateQueries(), fetchQuery: (options) => queryClient.fetchQuery(options) },
+                  apiQueries.getUser(),
+                )
+              : Promise.reject(new Error("No web service"));
+            void toast.promise(confirmed, { loading: "Logging in...", success: "You are now logged in!", error: "Failed to log in." });
+          }}
+        />
+      </Show>
+    </Dialog>
+  );
+}
+
+// Mounted only while the dialog is open, so closing it stops the listener and reopening starts anew.
+function LoginListener(props: { onToken: (token: string) => void }) {
+  const [status, setStatus] = createSignal<Status>("waiting");
+  let handled = false;
+  createSubscription(() => ["loginListen", null], {
+    onData: (token) => {
+      setStatus("received");
+      if (handled) return;
+      handled = true;
+      props.onToken(token);
+    },
+    onError: () => setStatus("failed"),
+  });
+  return (
+    <DialogContent>
+      <DialogTitle>Browser Log In</DialogTitle>
+      <DialogDescription>
+        Go to Kestrolune Web and login to share login details with Kestrolune Desktop.
+        <br />
+        <br />
+        If Kestrolune Desktop isn't detected, make sure to use a browser other than Safari and disable its security hardening.
+      </DialogDescription>
+      <p data-testid="login-status">{statusText[status()]}</p>
+      <UiButton onClick={() => void Shell.open(`${webServiceUrl}?promptLogin=true`)}>Open Kestrolune Web</UiButton>
+    </DialogContent>
+  );
+}

@@ -1,0 +1,35 @@
+import { createResource, Show } from "solid-js";
+import toast from "solid-toast";
+import type { Core } from "@kestrolune/engine";
+import { ProjectPersistenceContext } from "./context";
+import { EditorMount } from "./EditorMount";
+import type { ProjectPersistence } from "./projectPersistence";
+import { loadStoredProject } from "./startupProject";
+import type { KeyValueStore } from "./storage";
+
+/** Loads the autosaved project once, then shows a fresh editor for every project the core holds. */
+export function Startup(props: { core: Core; persistence: ProjectPersistence; store: KeyValueStore }) {
+  const [loaded] = createResource(async () => {
+    const outcome = await loadStoredProject(props.core, props.store);
+    if (outcome.kind === "rescued") {
+      props.persistence.forgetUrl();
+      console.error(outcome.error);
+      toast.error(`The saved project could not be read, so an empty project was started. Its text is kept in storage under "${outcome.key}".`, {
+        duration: 15000,
+      });
+    } else if (outcome.kind === "unrescuable") {
+      console.error(outcome.error);
+      toast.error("The saved project could not be read nor set aside; saving is off so it is not overwritten.", { duration: 15000 });
+    }
+    return true;
+  });
+  return (
+    <Show when={loaded()}>
+      <ProjectPersistenceContext.Provider value={{ projectPersistence: props.persistence }}>
+        <Show when={props.core.project} keyed>
+          {(_project) => <EditorMount core={props.core} environment="custom" />}
+        </Show>
+      </ProjectPersistenceContext.Provider>
+    </Show>
+  );
+}

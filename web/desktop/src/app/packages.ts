@@ -1,0 +1,68 @@
+import {
+  customEventsPackage,
+  jsonPackage,
+  listPackage,
+  logicPackage,
+  mapPackage,
+  utilsPackage,
+  variablesPackage,
+  type Core,
+  type Package,
+} from "@kestrolune/engine";
+import { Shell, type RpcClient } from "@kestrolune/bridge";
+import { createGlobalMouseKeyboardPackage } from "@kestrolune/integrations";
+import type { WebSocketServerApi } from "./webSocketServerApi";
+
+/** What the factories that need more than the core receive. */
+export interface PackageServices {
+  webSocketServers: WebSocketServerApi;
+  rpc: Pick<RpcClient, "query">;
+}
+
+export type Slot = { name: string; factory: ((core: Core) => Package) | null };
+
+/**
+ * Every package in its fixed registration order; this order decides which package a schema
+ * lookup and the pickers see first until the Connections list re-sorts them by name. A slot
+ * whose factory is null is a package not yet written: fill it in place, keeping the order.
+ * The arguments each future package takes are noted on its slot.
+ */
+export function packageSlots(services: PackageServices): Slot[] {
+  // Kept for the slots below that take them, so their wiring is ready when they are filled.
+  void services;
+  void Shell;
+  return [
+    { name: "Audio", factory: null }, // receives { prepareURL: (path) => Shell.convertFileSrc(path) }
+    { name: "Discord", factory: null }, // receives the core
+    { name: "FS", factory: null }, // receives { list: (path) => services.rpc.query(["fs.list", path]) }
+    { name: "GoXLR", factory: null },
+    { name: "HTTP Requests", factory: null }, // receives the core
+    { name: "JSON", factory: jsonPackage },
+    { name: "Keyboard Inputs", factory: null },
+    { name: "List", factory: listPackage },
+    { name: "Localstorage", factory: null },
+    { name: "Logic", factory: logicPackage },
+    { name: "Map", factory: mapPackage },
+    { name: "OBS Websocket", factory: null },
+    { name: "Stream Deck WebSocket", factory: null }, // receives services.webSocketServers
+    { name: "Streamlabs", factory: null }, // receives the core
+    { name: "Twitch Events", factory: null }, // receives the core
+    { name: "Utils", factory: utilsPackage },
+    { name: "OpenAi", factory: null },
+    { name: "Websocket", factory: null },
+    { name: "Variables", factory: variablesPackage },
+    { name: "Custom Events", factory: customEventsPackage },
+    { name: "SpeakerBot", factory: null },
+    { name: "WebSocket Server", factory: null }, // receives services.webSocketServers
+    { name: "Global Mouse & Keyboard", factory: () => createGlobalMouseKeyboardPackage() },
+    { name: "MIDI", factory: null },
+    { name: "VTube Studio", factory: null },
+  ];
+}
+
+/** Registers the written packages in their slots' order. */
+export function registerPackages(core: Core, services: PackageServices): void {
+  for (const slot of packageSlots(services)) {
+    if (slot.factory) core.registerPackage(slot.factory);
+  }
+}

@@ -1,0 +1,108 @@
+import { createSignal, type Accessor } from "solid-js";
+import { deserializeProject, parseSerializedProject, serializeProject, type Core } from "@kestrolune/engine";
+import { projectNameFromPath } from "./projectName";
+import { projectKey, readCurrentProjectUrl, writeCurrentProjectUrl, type KeyValueStore } from "./storage";
+
+const jsonFilter = { name: "JSON", extensions: ["json"] };
+export const defaultProjectFileName = "kestrolune-project.json";
+
+/** The shell services saving and opening need; the application hands in the real dialogs and files. */
+export interface PersistenceShell {
+  saveDialog(options: { defaultPath: string; filters: { name: string; extensions: string[] }[] }): Promise<string | null>;
+  openDialog(options: { filters: { name: string; extensions: string[] }[]; multiple: false }): Promise<string | string[] | null>;
+  askDialog(message: string): Promise<boolean>;
+  readTextFile(path: string): Promise<string>;
+  writeFile(path: string, text: string): Promise<void>;
+}
+
+export interface Notifier {
+  error(message: string): void;
+}
+
+export type SaveOutcome = "saved" | "cancelled" | "failed";
+
+export interface ProjectPersistence {
+  saveProject(saveAs?: boolean): Promise<SaveOutcome>;
+  loadProject(): Promise<void>;
+  readonly url: Accessor<string | null>;
+  /** Drops the remembered path, so the next plain save asks for one. */
+  forgetUrl(): void;
+}
+
+function describe(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/** The autosave's text: the same compact record the editor's save request writes. */
+export function storeProject(core: Core, store: KeyValueStore): void {
+  store.setItem(projectKey, JSON.stringify(serializeProject(core.project)));
+}
+
+export function createProjectPersistence(args: {
+  core: Core;
+  store: KeyValueStore;
+  shell: PersistenceShell;
+  notify: Notifier;
+}): ProjectPersistence {
+  const { core, store, shell, notify } = args;
+  const [url, setUrl] = createSignal<string | null>(readCurrentProjectUrl(store));
+  const remember = (path: string) => {
+    writeCurrentProjectUrl(store, path);
+    setUrl(path);
+  };
+
+  async function saveProject(saveAs = false): Promise<SaveOutcome> {
+    let path = saveAs ? null : url();
+    if (path === null) {
+      path = await shell.saveDialog({ defaultPath: defaultProjectFileName, filters: [jsonFilter] });
+      if (path === null) return "cancelled";
+    }
+    // The file carries the name the path suggests, but the project takes it (and the path is
+    // remembered) only once the file is written, so a failed save leaves both as they were.
+    const name = projectNameFromPath(path);
+    const record = serializeProject(core.project);
+    if (name !== null) record.name = name;
+    try {
+      await shell.writeFile(path, JSON.stringify(record, null, 4));
+    } catch (error) {
+      notify.error(`Failed to save the project: ${describe(error)}`);
+      return "failed";
+    }
+    if (name !== null) core.project.name = name;
+    remember(path);
+    return "saved";
+  }
+
+  async function loadProject(): Promise<void> {
+    if (await shell.askDialog("Would you like to save this project?")) {
+      // Opening over a project whose save just failed would lose it.
+      if ((await saveProject(false)) === "failed") return;
+    }
+    const chosen = await shell.openDialog({ filters: [jsonFilter], multiple: false });
+    if (typeof chosen !== "string") return;
+    let record;
+    try {
+      record = parseSerializedProject(JSON.parse(await shell.readTextFile(chosen)));
+    } catch (error) {
+      notify.error(`Could not open the project file: ${describe(error)}`);
+      return;
+    }
+    try {
+      await core.load((c) => deserializeProject(c, record));
+    } catch (error) {
+      notify.error(`Could not load the project: ${describe(error)}`);
+      return;
+    }
+    // The opened project becomes the autosave at once: otherwise a restart would bring back the
+    // previous autosave under the opened file's path, and a plain save would overwrite the file.
+    if (!core.project.disableSave) storeProject(core, store);
+    remember(chosen);
+  }
+
+  const forgetUrl = () => {
+    writeCurrentProjectUrl(store, null);
+    setUrl(null);
+  };
+
+  return { saveProject, loadProject, url, forgetUrl };
+}

@@ -1,0 +1,35 @@
+import { deserializeProject, parseSerializedProject, type Core } from "@kestrolune/engine";
+import { currentProjectUrlKey, projectKey, unreadableProjectKeyPrefix, type KeyValueStore } from "./storage";
+
+export type StartupOutcome =
+  | { kind: "none" }
+  | { kind: "loaded" }
+  /** The stored text was copied to `key`; the core holds an empty project. */
+  | { kind: "rescued"; key: string; error: unknown }
+  /** The stored text could not even be copied: saving stays off so the autosave is not lost. */
+  | { kind: "unrescuable"; error: unknown };
+
+/**
+ * Loads the autosaved project. A stored project that cannot be read or built is never left to be
+ * overwritten by the next autosave: its text goes to a key of its own first, and the remembered
+ * file path is forgotten so a plain save cannot write the empty project over that file.
+ */
+export async function loadStoredProject(core: Core, store: KeyValueStore, now: () => Date = () => new Date()): Promise<StartupOutcome> {
+  const text = store.getItem(projectKey);
+  if (text === null) return { kind: "none" };
+  try {
+    const record = parseSerializedProject(JSON.parse(text));
+    await core.load((c) => deserializeProject(c, record));
+    return { kind: "loaded" };
+  } catch (error) {
+    const key = unreadableProjectKeyPrefix + now().toISOString();
+    try {
+      store.setItem(key, text);
+    } catch (copyError) {
+      core.project.disableSave = true;
+      return { kind: "unrescuable", error: copyError };
+    }
+    store.removeItem(currentProjectUrlKey);
+    return { kind: "rescued", key, error };
+  }
+}

@@ -1,0 +1,226 @@
+import { batch, createEffect, createMemo, createSignal, For, onCleanup, onMount, Show, untrack } from "solid-js";
+import { createStore, reconcile, unwrap } from "solid-js/store";
+import { QueryClient, QueryClientProvider } from "@tanstack/solid-query";
+import { serializeProject, type AnyPin, type Core, type Graph, type Node } from "@kestrolune/engine";
+import { onCloseRequested } from "@kestrolune/bridge";
+import { EditorContext, type EditorContextValue, type Environment, type SidebarState } from "./context";
+import type { EditorState } from "./editorState";
+import { GraphCanvas } from "./GraphCanvas";
+import { parseCurrentGraphIndex, parseGraphStates, type GraphState } from "./graphState";
+import { PinPositions } from "./pinGeometry";
+import { createSaveRequest } from "./saveRequest";
+import { CURRENT_GRAPH_INDEX_KEY, GRAPH_STATES_KEY, PROJECT_KEY, readStored, writeStored } from "./storedView";
+import { initialTabs, pruneTabs, removeTab, settleIndex } from "./tabs";
+
+export interface EditorBounds {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export function Editor(props: { core: Core; environment: Environment }) {
+  const core = props.core;
+  const [state, setStateStore] = createStore<EditorState<AnyPin>>({ status: "idle" });
+  const [hoveringPin, setHoveringPin] = createSignal<AnyPin | null>(null);
+  const [leftState, setLeftState] = createStore<SidebarState>({ width: 300, open: true });
+  const [rightState, setRightState] = createStore<SidebarState>({ width: 300, open: true });
+
+  const stored = initialTabs(
+    { states: parseGraphStates(readStored(GRAPH_STATES_KEY)), current: parseCurrentGraphIndex(readStored(CURRENT_GRAPH_INDEX_KEY)) },
+    untrack(() => core.project.graphs.keys().next().value),
+  );
+  const [graphStates, setGraphStates] = createStore<GraphState[]>(stored.states);
+  const [currentGraphIndex, setCurrentGraphIndexSignal] = createSignal(stored.current);
+
+  const save = createSaveRequest({
+    serialize: () => {
+      const project = untrack(() => core.project);
+      return project.disableSave ? null : JSON.stringify(serializeProject(project));
+    },
+    write: (text) => writeStored(PROJECT_KEY, text),
+  });
+
+  const ctx: EditorContextValue = {
+    state,
+    setState: (next) => setStateStore(reconcile(unwrap(next) as EditorState<AnyPin>)),
+    hoveringPin,
+    setHoveringPin,
+    core,
+    save,
+    nodeSizes: new WeakMap<Node, { width: number; height: number }>(),
+    pinPositions: new PinPositions(),
+    leftSidebar: { state: leftState, setState: setLeftState },
+    rightSidebar: { state: rightState, setState: setRightState },
+    environment: props.environment,
+    currentGraphIndex,
+    setCurrentGraphIndex: (index) => setCurrentGraphIndexSignal(index),
+    graphStates,
+    setGraphStates,
+  };
+
+  const graphExists = (id: number) => core.project.graphs.has(id);
+
+  // Tabs of deleted graphs go; the shown graph stays shown when it still exists.
+  createEffect(() => {
+    const tabs = { states: [...graphStates], current: untrack(currentGraphIndex) };
+    const pruned = pruneTabs(tabs, graphExists);
+    const index = settleIndex(pruned.states, pruned.current, graphExists);
+    batch(() => {
+      if (pruned.states.length !== graphStates.length) setGraphStates(reconcile(pruned.states.map((s) => unwrap(s)), { key: "id" }));
+      if (index !== untrack(currentGraphIndex)) setCurrentGraphIndexSignal(index);
+    });
+  });
+  createEffect(() => {
+    const index = currentGraphIndex();
+    const settled = settleIndex(graphStates, index, graphExists);
+    if (settled !== index) setCurrentGraphIndexSignal(settled);
+  });
+
+  createEffect(() => writeStored(GRAPH_STATES_KEY, JSON.stringify(unwrap(graphStatesSnapshot()))));
+  createEffect(() => writeStored(CURRENT_GRAPH_INDEX_KEY, JSON.stringify(currentGraphIndex())));
+  function graphStatesSnapshot() {
+    // Read every field so the effect follows any change to the list.
+    return graphStates.map((s) => ({
+      id: s.id,
+      translate: { x: s.translate.x, y: s.translate.y },
+      scale: s.scale,
+      selectedItemIds: s.selectedItemIds.map((item) => ({ type: item.type, id: item.id })),
+    }));
+  }
+
+  const shown = createMemo(() => {
+    const index = currentGraphIndex();
+    const entry = graphStates[index];
+    if (!entry) return undefined;
+    const graph = core.project.graphs.get(entry.id);
+    return graph ? { index, graph } : undefined;
+  });
+
+  const [bounds, setBounds] = createStore<EditorBounds>({ x: 0, y: 0, width: 0, height: 0 });
+
+  // Saves follow the project's own "modified" events; the last one is written before the page goes.
+  const stopModified = core.project.events.listen(() => save());
+  const onHidden = () => {
+    if (document.visibilityState === "hidden") save.flush();
+  };
+  onMount(() => {
+    document.addEventListener("visibilitychange", onHidden);
+    window.addEventListener("pagehide", save.flush);
+    const onEscape = (event: KeyboardEvent) => {
+      if (event.key === "Escape" && state.status === "connectionAssignMode" && state.state.status === "active") {
+        setStateStore(reconcile({ status: "idle" }));
+      }
+    };
+    window.addEventListener("keydown", onEscape);
+    let unlistenClose: (() => void) | undefined;
+    let ended = false;
+    try {
+      onCloseRequested(() => save.flush())
+        .then((unlisten) => (ended ? unlisten() : (unlistenClose = unlisten)))
+        .catch(() => undefined);
+    } catch {
+      // No host (a plain browser): there is no close hand-shake to join.
+    }
+    onCleanup(() => {
+      ended = true;
+      unlistenClose?.();
+      window.removeEventListener("keydown", onEscape);
+      document.removeEventListener("visibilitychange", onHidden);
+      window.removeEventListener("pagehide", save.flush);
+      stopModified();
+      save.dispose();
+    });
+  });
+
+  const queryClient = new QueryClient();
+
+  const closeTab = (index: number) => {
+    const next = removeTab({ states: graphStates.map((s) => unwrap(s)), current: currentGraphIndex() }, index);
+    batch(() => {
+      setGraphStates(reconcile(next.states, { key: "id" }));
+      setCurrentGraphIndexSignal(next.current);
+    });
+  };
+
+  const updateShown = (fn: (index: number) => void) => {
+    const entry = shown();
+    if (entry) fn(entry.index);
+  };
+
+  return (
+    <QueryClientProvider client={queryClient}>
+      <EditorContext.Provider value={ctx}>
+        <div
+          class="flex h-full w-full flex-row overflow-hidden bg-neutral-900 text-neutral-100"
+          data-testid="editor"
+          data-editor-state={state.status}
+          onContextMenu={(event) => {
+            event.preventDefault();
+            event.stopPropagation();
+          }}
+        >
+          <div class="flex min-w-0 flex-1 flex-col">
+            <Show when={shown()} fallback={<div class="flex flex-1 items-center justify-center text-neutral-400">No graph selected</div>}>
+              {(entry) => (
+                <>
+                  <div class="flex h-8 shrink-0 flex-row overflow-x-auto border-b border-neutral-700 bg-neutral-900" role="tablist">
+                    <For each={graphStates}>
+                      {(tab, index) => (
+                        <Show when={core.project.graphs.get(tab.id)}>
+                          {(graph) => (
+                            <div
+                              role="tab"
+                              aria-selected={index() === currentGraphIndex()}
+                              data-testid="graph-tab"
+                              class="flex cursor-pointer flex-row items-center gap-2 border-r border-neutral-700 px-3 text-sm"
+                              classList={{ "bg-neutral-800": index() === currentGraphIndex() }}
+                              onPointerDown={() => setCurrentGraphIndexSignal(index())}
+                            >
+                              <span>{(graph() as Graph).name}</span>
+                              <button
+                                type="button"
+                                aria-label="Close tab"
+                                class="text-neutral-400 hover:text-white"
+                                onPointerDown={(event) => event.stopPropagation()}
+                                onClick={() => closeTab(index())}
+                              >
+                                ×
+                              </button>
+                            </div>
+                          )}
+                        </Show>
+                      )}
+                    </For>
+                  </div>
+                  <div class="relative min-h-0 flex-1">
+                    <Show when={entry().graph} keyed>
+                      {(graph) => (
+                        <GraphCanvas
+                          graph={graph}
+                          state={graphStates[entry().index]!}
+                          onItemsSelected={(items) => updateShown((i) => setGraphStates(i, "selectedItemIds", items))}
+                          onScaleChange={(scale) => updateShown((i) => setGraphStates(i, "scale", scale))}
+                          onTranslateChange={(translate) => updateShown((i) => setGraphStates(i, "translate", translate))}
+                          onBoundsChange={(p) => setBounds({ x: p.x, y: p.y })}
+                          onSizeChange={(s) => setBounds({ width: s.width, height: s.height })}
+                          onMouseDown={(event) => {
+                            if (event.button !== 0) return;
+                            batch(() => {
+                              updateShown((i) => setGraphStates(i, "selectedItemIds", []));
+                              setStateStore(reconcile({ status: "idle" }));
+                            });
+                          }}
+                        />
+                      )}
+                    </Show>
+                  </div>
+                </>
+              )}
+            </Show>
+          </div>
+        </div>
+      </EditorContext.Provider>
+    </QueryClientProvider>
+  );
+}

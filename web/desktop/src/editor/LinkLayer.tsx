@@ -1,0 +1,79 @@
+import { createEffect, onCleanup } from "solid-js";
+import { isOutputPin, type XY } from "@kestrolune/engine";
+import { useEditor } from "./context";
+import { linkCurve, type ViewTransform } from "./geometry";
+import { useGraph } from "./graphContext";
+import { graphLinks, pinColour, type LinkLine } from "./linkPaths";
+
+interface Frame {
+  lines: LinkLine[];
+  view: ViewTransform;
+}
+
+function drawLine(context: CanvasRenderingContext2D, line: LinkLine, view: ViewTransform): void {
+  const curve = linkCurve(line.from, line.to, view);
+  context.beginPath();
+  context.lineWidth = curve.width;
+  context.strokeStyle = line.colour;
+  context.moveTo(curve.start.x, curve.start.y);
+  context.bezierCurveTo(curve.control1.x, curve.control1.y, curve.control2.x, curve.control2.y, curve.end.x, curve.end.y);
+  context.stroke();
+}
+
+/**
+ * The links of the shown graph on one 2D canvas below the items. What to draw is gathered
+ * reactively; the drawing itself happens at most once per animation frame.
+ */
+export function LinkLayer(props: { size: { width: number; height: number }; pointer: () => XY | undefined }) {
+  const ctx = useEditor();
+  const graph = useGraph();
+  let canvas: HTMLCanvasElement | undefined;
+  let pending: Frame | undefined;
+  let frameRequest = 0;
+
+  const draw = () => {
+    frameRequest = 0;
+    const frame = pending;
+    const context = canvas?.getContext("2d");
+    if (!frame || !canvas || !context) return;
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.round(props.size.width * ratio);
+    const height = Math.round(props.size.height * ratio);
+    if (canvas.width !== width) canvas.width = width;
+    if (canvas.height !== height) canvas.height = height;
+    context.setTransform(ratio, 0, 0, ratio, 0, 0);
+    context.clearRect(0, 0, props.size.width, props.size.height);
+    context.globalAlpha = 0.75;
+    for (const line of frame.lines) drawLine(context, line, frame.view);
+    canvas.dataset.drawnLinks = String(frame.lines.length);
+  };
+
+  createEffect(() => {
+    const view = { translate: { ...graph.state.translate }, scale: graph.state.scale };
+    const lines = graphLinks(graph.model(), (pin) => ctx.pinPositions.get(pin));
+    const state = ctx.state;
+    if (state.status === "pinDragMode" || state.status === "connectionAssignMode") {
+      const start = ctx.pinPositions.get(state.pin);
+      const farClient = state.state.status === "schemaMenuOpen" ? state.state.position : props.pointer();
+      if (start && farClient) {
+        const far = graph.toGraphSpace(farClient);
+        const colour = pinColour(state.pin);
+        lines.push(isOutputPin(state.pin) ? { from: start, to: far, colour } : { from: far, to: start, colour });
+      }
+    }
+    void props.size.width;
+    void props.size.height;
+    pending = { lines, view };
+    if (frameRequest === 0) frameRequest = requestAnimationFrame(draw);
+  });
+  onCleanup(() => cancelAnimationFrame(frameRequest));
+
+  return (
+    <canvas
+      ref={canvas}
+      class="pointer-events-none absolute left-0 top-0"
+      data-testid="link-layer"
+      style={{ width: `${props.size.width}px`, height: `${props.size.height}px` }}
+    />
+  );
+}

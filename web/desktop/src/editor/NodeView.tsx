@@ -1,0 +1,209 @@
+import { createEffect, createSignal, For, on, onCleanup, onMount, Show } from "solid-js";
+import { DataInput, nodeRan, pinIsConnected, type AnyPin, type Node } from "@kestrolune/engine";
+import { InputValueEditor, type EditableInput } from "../widgets/value-editor/InputValueEditor";
+import { useEditor } from "./context";
+import { useGraph } from "./graphContext";
+import { ItemContextMenu } from "./ItemContextMenu";
+import { FOCUS_COLOUR, nodeHeaderColour } from "./nodeColours";
+import { PinGlyph, pinIsLinked } from "./PinGlyph";
+import { RenameField } from "./RenameField";
+import { dispatch } from "./pinEvents";
+
+const FLASH_MS = 200;
+
+export function NodeView(props: { node: Node; onSelected(): void }) {
+  const ctx = useEditor();
+  const graph = useGraph();
+  const [flash, setFlash] = createSignal(0);
+  const [renaming, setRenaming] = createSignal(false);
+  const [edited, setEdited] = createSignal("");
+  let element: HTMLDivElement | undefined;
+  const glyphs = new Map<AnyPin, HTMLElement>();
+
+  const selected = () => graph.state.selectedItemIds.some((item) => item.type === "node" && item.id === props.node.id);
+  const shown = (pins: readonly AnyPin[]) => (props.node.state.foldPins ? pins.filter((pin) => pinIsConnected(pin)) : pins);
+  const inputs = () => shown(props.node.state.inputs);
+  const outputs = () => shown(props.node.state.outputs);
+  const somePinHidden = () => inputs().length + outputs().length < props.node.state.inputs.length + props.node.state.outputs.length;
+
+  // Pin offsets inside the node are measured whenever the node's layout may have changed: its
+  // size, its pin list or its folding. Its position does not matter: centres add it on read.
+  const measurePins = () => {
+    if (!element) return;
+    const box = element.getBoundingClientRect();
+    const scale = graph.state.scale;
+    for (const [pin, glyph] of glyphs) {
+      if (!glyph.isConnected) continue;
+      const rect = glyph.getBoundingClientRect();
+      ctx.pinPositions.setOffset(pin, {
+        x: (rect.left + rect.width / 2 - box.left) / scale,
+        y: (rect.top + rect.height / 2 - box.top) / scale,
+      });
+    }
+  };
+
+  onMount(() => {
+    if (!element) return;
+    const rect = element.getBoundingClientRect();
+    const scale = graph.state.scale;
+    ctx.nodeSizes.set(props.node, { width: rect.width / scale, height: rect.height / scale });
+    const observer = new ResizeObserver((entries) => {
+      const last = entries[entries.length - 1];
+      if (last) ctx.nodeSizes.set(props.node, { width: last.contentRect.width, height: last.contentRect.height });
+      measurePins();
+    });
+    observer.observe(element);
+    measurePins();
+    onCleanup(() => {
+      observer.disconnect();
+      ctx.nodeSizes.delete(props.node);
+    });
+  });
+  createEffect(on([inputs, outputs, () => props.node.state.foldPins], () => queueMicrotask(measurePins), { defer: true }));
+
+  const stopRan = nodeRan.subscribe(props.node, (ran) => {
+    if (ran.id !== props.node.id || ran.schema !== props.node.schema) return;
+    setFlash(1);
+    setTimeout(() => setFlash(0), FLASH_MS);
+  });
+  onCleanup(stopRan);
+
+  const startRename = () => {
+    setEdited(props.node.state.name);
+    setRenaming(true);
+  };
+  const finishRename = () => {
+    const text = edited();
+    if (text !== "") props.node.state.name = text;
+    ctx.save();
+    setRenaming(false);
+  };
+  const pinRef = (pin: AnyPin) => (el: HTMLElement) => {
+    glyphs.set(pin, el);
+    onCleanup(() => {
+      glyphs.delete(pin);
+      ctx.pinPositions.clear(pin);
+    });
+  };
+
+  return (
+    <div
+      ref={element}
+      class="absolute left-0 top-0 flex flex-col rounded-md text-xs text-white"
+      data-node={props.node.id}
+      style={{
+        transform: `translate(${props.node.state.position.x}px, ${props.node.state.position.y}px)`,
+        background: "rgba(0, 0, 0, 0.75)",
+        border: "2px solid rgba(0, 0, 0, 0.75)",
+        "box-shadow": selected() ? `0 0 0 2px ${FOCUS_COLOUR}` : undefined,
+      }}
+      onPointerUp={() => dispatch(ctx, { type: "nodeRelease" })}
+    >
+      <Show
+        when={!renaming()}
+        fallback={
+          <RenameInput
+            value={edited()}
+            onInput={(text, field) => {
+              if (text === "") {
+                setEdited(props.node.schema.name);
+                field.value = props.node.schema.name;
+              } else setEdited(text);
+            }}
+            onDone={finishRename}
+          />
+        }
+      >
+        <ItemContextMenu
+          onOpen={props.onSelected}
+          entries={[
+            { label: "Rename", onSelect: startRename },
+            {
+              label: props.node.state.foldPins ? "Expand" : "Collapse",
+              onSelect: () => {
+                props.node.state.foldPins = !props.node.state.foldPins;
+                ctx.save();
+              },
+            },
+            {
+              label: "Delete",
+              danger: true,
+              onSelect: () => {
+                props.node.graph.deleteNode(props.node);
+                ctx.save();
+              },
+            },
+          ]}
+        >
+          <button
+            type="button"
+            class="flex h-6 w-full items-center whitespace-nowrap rounded-t px-2 text-left font-medium outline-none"
+            data-node-header={props.node.id}
+            style={{ background: nodeHeaderColour(props.node.schema as { variant?: string; type?: string }), opacity: flash() ? 0.5 : 1 }}
+            onPointerDown={(event) => {
+              event.stopPropagation();
+              if (event.button === 0) graph.itemPress(event, { type: "node", id: props.node.id });
+            }}
+            onClick={(event) => {
+              event.preventDefault();
+              event.stopPropagation();
+            }}
+            onDblClick={(event) => {
+              if (!event.ctrlKey && !event.metaKey) startRename();
+            }}
+          >
+            {props.node.state.name}
+          </button>
+        </ItemContextMenu>
+      </Show>
+      <div class="flex flex-row gap-4 p-2">
+        <div class="flex flex-col gap-2.5">
+          <For each={inputs()}>
+            {(pin) => (
+              <div class="flex h-5 flex-row items-center gap-1.5">
+                <PinGlyph pin={pin} ref={pinRef(pin)} />
+                <Show when={pin.name}>
+                  <span>{pin.name}</span>
+                </Show>
+                <Show when={pin instanceof DataInput && !pinIsLinked(pin)}>
+                  <InputValueEditor input={pin as DataInput as unknown as EditableInput} />
+                </Show>
+              </div>
+            )}
+          </For>
+        </div>
+        <div class="ml-auto flex flex-col items-end gap-2.5">
+          <For each={outputs()}>
+            {(pin) => (
+              <div class="flex h-5 flex-row items-center gap-1.5">
+                <Show when={pin.name}>
+                  <span>{pin.name}</span>
+                </Show>
+                <PinGlyph pin={pin} ref={pinRef(pin)} />
+              </div>
+            )}
+          </For>
+        </div>
+      </div>
+      <Show when={somePinHidden()}>
+        <button
+          type="button"
+          class="mx-auto mb-1 px-2 leading-none text-neutral-300"
+          title="Expand node IO"
+          aria-label="Expand node IO"
+          onPointerDown={(event) => event.stopPropagation()}
+          onClick={() => {
+            props.node.state.foldPins = false;
+            ctx.save();
+          }}
+        >
+          •••
+        </button>
+      </Show>
+    </div>
+  );
+}
+
+function RenameInput(props: { value: string; onInput(text: string, field: HTMLInputElement): void; onDone(): void }) {
+  return <RenameField class="h-6 w-full rounded-t bg-neutral-800 px-2 font-medium text-white outline-none ring-2 ring-yellow-500" {...props} />;
+}

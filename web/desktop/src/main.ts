@@ -1,0 +1,25 @@
+import { Dialog, Fs, rpcClient } from "@kestrolune/bridge";
+import toast from "solid-toast";
+import { appCore } from "./appCore";
+import { registerPackages } from "./app/packages";
+import { createProjectPersistence } from "./app/projectPersistence";
+import { createWebSocketServerApi } from "./app/webSocketServerApi";
+
+export { appCore };
+
+export const projectPersistence = createProjectPersistence({
+  core: appCore,
+  store: localStorage,
+  shell: {
+    saveDialog: (options) => Dialog.save(options),
+    openDialog: (options) => Dialog.open(options),
+    askDialog: (message) => Dialog.ask(message),
+    readTextFile: (path) => Fs.readTextFile(path),
+    writeFile: (path, text) => Fs.writeFile(path, text),
+  },
+  notify: { error: (message) => void toast.error(message) },
+});
+
+export const webSocketServerApi = createWebSocketServerApi(rpcClient);
+
+registerPackages(appCore, { webSocketServers: webSocketServerApi, rpc: rpcClient });

@@ -1,0 +1,64 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { createSignal } from "solid-js";
+import { defineStruct, Project, types, type Core } from "@kestrolune/engine";
+import { SidePanel } from "../../src/editor/panels/SidePanel";
+import { VariablesSection } from "../../src/editor/panels/VariablesSection";
+import { defaultSidebarState } from "../../src/editor/panels/storedValue";
+import { mount, typeInto } from "../mount";
+
+let view: ReturnType<typeof mount> | undefined;
+afterEach(() => {
+  view?.dispose();
+  view = undefined;
+  localStorage.clear();
+});
+
+function setup() {
+  localStorage.setItem("sidebar-Project", JSON.stringify(["Project Variables"]));
+  const project = new Project({} as Core);
+  let saves = 0;
+  const [state, setState] = createSignal(defaultSidebarState);
+  view = mount(() => (
+    <SidePanel name="Project" side="left" initialOpen={[]} state={state} setState={setState}>
+      <VariablesSection prefix="Project" owner={project} requestSave={() => saves++} />
+    </SidePanel>
+  ));
+  const block = (name: string) => view!.container.querySelector(`[data-variable="${name}"]`);
+  return { project, container: view.container, block, saves: () => saves };
+}
+
+describe("variables section", () => {
+  it("adds numbered String variables, each add requesting a save, and filters by words", () => {
+    const { project, container, block, saves } = setup();
+    const add = container.querySelector<HTMLButtonElement>('button[title="Add variable"]')!;
+    for (let i = 0; i < 12; i++) add.click();
+    expect(saves()).toBe(12);
+    expect(project.variables[1]!.name).toBe("Variable 2");
+    expect(project.variables[1]!.value).toBe("");
+    typeInto(container.querySelector<HTMLInputElement>('input[placeholder="Search"]')!, "var 2");
+    expect([...container.querySelectorAll("[data-variable]")].map((e) => e.getAttribute("data-variable"))).toEqual([
+      "Variable 2",
+      "Variable 12",
+    ]);
+    expect(block("Variable 3")).toBeNull();
+  });
+
+  it("shows a value editor by type", () => {
+    const { project, block } = setup();
+    const point = defineStruct("Point", (b) => ({ x: b.field("X", types.int) }));
+    project.createVariable({ name: "int", type: types.int, value: 3 });
+    project.createVariable({ name: "empty", type: types.list(types.int), value: [] });
+    project.createVariable({ name: "full", type: types.list(types.int), value: [1] });
+    project.createVariable({ name: "point", type: types.struct(point), value: { x: 1 } });
+    project.createVariable({ name: "maybe", type: types.option(types.int), value: undefined });
+
+    expect(block("int")!.querySelector("input:not([placeholder])")).not.toBeNull();
+    expect(block("empty")!.querySelector("[data-value-json]")!.textContent).toBe("[]");
+    expect(block("empty")!.querySelector('button[title="Reset"]')).toBeNull();
+    block("full")!.querySelector<HTMLButtonElement>('button[title="Reset"]')!.click();
+    expect(project.variables[2]!.value).toEqual([]);
+    expect(block("point")!.querySelector("[data-value-json]")!.textContent).toBe('{\n  "x": 1\n}');
+    expect(block("point")!.querySelector('button[title="Reset"]')).toBeNull();
+    expect(block("maybe")!.querySelector("[data-value-json], input[type=checkbox], pre")).toBeNull();
+  });
+});

@@ -1,0 +1,73 @@
+import { describe, expect, it } from "vitest";
+import { Core, serializeProject } from "@kestrolune/engine";
+import { loadStoredProject } from "../src/app/startupProject";
+import type { KeyValueStore } from "../src/app/storage";
+
+function memoryStore(initial: Record<string, string>, failOn?: (key: string) => boolean) {
+  const data = new Map(Object.entries(initial));
+  const store: KeyValueStore = {
+    getItem: (key) => data.get(key) ?? null,
+    setItem: (key, value) => {
+      if (failOn?.(key)) throw new Error("quota exceeded");
+      data.set(key, value);
+    },
+    removeItem: (key) => void data.delete(key),
+  };
+  return { data, store };
+}
+
+const at = () => new Date("2026-12-13T10:00:00.000Z");
+
+describe("loading the autosaved project at start-up", () => {
+  it("loads a stored project and leaves the stored keys alone", async () => {
+    const source = new Core();
+    source.project.name = "Show";
+    source.project.createGraph({ name: "Intro" });
+    const { data, store } = memoryStore({ project: JSON.stringify(serializeProject(source.project)), currentProjectUrl: '"/p.json"' });
+    const core = new Core();
+    expect(await loadStoredProject(core, store, at)).toEqual({ kind: "loaded" });
+    expect(core.project.name).toBe("Show");
+    expect([...core.project.graphs.values()].map((g) => g.name)).toEqual(["Intro"]);
+    expect(data.get("currentProjectUrl")).toBe('"/p.json"');
+  });
+
+  it("starts at once with a new project when nothing is stored", async () => {
+    const core = new Core();
+    expect(await loadStoredProject(core, memoryStore({}).store, at)).toEqual({ kind: "none" });
+    expect(core.project.name).toBe("New Project");
+  });
+
+  const unknownNode = JSON.stringify({
+    name: "Needs a package",
+    graphIdCounter: 1,
+    graphs: [{ id: 0, name: "G", nodeIdCounter: 1, nodes: [{ id: 0, name: "x", position: { x: 0, y: 0 }, schema: { package: "Missing", id: "Nope" }, defaultValues: {}, properties: {} }], commentBoxes: [], connections: {} }],
+    customEventIdCounter: 0,
+    customEvents: [],
+    counter: 0,
+    resources: [],
+    variables: [],
+  });
+
+  it.each([
+    ["is not JSON", "{ broken"],
+    ["fails the check", JSON.stringify({ graphs: "no" })],
+    ["fails to build", unknownNode],
+  ])("a stored project that %s is set aside, with an empty project and no remembered path", async (_what, text) => {
+    const { data, store } = memoryStore({ project: text, currentProjectUrl: '"/p.json"' });
+    const core = new Core();
+    const outcome = await loadStoredProject(core, store, at);
+    expect(outcome).toMatchObject({ kind: "rescued", key: "project-unreadable-2026-12-13T10:00:00.000Z" });
+    expect(data.get("project-unreadable-2026-12-13T10:00:00.000Z")).toBe(text);
+    expect(data.has("currentProjectUrl")).toBe(false);
+    expect(core.project.graphs.size).toBe(0);
+    expect(core.project.disableSave).toBe(false);
+  });
+
+  it("when the bad text cannot be set aside, saving stays off so it is not overwritten", async () => {
+    const { data, store } = memoryStore({ project: "{ broken" }, (key) => key.startsWith("project-unreadable-"));
+    const core = new Core();
+    expect(await loadStoredProject(core, store, at)).toMatchObject({ kind: "unrescuable" });
+    expect(core.project.disableSave).toBe(true);
+    expect(data.get("project")).toBe("{ broken");
+  });
+});
