@@ -1,6 +1,7 @@
 // A private JACK server ("jackd -d dummy") and devices played by JACK's example clients,
 // for the MIDI tests of the running application.
 import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { openSync, readFileSync, rmSync, writeFileSync, closeSync } from "node:fs";
 
 export interface JackServer {
   name: string;
@@ -24,9 +25,35 @@ function stop(child: ChildProcess): Promise<void> {
 // JACK keeps a machine-wide table of a few server slots and frees the slot of a server
 // that died only when a server of the same name starts: names come from a small pool, and
 // a name in use makes jackd exit at once, so the next one is tried.
+// Test runs of other checkouts on this machine use the same names: a name is claimed with a
+// file naming the claiming process, and a claim whose process has gone is taken over.
+function claim(name: string): (() => void) | undefined {
+  const path = `/tmp/kestrolune-${name}.claim`;
+  for (let attempt = 0; attempt < 2; attempt++) {
+    try {
+      const fd = openSync(path, "wx");
+      writeFileSync(fd, String(process.pid));
+      closeSync(fd);
+      return () => rmSync(path, { force: true });
+    } catch {
+      const owner = Number(readFileSync(path, "utf8") || "0");
+      try {
+        if (owner > 0) process.kill(owner, 0);
+        if (owner > 0) return undefined; // alive: taken
+      } catch {
+        // its process has gone
+      }
+      rmSync(path, { force: true });
+    }
+  }
+  return undefined;
+}
+
 export async function startJack(): Promise<JackServer> {
   for (let i = 0; i < 4; i++) {
     const name = `kl-e2e-midi-${i}`;
+    const release = claim(name);
+    if (!release) continue;
     const env = { JACK_DEFAULT_SERVER: name, JACK_NO_AUDIO_RESERVATION: "1" };
     const server = spawn("jackd", ["-t", "5000", "-n", name, "-d", "dummy", "-r", "48000", "-p", "512"], {
       env: { ...process.env, ...env },
@@ -35,8 +62,17 @@ export async function startJack(): Promise<JackServer> {
     const ready = spawnSync("jack_wait", ["-s", name, "-w", "-t", "10"], { env: { ...process.env, ...env } });
     // A server of this name from another run answers while ours exits: not ours.
     await new Promise((r) => setTimeout(r, 200));
-    if (ready.status === 0 && server.exitCode === null) return { name, env, stop: () => stop(server) };
+    if (ready.status === 0 && server.exitCode === null)
+      return {
+        name,
+        env,
+        stop: async () => {
+          await stop(server);
+          release();
+        },
+      };
     await stop(server);
+    release();
   }
   throw new Error("no JACK server could be started");
 }

@@ -112,6 +112,22 @@ describe("graph editor", () => {
     await page.screenshot({ path: `${output}editor-linked.png` });
   });
 
+  it("starts links at a pin that moved when its node shrank", async () => {
+    // Node 3's value input was linked above, so its value editor went and the node narrowed,
+    // moving its exec output left. A link from there must start at the glyph, not where it was.
+    const execOut = await center(pin(3, "output", "exec"));
+    await dragBetween(execOut, await center(pin(5, "input", "exec")));
+    expect((await linksOf())["3:o:exec"]).toEqual(["5:i:exec"]);
+    await page.waitForFunction(() => document.querySelector('[data-testid="link-layer"]')?.getAttribute("data-drawn-links") === "4");
+    const alpha = await page.evaluate(({ x, y }) => {
+      const canvas = document.querySelector<HTMLCanvasElement>('[data-testid="link-layer"]')!;
+      const box = canvas.getBoundingClientRect();
+      const ratio = canvas.width / box.width;
+      return canvas.getContext("2d")!.getImageData(Math.round((x + 10 - box.left) * ratio), Math.round((y - box.top) * ratio), 1, 1).data[3];
+    }, execOut);
+    expect(alpha).toBeGreaterThan(0);
+  });
+
   it("Ctrl-clicking a data output then three inputs links all three; Escape leaves the mode", async () => {
     await page.keyboard.down("Control");
     await page.click(pin(1, "output", "value"));

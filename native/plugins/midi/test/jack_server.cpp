@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,7 +41,19 @@ JackServer::JackServer() {
   jack_set_error_function([](const char*) {});
   jack_set_info_function([](const char*) {});
   ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-  for (int i = 0; i < kServerNames && !guard_; ++i) try_start(server_name(i));
+  for (int i = 0; i < kServerNames && !guard_; ++i) {
+    // Test runs of other checkouts on this machine use the same names: claim one first.
+    auto lock_path = "/tmp/kestrolune-" + server_name(i) + ".lock";
+    int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    try_start(server_name(i));
+    if (guard_) lock_fd_ = fd;
+    else ::close(fd);
+  }
   if (!guard_) throw std::runtime_error("no JACK server could be started");
   jack_activate(guard_);
 }
@@ -86,7 +99,10 @@ void JackServer::try_start(const std::string& name) {
   stop();
 }
 
-JackServer::~JackServer() { stop(); }
+JackServer::~JackServer() {
+  stop();
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
 
 void JackServer::stop() {
   if (guard_) jack_client_close(guard_);

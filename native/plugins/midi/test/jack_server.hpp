@@ -27,6 +27,7 @@ class JackServer {
 
   std::string name_;
   pid_t pid_ = -1;
+  int lock_fd_ = -1;  // holds the claim on the server name
   jack_client_t* guard_ = nullptr;
 };
 

@@ -1,12 +1,13 @@
-import { createEffect, onCleanup } from "solid-js";
+import { createEffect, createMemo, onCleanup } from "solid-js";
 import { isOutputPin, type XY } from "@kestrolune/engine";
 import { useEditor } from "./context";
-import { linkCurve, type ViewTransform } from "./geometry";
+import { curveMayShow, linkCurve, type ViewTransform } from "./geometry";
 import { useGraph } from "./graphContext";
 import { graphLinks, pinColour, type LinkLine } from "./linkPaths";
 
 interface Frame {
   lines: LinkLine[];
+  preview: LinkLine | undefined;
   view: ViewTransform;
 }
 
@@ -44,26 +45,36 @@ export function LinkLayer(props: { size: { width: number; height: number }; poin
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
     context.clearRect(0, 0, props.size.width, props.size.height);
     context.globalAlpha = 0.75;
-    for (const line of frame.lines) drawLine(context, line, frame.view);
+    // Links wholly outside the view are skipped, so panning a large graph costs what is on screen.
+    const visible = {
+      x: frame.view.translate.x,
+      y: frame.view.translate.y,
+      width: props.size.width / frame.view.scale,
+      height: props.size.height / frame.view.scale,
+    };
+    for (const line of frame.lines) if (curveMayShow(line.from, line.to, visible, frame.view.scale)) drawLine(context, line, frame.view);
+    if (frame.preview) drawLine(context, frame.preview, frame.view);
     canvas.dataset.drawnLinks = String(frame.lines.length);
   };
 
+  // Links are gathered again only when pins, links or centres change; a pan or zoom reuses them.
+  const lines = createMemo(() => graphLinks(graph.model(), (pin) => ctx.pinPositions.get(pin)));
+  const preview = createMemo<LinkLine | undefined>(() => {
+    const state = ctx.state;
+    if (state.status !== "pinDragMode" && state.status !== "connectionAssignMode") return undefined;
+    const start = ctx.pinPositions.get(state.pin);
+    const farClient = state.state.status === "schemaMenuOpen" ? state.state.position : props.pointer();
+    if (!start || !farClient) return undefined;
+    const far = graph.toGraphSpace(farClient);
+    const colour = pinColour(state.pin);
+    return isOutputPin(state.pin) ? { from: start, to: far, colour } : { from: far, to: start, colour };
+  });
+
   createEffect(() => {
     const view = { translate: { ...graph.state.translate }, scale: graph.state.scale };
-    const lines = graphLinks(graph.model(), (pin) => ctx.pinPositions.get(pin));
-    const state = ctx.state;
-    if (state.status === "pinDragMode" || state.status === "connectionAssignMode") {
-      const start = ctx.pinPositions.get(state.pin);
-      const farClient = state.state.status === "schemaMenuOpen" ? state.state.position : props.pointer();
-      if (start && farClient) {
-        const far = graph.toGraphSpace(farClient);
-        const colour = pinColour(state.pin);
-        lines.push(isOutputPin(state.pin) ? { from: start, to: far, colour } : { from: far, to: start, colour });
-      }
-    }
     void props.size.width;
     void props.size.height;
-    pending = { lines, view };
+    pending = { lines: lines(), preview: preview(), view };
     if (frameRequest === 0) frameRequest = requestAnimationFrame(draw);
   });
   onCleanup(() => cancelAnimationFrame(frameRequest));

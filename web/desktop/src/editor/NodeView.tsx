@@ -59,7 +59,9 @@ export function NodeView(props: { node: Node; onSelected(): void }) {
       ctx.nodeSizes.delete(props.node);
     });
   });
-  createEffect(on([inputs, outputs, () => props.node.state.foldPins], () => queueMicrotask(measurePins), { defer: true }));
+  // Linking or unlinking a pin shows or hides value editors; measure once that layout has settled.
+  const linkedPins = () => [...props.node.state.inputs, ...props.node.state.outputs].map((pin) => pinIsLinked(pin));
+  createEffect(on([inputs, outputs, () => props.node.state.foldPins, linkedPins], () => requestAnimationFrame(measurePins), { defer: true }));
 
   const stopRan = nodeRan.subscribe(props.node, (ran) => {
     if (ran.id !== props.node.id || ran.schema !== props.node.schema) return;

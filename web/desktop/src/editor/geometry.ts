@@ -140,3 +140,17 @@ export function resizeBox(corner: Corner, start: { position: XY; size: XY }, p: 
       return { position: { x: p.x, y: p.y }, size: { x: w - (p.x - x), y: h - (p.y - y) } };
   }
 }
+
+/**
+ * Whether a link's curve may cross the visible graph rectangle. The curve stays within the box of
+ * its end and control points; the controls lie the bend (half the run, or at most 200 layer
+ * pixels) right of the output and left of the input.
+ */
+export function curveMayShow(a: XY, b: XY, visible: { x: number; y: number; width: number; height: number }, scale: number): boolean {
+  const bend = Math.abs(Math.min(200 / scale, (a.x - b.x) / 2));
+  const left = Math.min(a.x, b.x, b.x - bend);
+  const right = Math.max(a.x, b.x, a.x + bend);
+  const top = Math.min(a.y, b.y);
+  const bottom = Math.max(a.y, b.y);
+  return right >= visible.x && left <= visible.x + visible.width && bottom >= visible.y && top <= visible.y + visible.height;
+}

@@ -4,6 +4,7 @@ import {
   linkCurve,
   panIsActive,
   panTranslate,
+  curveMayShow,
   resizeBox,
   snap,
   toGraphSpace,
@@ -123,5 +124,21 @@ describe("comment box resize", () => {
     ["topLeft", { x: 400, y: 300 }, { x: 400, y: 300 }, { x: -100, y: -100 }],
   ] as const)("%s to %o", (corner, p, position, size) => {
     expect(resizeBox(corner, start, p)).toEqual({ position, size });
+  });
+});
+
+describe("link culling", () => {
+  const visible = { x: 0, y: 0, width: 100, height: 100 };
+  it.each([
+    ["inside", { x: 10, y: 10 }, { x: 90, y: 90 }, 1, true],
+    ["crossing the view", { x: -500, y: 50 }, { x: 500, y: 50 }, 1, true],
+    ["wholly to the right", { x: 150, y: 10 }, { x: 300, y: 10 }, 1, false],
+    ["wholly below", { x: 10, y: 150 }, { x: 90, y: 190 }, 1, false],
+    ["a backward link whose loop reaches into the view", { x: -60, y: 50 }, { x: -300, y: 50 }, 1, true],
+    ["a longer loop further away stays out at scale 1", { x: -250, y: 50 }, { x: -1500, y: 50 }, 1, false],
+    ["its loop is 200 pixels, so wider in graph units when zoomed out", { x: -250, y: 50 }, { x: -1500, y: 50 }, 0.5, true],
+    ["a forward link does not overshoot its ends", { x: -300, y: 50 }, { x: -10, y: 50 }, 1, false],
+  ] as const)("%s", (_name, a, b, scale, shown) => {
+    expect(curveMayShow(a, b, visible, scale)).toBe(shown);
   });
 });

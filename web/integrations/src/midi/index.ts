@@ -1,3 +1,4 @@
 export * from "./access";
 export * from "./host";
 export * from "./messages";
+export * from "./package";
