@@ -1,5 +1,7 @@
 #include "shell_context.hpp"
 
+#include "window_icon.hpp"
+
 #include <span>
 
 std::span<const kestrolune::shell::EmbeddedAsset> page_assets();
@@ -29,6 +31,8 @@ shell::ShellConfig shell_context() {
   config.window.user_agent = "Kestrolune/0.0";
   config.window.width = 800;
   config.window.height = 600;
+  config.window.icon_rgba = window_icon_rgba();
+  config.window.icon_size = 32;
   config.content_security_policy = content_security_policy();
   config.updater.active = true;
   config.updater.endpoint = std::string(KESTROLUNE_UPDATE_HOST) +

@@ -125,6 +125,15 @@ class GtkBackend final : public Backend {
     gtk_window_set_resizable(GTK_WINDOW(w->window), config.resizable);
     gtk_window_set_decorated(GTK_WINDOW(w->window), config.decorations);
     gtk_window_set_accept_focus(GTK_WINDOW(w->window), TRUE);
+    if (config.icon_size > 0 &&
+        config.icon_rgba.size() == static_cast<std::size_t>(config.icon_size) * config.icon_size * 4) {
+      GBytes* pixels = g_bytes_new(config.icon_rgba.data(), config.icon_rgba.size());
+      GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, config.icon_size,
+                                                  config.icon_size, config.icon_size * 4);
+      gtk_window_set_icon(GTK_WINDOW(w->window), icon);
+      g_object_unref(icon);
+      g_bytes_unref(pixels);
+    }
     gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
     g_signal_connect(w->window, "delete-event", G_CALLBACK(&GtkBackend::on_delete_event), w.get());
     g_signal_connect(w->window, "destroy", G_CALLBACK(&GtkBackend::on_destroy), w.get());

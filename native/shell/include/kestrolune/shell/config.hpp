@@ -26,6 +26,8 @@ struct WindowConfig {
   double height = 600;
   std::optional<int> x;  // none: the system places the window
   std::optional<int> y;
+  std::span<const std::uint8_t> icon_rgba;  // square, 8-bit RGBA; empty: the system's icon
+  int icon_size = 0;
   bool resizable = true;
   bool decorations = true;
   bool visible = true;
