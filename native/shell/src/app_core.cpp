@@ -426,7 +426,19 @@ boost::asio::any_io_executor AppCore::executor() {
     runtime_work_ = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
         runtime_.get_executor());
     const unsigned count = std::max(2u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < count; ++i) runtime_threads_.emplace_back([this] { runtime_.run(); });
+    for (unsigned i = 0; i < count; ++i) {
+      runtime_threads_.emplace_back([this] {
+        // A task that throws must not take a worker, and with it the process, down.
+        for (;;) {
+          try {
+            runtime_.run();
+            return;
+          } catch (...) {
+            // The host keeps no log; the failed task's page call is rejected by its Invoke.
+          }
+        }
+      });
+    }
   });
   return runtime_.get_executor();
 }
