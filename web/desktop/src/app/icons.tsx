@@ -1,22 +1,4 @@
-import type { JSX } from "solid-js";
-
-type IconProps = JSX.SvgSVGAttributes<SVGSVGElement>;
-
-function Icon(props: IconProps & { children: JSX.Element }) {
-  return (
-    <svg
-      xmlns="http://www.w3.org/2000/svg"
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      stroke-width="2"
-      stroke-linecap="round"
-      stroke-linejoin="round"
-      aria-hidden="true"
-      {...props}
-    />
-  );
-}
+import { Icon, type IconProps } from "../ui/icons";
 
 export const SaveIcon = (props: IconProps) => (
   <Icon {...props}>

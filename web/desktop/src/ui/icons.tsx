@@ -1,8 +1,8 @@
 import type { JSX } from "solid-js";
 
-type IconProps = JSX.SvgSVGAttributes<SVGSVGElement>;
+export type IconProps = JSX.SvgSVGAttributes<SVGSVGElement>;
 
-function Icon(props: IconProps & { children: JSX.Element }) {
+export function Icon(props: IconProps & { children: JSX.Element }) {
   return (
     <svg
       xmlns="http://www.w3.org/2000/svg"
