@@ -29,7 +29,7 @@ export class IOBuilder {
   dataInput<T extends BaseType>(args: { id: string; name?: string; type: T; fetchSuggestions?: Suggestions }): DataInput<T> {
     return untrack(() => {
       const reused = this.reuse(this.previous?.inputs, (pin) => pin instanceof DataInput && pin.id === args.id && pin.type.eq(args.type));
-      const pin = (reused as DataInput<T> | undefined) ?? new DataInput({ node: this.node, ...args });
+      const pin = (reused as DataInput<T> | undefined) ?? new DataInput({ node: this.node, id: args.id, name: args.name, type: args.type, fetchSuggestions: args.fetchSuggestions });
       if (reused) {
         pin.name = args.name;
         pin.fetchSuggestions = args.fetchSuggestions;
@@ -42,7 +42,7 @@ export class IOBuilder {
   dataOutput<T extends BaseType>(args: { id: string; name?: string; type: T }): DataOutput<T> {
     return untrack(() => {
       const reused = this.reuse(this.previous?.outputs, (pin) => pin instanceof DataOutput && pin.id === args.id && pin.type.eq(args.type));
-      const pin = (reused as DataOutput<T> | undefined) ?? new DataOutput({ node: this.node, ...args });
+      const pin = (reused as DataOutput<T> | undefined) ?? new DataOutput({ node: this.node, id: args.id, name: args.name, type: args.type });
       if (reused) pin.name = args.name;
       this.outputs.push(pin);
       return pin;
@@ -62,7 +62,7 @@ export class IOBuilder {
   execOutput(args: { id: string; name?: string }): ExecOutput {
     return untrack(() => {
       const reused = this.reuse(this.previous?.outputs, (pin) => pin instanceof ExecOutput && pin.id === args.id);
-      const pin = (reused as ExecOutput | undefined) ?? new ExecOutput({ node: this.node, ...args });
+      const pin = (reused as ExecOutput | undefined) ?? new ExecOutput({ node: this.node, id: args.id, name: args.name });
       if (reused) pin.name = args.name;
       this.outputs.push(pin);
       return pin;
@@ -72,7 +72,7 @@ export class IOBuilder {
   scopeInput(args: { id: string; name?: string }): ScopeInput {
     return untrack(() => {
       const reused = this.reuse(this.previous?.inputs, (pin) => pin instanceof ScopeInput && pin.id === args.id);
-      const pin = (reused as ScopeInput | undefined) ?? new ScopeInput({ node: this.node, ...args });
+      const pin = (reused as ScopeInput | undefined) ?? new ScopeInput({ node: this.node, id: args.id, name: args.name });
       if (reused) pin.name = args.name;
       this.inputs.push(pin);
       return pin;

@@ -1,30 +1,35 @@
 import { ReactiveSet } from "@solid-primitives/set";
-import { createComputed, createMemo, createSignal, mapArray, onCleanup, untrack, type Accessor, type Setter } from "solid-js";
-import { None, Some, type Option } from "../option/option";
+import { createComputed, createMemo, getListener, mapArray, onCleanup, untrack, type Accessor } from "solid-js";
+import { Maybe, None, Some, type Option } from "../option/option";
 import type { Node } from "../model/node";
 import { makePinRef, parsePinRef, type PinRef } from "../model/pinRef";
 import type { BaseType } from "../types/base";
 import { PrimitiveType, type PrimitiveVariant } from "../types/primitive";
+import { LazySignal } from "../util/lazySignal";
 import { createOwnRoot, type OwnRoot } from "../util/root";
 import { WildcardType } from "../wildcard/wildcardType";
 import { linkConnectionTypes } from "./linkConnectionTypes";
 import type { ScopeDefinition } from "./scope";
 
-export type Suggestions = () => Promise<string[]> | string[];
+// Pins are cheap until something needs them to react: their fields become signals on the first
+// reactive read, and an output starts following the graph's link table only once a link from it
+// is stored (the graph tells it) or something watches its links. Until then every view is worked
+// out from the table on each read, which gives the same answers.
 
-/** A signal-backed field, so reading it inside a memo or effect subscribes to it. */
-function field<T>(initial: T): [Accessor<T>, Setter<T>] {
-  return createSignal<T>(initial, { equals: false });
-}
+export type Suggestions = () => Promise<string[]> | string[];
 
 function samePins<T>(a: readonly T[], b: readonly T[]): boolean {
   return a.length === b.length && a.every((pin, index) => pin === b[index]);
 }
 
-/** The pins linked from an output, resolved against the node's graph at every read. */
+function sameOption<T>(a: Option<T>, b: Option<T>): boolean {
+  return a.eq(b);
+}
+
+/** The input pins linked from an output, resolved against the node's graph at every read. */
 function linkedInputs(node: Node, ref: PinRef): unknown[] {
   const list = node.graph.connections.get(ref);
-  if (list === undefined) return [];
+  if (list === undefined || list.length === 0) return [];
   const pins: unknown[] = [];
   for (const target of list) {
     const { nodeId, type, ioId } = parsePinRef(target);
@@ -35,32 +40,91 @@ function linkedInputs(node: Node, ref: PinRef): unknown[] {
   return pins;
 }
 
+function linkedDataInputs(output: DataOutput): DataInput[] {
+  return linkedInputs(output.node, output.ref).filter((pin): pin is DataInput => pin instanceof DataInput);
+}
+
+/** The first linked input when it is of the class the link kind needs. */
+function firstLinked<P>(node: Node, ref: PinRef, kind: abstract new (...args: never[]) => P): P | undefined {
+  const first = linkedInputs(node, ref)[0];
+  return first instanceof kind ? first : undefined;
+}
+
+function hasStoredLinks(node: Node, ref: PinRef): boolean {
+  return untrack(() => node.graph.connections.has(ref));
+}
+
 abstract class Pin {
-  private readonly nameField: [Accessor<string | undefined>, Setter<string | undefined>];
+  private readonly nameField: LazySignal<string | undefined>;
+  private refText: PinRef | undefined;
 
   constructor(
     readonly node: Node,
     readonly id: string,
     name: string | undefined,
   ) {
-    this.nameField = field(name);
+    this.nameField = new LazySignal(name);
   }
 
+  protected abstract readonly side: "i" | "o";
+
+  get ref(): PinRef {
+    return (this.refText ??= makePinRef(this.node.id, this.side, this.id));
+  }
   get name(): string | undefined {
-    return this.nameField[0]();
+    return this.nameField.get();
   }
   set name(name: string | undefined) {
-    this.nameField[1](() => name);
+    this.nameField.set(name);
   }
 }
 
+/** A pin with reactive work of its own, made when first needed and ended by `dispose`. */
 abstract class OwnedPin extends Pin {
-  protected readonly root: OwnRoot = createOwnRoot();
+  private root: OwnRoot | undefined;
+  private disposed = false;
 
   /** Ends the pin's reactive work. */
   dispose(): void {
-    this.root.dispose();
+    this.disposed = true;
+    this.root?.dispose();
+    this.root = undefined;
   }
+
+  /** Runs fn in the pin's own root, unless the pin has ended; false then. */
+  protected withinRoot(fn: () => void): boolean {
+    if (this.disposed) return false;
+    (this.root ??= createOwnRoot()).run(fn);
+    return true;
+  }
+}
+
+/** An output pin; the graph activates it when it stores a link from it. */
+abstract class LinkingOutput extends OwnedPin {
+  protected readonly side = "o" as const;
+  private active = false;
+
+  constructor(node: Node, id: string, name: string | undefined) {
+    super(node, id, name);
+  }
+
+  /** Call at the end of a subclass constructor: a link stored before the pin existed takes effect now. */
+  protected activateIfLinked(): void {
+    if (hasStoredLinks(this.node, this.ref)) this.activate();
+  }
+
+  /** @internal Starts following the graph's links from this pin; called by the graph when it stores one. */
+  activate(): void {
+    if (this.active) return;
+    this.active = this.withinRoot(() => this.follow());
+  }
+
+  protected get isActive(): boolean {
+    return this.active;
+  }
+
+  /** The reactive work that keeps the linked inputs' side of each link up to date. */
+  protected abstract follow(): void;
 }
 
 function fitsPrimitive(value: unknown, variant: PrimitiveVariant): boolean {
@@ -77,225 +141,228 @@ function fitsPrimitive(value: unknown, variant: PrimitiveVariant): boolean {
 
 export class DataInput<TType extends BaseType = BaseType> extends OwnedPin {
   readonly variant = "Data" as const;
+  protected readonly side = "i" as const;
   fetchSuggestions: Suggestions | undefined;
-  /** The linked output; written by that output. */
-  readonly connection: Accessor<Option<DataOutput>>;
-  private readonly setConnection: Setter<Option<DataOutput>>;
-  private readonly typeField: [Accessor<BaseType>, Setter<BaseType>];
-  private readonly defaultField: [Accessor<unknown>, Setter<unknown>];
+  private readonly typeField: LazySignal<BaseType>;
+  private readonly defaultField: LazySignal<unknown>;
+  private readonly connectionField = new LazySignal<Option<DataOutput>>(None);
+  private followsWildcard = false;
 
   constructor(args: { node: Node; id: string; name?: string; type: TType; fetchSuggestions?: Suggestions }) {
     super(args.node, args.id, args.name);
     this.fetchSuggestions = args.fetchSuggestions;
-    this.typeField = field<BaseType>(args.type);
-    this.defaultField = field<unknown>(args.type instanceof PrimitiveType ? args.type.default() : null);
-    [this.connection, this.setConnection] = createSignal<Option<DataOutput>>(None);
-    this.root.run(() => this.followWildcardDefault());
+    this.typeField = new LazySignal<BaseType>(args.type);
+    this.defaultField = new LazySignal<unknown>(args.type instanceof PrimitiveType ? args.type.default() : null);
+    if (args.type instanceof WildcardType) this.followWildcardDefault();
   }
 
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "i", this.id);
+  /** The linked output; written by that output. */
+  connection(): Option<DataOutput> {
+    return this.connectionField.get();
   }
+
   get type(): TType {
-    return this.typeField[0]() as TType;
+    return this.typeField.get() as TType;
   }
   set type(type: TType) {
-    this.typeField[1](() => type);
+    this.typeField.set(type);
+    if (type instanceof WildcardType) this.followWildcardDefault();
   }
   get defaultValue(): unknown {
-    return this.defaultField[0]();
+    return this.defaultField.get();
   }
   set defaultValue(value: unknown) {
-    this.defaultField[1](() => value);
+    this.defaultField.set(value);
   }
 
   /** Sets the default and marks the project modified, unless it already holds this very value. */
   setDefaultValue(value: unknown): void {
-    if (untrack(() => this.defaultValue) === value) return;
+    if (this.defaultField.peek() === value) return;
     this.defaultValue = value;
     this.node.graph.project.emit("modified");
   }
 
   /** @internal Called by the linked output. */
   attach(output: DataOutput): void {
-    this.setConnection(Some(output));
+    this.connectionField.set(Some(output));
   }
 
   /** @internal Called by an output whose link to this input ended. */
   detach(output: DataOutput): void {
-    if (untrack(this.connection).value === output) this.setConnection(None);
+    if (this.connectionField.peek().value === output) this.connectionField.set(None);
   }
 
   /**
    * A wildcard-typed input takes a default that fits what the wildcard resolves to. A held
    * default that does not fit a new primitive type (0 for a String) is replaced by that
-   * type's default; one that fits (0 from Int to Float) is kept.
+   * type's default; one that fits (0 from Int to Float) is kept. Inputs of other types never
+   * change their default by themselves, so only wildcard-typed ones pay for this.
    */
   private followWildcardDefault(): void {
-    let lastSeen: PrimitiveVariant | undefined;
-    createComputed(() => {
-      const type = this.type;
-      if (!(type instanceof WildcardType)) return;
-      const resolved = type.wildcard.value();
-      if (resolved.isNone()) return;
-      const target = resolved.value;
-      untrack(() => {
-        if (target instanceof PrimitiveType) {
-          const variant = target.primitiveVariant();
-          if (variant === lastSeen) return;
-          lastSeen = variant;
-          const current = this.defaultValue;
-          if (current === null || current === undefined || !fitsPrimitive(current, variant)) {
-            this.defaultValue = target.default();
+    if (this.followsWildcard) return;
+    this.followsWildcard = this.withinRoot(() => {
+      let lastSeen: PrimitiveVariant | undefined;
+      createComputed(() => {
+        const type = this.type;
+        if (!(type instanceof WildcardType)) return;
+        const resolved = type.wildcard.value();
+        if (resolved.isNone()) return;
+        const target = resolved.value;
+        untrack(() => {
+          if (target instanceof PrimitiveType) {
+            const variant = target.primitiveVariant();
+            if (variant === lastSeen) return;
+            lastSeen = variant;
+            const current = this.defaultValue;
+            if (current === null || current === undefined || !fitsPrimitive(current, variant)) {
+              this.defaultValue = target.default();
+            }
+          } else {
+            lastSeen = undefined;
+            this.defaultValue = null;
           }
-        } else {
-          lastSeen = undefined;
-          this.defaultValue = null;
-        }
+        });
       });
     });
   }
 }
 
-export class DataOutput<TType extends BaseType = BaseType> extends OwnedPin {
+export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput {
   readonly variant = "Data" as const;
-  /** The linked data inputs, in link order. */
-  readonly connections: Accessor<DataInput[]>;
-  private readonly typeField: [Accessor<BaseType>, Setter<BaseType>];
+  private readonly typeField: LazySignal<BaseType>;
+  private linked: Accessor<DataInput[]> | undefined;
 
   constructor(args: { node: Node; id: string; name?: string; type: TType }) {
     super(args.node, args.id, args.name);
-    this.typeField = field<BaseType>(args.type);
-    this.connections = this.root.run(() =>
-      createMemo(
-        () => linkedInputs(this.node, this.ref).filter((pin): pin is DataInput => pin instanceof DataInput),
-        [],
-        { equals: samePins },
-      ),
-    );
-    this.root.run(() => {
-      const linked = mapArray(this.connections, (input) => {
+    this.typeField = new LazySignal<BaseType>(args.type);
+    this.activateIfLinked();
+  }
+
+  /** The linked data inputs, in link order. */
+  connections(): DataInput[] {
+    if (this.linked === undefined && getListener() !== null) this.activate();
+    return this.linked === undefined ? linkedDataInputs(this) : this.linked();
+  }
+
+  get type(): TType {
+    return this.typeField.get() as TType;
+  }
+  set type(type: TType) {
+    this.typeField.set(type);
+  }
+
+  protected follow(): void {
+    const linked = createMemo(() => linkedDataInputs(this), [], { equals: samePins });
+    this.linked = linked;
+    createComputed(
+      mapArray(linked, (input) => {
         untrack(() => input.attach(this));
         linkConnectionTypes(this, input);
         onCleanup(() => untrack(() => input.detach(this)));
         return input;
-      });
-      createComputed(linked);
-    });
-  }
-
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "o", this.id);
-  }
-  get type(): TType {
-    return this.typeField[0]() as TType;
-  }
-  set type(type: TType) {
-    this.typeField[1](() => type);
+      }),
+    );
   }
 }
 
 export class ExecInput extends Pin {
   readonly variant = "Exec" as const;
+  protected readonly side = "i" as const;
   /** The linked exec outputs; written by those outputs. */
   readonly connections = new ReactiveSet<ExecOutput>();
-
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "i", this.id);
-  }
 }
 
-export class ExecOutput extends OwnedPin {
+export class ExecOutput extends LinkingOutput {
   readonly variant = "Exec" as const;
-  readonly connection: Accessor<Option<ExecInput>>;
+  private readonly connectionField = new LazySignal<Option<ExecInput>>(None, sameOption);
 
   constructor(args: { node: Node; id: string; name?: string }) {
     super(args.node, args.id, args.name);
-    this.connection = this.root.run(() =>
-      createMemo<Option<ExecInput>>(
-        () => {
-          const first = linkedInputs(this.node, this.ref)[0];
-          return first instanceof ExecInput ? Some(first) : None;
-        },
-        None,
-        { equals: (a, b) => a.eq(b) },
-      ),
-    );
-    this.root.run(() =>
-      createComputed(() => {
-        const input = this.connection();
-        if (input.isNone()) return;
-        untrack(() => input.value.connections.add(this));
-        onCleanup(() => input.value.connections.delete(this));
-      }),
-    );
+    this.activateIfLinked();
   }
 
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "o", this.id);
+  /** The linked exec input. */
+  connection(): Option<ExecInput> {
+    if (!this.isActive && getListener() !== null) this.activate();
+    return this.isActive ? this.connectionField.get() : Maybe(firstLinked(this.node, this.ref, ExecInput));
+  }
+
+  protected follow(): void {
+    let attached: ExecInput | undefined;
+    createComputed(() => {
+      const input = firstLinked(this.node, this.ref, ExecInput);
+      if (input === attached) return;
+      untrack(() => {
+        attached?.connections.delete(this);
+        attached = input;
+        this.connectionField.set(Maybe(input));
+        input?.connections.add(this);
+      });
+    });
+    onCleanup(() => attached?.connections.delete(this));
   }
 }
 
 export class ScopeInput extends OwnedPin {
   readonly variant = "Scope" as const;
-  /** The linked scope output; written by that output. */
-  readonly connection: Accessor<Option<ScopeOutput>>;
-  private readonly setConnection: Setter<Option<ScopeOutput>>;
-  /** The definition of the linked output's scope. */
-  readonly scope: Accessor<Option<ScopeDefinition>>;
+  protected readonly side = "i" as const;
+  private readonly connectionField = new LazySignal<Option<ScopeOutput>>(None, sameOption);
 
   constructor(args: { node: Node; id: string; name?: string }) {
     super(args.node, args.id, args.name);
-    [this.connection, this.setConnection] = createSignal<Option<ScopeOutput>>(None, { equals: (a, b) => a.eq(b) });
-    this.scope = () => this.connection().map((output) => output.scope);
   }
 
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "i", this.id);
+  /** The linked scope output; written by that output. */
+  connection(): Option<ScopeOutput> {
+    return this.connectionField.get();
+  }
+
+  /** The definition of the linked output's scope. */
+  scope(): Option<ScopeDefinition> {
+    return this.connection().map((output) => output.scope);
   }
 
   /** @internal */
   attach(output: ScopeOutput): void {
-    this.setConnection(Some(output));
+    this.connectionField.set(Some(output));
   }
 
   /** @internal */
   detach(output: ScopeOutput): void {
-    if (untrack(this.connection).value === output) this.setConnection(None);
+    if (this.connectionField.peek().value === output) this.connectionField.set(None);
   }
 }
 
-export class ScopeOutput extends OwnedPin {
+export class ScopeOutput extends LinkingOutput {
   readonly variant = "Scope" as const;
-  readonly connection: Accessor<Option<ScopeInput>>;
+  readonly scope: ScopeDefinition;
+  private readonly connectionField = new LazySignal<Option<ScopeInput>>(None, sameOption);
 
   constructor(args: { node: Node; id: string; name?: string; scope: ScopeDefinition }) {
     super(args.node, args.id, args.name);
     this.scope = args.scope;
-    this.connection = this.root.run(() =>
-      createMemo<Option<ScopeInput>>(
-        () => {
-          const first = linkedInputs(this.node, this.ref)[0];
-          return first instanceof ScopeInput ? Some(first) : None;
-        },
-        None,
-        { equals: (a, b) => a.eq(b) },
-      ),
-    );
-    this.root.run(() =>
-      createComputed(() => {
-        const input = this.connection();
-        if (input.isNone()) return;
-        untrack(() => input.value.attach(this));
-        onCleanup(() => untrack(() => input.value.detach(this)));
-      }),
-    );
+    this.activateIfLinked();
   }
 
-  readonly scope: ScopeDefinition;
+  /** The linked scope input. */
+  connection(): Option<ScopeInput> {
+    if (!this.isActive && getListener() !== null) this.activate();
+    return this.isActive ? this.connectionField.get() : Maybe(firstLinked(this.node, this.ref, ScopeInput));
+  }
 
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "o", this.id);
+  protected follow(): void {
+    let attached: ScopeInput | undefined;
+    createComputed(() => {
+      const input = firstLinked(this.node, this.ref, ScopeInput);
+      if (input === attached) return;
+      untrack(() => {
+        attached?.detach(this);
+        attached = input;
+        this.connectionField.set(Maybe(input));
+        input?.attach(this);
+      });
+    });
+    onCleanup(() => untrack(() => attached?.detach(this)));
   }
 }
 

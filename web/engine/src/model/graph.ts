@@ -9,6 +9,7 @@ import { Disposable } from "../util/disposable";
 import { CommentBox } from "./commentBox";
 import { appendLink, createLinkMap, removeLink, type LinkMap } from "./links";
 import { Node } from "./node";
+import { parsePinRef, type PinRef } from "./pinRef";
 import type { Project } from "./project";
 import { nodesInRect, type MeasureNode } from "./rect";
 import { Variable } from "./variable";
@@ -19,7 +20,7 @@ export class Graph extends Disposable {
   readonly commentBoxes = new ReactiveMap<number, CommentBox>();
   readonly variables: Variable[] = createMutable<Variable[]>([]);
   /** Every link of the graph, once: output `PinRef` to input `PinRef`s. Pins derive their views from it. */
-  connections: LinkMap = createLinkMap();
+  readonly connections: LinkMap = createLinkMap((output) => this.outputLinked(output));
   /** Shared by nodes, comment boxes and graph variables. */
   idCounter = 0;
   private readonly state: { name: string };
@@ -139,6 +140,13 @@ export class Graph extends Disposable {
       });
       this.project.emit("modified");
     });
+  }
+
+  /** An output pin follows its links only from the first one stored; this starts it. */
+  private outputLinked(ref: PinRef): void {
+    const { nodeId, type, ioId } = parsePinRef(ref);
+    if (type !== "o") return;
+    untrack(() => this.nodes.get(nodeId)?.output(ioId))?.activate();
   }
 
   rename(name: string): Promise<void> {

@@ -5,10 +5,21 @@ import type { PinRef } from "./pinRef";
  * A graph's links: output `PinRef` to the input `PinRef`s linked to it. Lists are frozen and
  * replaced whole on every change, so the map's own reactivity covers them.
  */
-export type LinkMap = ReactiveMap<PinRef, readonly PinRef[]>;
+export class LinkMap extends ReactiveMap<PinRef, readonly PinRef[]> {
+  /** @param onStore told after every store under an output, so that output can start following it */
+  constructor(private readonly onStore?: (output: PinRef) => void) {
+    super();
+  }
 
-export function createLinkMap(): LinkMap {
-  return new ReactiveMap();
+  override set(output: PinRef, inputs: readonly PinRef[]): this {
+    super.set(output, inputs);
+    this.onStore?.(output);
+    return this;
+  }
+}
+
+export function createLinkMap(onStore?: (output: PinRef) => void): LinkMap {
+  return new LinkMap(onStore);
 }
 
 /** Appends a link, making the output's list when it is new. */

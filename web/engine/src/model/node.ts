@@ -62,6 +62,11 @@ function initialProperties(schema: Schema, given: Record<string, unknown> | unde
   return properties;
 }
 
+function findPin<P extends { id: string }>(pins: readonly P[], id: string): P | undefined {
+  for (const pin of pins) if (pin.id === id) return pin;
+  return undefined;
+}
+
 export class Node extends Disposable {
   readonly state: NodeState;
   /** The object behind `state`; read directly where nothing needs to subscribe. */
@@ -104,11 +109,20 @@ export class Node extends Disposable {
   }
 
   input(id: string): InputPin | undefined {
-    return this.state.inputs.find((pin) => pin.id === id);
+    return findPin(this.pinList("inputs"), id);
   }
 
   output(id: string): OutputPin | undefined {
-    return this.state.outputs.find((pin) => pin.id === id);
+    return findPin(this.pinList("outputs"), id);
+  }
+
+  /**
+   * The current inputs or outputs. A build always installs a new list, so a reactive reader
+   * subscribes to the list as a whole instead of to each of its entries.
+   */
+  private pinList<K extends "inputs" | "outputs">(side: K): NodeState[K] {
+    if (getListener() !== null) void this.state[side];
+    return this.rawState[side];
   }
 
   setPosition(position: XY): void {
