@@ -1,5 +1,5 @@
 import { ReactiveSet } from "@solid-primitives/set";
-import { createComputed, createMemo, getListener, mapArray, onCleanup, untrack, type Accessor } from "solid-js";
+import { createComputed, getListener, onCleanup, untrack } from "solid-js";
 import { Maybe, None, Some, type Option } from "../option/option";
 import type { Node } from "../model/node";
 import { makePinRef, parsePinRef, type PinRef } from "../model/pinRef";
@@ -8,7 +8,8 @@ import { PrimitiveType, type PrimitiveVariant } from "../types/primitive";
 import { LazySignal } from "../util/lazySignal";
 import { createOwnRoot, type OwnRoot } from "../util/root";
 import { WildcardType } from "../wildcard/wildcardType";
-import { linkConnectionTypes } from "./linkConnectionTypes";
+import { connectTypes, disconnectTypes } from "../wildcard/connectTypes";
+import { detached } from "../wildcard/detached";
 import type { ScopeDefinition } from "./scope";
 
 // Pins are cheap until something needs them to react: their fields become signals on the first
@@ -143,7 +144,8 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin {
   readonly variant = "Data" as const;
   protected readonly side = "i" as const;
   fetchSuggestions: Suggestions | undefined;
-  private readonly typeField: LazySignal<BaseType>;
+  /** @internal */
+  readonly typeField: LazySignal<BaseType>;
   private readonly defaultField: LazySignal<unknown>;
   private readonly connectionField = new LazySignal<Option<DataOutput>>(None);
   private followsWildcard = false;
@@ -166,6 +168,7 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin {
   }
   set type(type: TType) {
     this.typeField.set(type);
+    this.connectionField.peek().value?.relinkTypes(this);
     if (type instanceof WildcardType) this.followWildcardDefault();
   }
   get defaultValue(): unknown {
@@ -230,7 +233,9 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin {
 export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput {
   readonly variant = "Data" as const;
   private readonly typeField: LazySignal<BaseType>;
-  private linked: Accessor<DataInput[]> | undefined;
+  private readonly linkedField = new LazySignal<DataInput[]>([], samePins);
+  /** The type pairs each link keeps linked (one per link, a list can name an input twice). */
+  private readonly typeLinks = new Map<DataInput, [BaseType, BaseType][]>();
 
   constructor(args: { node: Node; id: string; name?: string; type: TType }) {
     super(args.node, args.id, args.name);
@@ -240,8 +245,8 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
 
   /** The linked data inputs, in link order. */
   connections(): DataInput[] {
-    if (this.linked === undefined && getListener() !== null) this.activate();
-    return this.linked === undefined ? linkedDataInputs(this) : this.linked();
+    if (!this.isActive && getListener() !== null) this.activate();
+    return this.isActive ? this.linkedField.get() : linkedDataInputs(this);
   }
 
   get type(): TType {
@@ -249,19 +254,64 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
   }
   set type(type: TType) {
     this.typeField.set(type);
+    for (const input of this.typeLinks.keys()) this.relinkTypes(input);
   }
 
+  /** @internal Links the types again after either pin of the link has a new type. */
+  relinkTypes(input: DataInput): void {
+    const pairs = this.typeLinks.get(input);
+    if (pairs === undefined) return;
+    for (let index = 0; index < pairs.length; index++) {
+      const [outputType, inputType] = pairs[index]!;
+      detached(() => disconnectTypes(outputType, inputType));
+      const pair: [BaseType, BaseType] = [this.typeField.peek(), input.typeField.peek()];
+      pairs[index] = pair;
+      detached(() => connectTypes(pair[0], pair[1]));
+    }
+  }
+
+  /**
+   * One computation per linked output: it follows the output's entry in the link table and the
+   * pins it names, and keeps each linked input's side of the link (its connection and the
+   * wildcard type link) while the link lasts.
+   */
   protected follow(): void {
-    const linked = createMemo(() => linkedDataInputs(this), [], { equals: samePins });
-    this.linked = linked;
-    createComputed(
-      mapArray(linked, (input) => {
-        untrack(() => input.attach(this));
-        linkConnectionTypes(this, input);
-        onCleanup(() => untrack(() => input.detach(this)));
-        return input;
+    createComputed(() => {
+      const next = linkedDataInputs(this);
+      const previous = this.linkedField.peek();
+      if (samePins(previous, next)) return;
+      untrack(() => {
+        // Count each input's links before and after; a list may name one input twice.
+        const change = new Map<DataInput, number>();
+        for (const input of previous) change.set(input, (change.get(input) ?? 0) - 1);
+        for (const input of next) change.set(input, (change.get(input) ?? 0) + 1);
+        for (const [input, count] of change) for (let i = count; i < 0; i++) this.unlink(input);
+        this.linkedField.set(next);
+        for (const [input, count] of change) for (let i = 0; i < count; i++) this.link(input);
+      });
+    });
+    onCleanup(() =>
+      untrack(() => {
+        for (const input of this.linkedField.peek()) this.unlink(input);
       }),
     );
+  }
+
+  private link(input: DataInput): void {
+    input.attach(this);
+    const pair: [BaseType, BaseType] = [this.typeField.peek(), input.typeField.peek()];
+    const pairs = this.typeLinks.get(input);
+    if (pairs === undefined) this.typeLinks.set(input, [pair]);
+    else pairs.push(pair);
+    detached(() => connectTypes(pair[0], pair[1]));
+  }
+
+  private unlink(input: DataInput): void {
+    const pairs = this.typeLinks.get(input);
+    const pair = pairs?.pop();
+    if (pairs?.length === 0) this.typeLinks.delete(input);
+    if (pair !== undefined) detached(() => disconnectTypes(pair[0], pair[1]));
+    input.detach(this);
   }
 }
 
