@@ -1,5 +1,4 @@
-import { batch, createComputed, getListener, untrack } from "solid-js";
-import { createMutable } from "solid-js/store";
+import { batch, createComputed, untrack } from "solid-js";
 import { ExecutionContext } from "../execution/executionContext";
 import { IOBuilder } from "../io/ioBuilder";
 import { ExecInput, ScopeInput, type InputPin, type OutputPin } from "../io/pins";
@@ -20,6 +19,7 @@ import { createOwnRoot, type OwnRoot } from "../util/root";
 import { defaultMarker } from "./defaultMarker";
 import type { Graph } from "./graph";
 import { registerEventRoads } from "./nodeEvents";
+import { NodeStateRecord, type NodeState } from "./nodeState";
 import type { XY } from "./xy";
 
 export interface GetProperty {
@@ -30,14 +30,6 @@ export interface GetProperty {
   (definition: PropertyDefinition): unknown;
 }
 
-export interface NodeState {
-  name: string;
-  position: XY;
-  inputs: InputPin[];
-  outputs: OutputPin[];
-  properties: Record<string, unknown>;
-  foldPins: boolean;
-}
 
 export interface NodeArgs {
   id: number;
@@ -67,10 +59,11 @@ function findPin<P extends { id: string }>(pins: readonly P[], id: string): P | 
   return undefined;
 }
 
+export type { NodeState } from "./nodeState";
+
 export class Node extends Disposable {
   readonly state: NodeState;
-  /** The object behind `state`; read directly where nothing needs to subscribe. */
-  private readonly rawState: NodeState;
+  private readonly record: NodeStateRecord;
   /** The builder of the latest build of the pins. */
   io!: IOBuilder;
   /** What the schema's `createIO` returned in the latest build that did not fail. */
@@ -85,15 +78,13 @@ export class Node extends Disposable {
     this.id = args.id;
     this.graph = args.graph;
     this.schema = args.schema;
-    this.rawState = {
+    this.record = new NodeStateRecord({
       name: args.name || args.schema.name,
       position: args.position,
-      inputs: [],
-      outputs: [],
       properties: initialProperties(args.schema, args.properties),
       foldPins: args.foldPins ?? false,
-    };
-    this.state = createMutable<NodeState>(this.rawState);
+    });
+    this.state = this.record;
     // Deleting the node, or disposing its graph, ends it.
     const stopFollowingGraph = this.graph.addDisposeListener(() => this.dispose());
     this.addDisposeListener(stopFollowingGraph);
@@ -109,20 +100,11 @@ export class Node extends Disposable {
   }
 
   input(id: string): InputPin | undefined {
-    return findPin(this.pinList("inputs"), id);
+    return findPin(this.state.inputs, id);
   }
 
   output(id: string): OutputPin | undefined {
-    return findPin(this.pinList("outputs"), id);
-  }
-
-  /**
-   * The current inputs or outputs. A build always installs a new list, so a reactive reader
-   * subscribes to the list as a whole instead of to each of its entries.
-   */
-  private pinList<K extends "inputs" | "outputs">(side: K): NodeState[K] {
-    if (getListener() !== null) void this.state[side];
-    return this.rawState[side];
+    return findPin(this.state.outputs, id);
   }
 
   setPosition(position: XY): void {
@@ -130,12 +112,11 @@ export class Node extends Disposable {
   }
 
   setProperty(id: string, value: unknown): void {
-    this.state.properties[id] = value;
+    this.record.setProperty(id, value);
   }
 
   readonly getProperty: GetProperty = ((definition: PropertyDefinition): unknown => {
-    const properties = getListener() === null ? this.rawState.properties : this.state.properties;
-    const stored = properties[definition.id!];
+    const stored = this.state.properties[definition.id!];
     if (isResourceProperty(definition)) return this.resourceValue(definition.resource, stored);
     if (isChoiceProperty(definition)) {
       const choices = definition.source({ node: this });
