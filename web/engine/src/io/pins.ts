@@ -27,32 +27,36 @@ function sameOption<T>(a: Option<T>, b: Option<T>): boolean {
   return a.eq(b);
 }
 
-/** The input pins linked from an output, resolved against the node's graph at every read. */
-function linkedInputs(node: Node, ref: PinRef): unknown[] {
-  const list = node.graph.connections.get(ref);
+const mapGet = Map.prototype.get;
+
+/**
+ * The input pins linked from an output, resolved against the node's graph at every read. A
+ * following output learns of changes to its own entry from the graph; what a reactive reader
+ * subscribes to here is the linked nodes' pin lists, and a node that does not exist yet.
+ */
+function linkedInputs(output: LinkingOutput): unknown[] {
+  const graph = output.node.graph;
+  const list = graph.connections.peek(output.ref);
   if (list === undefined || list.length === 0) return [];
   const pins: unknown[] = [];
   for (const target of list) {
     const { nodeId, type, ioId } = parsePinRef(target);
     if (type !== "i") continue;
-    const pin = node.graph.nodes.get(nodeId)?.input(ioId);
+    const node = (mapGet.call(graph.nodes, nodeId) as Node | undefined) ?? graph.nodes.get(nodeId);
+    const pin = node?.input(ioId);
     if (pin !== undefined) pins.push(pin);
   }
   return pins;
 }
 
 function linkedDataInputs(output: DataOutput): DataInput[] {
-  return linkedInputs(output.node, output.ref).filter((pin): pin is DataInput => pin instanceof DataInput);
+  return linkedInputs(output).filter((pin): pin is DataInput => pin instanceof DataInput);
 }
 
 /** The first linked input when it is of the class the link kind needs. */
-function firstLinked<P>(node: Node, ref: PinRef, kind: abstract new (...args: never[]) => P): P | undefined {
-  const first = linkedInputs(node, ref)[0];
+function firstOf<P>(pins: unknown[], kind: abstract new (...args: never[]) => P): P | undefined {
+  const first = pins[0];
   return first instanceof kind ? first : undefined;
-}
-
-function hasStoredLinks(node: Node, ref: PinRef): boolean {
-  return untrack(() => node.graph.connections.has(ref));
 }
 
 abstract class Pin {
@@ -103,7 +107,8 @@ abstract class OwnedPin extends Pin {
 /** An output pin; the graph activates it when it stores a link from it. */
 abstract class LinkingOutput extends OwnedPin {
   protected readonly side = "o" as const;
-  private active = false;
+  /** Changes with every change of this output's entry in the link table, once the pin follows it. */
+  private linkEntry: LazySignal<number> | undefined;
 
   constructor(node: Node, id: string, name: string | undefined) {
     super(node, id, name);
@@ -111,17 +116,39 @@ abstract class LinkingOutput extends OwnedPin {
 
   /** Call at the end of a subclass constructor: a link stored before the pin existed takes effect now. */
   protected activateIfLinked(): void {
-    if (hasStoredLinks(this.node, this.ref)) this.activate();
+    if (this.node.graph.connections.peek(this.ref) !== undefined) this.activate();
   }
 
   /** @internal Starts following the graph's links from this pin; called by the graph when it stores one. */
   activate(): void {
-    if (this.active) return;
-    this.active = this.withinRoot(() => this.follow());
+    if (this.linkEntry !== undefined) return;
+    this.linkEntry = new LazySignal(0);
+    this.node.graph.followLinks(this as unknown as OutputPin);
+    if (!this.withinRoot(() => this.follow())) this.stopFollowing();
+  }
+
+  /** @internal Called by the graph after this output's entry in the link table changed. */
+  linksChanged(): void {
+    this.linkEntry?.set(this.linkEntry.peek() + 1);
+  }
+
+  override dispose(): void {
+    super.dispose();
+    this.stopFollowing();
+  }
+
+  private stopFollowing(): void {
+    this.node.graph.unfollowLinks(this as unknown as OutputPin);
   }
 
   protected get isActive(): boolean {
-    return this.active;
+    return this.linkEntry !== undefined;
+  }
+
+  /** The linked input pins; inside a following computation, subscribed to everything they depend on. */
+  protected linkedNow(): unknown[] {
+    this.linkEntry?.get();
+    return linkedInputs(this);
   }
 
   /** The reactive work that keeps the linked inputs' side of each link up to date. */
@@ -277,7 +304,7 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
    */
   protected follow(): void {
     createComputed(() => {
-      const next = linkedDataInputs(this);
+      const next = this.linkedNow().filter((pin): pin is DataInput => pin instanceof DataInput);
       const previous = this.linkedField.peek();
       if (samePins(previous, next)) return;
       untrack(() => {
@@ -334,13 +361,13 @@ export class ExecOutput extends LinkingOutput {
   /** The linked exec input. */
   connection(): Option<ExecInput> {
     if (!this.isActive && getListener() !== null) this.activate();
-    return this.isActive ? this.connectionField.get() : Maybe(firstLinked(this.node, this.ref, ExecInput));
+    return this.isActive ? this.connectionField.get() : Maybe(firstOf(linkedInputs(this), ExecInput));
   }
 
   protected follow(): void {
     let attached: ExecInput | undefined;
     createComputed(() => {
-      const input = firstLinked(this.node, this.ref, ExecInput);
+      const input = firstOf(this.linkedNow(), ExecInput);
       if (input === attached) return;
       untrack(() => {
         attached?.connections.delete(this);
@@ -397,13 +424,13 @@ export class ScopeOutput extends LinkingOutput {
   /** The linked scope input. */
   connection(): Option<ScopeInput> {
     if (!this.isActive && getListener() !== null) this.activate();
-    return this.isActive ? this.connectionField.get() : Maybe(firstLinked(this.node, this.ref, ScopeInput));
+    return this.isActive ? this.connectionField.get() : Maybe(firstOf(linkedInputs(this), ScopeInput));
   }
 
   protected follow(): void {
     let attached: ScopeInput | undefined;
     createComputed(() => {
-      const input = firstLinked(this.node, this.ref, ScopeInput);
+      const input = firstOf(this.linkedNow(), ScopeInput);
       if (input === attached) return;
       untrack(() => {
         attached?.detach(this);

@@ -2,7 +2,7 @@ import { ReactiveMap } from "@solid-primitives/map";
 import { batch, untrack } from "solid-js";
 import { createMutable } from "solid-js/store";
 import { pinsCanConnect } from "../io/pinHelpers";
-import { DataInput, DataOutput, ExecInput, ExecOutput, ScopeInput, ScopeOutput, type AnyPin } from "../io/pins";
+import { DataInput, DataOutput, ExecInput, ExecOutput, ScopeInput, ScopeOutput, type AnyPin, type OutputPin } from "../io/pins";
 import type { Schema } from "../package/schema";
 import type { BaseType } from "../types/base";
 import { Disposable } from "../util/disposable";
@@ -20,7 +20,9 @@ export class Graph extends Disposable {
   readonly commentBoxes = new ReactiveMap<number, CommentBox>();
   readonly variables: Variable[] = createMutable<Variable[]>([]);
   /** Every link of the graph, once: output `PinRef` to input `PinRef`s. Pins derive their views from it. */
-  readonly connections: LinkMap = createLinkMap((output) => this.outputLinked(output));
+  readonly connections: LinkMap = createLinkMap((output) => this.linksChanged(output));
+  /** The outputs that follow their entry in `connections`, by `PinRef`. */
+  private readonly followingOutputs = new Map<PinRef, OutputPin>();
   /** Shared by nodes, comment boxes and graph variables. */
   idCounter = 0;
   private readonly state: { name: string };
@@ -142,8 +144,23 @@ export class Graph extends Disposable {
     });
   }
 
-  /** An output pin follows its links only from the first one stored; this starts it. */
-  private outputLinked(ref: PinRef): void {
+  /** @internal An output that follows its links from now on, until it ends. */
+  followLinks(output: OutputPin): void {
+    this.followingOutputs.set(output.ref, output);
+  }
+
+  /** @internal */
+  unfollowLinks(output: OutputPin): void {
+    if (this.followingOutputs.get(output.ref) === output) this.followingOutputs.delete(output.ref);
+  }
+
+  /** Tells the output whose entry changed; an output starts following its links with the first one stored. */
+  private linksChanged(ref: PinRef): void {
+    const following = this.followingOutputs.get(ref);
+    if (following !== undefined) {
+      following.linksChanged();
+      return;
+    }
     const { nodeId, type, ioId } = parsePinRef(ref);
     if (type !== "o") return;
     untrack(() => this.nodes.get(nodeId)?.output(ioId))?.activate();
