@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { startDevice, startJack, type Device, type JackServer } from "../lib/jack";
 import { projectText, startWithProject } from "../lib/storedProject";
+import { until } from "../lib/until";
 
 // A sequencer plays note 60 twice a second on "kl-seq:out"; a monitor prints what reaches
 // "midi-monitor:input". The stored project's graph takes each Note On from the sequencer,
@@ -46,21 +47,11 @@ const noteGraph = projectText(
   ],
 );
 
-async function until<T>(read: () => Promise<T> | T, done: (value: T) => boolean, what: string, timeoutMs = 15_000): Promise<T> {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await read();
-    if (done(value)) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
 describe("a MIDI graph in the running app", () => {
   it("runs on the notes a device plays", async () => {
     await startWithProject(app, "Note Relay", noteGraph);
     // Status 0x92: note on, channel 2; 0x3c is note 60 from the sequencer; 0x63 is 99.
-    await until(() => monitor.output(), (o) => /\b92 3c 63\b/.test(o), "the relayed note at the monitor");
+    await until(async () => monitor.output(), (o) => /\b92 3c 63\b/.test(o), "the relayed note at the monitor", 15_000);
     await saveScreenshot(app.session, "midi-graph");
   });
 
