@@ -47,6 +47,8 @@ beforeAll(async () => {
     await server.close();
   };
   page = await browser.context.newPage();
+  // Wide enough that the canvas keeps its room beside open side panels.
+  await page.setViewportSize({ width: 1700, height: 1000 });
   page.setDefaultTimeout(10_000);
   page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(`${server.url}?fresh`);
@@ -75,7 +77,7 @@ describe("node menu", () => {
     await page.click(`${menu} [data-menu-item="package"]`);
     // Away from the list: an item appearing under the pointer would take the highlight.
     await page.mouse.move(10, 10);
-    expect(await listedSchemas()).toEqual(["Number Source", "Print Number", "Print Text", "Start"]);
+    expect(await listedSchemas()).toEqual(["Number Source", "Print Number", "Print Text", "Start", "Use Account", "Sample Event"]);
     await page.keyboard.type("sample print");
     expect(await listedSchemas()).toEqual(["Print Number", "Print Text"]);
     const before = await summary();
