@@ -7,6 +7,7 @@ import type { BaseType } from "../types/base";
 import { PrimitiveType, type PrimitiveVariant } from "../types/primitive";
 import { LazySignal } from "../util/lazySignal";
 import { createOwnRoot, type OwnRoot } from "../util/root";
+import type { WildcardDefaultFollower } from "../wildcard/wildcard";
 import { WildcardType } from "../wildcard/wildcardType";
 import { connectTypes, disconnectTypes } from "../wildcard/connectTypes";
 import { detached } from "../wildcard/detached";
@@ -89,6 +90,10 @@ abstract class OwnedPin extends Pin {
   private root: OwnRoot | undefined;
   private disposed = false;
 
+  protected get isDisposed(): boolean {
+    return this.disposed;
+  }
+
   /** Ends the pin's reactive work. */
   dispose(): void {
     this.disposed = true;
@@ -167,7 +172,7 @@ function fitsPrimitive(value: unknown, variant: PrimitiveVariant): boolean {
   }
 }
 
-export class DataInput<TType extends BaseType = BaseType> extends OwnedPin {
+export class DataInput<TType extends BaseType = BaseType> extends OwnedPin implements WildcardDefaultFollower {
   readonly variant = "Data" as const;
   protected readonly side = "i" as const;
   fetchSuggestions: Suggestions | undefined;
@@ -175,14 +180,15 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin {
   readonly typeField: LazySignal<BaseType>;
   private readonly defaultField: LazySignal<unknown>;
   private readonly connectionField = new LazySignal<Option<DataOutput>>(None);
-  private followsWildcard = false;
+  /** The primitive type the wildcard last resolved to, for a wildcard-typed input. */
+  private lastSeenPrimitive: PrimitiveVariant | undefined;
 
   constructor(args: { node: Node; id: string; name?: string; type: TType; fetchSuggestions?: Suggestions }) {
     super(args.node, args.id, args.name);
     this.fetchSuggestions = args.fetchSuggestions;
     this.typeField = new LazySignal<BaseType>(args.type);
     this.defaultField = new LazySignal<unknown>(args.type instanceof PrimitiveType ? args.type.default() : null);
-    if (args.type instanceof WildcardType) this.followWildcardDefault();
+    if (args.type instanceof WildcardType) args.type.wildcard.followDefault(this);
   }
 
   /** The linked output; written by that output. */
@@ -194,9 +200,11 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin {
     return this.typeField.get() as TType;
   }
   set type(type: TType) {
+    const previous = this.typeField.peek();
     this.typeField.set(type);
     this.connectionField.peek().value?.relinkTypes(this);
-    if (type instanceof WildcardType) this.followWildcardDefault();
+    if (previous instanceof WildcardType && !this.isDisposed) previous.wildcard.unfollowDefault(this);
+    if (type instanceof WildcardType && !this.isDisposed) type.wildcard.followDefault(this);
   }
   get defaultValue(): unknown {
     return this.defaultField.get();
@@ -222,38 +230,33 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin {
     if (this.connectionField.peek().value === output) this.connectionField.set(None);
   }
 
+  override dispose(): void {
+    super.dispose();
+    const type = this.typeField.peek();
+    if (type instanceof WildcardType) type.wildcard.unfollowDefault(this);
+  }
+
   /**
-   * A wildcard-typed input takes a default that fits what the wildcard resolves to. A held
-   * default that does not fit a new primitive type (0 for a String) is replaced by that
+   * @internal A wildcard-typed input takes a default that fits what the wildcard resolves to.
+   * A held default that does not fit a new primitive type (0 for a String) is replaced by that
    * type's default; one that fits (0 from Int to Float) is kept. Inputs of other types never
-   * change their default by themselves, so only wildcard-typed ones pay for this.
+   * change their default by themselves.
    */
-  private followWildcardDefault(): void {
-    if (this.followsWildcard) return;
-    this.followsWildcard = this.withinRoot(() => {
-      let lastSeen: PrimitiveVariant | undefined;
-      createComputed(() => {
-        const type = this.type;
-        if (!(type instanceof WildcardType)) return;
-        const resolved = type.wildcard.value();
-        if (resolved.isNone()) return;
-        const target = resolved.value;
-        untrack(() => {
-          if (target instanceof PrimitiveType) {
-            const variant = target.primitiveVariant();
-            if (variant === lastSeen) return;
-            lastSeen = variant;
-            const current = this.defaultValue;
-            if (current === null || current === undefined || !fitsPrimitive(current, variant)) {
-              this.defaultValue = target.default();
-            }
-          } else {
-            lastSeen = undefined;
-            this.defaultValue = null;
-          }
-        });
-      });
-    });
+  followWildcardValue(resolved: Option<BaseType>): void {
+    if (resolved.isNone()) return;
+    const target = resolved.value;
+    if (target instanceof PrimitiveType) {
+      const variant = target.primitiveVariant();
+      if (variant === this.lastSeenPrimitive) return;
+      this.lastSeenPrimitive = variant;
+      const current = this.defaultValue;
+      if (current === null || current === undefined || !fitsPrimitive(current, variant)) {
+        this.defaultValue = target.default();
+      }
+    } else {
+      this.lastSeenPrimitive = undefined;
+      this.defaultValue = null;
+    }
   }
 }
 
