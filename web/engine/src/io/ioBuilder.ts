@@ -5,6 +5,8 @@ import { Wildcard } from "../wildcard/wildcard";
 import { DataInput, DataOutput, ExecInput, ExecOutput, ScopeInput, ScopeOutput, type InputPin, type OutputPin, type Suggestions } from "./pins";
 import { ScopeBuilder } from "./scope";
 
+const noWildcards: ReadonlyMap<string, Wildcard> = new Map();
+
 /**
  * Collects the pins a schema's `createIO` declares, taking over pins of the previous build
  * that match so they keep their identity, links and defaults.
@@ -12,17 +14,23 @@ import { ScopeBuilder } from "./scope";
 export class IOBuilder {
   readonly inputs: InputPin[] = [];
   readonly outputs: OutputPin[] = [];
-  readonly wildcards = new Map<string, Wildcard>();
-  private readonly taken = new Set<InputPin | OutputPin>();
+  private wildcardMap: Map<string, Wildcard> | undefined;
+  /** Pins of the previous build already taken over; only a rebuild has any. */
+  private taken: Set<InputPin | OutputPin> | undefined;
 
   constructor(
     readonly node: Node,
     readonly previous?: IOBuilder,
   ) {}
 
+  /** The wildcards declared in this build, by id. */
+  get wildcards(): ReadonlyMap<string, Wildcard> {
+    return this.wildcardMap ?? noWildcards;
+  }
+
   wildcard(id: string): Wildcard {
     const wildcard = this.previous?.wildcards.get(id) ?? new Wildcard(id);
-    this.wildcards.set(id, wildcard);
+    (this.wildcardMap ??= new Map()).set(id, wildcard);
     return wildcard;
   }
 
@@ -98,8 +106,10 @@ export class IOBuilder {
   }
 
   private reuse<P extends InputPin | OutputPin>(pins: readonly P[] | undefined, matches: (pin: P) => boolean): P | undefined {
-    const pin = pins?.find((candidate) => !this.taken.has(candidate) && matches(candidate));
-    if (pin) this.taken.add(pin);
+    if (pins === undefined) return undefined;
+    const taken = (this.taken ??= new Set());
+    const pin = pins.find((candidate) => !taken.has(candidate) && matches(candidate));
+    if (pin) taken.add(pin);
     return pin;
   }
 }

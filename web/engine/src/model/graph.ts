@@ -21,6 +21,8 @@ export class Graph extends Disposable {
   readonly variables: Variable[] = createMutable<Variable[]>([]);
   /** Every link of the graph, once: output `PinRef` to input `PinRef`s. Pins derive their views from it. */
   readonly connections: LinkMap = createLinkMap((output) => this.linksChanged(output));
+  /** Every live node made for this graph, in the order they were made; all end with the graph. */
+  private readonly ownNodes = new Set<Node>();
   /** The outputs that follow their entry in `connections`, by `PinRef`. */
   private readonly followingOutputs = new Map<PinRef, OutputPin>();
   /** Shared by nodes, comment boxes and graph variables. */
@@ -36,6 +38,7 @@ export class Graph extends Disposable {
     this.state = createMutable({ name });
     this.addDisposeListener(() => {
       for (const variable of this.variables) variable.dispose();
+      for (const node of [...this.ownNodes]) node.dispose();
     });
   }
 
@@ -142,6 +145,16 @@ export class Graph extends Disposable {
       });
       this.project.emit("modified");
     });
+  }
+
+  /** @internal Called by every new node of this graph. */
+  adoptNode(node: Node): void {
+    this.ownNodes.add(node);
+  }
+
+  /** @internal Called by a node that ends. */
+  releaseNode(node: Node): void {
+    this.ownNodes.delete(node);
   }
 
   /** @internal An output that follows its links from now on, until it ends. */

@@ -86,12 +86,18 @@ export class Node extends Disposable {
     });
     this.state = this.record;
     // Deleting the node, or disposing its graph, ends it.
-    const stopFollowingGraph = this.graph.addDisposeListener(() => this.dispose());
-    this.addDisposeListener(stopFollowingGraph);
-    this.addDisposeListener(() => this.release());
+    this.graph.adoptNode(this);
     this.graph.project.core.noteNewNode(this);
     this.root.run(() => createComputed(() => this.build()));
     this.root.run(() => registerEventRoads(this, (value) => new ExecutionContext(this).run(value)));
+  }
+
+  /** Ends the node's own work first, then runs the dispose listeners. */
+  override dispose(): void {
+    if (this.disposed) return;
+    this.graph.releaseNode(this);
+    this.release();
+    super.dispose();
   }
 
   /** What `createIO`, listeners and event-name callbacks read the node's configuration through. */
