@@ -71,7 +71,8 @@ export class Node extends Disposable {
   readonly id: number;
   readonly graph: Graph;
   readonly schema: Schema;
-  private readonly root: OwnRoot = createOwnRoot();
+  /** The node's reactive work; none when its pins depend on nothing that can change. */
+  private root: OwnRoot | undefined = createOwnRoot();
 
   constructor(args: NodeArgs) {
     super();
@@ -88,8 +89,15 @@ export class Node extends Disposable {
     // Deleting the node, or disposing its graph, ends it.
     this.graph.adoptNode(this);
     this.graph.project.core.noteNewNode(this);
-    this.root.run(() => createComputed(() => this.build()));
-    this.root.run(() => registerEventRoads(this, (value) => new ExecutionContext(this).run(value)));
+    const root = this.root!;
+    root.run(() => createComputed(() => this.build()));
+    root.run(() => registerEventRoads(this, (value) => new ExecutionContext(this).run(value)));
+    // Most schemas declare fixed pins: a build that read nothing reactive never runs again,
+    // and a root with nothing else in it has nothing to keep.
+    if (root.isInert()) {
+      root.dispose();
+      this.root = undefined;
+    }
   }
 
   /** Ends the node's own work first, then runs the dispose listeners. */
@@ -211,7 +219,7 @@ export class Node extends Disposable {
   }
 
   private release(): void {
-    this.root.dispose();
+    this.root?.dispose();
     for (const pin of [...this.state.inputs, ...this.state.outputs]) {
       if (!(pin instanceof ExecInput)) pin.dispose();
     }

@@ -1,21 +1,22 @@
-import { ReactiveSet } from "@solid-primitives/set";
-import { getListener } from "solid-js";
+import { LazySignal } from "./lazySignal";
 
 /**
  * A reactive set that counts how often each member was added. A member stays until it
  * has been removed as often as it was added, so two records of the same value (two links
  * between the same pair of type objects) keep it alive independently.
+ *
+ * Readers take the set as a whole (its members, its size), so one signal for any change of
+ * membership serves them; it and the map are made on first need, since most sets stay empty.
  */
 export class CountedSet<T> implements Iterable<T> {
-  // Most sets stay empty and unwatched for life, so both are made on first need.
-  private membersSet: ReactiveSet<T> | undefined;
   private counts: Map<T, number> | undefined;
+  private readonly membership = new LazySignal(0);
 
   add(value: T): void {
     const counts = (this.counts ??= new Map());
     const count = counts.get(value) ?? 0;
     counts.set(value, count + 1);
-    if (count === 0) this.members().add(value);
+    if (count === 0) this.changed();
   }
 
   /** Removes one record of the value; false when there was none. */
@@ -26,13 +27,14 @@ export class CountedSet<T> implements Iterable<T> {
       this.counts!.set(value, count - 1);
     } else {
       this.counts!.delete(value);
-      this.members().delete(value);
+      this.changed();
     }
     return true;
   }
 
   has(value: T): boolean {
-    return this.watched()?.has(value) ?? false;
+    this.membership.get();
+    return this.counts?.has(value) ?? false;
   }
 
   /** Number of records of the value (not reactive). */
@@ -41,21 +43,18 @@ export class CountedSet<T> implements Iterable<T> {
   }
 
   get size(): number {
-    return this.watched()?.size ?? 0;
+    this.membership.get();
+    return this.counts?.size ?? 0;
   }
 
   [Symbol.iterator](): Iterator<T> {
-    return (this.watched() ?? noMembers)[Symbol.iterator]() as Iterator<T>;
+    this.membership.get();
+    return (this.counts ?? noCounts).keys() as Iterator<T>;
   }
 
-  private members(): ReactiveSet<T> {
-    return (this.membersSet ??= new ReactiveSet<T>());
-  }
-
-  /** The members for a read; a reactive reader needs the set to subscribe to, even while empty. */
-  private watched(): ReactiveSet<T> | undefined {
-    return this.membersSet ?? (getListener() !== null ? this.members() : undefined);
+  private changed(): void {
+    this.membership.set(this.membership.peek() + 1);
   }
 }
 
-const noMembers: ReadonlySet<never> = new Set<never>();
+const noCounts: ReadonlyMap<never, number> = new Map();
