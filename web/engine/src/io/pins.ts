@@ -1,12 +1,11 @@
 import { ReactiveSet } from "@solid-primitives/set";
-import { createComputed, getListener, onCleanup, untrack } from "solid-js";
+import { batch, getListener, untrack } from "solid-js";
 import { Maybe, None, Some, type Option } from "../option/option";
 import type { Node } from "../model/node";
 import { makePinRef, parsePinRef, type PinRef } from "../model/pinRef";
 import type { BaseType } from "../types/base";
 import { PrimitiveType, type PrimitiveVariant } from "../types/primitive";
 import { LazySignal } from "../util/lazySignal";
-import { createOwnRoot, type OwnRoot } from "../util/root";
 import type { WildcardDefaultFollower } from "../wildcard/wildcard";
 import { WildcardType } from "../wildcard/wildcardType";
 import { connectTypes, disconnectTypes } from "../wildcard/connectTypes";
@@ -14,9 +13,9 @@ import { detached } from "../wildcard/detached";
 import type { ScopeDefinition } from "./scope";
 
 // Pins are cheap until something needs them to react: their fields become signals on the first
-// reactive read, and an output starts following the graph's link table only once a link from it
-// is stored (the graph tells it) or something watches its links. Until then every view is worked
-// out from the table on each read, which gives the same answers.
+// reactive read. Links are kept without a computation per link: the graph tells an output when
+// its entry in the link table changes or when pins it names come or go, and the output works out
+// its linked pins again and updates both ends of every link that came or went.
 
 export type Suggestions = () => Promise<string[]> | string[];
 
@@ -29,36 +28,6 @@ function sameOption<T>(a: Option<T>, b: Option<T>): boolean {
 }
 
 const mapGet = Map.prototype.get;
-
-/**
- * The input pins linked from an output, resolved against the node's graph at every read. A
- * following output learns of changes to its own entry from the graph; what a reactive reader
- * subscribes to here is the linked nodes' pin lists, and a node that does not exist yet.
- */
-function linkedInputs(output: LinkingOutput): unknown[] {
-  const graph = output.node.graph;
-  const list = graph.connections.peek(output.ref);
-  if (list === undefined || list.length === 0) return [];
-  const pins: unknown[] = [];
-  for (const target of list) {
-    const { nodeId, type, ioId } = parsePinRef(target);
-    if (type !== "i") continue;
-    const node = (mapGet.call(graph.nodes, nodeId) as Node | undefined) ?? graph.nodes.get(nodeId);
-    const pin = node?.input(ioId);
-    if (pin !== undefined) pins.push(pin);
-  }
-  return pins;
-}
-
-function linkedDataInputs(output: DataOutput): DataInput[] {
-  return linkedInputs(output).filter((pin): pin is DataInput => pin instanceof DataInput);
-}
-
-/** The first linked input when it is of the class the link kind needs. */
-function firstOf<P>(pins: unknown[], kind: abstract new (...args: never[]) => P): P | undefined {
-  const first = pins[0];
-  return first instanceof kind ? first : undefined;
-}
 
 abstract class Pin {
   private readonly nameField: LazySignal<string | undefined>;
@@ -85,35 +54,28 @@ abstract class Pin {
   }
 }
 
-/** A pin with reactive work of its own, made when first needed and ended by `dispose`. */
+/** A pin that can end: `dispose` ends its part in links and wildcards. */
 abstract class OwnedPin extends Pin {
-  private root: OwnRoot | undefined;
   private disposed = false;
 
   protected get isDisposed(): boolean {
     return this.disposed;
   }
 
-  /** Ends the pin's reactive work. */
   dispose(): void {
     this.disposed = true;
-    this.root?.dispose();
-    this.root = undefined;
-  }
-
-  /** Runs fn in the pin's own root, unless the pin has ended; false then. */
-  protected withinRoot(fn: () => void): boolean {
-    if (this.disposed) return false;
-    (this.root ??= createOwnRoot()).run(fn);
-    return true;
   }
 }
 
-/** An output pin; the graph activates it when it stores a link from it. */
+/**
+ * An output pin. It follows its entry in the graph's link table from the first link stored
+ * under it (or the first reactive read of its links) until it ends.
+ */
 abstract class LinkingOutput extends OwnedPin {
   protected readonly side = "o" as const;
-  /** Changes with every change of this output's entry in the link table, once the pin follows it. */
-  private linkEntry: LazySignal<number> | undefined;
+  private following = false;
+  /** Input refs of the entry that named no pin of the right kind at the last resolution. */
+  private waiting: PinRef[] | undefined;
 
   constructor(node: Node, id: string, name: string | undefined) {
     super(node, id, name);
@@ -124,40 +86,80 @@ abstract class LinkingOutput extends OwnedPin {
     if (this.node.graph.connections.peek(this.ref) !== undefined) this.activate();
   }
 
-  /** @internal Starts following the graph's links from this pin; called by the graph when it stores one. */
-  activate(): void {
-    if (this.linkEntry !== undefined) return;
-    this.linkEntry = new LazySignal(0);
-    this.node.graph.followLinks(this as unknown as OutputPin);
-    if (!this.withinRoot(() => this.follow())) this.stopFollowing();
+  protected get isActive(): boolean {
+    return this.following;
   }
 
-  /** @internal Called by the graph after this output's entry in the link table changed. */
-  linksChanged(): void {
-    this.linkEntry?.set(this.linkEntry.peek() + 1);
+  /** @internal Starts following the graph's links from this pin. */
+  activate(): void {
+    if (this.following || this.isDisposed) return;
+    this.following = true;
+    this.node.graph.followLinks(this as unknown as OutputPin);
+    this.resolveLinks();
+  }
+
+  /**
+   * @internal Works out the linked pins again from the link table and the pins that exist
+   * now; called by the graph whenever either may have changed for this output.
+   */
+  resolveLinks(): void {
+    if (!this.following || this.isDisposed) return;
+    untrack(() => batch(() => this.apply(this.linkedInputs(true))));
+  }
+
+  /** @internal Whether the output's entry names a pin for which the test holds. */
+  namesAny(test: (ref: PinRef) => boolean): boolean {
+    return this.node.graph.connections.peek(this.ref)?.some(test) ?? false;
   }
 
   override dispose(): void {
+    if (this.isDisposed) return;
     super.dispose();
-    this.stopFollowing();
-  }
-
-  private stopFollowing(): void {
+    if (!this.following) return;
     this.node.graph.unfollowLinks(this as unknown as OutputPin);
+    this.stopWaiting();
+    untrack(() => batch(() => this.apply([])));
   }
 
-  protected get isActive(): boolean {
-    return this.linkEntry !== undefined;
+  /**
+   * The input pins the entry names, in entry order, each resolved against the graph's nodes
+   * as they are now; with `track`, the refs that named no pin the output can link to are
+   * registered with the graph, so the output hears when such a pin is made.
+   */
+  protected linkedInputs(track = false): unknown[] {
+    const graph = this.node.graph;
+    const list = graph.connections.peek(this.ref);
+    if (track) this.stopWaiting();
+    if (list === undefined || list.length === 0) return [];
+    const pins: unknown[] = [];
+    for (const target of list) {
+      const { nodeId, type, ioId } = parsePinRef(target);
+      if (type !== "i") continue;
+      const pin = (mapGet.call(graph.nodes, nodeId) as Node | undefined)?.input(ioId);
+      if (pin !== undefined) pins.push(pin);
+      if (track && !this.accepts(pin)) (this.waiting ??= []).push(target);
+    }
+    if (track && this.waiting !== undefined) for (const ref of this.waiting) graph.waitForInput(ref, this as unknown as OutputPin);
+    return pins;
   }
 
-  /** The linked input pins; inside a following computation, subscribed to everything they depend on. */
-  protected linkedNow(): unknown[] {
-    this.linkEntry?.get();
-    return linkedInputs(this);
+  private stopWaiting(): void {
+    if (this.waiting === undefined) return;
+    for (const ref of this.waiting) this.node.graph.stopWaitingForInput(ref, this as unknown as OutputPin);
+    this.waiting = undefined;
   }
 
-  /** The reactive work that keeps the linked inputs' side of each link up to date. */
-  protected abstract follow(): void;
+  /** Whether a pin can be the input end of a link from this output. */
+  protected abstract accepts(pin: InputPin | undefined): boolean;
+
+  /** Brings both ends of every link up to date with the pins now linked. */
+  protected abstract apply(pins: unknown[]): void;
+}
+
+/** The first linked input when it is of the class the link kind needs. */
+function firstOf<P>(pins: unknown[], kind: abstract new (...args: never[]) => P): P | undefined {
+  const first = pins[0];
+  return first instanceof kind ? first : undefined;
 }
 
 function fitsPrimitive(value: unknown, variant: PrimitiveVariant): boolean {
@@ -265,7 +267,7 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
   private readonly typeField: LazySignal<BaseType>;
   private readonly linkedField = new LazySignal<DataInput[]>([], samePins);
   /** The type pairs each link keeps linked (one per link, a list can name an input twice). */
-  private readonly typeLinks = new Map<DataInput, [BaseType, BaseType][]>();
+  private typeLinks: Map<DataInput, [BaseType, BaseType][]> | undefined;
 
   constructor(args: { node: Node; id: string; name?: string; type: TType }) {
     super(args.node, args.id, args.name);
@@ -276,7 +278,7 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
   /** The linked data inputs, in link order. */
   connections(): DataInput[] {
     if (!this.isActive && getListener() !== null) this.activate();
-    return this.isActive ? this.linkedField.get() : linkedDataInputs(this);
+    return this.isActive ? this.linkedField.get() : (this.linkedInputs().filter((pin) => pin instanceof DataInput) as DataInput[]);
   }
 
   get type(): TType {
@@ -284,12 +286,12 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
   }
   set type(type: TType) {
     this.typeField.set(type);
-    for (const input of this.typeLinks.keys()) this.relinkTypes(input);
+    for (const input of this.typeLinks?.keys() ?? []) this.relinkTypes(input);
   }
 
   /** @internal Links the types again after either pin of the link has a new type. */
   relinkTypes(input: DataInput): void {
-    const pairs = this.typeLinks.get(input);
+    const pairs = this.typeLinks?.get(input);
     if (pairs === undefined) return;
     for (let index = 0; index < pairs.length; index++) {
       const [outputType, inputType] = pairs[index]!;
@@ -300,46 +302,37 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
     }
   }
 
-  /**
-   * One computation per linked output: it follows the output's entry in the link table and the
-   * pins it names, and keeps each linked input's side of the link (its connection and the
-   * wildcard type link) while the link lasts.
-   */
-  protected follow(): void {
-    createComputed(() => {
-      const next = this.linkedNow().filter((pin): pin is DataInput => pin instanceof DataInput);
-      const previous = this.linkedField.peek();
-      if (samePins(previous, next)) return;
-      untrack(() => {
-        // Count each input's links before and after; a list may name one input twice.
-        const change = new Map<DataInput, number>();
-        for (const input of previous) change.set(input, (change.get(input) ?? 0) - 1);
-        for (const input of next) change.set(input, (change.get(input) ?? 0) + 1);
-        for (const [input, count] of change) for (let i = count; i < 0; i++) this.unlink(input);
-        this.linkedField.set(next);
-        for (const [input, count] of change) for (let i = 0; i < count; i++) this.link(input);
-      });
-    });
-    onCleanup(() =>
-      untrack(() => {
-        for (const input of this.linkedField.peek()) this.unlink(input);
-      }),
-    );
+  protected accepts(pin: InputPin | undefined): boolean {
+    return pin instanceof DataInput;
+  }
+
+  protected apply(pins: unknown[]): void {
+    const next = pins.filter((pin): pin is DataInput => pin instanceof DataInput);
+    const previous = this.linkedField.peek();
+    if (samePins(previous, next)) return;
+    // Count each input's links before and after; a list may name one input twice.
+    const change = new Map<DataInput, number>();
+    for (const input of previous) change.set(input, (change.get(input) ?? 0) - 1);
+    for (const input of next) change.set(input, (change.get(input) ?? 0) + 1);
+    for (const [input, count] of change) for (let i = count; i < 0; i++) this.unlink(input);
+    this.linkedField.set(next);
+    for (const [input, count] of change) for (let i = 0; i < count; i++) this.link(input);
   }
 
   private link(input: DataInput): void {
     input.attach(this);
     const pair: [BaseType, BaseType] = [this.typeField.peek(), input.typeField.peek()];
-    const pairs = this.typeLinks.get(input);
-    if (pairs === undefined) this.typeLinks.set(input, [pair]);
+    const typeLinks = (this.typeLinks ??= new Map());
+    const pairs = typeLinks.get(input);
+    if (pairs === undefined) typeLinks.set(input, [pair]);
     else pairs.push(pair);
     detached(() => connectTypes(pair[0], pair[1]));
   }
 
   private unlink(input: DataInput): void {
-    const pairs = this.typeLinks.get(input);
+    const pairs = this.typeLinks?.get(input);
     const pair = pairs?.pop();
-    if (pairs?.length === 0) this.typeLinks.delete(input);
+    if (pairs?.length === 0) this.typeLinks!.delete(input);
     if (pair !== undefined) detached(() => disconnectTypes(pair[0], pair[1]));
     input.detach(this);
   }
@@ -364,22 +357,20 @@ export class ExecOutput extends LinkingOutput {
   /** The linked exec input. */
   connection(): Option<ExecInput> {
     if (!this.isActive && getListener() !== null) this.activate();
-    return this.isActive ? this.connectionField.get() : Maybe(firstOf(linkedInputs(this), ExecInput));
+    return this.isActive ? this.connectionField.get() : Maybe(firstOf(this.linkedInputs(), ExecInput));
   }
 
-  protected follow(): void {
-    let attached: ExecInput | undefined;
-    createComputed(() => {
-      const input = firstOf(this.linkedNow(), ExecInput);
-      if (input === attached) return;
-      untrack(() => {
-        attached?.connections.delete(this);
-        attached = input;
-        this.connectionField.set(Maybe(input));
-        input?.connections.add(this);
-      });
-    });
-    onCleanup(() => attached?.connections.delete(this));
+  protected accepts(pin: InputPin | undefined): boolean {
+    return pin instanceof ExecInput;
+  }
+
+  protected apply(pins: unknown[]): void {
+    const input = firstOf(pins, ExecInput);
+    const attached = this.connectionField.peek().value ?? undefined;
+    if (input === attached) return;
+    attached?.connections.delete(this);
+    this.connectionField.set(Maybe(input));
+    input?.connections.add(this);
   }
 }
 
@@ -427,22 +418,20 @@ export class ScopeOutput extends LinkingOutput {
   /** The linked scope input. */
   connection(): Option<ScopeInput> {
     if (!this.isActive && getListener() !== null) this.activate();
-    return this.isActive ? this.connectionField.get() : Maybe(firstOf(linkedInputs(this), ScopeInput));
+    return this.isActive ? this.connectionField.get() : Maybe(firstOf(this.linkedInputs(), ScopeInput));
   }
 
-  protected follow(): void {
-    let attached: ScopeInput | undefined;
-    createComputed(() => {
-      const input = firstOf(this.linkedNow(), ScopeInput);
-      if (input === attached) return;
-      untrack(() => {
-        attached?.detach(this);
-        attached = input;
-        this.connectionField.set(Maybe(input));
-        input?.attach(this);
-      });
-    });
-    onCleanup(() => untrack(() => attached?.detach(this)));
+  protected accepts(pin: InputPin | undefined): boolean {
+    return pin instanceof ScopeInput;
+  }
+
+  protected apply(pins: unknown[]): void {
+    const input = firstOf(pins, ScopeInput);
+    const attached = this.connectionField.peek().value ?? undefined;
+    if (input === attached) return;
+    attached?.detach(this);
+    this.connectionField.set(Maybe(input));
+    input?.attach(this);
   }
 }
 

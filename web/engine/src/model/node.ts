@@ -167,8 +167,11 @@ export class Node extends Disposable {
             if (io.wildcards.get(id) !== wildcard) wildcard.dispose();
           }
         }
-        for (const pin of this.state.inputs) {
+        const before = this.state.inputs;
+        const dropped: InputPin[] = [];
+        for (const pin of before) {
           if (io.inputs.includes(pin)) continue;
+          dropped.push(pin);
           this.graph.disconnectPin(pin);
           if (!(pin instanceof ExecInput)) pin.dispose();
         }
@@ -179,6 +182,8 @@ export class Node extends Disposable {
           pin.dispose();
         }
         this.state.outputs = [...io.outputs];
+        const added = io.inputs.filter((pin) => !before.includes(pin));
+        this.graph.inputsChanged(this, added, dropped);
       }),
     );
   }

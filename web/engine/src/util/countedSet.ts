@@ -57,4 +57,4 @@ export class CountedSet<T> implements Iterable<T> {
   }
 }
 
-const noCounts: ReadonlyMap<never, number> = new Map();
+const noCounts: ReadonlyMap<never, number> = new Map<never, number>();

@@ -1,4 +1,7 @@
-import { createRoot, getOwner, runWithOwner, type Computation, type Owner } from "solid-js";
+import { createRoot, getOwner, runWithOwner, type Owner } from "solid-js";
+
+/** What an owned computation carries besides its owner fields. */
+type OwnedComputation = Owner & { sources?: readonly unknown[] | null };
 
 /** A reactive root of its own, for objects that outlive the computation that made them. */
 export interface OwnRoot {
@@ -11,7 +14,7 @@ export interface OwnRoot {
   isInert(): boolean;
 }
 
-function isInertComputation(computation: Computation<unknown>): boolean {
+function isInertComputation(computation: OwnedComputation): boolean {
   return !computation.sources?.length && !computation.owned?.length && !computation.cleanups?.length;
 }
 
