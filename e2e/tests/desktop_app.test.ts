@@ -30,10 +30,18 @@ const click = (title: string) => app.session.execute(`document.querySelector('[t
 const answer = (accept: boolean, paths: string[] = []) => app.session.evaluate(pluginCall, "answer_dialog", { accept, paths });
 const storage = () => app.session.execute<Record<string, string>>("return Object.fromEntries(Object.entries(localStorage))");
 
-// Starts the page afresh over storage holding only the given items.
+// Starts the page afresh over storage holding only the given items. The running editor stores
+// its project as its page goes away, so the items are written after that, by a page-hide
+// listener added after the editor's.
 async function reloadWith(items: Record<string, string>): Promise<void> {
   await app.session.execute(
-    "localStorage.clear(); for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v); window.__oldPage = true; location.reload()",
+    `const items = arguments[0];
+     window.addEventListener("pagehide", () => {
+       localStorage.clear();
+       for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+     });
+     window.__oldPage = true;
+     location.reload();`,
     items,
   );
   await until(
