@@ -16,6 +16,9 @@ async function start(): Promise<void> {
   else seedProject(core, Number(params.get("nodes") ?? 0));
   const root = document.getElementById("root");
   if (root) render(() => <Editor core={core} environment="browser" />, root);
+  // Lets page tests start a run: every "Sample Event" node fires with the text.
+  (window as unknown as { fireSample: (text: string) => void }).fireSample = (text) =>
+    core.packages.find((pkg) => pkg.name === "Sample")?.emitEvent({ name: "fire", data: text });
   // What the page tests read back: every node's position and every link of every graph.
   (window as unknown as { editorSummary: () => unknown }).editorSummary = () =>
     [...core.project.graphs.values()].map((graph) => ({

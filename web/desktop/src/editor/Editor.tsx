@@ -3,12 +3,14 @@ import { createStore, reconcile, unwrap } from "solid-js/store";
 import { QueryClient, QueryClientProvider } from "@tanstack/solid-query";
 import { serializeProject, type AnyPin, type Core, type Graph, type Node } from "@kestrolune/engine";
 import { onCloseRequested } from "@kestrolune/bridge";
-import { EditorContext, type EditorContextValue, type Environment, type SidebarState } from "./context";
+import { EditorContext, type EditorContextValue, type Environment } from "./context";
 import type { EditorState } from "./editorState";
 import { GraphCanvas } from "./GraphCanvas";
 import { parseCurrentGraphIndex, parseGraphStates, type GraphState } from "./graphState";
 import { PinPositions } from "./pinGeometry";
 import { createSaveRequest } from "./saveRequest";
+import { LeftPanel, RightPanel } from "./panels/EditorPanels";
+import { createStoredSidebar } from "./panels/storedSidebar";
 import { CURRENT_GRAPH_INDEX_KEY, GRAPH_STATES_KEY, PROJECT_KEY, readStored, writeStored } from "./storedView";
 import { initialTabs, pruneTabs, removeTab, settleIndex } from "./tabs";
 
@@ -23,8 +25,8 @@ export function Editor(props: { core: Core; environment: Environment }) {
   const core = props.core;
   const [state, setStateStore] = createStore<EditorState<AnyPin>>({ status: "idle" });
   const [hoveringPin, setHoveringPin] = createSignal<AnyPin | null>(null);
-  const [leftState, setLeftState] = createStore<SidebarState>({ width: 300, open: true });
-  const [rightState, setRightState] = createStore<SidebarState>({ width: 300, open: true });
+  const [leftState, setLeftState] = createStoredSidebar("left");
+  const [rightState, setRightState] = createStoredSidebar("right");
 
   const stored = initialTabs(
     { states: parseGraphStates(readStored(GRAPH_STATES_KEY)), current: parseCurrentGraphIndex(readStored(CURRENT_GRAPH_INDEX_KEY)) },
@@ -160,6 +162,9 @@ export function Editor(props: { core: Core; environment: Environment }) {
             event.stopPropagation();
           }}
         >
+          <Show when={leftState.open}>
+            <LeftPanel />
+          </Show>
           <div class="flex min-w-0 flex-1 flex-col">
             <Show when={shown()} fallback={<div class="flex flex-1 items-center justify-center text-neutral-400">No graph selected</div>}>
               {(entry) => (
@@ -219,6 +224,9 @@ export function Editor(props: { core: Core; environment: Environment }) {
               )}
             </Show>
           </div>
+          <Show when={rightState.open}>
+            <RightPanel />
+          </Show>
         </div>
       </EditorContext.Provider>
     </QueryClientProvider>
