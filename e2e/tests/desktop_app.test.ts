@@ -3,6 +3,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { pluginCall } from "../lib/page";
+import { reloadOverStorage } from "../lib/storedProject";
 
 let app: RunningApp;
 
@@ -30,20 +31,9 @@ const click = (title: string) => app.session.execute(`document.querySelector('[t
 const answer = (accept: boolean, paths: string[] = []) => app.session.evaluate(pluginCall, "answer_dialog", { accept, paths });
 const storage = () => app.session.execute<Record<string, string>>("return Object.fromEntries(Object.entries(localStorage))");
 
-// Starts the page afresh over storage holding only the given items. The running editor stores
-// its project as its page goes away, so the items are written after that, by a page-hide
-// listener added after the editor's.
+// Starts the page afresh over storage holding only the given items.
 async function reloadWith(items: Record<string, string>): Promise<void> {
-  await app.session.execute(
-    `const items = arguments[0];
-     window.addEventListener("pagehide", () => {
-       localStorage.clear();
-       for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
-     });
-     window.__oldPage = true;
-     location.reload();`,
-    items,
-  );
+  await reloadOverStorage(app, items);
   await until(
     async () => (await app.session.execute<boolean>("return !window.__oldPage && document.readyState === 'complete'")) && (await projectName()),
     "the reloaded page",
