@@ -9,7 +9,7 @@ import type { ExecOutput } from "../io/pins";
 import type { Core } from "./core";
 import { normaliseProperties } from "./properties";
 import type { ResourceType } from "./resourceType";
-import type { EventSchemaDefinition, ExecPins, Properties, RunResult, Schema, SchemaDefinition, WrappedIO } from "./schema";
+import type { EventSchemaDefinition, ExecPins, Properties, RunArgs, RunResult, Schema, SchemaDefinition, WrappedIO } from "./schema";
 
 /** A component whose props are checked bivariantly, so a package with a specific `ctx` is still a `Package`. */
 export type SettingsComponent<Ctx> = { bivarianceHack(props: Ctx): JSX.Element }["bivarianceHack"];
@@ -55,7 +55,10 @@ export class Package<Ctx extends object = object> {
       },
       run: (args): RunResult => {
         const io = args.io as WrappedIO<IO>;
-        const ran = definition.run({ ctx: args.ctx, io: io.custom, properties: args.properties, graph: args.graph, data: args.data });
+        // Each run gets arguments of its own from the engine: hand them on with the package's
+        // pins in place of the wrapped pair instead of copying them on every run.
+        args.io = io.custom;
+        const ran = definition.run(args as RunArgs<P, IO>);
         // The node's own work ends here; its chain goes on without being waited for, and a
         // failure further on ends that chain only.
         if (!isExec || io.default === undefined) return ran;
