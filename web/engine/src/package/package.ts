@@ -26,6 +26,28 @@ function continueAfter(ctx: RunContext, out: ExecOutput): void {
   else queueMicrotask(() => ctx.exec(out).then(undefined, reportUnawaitedFailure));
 }
 
+/**
+ * Every schema gets the engine's fields in one order, whatever order its package wrote them
+ * in: runs read them for every node, and one object shape keeps those reads fast. Fields the
+ * engine does not know come after them, as given.
+ */
+function uniformSchema<P extends Properties>(definition: object, schema: Schema<P>): Schema<P> {
+  const uniform: Schema<P> = {
+    name: schema.name,
+    type: schema.type,
+    properties: schema.properties,
+    createIO: schema.createIO,
+    run: schema.run,
+    createListener: schema.createListener,
+    event: schema.event,
+    package: schema.package,
+  };
+  for (const [key, value] of Object.entries(definition)) {
+    if (!(key in uniform)) (uniform as unknown as Record<string, unknown>)[key] = value;
+  }
+  return uniform;
+}
+
 export class Package<Ctx extends object = object> {
   readonly name: string;
   ctx: Ctx;
@@ -68,7 +90,7 @@ export class Package<Ctx extends object = object> {
       },
       package: this,
     };
-    this.schemas.set(schema.name, schema as unknown as Schema);
+    this.schemas.set(schema.name, uniformSchema(definition, schema) as unknown as Schema);
     return this;
   }
 
@@ -78,7 +100,7 @@ export class Package<Ctx extends object = object> {
       properties: normaliseProperties(definition.properties),
       package: this,
     };
-    this.schemas.set(schema.name, schema as unknown as Schema);
+    this.schemas.set(schema.name, uniformSchema(definition, schema) as unknown as Schema);
     return this;
   }
 
