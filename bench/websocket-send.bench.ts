@@ -5,7 +5,6 @@
 // message. (2) Cost: one "websocket.send" to a server with one client, against the same
 // mutation for a port without a server (the bridge's round trip with a body that does
 // nothing), interleaved in blocks; medians of the block means.
-import { build } from "esbuild";
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { createConnection } from "node:net";
@@ -13,6 +12,7 @@ import { join, resolve } from "node:path";
 import { afterAll, beforeAll, it } from "vitest";
 import WebSocket from "ws";
 import { freePort, startApp, type RunningApp } from "../e2e/lib/app";
+import { loadRpcClient } from "../e2e/lib/rpc_client";
 import { median } from "./stats";
 
 const clients = 50;
@@ -22,21 +22,6 @@ const outDir = resolve(__dirname, "output");
 let app: RunningApp;
 let baseline: ChildProcess | undefined;
 
-async function loadClient(): Promise<void> {
-  const out = await build({
-    stdin: {
-      contents: 'export { rpcClient } from "./instance";',
-      resolveDir: resolve(__dirname, "../web/bridge/src/rpc"),
-      loader: "ts",
-    },
-    bundle: true,
-    format: "iife",
-    globalName: "kestroluneRpc",
-    platform: "browser",
-    write: false,
-  });
-  await app.session.execute(`${out.outputFiles[0].text}; window.__rpc = kestroluneRpc; return true;`);
-}
 
 function buildBaseline(): string {
   mkdirSync(outDir, { recursive: true });
@@ -76,7 +61,7 @@ async function connect(port: number, count: number): Promise<{ sockets: WebSocke
 
 beforeAll(async () => {
   app = await startApp();
-  await loadClient();
+  await loadRpcClient(app);
 });
 afterAll(async () => {
   baseline?.kill();

@@ -62,6 +62,9 @@ beforeAll(async () => {
     );
     localStorage.setItem("current-graph-index", "0");
     localStorage.removeItem("project");
+    // The canvas alone: the side panels would cover part of the seeded graph.
+    localStorage.setItem("left-sidebar", JSON.stringify({ width: 250, open: false }));
+    localStorage.setItem("right-sidebar", JSON.stringify({ width: 250, open: false }));
   });
   await page.goto(`${url}?fresh`);
   await page.waitForSelector('[data-testid="graph-canvas"]');

@@ -1,41 +1,16 @@
 // Local WebSocket servers and the OAuth sign-in listener in the real application, driven
 // from the page's RPC client; a `ws` client and a fake default browser play the outside.
-import { build } from "esbuild";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createConnection } from "node:net";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
 import { freePort, freshFolders, startApp, type RunningApp } from "../lib/app";
+import { loadRpcClient } from "../lib/rpc_client";
+import { until } from "../lib/until";
 
 let app: RunningApp;
 let browserLog: string;
-
-async function bundleClient(): Promise<string> {
-  const out = await build({
-    stdin: {
-      contents: 'export { rpcClient } from "./instance"; export { RpcError } from "./error";',
-      resolveDir: resolve(__dirname, "../../web/bridge/src/rpc"),
-      loader: "ts",
-    },
-    bundle: true,
-    format: "iife",
-    globalName: "kestroluneRpc",
-    platform: "browser",
-    write: false,
-  });
-  return out.outputFiles[0].text;
-}
-
-async function until<T>(probe: () => Promise<T>, done: (value: T) => boolean, what: string): Promise<T> {
-  const deadline = Date.now() + 10_000;
-  for (;;) {
-    const value = await probe();
-    if (done(value)) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; last value ${JSON.stringify(value)}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 const listening = (port: number) =>
   new Promise<boolean>((ok) => {
@@ -95,11 +70,10 @@ function installFakeBrowser(folders: { root: string; data: string; config: strin
 const token = { provider: "example", accessToken: "t0k+/=" };
 
 beforeAll(async () => {
-  const client = await bundleClient();
   const folders = freshFolders();
   installFakeBrowser(folders, Buffer.from(JSON.stringify(token)).toString("base64"));
   app = await startApp({ folders, env: { XDG_DATA_DIRS: `${folders.data}:/usr/share` } });
-  await app.session.execute(`${client}; window.__rpc = kestroluneRpc; return true;`);
+  await loadRpcClient(app);
 });
 
 afterAll(async () => {

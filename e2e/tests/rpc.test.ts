@@ -1,46 +1,17 @@
 // The RPC bridge in the real application: the page's client over the shell's window events
 // to the host's bridge plugin and router.
-import { build } from "esbuild";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startApp, type RunningApp } from "../lib/app";
+import { loadRpcClient } from "../lib/rpc_client";
+import { until } from "../lib/until";
 
 let app: RunningApp;
-let client: string;
 let folder: string;
 
-// The page's RPC client as the desktop application bundles it, loaded into the page.
-async function bundleClient(): Promise<string> {
-  const out = await build({
-    stdin: {
-      contents: 'export { rpcClient } from "./instance"; export { RpcError } from "./error";',
-      resolveDir: resolve(__dirname, "../../web/bridge/src/rpc"),
-      loader: "ts",
-    },
-    bundle: true,
-    format: "iife",
-    globalName: "kestroluneRpc",
-    platform: "browser",
-    write: false,
-  });
-  return out.outputFiles[0].text;
-}
-
-async function loadClient(): Promise<void> {
-  await app.session.execute(`${client}; window.__rpc = kestroluneRpc; return true;`);
-}
-
-async function until<T>(probe: () => Promise<T>, done: (value: T) => boolean, what: string): Promise<T> {
-  const deadline = Date.now() + 10_000;
-  for (;;) {
-    const value = await probe();
-    if (done(value)) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; last value ${JSON.stringify(value)}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
+const loadClient = () => loadRpcClient(app);
 
 const running = () => app.session.evaluate<number>("() => window.__rpc.rpcClient.query(['test.running', null])");
 
@@ -50,7 +21,6 @@ const outcome = (call: string) =>
     (e) => ({ rpcError: e instanceof window.__rpc.RpcError, error: e instanceof Error, code: e.code, message: e.message }))`);
 
 beforeAll(async () => {
-  client = await bundleClient();
   folder = mkdtempSync(join(tmpdir(), "kestrolune-rpc-e2e-"));
   mkdirSync(join(folder, "sub"));
   writeFileSync(join(folder, "notes.txt"), "x");

@@ -65,18 +65,7 @@ class AppCoreTest : public ::testing::Test {
     return shared->scripts.size() > before ? shared->scripts.back().second : "";
   }
 
-  void drain() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(shared->mutex);
-        if (shared->tasks.empty()) return;
-        task = std::move(shared->tasks.front());
-        shared->tasks.pop_front();
-      }
-      task();
-    }
-  }
+  void drain() { shared->run_posted_tasks(); }
 
   static std::string resolved(const std::string& json_text) {
     return "window.__KALIO_INTERNALS__.runCallback(11," + json_text + ")";

@@ -28,6 +28,20 @@ class FakeBackend final : public Backend {
     std::optional<std::vector<std::string>> file_answer;
     bool ask_answer = true;
     bool quit = false;
+
+    // Runs the posted tasks, and those they post in turn, as the main loop would.
+    void run_posted_tasks() {
+      for (;;) {
+        std::function<void()> task;
+        {
+          std::lock_guard lock(mutex);
+          if (tasks.empty()) return;
+          task = std::move(tasks.front());
+          tasks.pop_front();
+        }
+        task();
+      }
+    }
   };
 
   explicit FakeBackend(std::shared_ptr<Shared> shared) : s_(std::move(shared)) {}

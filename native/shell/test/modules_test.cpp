@@ -33,18 +33,7 @@ class Modules : public ::testing::Test {
     core->start(nullptr);
   }
 
-  void drain() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(shared->mutex);
-        if (shared->tasks.empty()) return;
-        task = std::move(shared->tasks.front());
-        shared->tasks.pop_front();
-      }
-      task();
-    }
-  }
+  void drain() { shared->run_posted_tasks(); }
 
   // Calls a module operation as the page does; answers (ok, value as JSON text).
   std::pair<bool, std::string> call(const std::string& module, json::object message) {

@@ -105,18 +105,7 @@ class KbMousePluginTest : public ::testing::Test {
     drain();
     return shared->scripts.size();
   }
-  void drain() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(shared->mutex);
-        if (shared->tasks.empty()) return;
-        task = std::move(shared->tasks.front());
-        shared->tasks.pop_front();
-      }
-      task();
-    }
-  }
+  void drain() { shared->run_posted_tasks(); }
   void listen_on_page(const std::string& event, int handler) {
     call("kalio", {{"__kalioModule", "Event"},
                    {"message", {{"cmd", "listen"}, {"event", event}, {"handler", handler}}}});

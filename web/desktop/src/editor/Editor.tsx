@@ -3,12 +3,15 @@ import { createStore, reconcile, unwrap } from "solid-js/store";
 import { QueryClient, QueryClientProvider } from "@tanstack/solid-query";
 import { serializeProject, type AnyPin, type Core, type Graph, type Node } from "@kestrolune/engine";
 import { onCloseRequested } from "@kestrolune/bridge";
-import { EditorContext, type EditorContextValue, type Environment, type SidebarState } from "./context";
+import { EditorContext, type EditorContextValue, type Environment } from "./context";
 import type { EditorState } from "./editorState";
 import { GraphCanvas } from "./GraphCanvas";
+import { NodeMenuHost } from "./menu/NodeMenuHost";
 import { parseCurrentGraphIndex, parseGraphStates, type GraphState } from "./graphState";
 import { PinPositions } from "./pinGeometry";
 import { createSaveRequest } from "./saveRequest";
+import { LeftPanel, RightPanel } from "./panels/EditorPanels";
+import { createStoredSidebar } from "./panels/storedSidebar";
 import { CURRENT_GRAPH_INDEX_KEY, GRAPH_STATES_KEY, PROJECT_KEY, readStored, writeStored } from "./storedView";
 import { initialTabs, pruneTabs, removeTab, settleIndex } from "./tabs";
 
@@ -23,8 +26,8 @@ export function Editor(props: { core: Core; environment: Environment }) {
   const core = props.core;
   const [state, setStateStore] = createStore<EditorState<AnyPin>>({ status: "idle" });
   const [hoveringPin, setHoveringPin] = createSignal<AnyPin | null>(null);
-  const [leftState, setLeftState] = createStore<SidebarState>({ width: 300, open: true });
-  const [rightState, setRightState] = createStore<SidebarState>({ width: 300, open: true });
+  const [leftState, setLeftState] = createStoredSidebar("left");
+  const [rightState, setRightState] = createStoredSidebar("right");
 
   const stored = initialTabs(
     { states: parseGraphStates(readStored(GRAPH_STATES_KEY)), current: parseCurrentGraphIndex(readStored(CURRENT_GRAPH_INDEX_KEY)) },
@@ -98,6 +101,11 @@ export function Editor(props: { core: Core; environment: Environment }) {
   });
 
   const [bounds, setBounds] = createStore<EditorBounds>({ x: 0, y: 0, width: 0, height: 0 });
+  let root: HTMLDivElement | undefined;
+  const editorOrigin = () => {
+    const rect = root?.getBoundingClientRect();
+    return { x: rect?.left ?? 0, y: rect?.top ?? 0 };
+  };
 
   // Saves follow the project's own "modified" events; the last one is written before the page goes.
   const stopModified = core.project.events.listen(() => save());
@@ -152,7 +160,8 @@ export function Editor(props: { core: Core; environment: Environment }) {
     <QueryClientProvider client={queryClient}>
       <EditorContext.Provider value={ctx}>
         <div
-          class="flex h-full w-full flex-row overflow-hidden bg-neutral-900 text-neutral-100"
+          ref={root}
+          class="relative flex h-full w-full flex-row overflow-hidden bg-neutral-900 text-neutral-100"
           data-testid="editor"
           data-editor-state={state.status}
           onContextMenu={(event) => {
@@ -160,6 +169,9 @@ export function Editor(props: { core: Core; environment: Environment }) {
             event.stopPropagation();
           }}
         >
+          <Show when={leftState.open}>
+            <LeftPanel />
+          </Show>
           <div class="flex min-w-0 flex-1 flex-col">
             <Show when={shown()} fallback={<div class="flex flex-1 items-center justify-center text-neutral-400">No graph selected</div>}>
               {(entry) => (
@@ -219,6 +231,10 @@ export function Editor(props: { core: Core; environment: Environment }) {
               )}
             </Show>
           </div>
+          <Show when={rightState.open}>
+            <RightPanel />
+          </Show>
+          <NodeMenuHost editorOrigin={editorOrigin} canvasOrigin={() => ({ x: bounds.x, y: bounds.y })} />
         </div>
       </EditorContext.Provider>
     </QueryClientProvider>

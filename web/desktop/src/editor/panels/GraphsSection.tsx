@@ -13,6 +13,7 @@ import { InlineEditableLabel } from "../../widgets/InlineEditableLabel";
 import { SearchField } from "../../widgets/SearchField";
 import { XIcon } from "../../ui/icons";
 import { PanelSection } from "./PanelSection";
+import { CopyIcon, ImportIcon } from "./panelIcons";
 import { filterByQuery } from "./wordFilter";
 
 export interface GraphsSectionProps {
@@ -64,7 +65,7 @@ export function GraphsSection(props: GraphsSectionProps) {
       <div class="flex gap-1 p-1">
         <SearchField value={search()} onInput={(e) => setSearch(e.currentTarget.value)} />
         <button type="button" title="Import graph from clipboard" class="px-1 hover:bg-neutral-700" onClick={() => void importGraph()}>
-          ⇩
+          <ImportIcon class="size-4" />
         </button>
         <button type="button" title="Create graph" class="px-2 hover:bg-neutral-700" onClick={createGraph}>
           +
@@ -91,7 +92,7 @@ export function GraphsSection(props: GraphsSectionProps) {
                 class="px-1 hover:bg-neutral-700"
                 onClick={() => void copyToClipboard(graphClipboardItem(graph)).catch(() => {})}
               >
-                ⧉
+                <CopyIcon class="size-4" />
               </button>
             </div>
           )}

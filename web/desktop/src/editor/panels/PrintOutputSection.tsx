@@ -51,13 +51,14 @@ export function PrintOutputSection(props: PrintOutputSectionProps) {
     return rows;
   });
 
-  let viewport: HTMLDivElement | undefined;
-  onMount(() => {
-    if (viewport === undefined || typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(() => setViewportHeight(viewport!.clientHeight));
+  // The list exists only while the section is open, so it is measured each time it appears.
+  const watchViewport = (viewport: HTMLDivElement) => {
+    setScrollTop(0);
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => setViewportHeight(viewport.clientHeight));
     observer.observe(viewport);
     onCleanup(() => observer.disconnect());
-  });
+  };
 
   return (
     <PanelSection title="Print Output">
@@ -71,7 +72,7 @@ export function PrintOutputSection(props: PrintOutputSectionProps) {
         </button>
       </div>
       <div
-        ref={viewport}
+        ref={watchViewport}
         class="relative flex-1 overflow-y-auto"
         onScroll={(e) => setScrollTop(e.currentTarget.scrollTop)}
         data-print-list

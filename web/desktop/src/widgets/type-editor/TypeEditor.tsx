@@ -1,7 +1,7 @@
 import { Popover } from "@kobalte/core/popover";
 import { createSignal, For, Show, type JSX } from "solid-js";
 import { classNames } from "../../ui/classNames";
-import type { BaseType } from "@kestrolune/engine";
+import type { BaseType, Struct } from "@kestrolune/engine";
 import { useTypeCatalog, type TypeCatalog } from "./typeCatalog";
 import { chipOf, containerKinds, containerOf, innerTypeOf, primitiveNames, typeForPick, type Pick } from "./typeChips";
 
@@ -9,12 +9,19 @@ import { chipOf, containerKinds, containerOf, innerTypeOf, primitiveNames, typeF
 export interface TypeDialogState {
   currentType: BaseType;
   innerType: BaseType;
+  /** Whether the clicked chip sits inside an Option, List or Map chip. */
+  insideWrapper: boolean;
   onTypeSelected: (type: BaseType) => void;
 }
 
 export interface TypeEditorProps {
   type: BaseType;
   onChange: (type: BaseType) => void;
+  /**
+   * Narrows the structs offered for the clicked chip, told whether that chip sits inside a
+   * wrapper; every struct is offered without it.
+   */
+  structChoices?: (candidates: readonly Struct[], insideWrapper: boolean) => readonly Struct[];
 }
 
 export function TypeEditor(props: TypeEditorProps) {
@@ -23,9 +30,14 @@ export function TypeEditor(props: TypeEditorProps) {
   const [hoveredType, setHoveredType] = createSignal<BaseType | null>(null);
   const [anchor, setAnchor] = createSignal<HTMLElement>();
 
-  const openPicker = (type: BaseType, element: HTMLElement, onTypeSelected: (type: BaseType) => void) => {
+  const openPicker = (type: BaseType, insideWrapper: boolean, element: HTMLElement, onTypeSelected: (type: BaseType) => void) => {
     setAnchor(element);
-    setTypeDialogState({ currentType: type, innerType: innerTypeOf(type), onTypeSelected });
+    setTypeDialogState({ currentType: type, innerType: innerTypeOf(type), insideWrapper, onTypeSelected });
+  };
+  const offeredStructs = (candidates: readonly Struct[]): readonly Struct[] => {
+    const narrow = props.structChoices;
+    const state = typeDialogState();
+    return narrow === undefined || state === null ? candidates : narrow(candidates, state.insideWrapper);
   };
 
   const choose = (pick: Pick) => {
@@ -35,7 +47,7 @@ export function TypeEditor(props: TypeEditorProps) {
     setTypeDialogState(null);
   };
 
-  function TypeChip(chipProps: { type: BaseType; onChange: (type: BaseType) => void }): JSX.Element {
+  function TypeChip(chipProps: { type: BaseType; insideWrapper: boolean; onChange: (type: BaseType) => void }): JSX.Element {
     const chip = () => chipOf(chipProps.type);
     const highlighted = () =>
       hoveredType() === chipProps.type || typeDialogState()?.currentType === chipProps.type;
@@ -58,7 +70,7 @@ export function TypeEditor(props: TypeEditorProps) {
         }}
         onClick={(event) => {
           event.stopPropagation();
-          openPicker(chipProps.type, event.currentTarget, chipProps.onChange);
+          openPicker(chipProps.type, chipProps.insideWrapper, event.currentTarget, chipProps.onChange);
         }}
         onKeyDown={(event) => {
           if (event.key === "Enter") {
@@ -75,7 +87,7 @@ export function TypeEditor(props: TypeEditorProps) {
           return (
             <>
               {kind}
-              <TypeChip type={c.inner} onChange={(inner) => chipProps.onChange(containerOf(kind, inner))} />
+              <TypeChip type={c.inner} insideWrapper onChange={(inner) => chipProps.onChange(containerOf(kind, inner))} />
             </>
           );
         })()}
@@ -97,12 +109,12 @@ export function TypeEditor(props: TypeEditorProps) {
         class="inline-flex max-w-full overflow-x-auto rounded-sm bg-background font-mono text-xs"
         onMouseLeave={() => setHoveredType(null)}
       >
-        <TypeChip type={props.type} onChange={(type) => props.onChange(type)} />
+        <TypeChip type={props.type} insideWrapper={false} onChange={(type) => props.onChange(type)} />
       </div>
       <Popover.Portal>
         <Popover.Content class="z-50 max-h-52 w-48 overflow-y-auto rounded-md border bg-popover p-1 text-xs text-popover-foreground shadow-md outline-none">
           <Show when={typeDialogState()}>
-            <TypePicker catalog={catalog} onPick={choose} />
+            <TypePicker catalog={catalog} offeredStructs={offeredStructs} onPick={choose} />
           </Show>
         </Popover.Content>
       </Popover.Portal>
@@ -110,8 +122,17 @@ export function TypeEditor(props: TypeEditorProps) {
   );
 }
 
-function TypePicker(props: { catalog: TypeCatalog; onPick: (pick: Pick) => void }) {
-  const structPackages = () => props.catalog.packages().filter((p) => p.structs.length > 0);
+function TypePicker(props: {
+  catalog: TypeCatalog;
+  offeredStructs: (candidates: readonly Struct[]) => readonly Struct[];
+  onPick: (pick: Pick) => void;
+}) {
+  const customStructs = () => props.offeredStructs(props.catalog.customStructs());
+  const structPackages = () =>
+    props.catalog
+      .packages()
+      .map((p) => ({ name: p.name, structs: props.offeredStructs(p.structs) }))
+      .filter((p) => p.structs.length > 0);
   const enumPackages = () => props.catalog.packages().filter((p) => p.enums.length > 0);
 
   return (
@@ -124,11 +145,11 @@ function TypePicker(props: { catalog: TypeCatalog; onPick: (pick: Pick) => void 
       <For each={containerKinds}>
         {(c) => <Entry onPick={() => props.onPick({ kind: "container", container: c })}>{c}</Entry>}
       </For>
-      <Show when={props.catalog.customStructs().length > 0 || structPackages().length > 0}>
+      <Show when={customStructs().length > 0 || structPackages().length > 0}>
         <Heading>Structs</Heading>
-        <Show when={props.catalog.customStructs().length > 0}>
+        <Show when={customStructs().length > 0}>
           <Group>Custom</Group>
-          <For each={props.catalog.customStructs()}>
+          <For each={customStructs()}>
             {(s) => <Entry onPick={() => props.onPick({ kind: "struct", definition: s })}>{s.name}</Entry>}
           </For>
         </Show>

@@ -1,0 +1,28 @@
+// The page's RPC client as the desktop application bundles it, for loading into a running
+// application's page; it lands on `window.__rpc` (`rpcClient`, `RpcError`).
+import { build } from "esbuild";
+import { resolve } from "node:path";
+import type { RunningApp } from "./app";
+
+let bundled: Promise<string> | undefined;
+
+function bundleRpcClient(): Promise<string> {
+  bundled ??= build({
+    stdin: {
+      contents: 'export { rpcClient } from "./instance"; export { RpcError } from "./error";',
+      resolveDir: resolve(__dirname, "../../web/bridge/src/rpc"),
+      loader: "ts",
+    },
+    bundle: true,
+    format: "iife",
+    globalName: "kestroluneRpc",
+    platform: "browser",
+    write: false,
+  }).then((out) => out.outputFiles[0].text);
+  return bundled;
+}
+
+export async function loadRpcClient(app: RunningApp): Promise<void> {
+  const client = await bundleRpcClient();
+  await app.session.execute(`${client}; window.__rpc = kestroluneRpc; return true;`);
+}

@@ -1,0 +1,28 @@
+import { defaultMarker, type DefaultMarker, type ResourceEntry } from "@kestrolune/engine";
+
+/** One choice of a resource property's select: the project's default, or one item. */
+export interface ResourceOption {
+  /** Unique within the select. */
+  key: string;
+  /** What the node stores when this option is chosen. */
+  id: number | DefaultMarker;
+  label: string;
+}
+
+/**
+ * The choices of a resource property: the default (labelled by the item it currently stands for)
+ * and then every item. A type the project holds no entry for offers nothing.
+ */
+export function resourceOptions(entry: ResourceEntry | undefined): ResourceOption[] {
+  if (entry === undefined) return [];
+  const defaultItem = entry.items.find((item) => item.id === entry.default);
+  return [
+    { key: "default", id: defaultMarker, label: defaultItem === undefined ? "No Items Available" : `Default (${defaultItem.name})` },
+    ...entry.items.map((item) => ({ key: `item-${item.id}`, id: item.id, label: item.name })),
+  ];
+}
+
+/** The option a stored value shows: its item, or else the default option. */
+export function shownResourceOption(options: readonly ResourceOption[], stored: unknown): ResourceOption | undefined {
+  return options.find((option) => option.id === stored) ?? options[0];
+}
