@@ -51,3 +51,27 @@ export function samplePackage(core: Core): Package {
       },
     });
 }
+
+/** `count` more node types in packages of 30, for menu benchmarks; every fourth takes an Int. */
+export function generatedPackages(count: number): ((core: Core) => Package)[] {
+  const factories: ((core: Core) => Package)[] = [];
+  for (let start = 0; start < count; start += 30) {
+    factories.push(() => {
+      const pkg = new Package({ name: `Generated ${String(start / 30).padStart(2, "0")}` });
+      for (let i = start; i < Math.min(count, start + 30); i++) {
+        const takesInt = i % 4 === 0;
+        pkg.createSchema({
+          name: `Generated Node ${i}`,
+          type: takesInt ? "exec" : "pure",
+          createIO: ({ io }) => {
+            if (takesInt) io.dataInput({ id: "value", name: "Value", type: types.int });
+            else io.dataOutput({ id: "text", name: "Text", type: types.string });
+          },
+          run: () => undefined,
+        });
+      }
+      return pkg;
+    });
+  }
+  return factories;
+}

@@ -6,6 +6,7 @@ import { onCloseRequested } from "@kestrolune/bridge";
 import { EditorContext, type EditorContextValue, type Environment } from "./context";
 import type { EditorState } from "./editorState";
 import { GraphCanvas } from "./GraphCanvas";
+import { NodeMenuHost } from "./menu/NodeMenuHost";
 import { parseCurrentGraphIndex, parseGraphStates, type GraphState } from "./graphState";
 import { PinPositions } from "./pinGeometry";
 import { createSaveRequest } from "./saveRequest";
@@ -100,6 +101,11 @@ export function Editor(props: { core: Core; environment: Environment }) {
   });
 
   const [bounds, setBounds] = createStore<EditorBounds>({ x: 0, y: 0, width: 0, height: 0 });
+  let root: HTMLDivElement | undefined;
+  const editorOrigin = () => {
+    const rect = root?.getBoundingClientRect();
+    return { x: rect?.left ?? 0, y: rect?.top ?? 0 };
+  };
 
   // Saves follow the project's own "modified" events; the last one is written before the page goes.
   const stopModified = core.project.events.listen(() => save());
@@ -154,7 +160,8 @@ export function Editor(props: { core: Core; environment: Environment }) {
     <QueryClientProvider client={queryClient}>
       <EditorContext.Provider value={ctx}>
         <div
-          class="flex h-full w-full flex-row overflow-hidden bg-neutral-900 text-neutral-100"
+          ref={root}
+          class="relative flex h-full w-full flex-row overflow-hidden bg-neutral-900 text-neutral-100"
           data-testid="editor"
           data-editor-state={state.status}
           onContextMenu={(event) => {
@@ -227,6 +234,7 @@ export function Editor(props: { core: Core; environment: Environment }) {
           <Show when={rightState.open}>
             <RightPanel />
           </Show>
+          <NodeMenuHost editorOrigin={editorOrigin} canvasOrigin={() => ({ x: bounds.x, y: bounds.y })} />
         </div>
       </EditorContext.Provider>
     </QueryClientProvider>
