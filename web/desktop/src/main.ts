@@ -1,4 +1,5 @@
 import { Dialog, Fs, rpcClient } from "@kestrolune/bridge";
+import { installMidiAccess, midiCommands, midiEvents } from "@kestrolune/integrations";
 import toast from "solid-toast";
 import { appCore } from "./appCore";
 import { registerPackages } from "./app/packages";
@@ -21,5 +22,8 @@ export const projectPersistence = createProjectPersistence({
 });
 
 export const webSocketServerApi = createWebSocketServerApi(rpcClient);
+
+// The page's MIDI ports come from the host; the MIDI package asks for them as it is built.
+installMidiAccess({ commands: midiCommands, events: midiEvents });
 
 registerPackages(appCore, { webSocketServers: webSocketServerApi, rpc: rpcClient });

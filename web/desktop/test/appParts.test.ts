@@ -67,5 +67,6 @@ describe("package registration", () => {
     const written = packageSlots(services).filter((slot) => slot.factory !== null).map((slot) => slot.name);
     expect(core.packages.map((p) => p.name)).toEqual(written);
     expect(packageSlots(services)).toHaveLength(25);
-  });
+    // The first import of every written package is compiled inside the test; slow under load.
+  }, 30_000);
 });

@@ -1,3 +1,16 @@
 export { createGlobalMouseKeyboardPackage } from "./global-mouse-keyboard";
 export { kbMouseCommands, kbMouseEvents, type Button, type Key, type KeyDown, type KeyUp } from "./global-mouse-keyboard/plugin";
 export { makePluginEvents, type PluginEventHandle, type PluginEvents, type PluginEventWindow } from "./shared/pluginEvents";
+export {
+  createMidiPackage,
+  installMidiAccess,
+  midiCommands,
+  midiEvents,
+  MIDIAccess,
+  MIDIInput,
+  MIDIMessageEvent,
+  MIDIOutput,
+  MIDIPort,
+  type MidiContext,
+  type MidiHost,
+} from "./midi";

@@ -10,7 +10,7 @@ import {
   type Package,
 } from "@kestrolune/engine";
 import { Shell, type RpcClient } from "@kestrolune/bridge";
-import { createGlobalMouseKeyboardPackage } from "@kestrolune/integrations";
+import { createGlobalMouseKeyboardPackage, createMidiPackage } from "@kestrolune/integrations";
 import type { WebSocketServerApi } from "./webSocketServerApi";
 
 /** What the factories that need more than the core receive. */
@@ -55,7 +55,7 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "SpeakerBot", factory: null },
     { name: "WebSocket Server", factory: null }, // receives services.webSocketServers
     { name: "Global Mouse & Keyboard", factory: () => createGlobalMouseKeyboardPackage() },
-    { name: "MIDI", factory: null },
+    { name: "MIDI", factory: () => createMidiPackage() },
     { name: "VTube Studio", factory: null },
   ];
 }

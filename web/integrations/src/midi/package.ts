@@ -58,7 +58,7 @@ export function createMidiPackage(request: RequestAccess = requestFromNavigator)
 }
 
 function buildPackage(ctx: MidiContext): Package<MidiContext> {
-  const pkg = new Package<MidiContext>({ name: "MIDI", ctx });
+  const pkg = new Package<MidiContext>({ name: "MIDI", ctx, SettingsUI: () => import("./Settings") });
 
   const inputResource = pkg.registerResourceType(
     createResourceType({

@@ -1,0 +1,45 @@
+// The tests' own view of the X display's keyboard, independent of the application: a small
+// program that records every key event with RECORD and injects keys with XTest.
+import { spawn, type ChildProcess } from "node:child_process";
+import { join } from "node:path";
+import { buildDir } from "./app";
+
+export interface KeyProbe {
+  /** Every key event seen since the probe started, as "down NAME" / "up NAME" (keysym names). */
+  events(): string[];
+  /** Presses and releases a key, by keysym name ("a", "Return"). */
+  tap(keysym: string): void;
+  stop(): Promise<void>;
+}
+
+export async function startKeyProbe(): Promise<KeyProbe> {
+  const child: ChildProcess = spawn(join(buildDir, "native/plugins/kb-mouse/kb_mouse_x11_key_probe"), [], {
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  const lines: string[] = [];
+  let partial = "";
+  child.stdout!.on("data", (d: Buffer) => {
+    const parts = (partial + d.toString()).split("\n");
+    partial = parts.pop()!;
+    lines.push(...parts);
+  });
+  const end = Date.now() + 10_000;
+  while (!lines.includes("ready")) {
+    if (child.exitCode !== null || Date.now() > end) throw new Error("the key probe did not start");
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  return {
+    events: () => lines.filter((line) => line.startsWith("down ") || line.startsWith("up ")),
+    tap: (keysym) => void child.stdin!.write(`tap ${keysym}\n`),
+    stop: () =>
+      new Promise((done) => {
+        if (child.exitCode !== null) return done();
+        const timer = setTimeout(() => child.kill("SIGKILL"), 3000);
+        child.once("exit", () => {
+          clearTimeout(timer);
+          done();
+        });
+        child.stdin!.end();
+      }),
+  };
+}

@@ -1,0 +1,92 @@
+// Writes a one-graph project in the project file's shape and starts the running app's page
+// over it as the stored "project", so a test can run a graph without building it in the editor.
+import type { RunningApp } from "./app";
+
+export interface NodeSpec {
+  id: number;
+  package: string;
+  schema: string;
+  defaultValues?: Record<string, unknown>;
+  properties?: Record<string, unknown>;
+}
+
+/** An output pin to an input pin: [node, output id, node, input id]. */
+export type Link = [from: number, output: string, to: number, input: string];
+
+/** A resource item chosen from a package's sources (a MIDI port by name, say). */
+export interface ResourceSpec {
+  pkg: string;
+  type: string;
+  id: number;
+  name: string;
+  sourceId: string;
+}
+
+export function projectText(name: string, nodes: NodeSpec[], links: Link[], resources: ResourceSpec[] = []): string {
+  const written = Object.fromEntries(
+    nodes.map((node, index) => [
+      String(node.id),
+      {
+        id: node.id,
+        name: node.schema,
+        position: [index * 250, 0],
+        schema: { package: node.package, id: node.schema },
+        defaultValues: node.defaultValues ?? {},
+        properties: node.properties ?? {},
+        foldPins: false,
+      },
+    ]),
+  );
+  const ids = [...nodes.map((n) => n.id), ...resources.map((r) => r.id)];
+  return JSON.stringify({
+    name,
+    graphIdCounter: 1,
+    graphs: [
+      {
+        id: 0,
+        name: "Graph 0",
+        nodeIdCounter: Math.max(...nodes.map((n) => n.id)) + 1,
+        nodes: written,
+        commentBoxes: [],
+        variables: [],
+        connections: links.map(([from, output, to, input]) => ({ from: { node: from, output }, to: { node: to, input } })),
+      },
+    ],
+    customEventIdCounter: 0,
+    customEvents: [],
+    customTypeIdCounter: 0,
+    customStructs: [],
+    counter: Math.max(0, ...ids) + 1,
+    resources: resources.map((r) => ({
+      type: { pkg: r.pkg, name: r.type },
+      entry: { items: [{ id: r.id, name: r.name, sourceId: r.sourceId }], default: r.id },
+    })),
+    variables: [],
+  });
+}
+
+/** Reloads the page over storage that holds only this project; returns once it is loaded. */
+export async function startWithProject(app: RunningApp, name: string, text: string): Promise<void> {
+  await app.session.execute(
+    "localStorage.clear(); localStorage.setItem('project', arguments[0]); window.__oldPage = true; location.reload()",
+    text,
+  );
+  const end = Date.now() + 20_000;
+  while (Date.now() < end) {
+    const shown = await app.session
+      .execute<string | null>(
+        "return window.__oldPage || document.readyState !== 'complete' ? null : document.querySelector('[data-testid=project-name]')?.textContent ?? null",
+      )
+      .catch(() => null);
+    if (shown === name) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`the page did not load the project ${name}`);
+}
+
+/** The texts in the editor's Print Output panel, newest first. */
+export function printedTexts(app: RunningApp): Promise<string[]> {
+  return app.session.execute<string[]>(
+    "return [...document.querySelectorAll('[data-print-entry] .truncate')].map((e) => e.textContent)",
+  );
+}
