@@ -57,7 +57,13 @@ describe("a MIDI graph in the running app", () => {
 
   it("lists the devices' ports in the MIDI settings panel", async () => {
     await app.session.execute("document.querySelector('[title=\"Connections\"]').click()");
-    const text = () => app.session.execute<string>("return document.querySelector('[role=dialog]')?.innerText ?? ''");
+    // Other packages' panels may come first in the list: pick the MIDI tab.
+    await until(
+      () => app.session.execute<boolean>("const tab = [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === 'MIDI'); tab?.click(); return tab?.getAttribute('aria-selected') === 'true'"),
+      (selected) => selected,
+      "the MIDI tab",
+    );
+    const text = () => app.session.execute<string>("return document.querySelector('[role=tabpanel]')?.innerText ?? ''");
     const shown = await until(text, (t) => t.includes("kl-seq:out"), "the MIDI panel's ports");
     expect(shown).toMatch(/Inputs\s+kl-seq:out\s+Outputs\s+midi-monitor:input/);
     await saveScreenshot(app.session, "midi-settings");

@@ -22,6 +22,15 @@ function route(request: IncomingMessage, response: ServerResponse, body: Buffer)
     response.end("final");
   } else if (path === "/no-content") {
     response.writeHead(204).end();
+  } else if (path.startsWith("/odd/")) {
+    // A status outside 200-599 and a header whose bytes are the UTF-8 of "€" (written as
+    // latin1 so that Node sends those bytes unchanged).
+    response.writeHead(Number(path.slice("/odd/".length)), {
+      "x-euro": Buffer.from("€").toString("latin1"),
+      "access-control-allow-origin": "*",
+      "access-control-expose-headers": "x-euro",
+    });
+    response.end("odd");
   } else if (path.startsWith("/bytes/")) {
     const size = Number(path.slice("/bytes/".length));
     response.end(Buffer.from(Array.from({ length: size }, (_, i) => i % 251)));
@@ -98,6 +107,21 @@ describe("nativeFetch in the application", () => {
     expect(out).toEqual({ status: 204, body: false });
   });
 
+  it("answers a status outside 200-599 and header bytes above Latin-1 as the page's own fetch sees them", async () => {
+    const out = await inPage<{ status: number; ok: boolean; text: string; euro: string; pageEuro: string }>(
+      `async (base) => {
+        const r = await window.__nativeFetch(base + "/odd/999");
+        const page = await fetch(base + "/odd/200");
+        return { status: r.status, ok: r.ok, text: await r.text(), euro: r.headers.get("x-euro"),
+                 pageEuro: page.headers.get("x-euro") };
+      }`,
+      base,
+    );
+    expect(out).toMatchObject({ status: 999, ok: false, text: "odd" });
+    expect(Array.from(out.euro, (c) => c.charCodeAt(0))).toEqual([0xe2, 0x82, 0xac]);
+    expect(out.euro).toBe(out.pageEuro);
+  });
+
   it("carries a binary body of 1 MB unchanged", async () => {
     const out = await inPage<{ length: number; bad: number }>(
       `async (url) => {
@@ -109,6 +133,29 @@ describe("nativeFetch in the application", () => {
       `${base}/bytes/1048576`,
     );
     expect(out).toEqual({ length: 1048576, bad: 0 });
+  });
+
+  it("hands a large body over once, at a URL of the app's own origin", async () => {
+    const out = await inPage<{ length: number; urls: string[]; again: number }>(
+      `async (url) => {
+        const internals = window.__KALIO_INTERNALS__;
+        const original = internals.fetchBytes;
+        const urls = [];
+        internals.fetchBytes = (u) => { urls.push(u); return original(u); };
+        try {
+          const length = (await (await window.__nativeFetch(url)).arrayBuffer()).byteLength;
+          const again = (await fetch(urls[0])).status;
+          return { length, urls, again };
+        } finally {
+          internals.fetchBytes = original;
+        }
+      }`,
+      `${base}/bytes/200000`,
+    );
+    expect(out.length).toBe(200000);
+    expect(out.urls).toHaveLength(1);
+    expect(out.urls[0]).toMatch(/^kestrolune:\/\/localhost\/__kalio__\/bytes\/[0-9a-f]{32}$/);
+    expect(out.again).toBe(404);
   });
 
   it("rejects with the host's error texts", async () => {

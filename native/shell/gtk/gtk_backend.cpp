@@ -44,6 +44,7 @@ struct Window {
 };
 
 struct SchemeEntry {
+  GtkBackend* backend = nullptr;
   SchemeHandler handler;
 };
 
@@ -67,7 +68,7 @@ class GtkBackend final : public Backend {
   ~GtkBackend() override = default;
 
   void register_scheme(const std::string& scheme, SchemeHandler handler) override {
-    auto entry = std::make_unique<SchemeEntry>(SchemeEntry{std::move(handler)});
+    auto entry = std::make_unique<SchemeEntry>(SchemeEntry{this, std::move(handler)});
     webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), &GtkBackend::on_scheme_request,
                                            entry.get(), nullptr);
     auto* security = webkit_web_context_get_security_manager(context_.get());
@@ -286,6 +287,7 @@ class GtkBackend final : public Backend {
           },
           &req.headers);
     }
+    req.window_label = app_window_of(entry->backend, webkit_uri_scheme_request_get_web_view(request));
 
     SchemeResponse res;
     try {
@@ -314,6 +316,14 @@ class GtkBackend final : public Backend {
   }
 
   static bool from_app_page(Window* w) { return has_scheme(webkit_web_view_get_uri(w->view), w->app_scheme); }
+
+  // The label of the shell's window that shows this view with a page of the app's scheme.
+  static std::string app_window_of(GtkBackend* self, WebKitWebView* view) {
+    if (!view) return {};
+    for (const auto& [label, w] : self->windows_)
+      if (w->view == view && from_app_page(w.get())) return label;
+    return {};
+  }
 
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto* w = static_cast<Window*>(data);

@@ -7,9 +7,11 @@ namespace {
 
 // Page side of the transport. Calls travel as JSON text through the "kalio" message
 // handler: {cmd, callback, error, payload}. The host answers by running the callback or
-// the error callback by id; byte results arrive as Base64 and reach the caller as a
-// Uint8Array. Callback ids are random so that answers meant for a previous page are not
-// taken for answers to this one.
+// the error callback by id; byte results reach the caller as a Uint8Array: small ones as
+// Base64 in the script, large ones read from a one-shot URL of the app's own scheme (with
+// the fetch captured here, so that a page's fetch wrapper never sees those URLs). Callback
+// ids are random so that answers meant for a previous page are not taken for answers to
+// this one.
 constexpr const char* runtime = R"JS((function () {
   if (window.__KALIO_INTERNALS__) return;
   var port = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kalio;
@@ -38,6 +40,13 @@ constexpr const char* runtime = R"JS((function () {
     for (var i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
     return out;
   }
+  var fetchFromHost = window.fetch.bind(window);
+  function fetchBytes(url) {
+    return fetchFromHost(url, { cache: "no-store" }).then(function (response) {
+      if (!response.ok) throw new Error("the host's answer could not be read (" + response.status + ")");
+      return response.arrayBuffer();
+    }).then(function (buffer) { return new Uint8Array(buffer); });
+  }
   function ipc(message) {
     if (!port) throw new Error("the host transport is not available");
     port.postMessage(JSON.stringify(message));
@@ -62,6 +71,7 @@ constexpr const char* runtime = R"JS((function () {
     unregisterCallback: unregisterCallback,
     runCallback: runCallback,
     bytes: bytes,
+    fetchBytes: fetchBytes,
     ipc: ipc
   };
   Object.defineProperty(window, "__KALIO_INTERNALS__", { value: internals });

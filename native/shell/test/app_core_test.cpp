@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -27,6 +28,10 @@ class RecordingPlugin final : public Plugin {
     }
     if (command == "bytes") {
       invoke.resolve_bytes({104, 105});
+      return true;
+    }
+    if (command == "large") {
+      invoke.resolve_bytes(std::vector<std::uint8_t>(invoke.arg<std::size_t>("size"), 7));
       return true;
     }
     return false;
@@ -112,6 +117,32 @@ TEST_F(AppCoreTest, PluginCommandsRunOnTheRuntimeAndRefuseUnknownNames) {
 
 TEST_F(AppCoreTest, BytesReachThePageAsBase64NotNumberArrays) {
   EXPECT_EQ(call("plugin:rec|bytes", {}), resolved("window.__KALIO_INTERNALS__.bytes(\"aGk=\")"));
+}
+
+TEST_F(AppCoreTest, LargeBytesAreReadOnceFromTheAppSchemeNotEvaluated) {
+  // Just below the threshold the bytes still travel in the script.
+  EXPECT_NE(call("plugin:rec|large", {{"size", 64 * 1024 - 1}}).find("__KALIO_INTERNALS__.bytes(\"BwcH"),
+            std::string::npos);
+
+  const std::string script = call("plugin:rec|large", {{"size", 64 * 1024}});
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(
+      script, match,
+      std::regex(R"re(window\.__KALIO_INTERNALS__\.runCallback\(11,window\.__KALIO_INTERNALS__\.fetchBytes\("kestrolune://localhost(/__kalio__/bytes/[0-9a-f]{32})"\)\))re")))
+      << script.substr(0, 200);
+  const std::string path = match[1];
+  auto& scheme = shared->schemes.at("kestrolune");
+  SchemeRequest read{"GET", path, "", {}, "main"};
+  const auto first = scheme(read);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(*first.body, std::string(64 * 1024, '\x07'));
+  EXPECT_EQ(scheme(read).status, 404);
+
+  // A page load drops what the previous page never read.
+  const std::string unread = call("plugin:rec|large", {{"size", 100000}});
+  ASSERT_TRUE(std::regex_search(unread, match, std::regex("/__kalio__/bytes/[0-9a-f]{32}")));
+  shared->callbacks.on_page_load("main");
+  EXPECT_EQ(scheme(SchemeRequest{"GET", match[0], "", {}, "main"}).status, 404);
 }
 
 TEST_F(AppCoreTest, MalformedMessagesAreIgnored) {

@@ -1,6 +1,7 @@
 // A fetch that runs the request through the host, free of the web view's cross-origin and
 // header limits, and answers an ordinary Response.
 import { invokeFetch, invokeFetchCancel, invokeFetchReadBody, invokeFetchSend } from "./commands";
+import { buildResponse } from "./response";
 
 export interface NativeFetchInit extends RequestInit {
   /** Milliseconds allowed for connecting. */
@@ -8,9 +9,6 @@ export interface NativeFetchInit extends RequestInit {
   /** The most redirects to follow; 0 follows none. */
   maxRedirections?: number;
 }
-
-// Statuses whose responses cannot have a body; the Response constructor refuses one.
-const nullBodyStatuses = new Set([101, 103, 204, 205, 304]);
 
 export async function nativeFetch(input: RequestInfo | URL, init?: NativeFetchInit): Promise<Response> {
   let connectTimeout: number | undefined;
@@ -40,11 +38,8 @@ export async function nativeFetch(input: RequestInfo | URL, init?: NativeFetchIn
     invokeFetchCancel(rid).catch(() => undefined);
   });
 
-  const { status, statusText, url, headers } = await invokeFetchSend(rid);
+  const head = await invokeFetchSend(rid);
   // Read the body even when it cannot be used: that releases the host's entry.
   const body = await invokeFetchReadBody(rid);
-  const content = nullBodyStatuses.has(status) ? null : body instanceof Uint8Array ? body : new Uint8Array(body);
-  const response = new Response(content, { headers, status, statusText });
-  Object.defineProperty(response, "url", { value: url, writable: false });
-  return response;
+  return buildResponse(head, body instanceof Uint8Array ? body : new Uint8Array(body));
 }

@@ -98,6 +98,38 @@ describe("nativeFetch response", () => {
     expect(commands()).toContain("fetch_read_body");
   });
 
+  it.each([
+    { status: 100, body: null, ok: false },
+    { status: 103, body: null, ok: false },
+    { status: 199, body: null, ok: false },
+    { status: 299, body: "x", ok: true },
+    { status: 600, body: "x", ok: false },
+    { status: 999, body: "x", ok: false },
+  ])("answers status $status as a Response that reports it", async ({ status, body, ok }) => {
+    host.reply = { status, statusText: "", url: "https://final.test/", body: new TextEncoder().encode("x") };
+    const response = await nativeFetch("https://example.test/");
+    expect({ status: response.status, ok: response.ok, url: response.url }).toEqual({ status, ok, url: "https://final.test/" });
+    expect(response.body === null ? null : await response.text()).toBe(body);
+    expect(commands()).toContain("fetch_read_body");
+  });
+
+  it("hands header values over as the byte strings the page's own fetch gives", async () => {
+    // The host sends each value as the UTF-8 text of the server's bytes.
+    host.reply = {
+      status: 200,
+      headers: [
+        ["x-ascii", "plain"],
+        ["x-euro", "€"],
+        ["x-latin", "é"],
+      ],
+    };
+    const response = await nativeFetch("https://example.test/");
+    const bytesOf = (name: string) => Array.from(response.headers.get(name)!, (c) => c.charCodeAt(0));
+    expect(response.headers.get("x-ascii")).toBe("plain");
+    expect(bytesOf("x-euro")).toEqual([0xe2, 0x82, 0xac]);
+    expect(bytesOf("x-latin")).toEqual([0xc3, 0xa9]);
+  });
+
   it("rejects with the host's error text", async () => {
     await expect(nativeFetch("ftp://example.test/file")).rejects.toBe("scheme ftp not supported");
     const invoke = (globalThis as Record<string, unknown>).__KALIO_INVOKE__ as (c: string, a: unknown) => Promise<unknown>;
