@@ -198,6 +198,11 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin imple
     return this.connectionField.get();
   }
 
+  /** @internal The same link as a plain field, for runs: they read it often and never track it. */
+  get linkedOutput(): DataOutput | undefined {
+    return this.connectionField.peek().value ?? undefined;
+  }
+
   get type(): TType {
     return this.typeField.get() as TType;
   }
