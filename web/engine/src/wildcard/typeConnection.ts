@@ -56,8 +56,7 @@ export class TypeConnection extends Disposable {
     } else if (a instanceof WildcardType) {
       change(a.directSourceConnections, b);
     }
-    // A wildcard's derived values are made with its first link, once that link is in its sets.
-    if (direction === 1) for (const side of sides) side.wildcard.wake();
+    for (const side of sides) side.wildcard.refresh();
   }
 
   /** Keeps the types nested in resolved wildcards linked across this link. */

@@ -1,8 +1,8 @@
 import { ReactiveSet } from "@solid-primitives/set";
-import { createComputed, createMemo, createRoot, getListener, getOwner, onCleanup, runWithOwner, untrack, type Accessor, type Owner } from "solid-js";
+import { untrack } from "solid-js";
 import { None, Some, type Option } from "../option/option";
-import { createOptionMemo } from "../option/reactive";
 import type { BaseType } from "../types/base";
+import { LazySignal } from "../util/lazySignal";
 import { ValueConnection } from "./valueConnection";
 import type { WildcardType } from "./wildcardType";
 
@@ -13,106 +13,170 @@ function sameMembers<T>(a: ReadonlySet<T>, b: ReadonlySet<T>): boolean {
   return left.every((member, index) => member === right[index]);
 }
 
+function sameOption<T>(a: Option<T>, b: Option<T>): boolean {
+  return a.eq(b);
+}
+
+const noTypes: ReadonlySet<never> = new Set<never>();
+
 /** A data input whose default value follows what its wildcard resolves to. */
 export interface WildcardDefaultFollower {
   followWildcardValue(value: Option<BaseType>): void;
 }
 
 /**
- * The derived values of a wildcard, made when the wildcard wakes. Those only some wildcards
- * need (the search through wildcard links, the set of linked wildcards) are made on first use.
+ * A per-node type variable. Its type comes from the concrete types linked to any of its
+ * wildcard types; failing that, from the nearest wildcard linked to it (through wildcard
+ * links only) that has a concrete source of its own.
+ *
+ * What it derives changes only when a type link is recorded or removed, so it is worked out
+ * again right then (for this wildcard and those linked to it through wildcard links) instead
+ * of by computations of its own; each derived value is a signal to whatever reads it
+ * reactively.
  */
-class LiveWildcard {
-  readonly directSourceConnections: Accessor<ReadonlySet<BaseType>>;
-  readonly directSourceConnection: Accessor<Option<ValueConnection>>;
-  private valueMemo: Accessor<Option<BaseType>> | undefined;
-  private wildcardChoice: Accessor<Option<ValueConnection>> | undefined;
-  private linkedTypes: Accessor<ReadonlySet<WildcardType>> | undefined;
-  private linkedTypesWithValues: Accessor<ReadonlySet<WildcardType>> | undefined;
-  private chosenDirect: Option<ValueConnection> = None;
-  private chosenViaWildcard: Option<ValueConnection> = None;
+export class Wildcard {
+  readonly types = new ReactiveSet<WildcardType>();
+  private readonly sources = new LazySignal<ReadonlySet<BaseType>>(noTypes);
+  private readonly linked = new LazySignal<ReadonlySet<WildcardType>>(noTypes);
+  private readonly direct = new LazySignal<Option<ValueConnection>>(None);
+  private readonly viaWildcard = new LazySignal<Option<ValueConnection>>(None);
+  private readonly resolved = new LazySignal<Option<BaseType>>(None, sameOption);
+  private followers: Set<WildcardDefaultFollower> | undefined;
+  private ended = false;
 
-  constructor(
-    private readonly wildcard: Wildcard,
-    private readonly owner: Owner,
-  ) {
-    this.directSourceConnections = createMemo(
-      () => {
-        const all = new Set<BaseType>();
-        for (const type of wildcard.types) for (const source of type.directSourceConnections) all.add(source);
-        return all as ReadonlySet<BaseType>;
-      },
-      new Set<BaseType>(),
-      { equals: sameMembers },
-    );
-    this.directSourceConnection = createMemo(() => {
-      this.chosenDirect.peek((connection) => connection.dispose());
-      this.chosenDirect = chooseDirectSource([...this.directSourceConnections()]).map((type) => new ValueConnection(type));
-      return this.chosenDirect;
-    });
-    onCleanup(() => {
-      this.chosenDirect.peek((connection) => connection.dispose());
-      this.chosenViaWildcard.peek((connection) => connection.dispose());
-    });
+  constructor(readonly id: string) {}
+
+  /** Every direct source of every type, in the order of `types` and then of insertion. */
+  directSourceConnections(): ReadonlySet<BaseType> {
+    return this.sources.get();
   }
 
-  /**
-   * The value may follow other wildcards, which may read this one's derived values while they
-   * wake; so it is made once this wildcard's own part is in place.
-   */
-  value(): Option<BaseType> {
-    this.valueMemo ??= this.within(() => createOptionMemo(() => this.valueConnection().map((connection) => connection.value())));
-    return this.valueMemo();
+  /** The chosen direct source; a new connection each time the sources change. */
+  directSourceConnection(): Option<ValueConnection> {
+    return this.direct.get();
+  }
+
+  /** Without a direct source, the type taken from the nearest linked wildcard that has one. */
+  wildcardConnection(): Option<ValueConnection> {
+    return this.viaWildcard.get();
   }
 
   valueConnection(): Option<ValueConnection> {
-    const direct = this.directSourceConnection();
-    return direct.isSome() ? direct : this.wildcardConnection();
+    const direct = this.direct.get();
+    return direct.isSome() ? direct : this.viaWildcard.get();
   }
 
-  wildcardConnection(): Option<ValueConnection> {
-    this.wildcardChoice ??= this.within(() =>
-      createMemo(() => {
-        this.chosenViaWildcard.peek((connection) => connection.dispose());
-        this.chosenViaWildcard = this.directSourceConnection().isSome() ? None : this.nearestResolvedWildcard();
-        return this.chosenViaWildcard;
-      }),
-    );
-    return this.wildcardChoice();
+  value(): Option<BaseType> {
+    return this.resolved.get();
   }
 
-  linkedWildcardTypes(): ReadonlySet<WildcardType> {
-    this.linkedTypes ??= this.within(() =>
-      createMemo(
-        () => {
-          const all = new Set<WildcardType>();
-          for (const type of this.wildcard.types) for (const other of type.wildcardConnections) all.add(other);
-          return all as ReadonlySet<WildcardType>;
-        },
-        new Set<WildcardType>(),
-        { equals: sameMembers },
-      ),
-    );
-    return this.linkedTypes();
-  }
-
+  /** Every wildcard type linked to one of ours; also observes those wildcards' values. */
   wildcardConnections(): ReadonlySet<WildcardType> {
-    this.linkedTypesWithValues ??= this.within(() =>
-      createMemo(
-        () => {
-          const all = this.linkedWildcardTypes();
-          for (const other of all) other.wildcard.value();
-          return all;
-        },
-        new Set<WildcardType>(),
-        { equals: false },
-      ),
-    );
-    return this.linkedTypesWithValues();
+    const all = this.linked.get();
+    for (const other of all) other.wildcard.value();
+    return all;
   }
 
-  private within<T>(fn: () => T): T {
-    return runWithOwner(this.owner, fn) as T;
+  /** @internal Wildcard types linked to ours, without observing their values. */
+  linkedWildcardTypes(): ReadonlySet<WildcardType> {
+    return this.linked.get();
+  }
+
+  /**
+   * @internal Works the derived values out again after a type link of one of its types was
+   * recorded or removed; wildcards linked to it through wildcard links follow.
+   */
+  refresh(): void {
+    if (this.ended) return;
+    untrack(() => {
+      const sourcesChanged = this.refreshSources();
+      const linksChanged = this.refreshLinks();
+      this.refreshViaWildcard();
+      this.refreshValue();
+      // Others may take their type from this one's direct source, through any chain of links.
+      if (sourcesChanged || linksChanged) {
+        for (const other of this.linkedComponent()) {
+          other.refreshViaWildcard();
+          other.refreshValue();
+        }
+      }
+    });
+  }
+
+  /** @internal A data input whose default follows this wildcard's value from now on. */
+  followDefault(follower: WildcardDefaultFollower): void {
+    (this.followers ??= new Set()).add(follower);
+    follower.followWildcardValue(this.resolved.peek());
+  }
+
+  /** @internal */
+  unfollowDefault(follower: WildcardDefaultFollower): void {
+    this.followers?.delete(follower);
+  }
+
+  /** Ends the wildcard: its derived values stay as they are. */
+  dispose(): void {
+    if (this.ended) return;
+    this.ended = true;
+    this.direct.peek().peek((connection) => connection.dispose());
+    this.viaWildcard.peek().peek((connection) => connection.dispose());
+  }
+
+  private refreshSources(): boolean {
+    const all = new Set<BaseType>();
+    for (const type of this.types) for (const source of type.directSourceConnections) all.add(source);
+    if (sameMembers(all, this.sources.peek())) return false;
+    this.sources.set(all);
+    this.direct.peek().peek((connection) => connection.dispose());
+    this.direct.set(chooseDirectSource([...all]).map((type) => new ValueConnection(type)));
+    return true;
+  }
+
+  private refreshLinks(): boolean {
+    const all = new Set<WildcardType>();
+    for (const type of this.types) for (const other of type.wildcardConnections) all.add(other);
+    if (sameMembers(all, this.linked.peek())) return false;
+    this.linked.set(all);
+    return true;
+  }
+
+  private refreshViaWildcard(): void {
+    if (this.ended) return;
+    const previous = this.viaWildcard.peek();
+    const next = this.direct.peek().isSome() ? None : this.nearestResolvedWildcard();
+    if (previous.isNone() && next.isNone()) return;
+    previous.peek((connection) => connection.dispose());
+    this.viaWildcard.set(next);
+  }
+
+  private refreshValue(): void {
+    if (this.ended) return;
+    const direct = this.direct.peek();
+    const value = (direct.isSome() ? direct : this.viaWildcard.peek()).map((connection) => connection.value());
+    if (value.eq(this.resolved.peek())) return;
+    this.resolved.set(value);
+    for (const follower of [...(this.followers ?? [])]) follower.followWildcardValue(value);
+  }
+
+  /** Every other wildcard reachable from this one through wildcard links. */
+  private linkedComponent(): Wildcard[] {
+    const seen = new Set<Wildcard>([this]);
+    const found: Wildcard[] = [];
+    let frontier: Wildcard[] = [this];
+    while (frontier.length > 0) {
+      const next: Wildcard[] = [];
+      for (const wildcard of frontier) {
+        for (const linkedType of wildcard.linked.peek()) {
+          const other = linkedType.wildcard;
+          if (seen.has(other)) continue;
+          seen.add(other);
+          found.push(other);
+          next.push(other);
+        }
+      }
+      frontier = next;
+    }
+    return found;
   }
 
   /**
@@ -121,16 +185,16 @@ class LiveWildcard {
    * unresolved wildcards linked to each other can never resolve from each other.
    */
   private nearestResolvedWildcard(): Option<ValueConnection> {
-    const seen = new Set<Wildcard>([this.wildcard]);
-    let frontier: Wildcard[] = [this.wildcard];
+    const seen = new Set<Wildcard>([this]);
+    let frontier: Wildcard[] = [this];
     while (frontier.length > 0) {
       const next: Wildcard[] = [];
       for (const wildcard of frontier) {
-        for (const linkedType of wildcard.linkedWildcardTypes()) {
+        for (const linkedType of wildcard.linked.peek()) {
           const other = linkedType.wildcard;
           if (seen.has(other)) continue;
           seen.add(other);
-          const source = other.directSourceConnection();
+          const source = other.direct.peek();
           if (source.isSome()) return Some(new ValueConnection(linkedType, source.value.value()));
           next.push(other);
         }
@@ -141,108 +205,6 @@ class LiveWildcard {
   }
 }
 
-const noTypes: ReadonlySet<never> = new Set<never>();
-
-/**
- * A per-node type variable. Its type comes from the concrete types linked to any of its
- * wildcard types; failing that, from the nearest wildcard linked to it (through wildcard
- * links only) that has a concrete source of its own.
- *
- * A wildcard sleeps until its first type link (or its first reactive reader): with no link
- * it has no source and no value, and most wildcards of a large project are either never
- * linked or never watched, so its derived values are made only when it wakes.
- */
-export class Wildcard {
-  readonly types = new ReactiveSet<WildcardType>();
-  private live: LiveWildcard | undefined;
-  private rootOwner: Owner | undefined;
-  private disposeRoot: (() => void) | undefined;
-  private ended = false;
-  private followers: Set<WildcardDefaultFollower> | undefined;
-  private followingValue = false;
-
-  constructor(readonly id: string) {}
-
-  /** Every direct source of every type, in the order of `types` and then of insertion. */
-  directSourceConnections(): ReadonlySet<BaseType> {
-    return this.awake()?.directSourceConnections() ?? noTypes;
-  }
-
-  directSourceConnection(): Option<ValueConnection> {
-    return this.awake()?.directSourceConnection() ?? None;
-  }
-
-  wildcardConnection(): Option<ValueConnection> {
-    return this.awake()?.wildcardConnection() ?? None;
-  }
-
-  valueConnection(): Option<ValueConnection> {
-    return this.awake()?.valueConnection() ?? None;
-  }
-
-  value(): Option<BaseType> {
-    return this.awake()?.value() ?? None;
-  }
-
-  /** Every wildcard type linked to one of ours; also observes those wildcards' values. */
-  wildcardConnections(): ReadonlySet<WildcardType> {
-    return this.awake()?.wildcardConnections() ?? noTypes;
-  }
-
-  /** @internal Wildcard types linked to ours, without observing their values. */
-  linkedWildcardTypes(): ReadonlySet<WildcardType> {
-    return this.awake()?.linkedWildcardTypes() ?? noTypes;
-  }
-
-  /** @internal Called once a type link of one of its types is recorded. */
-  wake(): void {
-    if (this.live !== undefined || this.ended) return;
-    createRoot((dispose) => {
-      this.disposeRoot = dispose;
-      this.rootOwner = getOwner()!;
-      this.live = new LiveWildcard(this, this.rootOwner);
-      if (this.followers !== undefined && this.followers.size > 0) this.followValue();
-    });
-  }
-
-  /** @internal A data input whose default follows this wildcard's value from now on. */
-  followDefault(follower: WildcardDefaultFollower): void {
-    (this.followers ??= new Set()).add(follower);
-    // Asleep, the wildcard has no value to follow; waking starts following.
-    if (this.live === undefined) return;
-    if (this.followingValue) follower.followWildcardValue(untrack(() => this.value()));
-    else runWithOwner(this.rootOwner!, () => this.followValue());
-  }
-
-  /** @internal */
-  unfollowDefault(follower: WildcardDefaultFollower): void {
-    this.followers?.delete(follower);
-  }
-
-  /** Ends all derived values. */
-  dispose(): void {
-    this.ended = true;
-    this.disposeRoot?.();
-  }
-
-  /** One computation tells every following input of each new value, in the order they came. */
-  private followValue(): void {
-    this.followingValue = true;
-    createComputed(() => {
-      const value = this.value();
-      untrack(() => {
-        for (const follower of [...this.followers!]) follower.followWildcardValue(value);
-      });
-    });
-  }
-
-  /** The derived values; a reactive reader wakes a sleeping wildcard so it can subscribe. */
-  private awake(): LiveWildcard | undefined {
-    if (this.live === undefined && getListener() !== null) this.wake();
-    return this.live;
-  }
-}
-
 /**
  * The first source, unless it still contains an unresolved wildcard and a later one does
  * not. Whether a source is resolved is read once here and does not itself cause a new choice.
@@ -250,9 +212,7 @@ export class Wildcard {
 function chooseDirectSource(sources: BaseType[]): Option<BaseType> {
   const first = sources[0];
   if (first === undefined) return None;
-  return untrack(() => {
-    if (!first.hasUnconnectedWildcard()) return Some(first);
-    const later = sources.slice(1).find((source) => !source.hasUnconnectedWildcard());
-    return Some(later ?? first);
-  });
+  if (!first.hasUnconnectedWildcard()) return Some(first);
+  const later = sources.slice(1).find((source) => !source.hasUnconnectedWildcard());
+  return Some(later ?? first);
 }
