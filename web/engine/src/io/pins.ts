@@ -267,12 +267,18 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin imple
   }
 }
 
+interface TypeLink {
+  input: DataInput;
+  outputType: BaseType;
+  inputType: BaseType;
+}
+
 export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput {
   readonly variant = "Data" as const;
   private readonly typeField: LazySignal<BaseType>;
   private readonly linkedField = new LazySignal<DataInput[]>([], samePins);
-  /** The type pairs each link keeps linked (one per link, a list can name an input twice). */
-  private typeLinks: Map<DataInput, [BaseType, BaseType][]> | undefined;
+  /** The type pair each link keeps linked, one entry per link (a list can name an input twice). */
+  private typeLinks: TypeLink[] | undefined;
 
   constructor(args: { node: Node; id: string; name?: string; type: TType }) {
     super(args.node, args.id, args.name);
@@ -291,20 +297,20 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
   }
   set type(type: TType) {
     this.typeField.set(type);
-    for (const input of this.typeLinks?.keys() ?? []) this.relinkTypes(input);
+    for (const link of this.typeLinks ?? []) this.relink(link);
   }
 
-  /** @internal Links the types again after either pin of the link has a new type. */
+  /** @internal Links the types again after the input's type was replaced. */
   relinkTypes(input: DataInput): void {
-    const pairs = this.typeLinks?.get(input);
-    if (pairs === undefined) return;
-    for (let index = 0; index < pairs.length; index++) {
-      const [outputType, inputType] = pairs[index]!;
-      detached(() => disconnectTypes(outputType, inputType));
-      const pair: [BaseType, BaseType] = [this.typeField.peek(), input.typeField.peek()];
-      pairs[index] = pair;
-      detached(() => connectTypes(pair[0], pair[1]));
-    }
+    for (const link of this.typeLinks ?? []) if (link.input === input) this.relink(link);
+  }
+
+  private relink(link: TypeLink): void {
+    const { outputType, inputType } = link;
+    detached(() => disconnectTypes(outputType, inputType));
+    link.outputType = this.typeField.peek();
+    link.inputType = link.input.typeField.peek();
+    detached(() => connectTypes(link.outputType, link.inputType));
   }
 
   protected accepts(pin: InputPin | undefined): boolean {
@@ -326,19 +332,18 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
 
   private link(input: DataInput): void {
     input.attach(this);
-    const pair: [BaseType, BaseType] = [this.typeField.peek(), input.typeField.peek()];
-    const typeLinks = (this.typeLinks ??= new Map());
-    const pairs = typeLinks.get(input);
-    if (pairs === undefined) typeLinks.set(input, [pair]);
-    else pairs.push(pair);
-    detached(() => connectTypes(pair[0], pair[1]));
+    const link: TypeLink = { input, outputType: this.typeField.peek(), inputType: input.typeField.peek() };
+    (this.typeLinks ??= []).push(link);
+    detached(() => connectTypes(link.outputType, link.inputType));
   }
 
   private unlink(input: DataInput): void {
-    const pairs = this.typeLinks?.get(input);
-    const pair = pairs?.pop();
-    if (pairs?.length === 0) this.typeLinks!.delete(input);
-    if (pair !== undefined) detached(() => disconnectTypes(pair[0], pair[1]));
+    const links = this.typeLinks;
+    const index = links === undefined ? -1 : links.findLastIndex((link) => link.input === input);
+    if (index >= 0) {
+      const [link] = links!.splice(index, 1);
+      detached(() => disconnectTypes(link!.outputType, link!.inputType));
+    }
     input.detach(this);
   }
 }

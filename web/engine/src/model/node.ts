@@ -175,13 +175,14 @@ export class Node extends Disposable {
           this.graph.disconnectPin(pin);
           if (!(pin instanceof ExecInput)) pin.dispose();
         }
-        this.state.inputs = [...io.inputs];
+        // The builder's lists are finished; the state shares them.
+        this.state.inputs = io.inputs;
         for (const pin of this.state.outputs) {
           if (io.outputs.includes(pin)) continue;
           this.graph.disconnectPin(pin);
           pin.dispose();
         }
-        this.state.outputs = [...io.outputs];
+        this.state.outputs = io.outputs;
         const added = io.inputs.filter((pin) => !before.includes(pin));
         this.graph.inputsChanged(this, added, dropped);
       }),

@@ -14,6 +14,7 @@ import { WildcardType } from "./wildcardType";
 export class TypeConnection extends Disposable {
   /** The reactive owner current at creation; its cleanup disposes this record too. */
   readonly owner: Owner | null;
+  private stopPropagation: (() => void) | undefined;
 
   constructor(
     readonly a: BaseType,
@@ -22,17 +23,21 @@ export class TypeConnection extends Disposable {
     super();
     this.owner = getOwner();
     untrack(() => batch(() => this.record(1)));
-    const stopPropagation = carriesNestedTypes(a, b)
-      ? createRoot((dispose) => {
-          this.propagate();
-          return dispose;
-        })
-      : undefined;
-    this.addDisposeListener(() => {
-      stopPropagation?.();
-      untrack(() => batch(() => this.record(-1)));
-    });
+    if (carriesNestedTypes(a, b)) {
+      this.stopPropagation = createRoot((dispose) => {
+        this.propagate();
+        return dispose;
+      });
+    }
     if (this.owner !== null) onCleanup(() => this.dispose());
+  }
+
+  /** Takes back what the record added, then runs the dispose listeners. */
+  override dispose(): void {
+    if (this.disposed) return;
+    this.stopPropagation?.();
+    untrack(() => batch(() => this.record(-1)));
+    super.dispose();
   }
 
   getOpposite(type: BaseType): BaseType {

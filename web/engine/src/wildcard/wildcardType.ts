@@ -1,7 +1,7 @@
-import { ReactiveMap } from "@solid-primitives/map";
 import { BaseType, type TypeVariant } from "../types/base";
 import type { TypeRef } from "../types/typeRef";
 import { CountedSet } from "../util/countedSet";
+import { VersionedMap } from "../util/versionedMap";
 import type { TypeConnection } from "./typeConnection";
 import type { Wildcard } from "./wildcard";
 
@@ -14,7 +14,7 @@ export class WildcardType extends BaseType<unknown> {
   readonly directSourceConnections = new CountedSet<BaseType>();
   /** Other wildcard types linked to this type, one record per link. */
   readonly wildcardConnections = new CountedSet<WildcardType>();
-  private connectionMap: ReactiveMap<BaseType, readonly TypeConnection[]> | undefined;
+  private connectionMap: VersionedMap<BaseType, readonly TypeConnection[]> | undefined;
 
   constructor(readonly wildcard: Wildcard) {
     super();
@@ -22,8 +22,8 @@ export class WildcardType extends BaseType<unknown> {
   }
 
   /** The type at the other end of each link, with that link's records in the order they were made. */
-  get connections(): ReactiveMap<BaseType, readonly TypeConnection[]> {
-    return (this.connectionMap ??= new ReactiveMap());
+  get connections(): VersionedMap<BaseType, readonly TypeConnection[]> {
+    return (this.connectionMap ??= new VersionedMap());
   }
 
   addConnection(connection: TypeConnection): void {
