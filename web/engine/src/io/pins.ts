@@ -5,7 +5,7 @@ import type { Node } from "../model/node";
 import { makePinRef, parsePinRef, type PinRef } from "../model/pinRef";
 import type { BaseType } from "../types/base";
 import { PrimitiveType, type PrimitiveVariant } from "../types/primitive";
-import { LazySignal } from "../util/lazySignal";
+import { WatchableFields } from "../util/watchableFields";
 import type { WildcardDefaultFollower } from "../wildcard/wildcard";
 import { WildcardType } from "../wildcard/wildcardType";
 import { connectTypes, disconnectTypes } from "../wildcard/connectTypes";
@@ -23,14 +23,10 @@ function samePins<T>(a: readonly T[], b: readonly T[]): boolean {
   return a.length === b.length && a.every((pin, index) => pin === b[index]);
 }
 
-function sameOption<T>(a: Option<T>, b: Option<T>): boolean {
-  return a.eq(b);
-}
-
 const mapGet = Map.prototype.get;
 
-abstract class Pin {
-  private readonly nameField: LazySignal<string | undefined>;
+abstract class Pin extends WatchableFields {
+  private nameValue: string | undefined;
   private refText: PinRef | undefined;
 
   constructor(
@@ -38,7 +34,8 @@ abstract class Pin {
     readonly id: string,
     name: string | undefined,
   ) {
-    this.nameField = new LazySignal(name);
+    super();
+    this.nameValue = name;
   }
 
   protected abstract readonly side: "i" | "o";
@@ -47,10 +44,11 @@ abstract class Pin {
     return (this.refText ??= makePinRef(this.node.id, this.side, this.id));
   }
   get name(): string | undefined {
-    return this.nameField.get();
+    return this.watched("name", this.nameValue);
   }
   set name(name: string | undefined) {
-    this.nameField.set(name);
+    this.nameValue = name;
+    this.changed("name", name);
   }
 }
 
@@ -178,69 +176,76 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin imple
   readonly variant = "Data" as const;
   protected readonly side = "i" as const;
   fetchSuggestions: Suggestions | undefined;
-  /** @internal */
-  readonly typeField: LazySignal<BaseType>;
-  private readonly defaultField: LazySignal<unknown>;
-  private readonly connectionField = new LazySignal<Option<DataOutput>>(None);
+  /** @internal The type, never subscribing. */
+  typeNow: BaseType;
+  private defaultNow: unknown;
+  private connectionNow: Option<DataOutput> = None;
   /** The primitive type the wildcard last resolved to, for a wildcard-typed input. */
   private lastSeenPrimitive: PrimitiveVariant | undefined;
 
   constructor(args: { node: Node; id: string; name?: string; type: TType; fetchSuggestions?: Suggestions }) {
     super(args.node, args.id, args.name);
     this.fetchSuggestions = args.fetchSuggestions;
-    this.typeField = new LazySignal<BaseType>(args.type);
-    this.defaultField = new LazySignal<unknown>(args.type instanceof PrimitiveType ? args.type.default() : null);
+    this.typeNow = args.type;
+    this.defaultNow = args.type instanceof PrimitiveType ? args.type.default() : null;
     if (args.type instanceof WildcardType) args.type.wildcard.followDefault(this);
   }
 
   /** The linked output; written by that output. */
   connection(): Option<DataOutput> {
-    return this.connectionField.get();
+    return this.watched("connection", this.connectionNow);
   }
 
   /** @internal The same link as a plain field, for runs: they read it often and never track it. */
   get linkedOutput(): DataOutput | undefined {
-    return this.connectionField.peek().value ?? undefined;
+    return this.connectionNow.value ?? undefined;
   }
 
   get type(): TType {
-    return this.typeField.get() as TType;
+    return this.watched("type", this.typeNow) as TType;
   }
   set type(type: TType) {
-    const previous = this.typeField.peek();
-    this.typeField.set(type);
-    this.connectionField.peek().value?.relinkTypes(this);
+    const previous = this.typeNow;
+    this.typeNow = type;
+    this.changed("type", type);
+    this.connectionNow.value?.relinkTypes(this);
     if (previous instanceof WildcardType && !this.isDisposed) previous.wildcard.unfollowDefault(this);
     if (type instanceof WildcardType && !this.isDisposed) type.wildcard.followDefault(this);
   }
   get defaultValue(): unknown {
-    return this.defaultField.get();
+    return this.watched("defaultValue", this.defaultNow);
   }
   set defaultValue(value: unknown) {
-    this.defaultField.set(value);
+    this.defaultNow = value;
+    this.changed("defaultValue", value);
   }
 
   /** Sets the default and marks the project modified, unless it already holds this very value. */
   setDefaultValue(value: unknown): void {
-    if (this.defaultField.peek() === value) return;
+    if (this.defaultNow === value) return;
     this.defaultValue = value;
     this.node.graph.project.emit("modified");
   }
 
   /** @internal Called by the linked output. */
   attach(output: DataOutput): void {
-    this.connectionField.set(Some(output));
+    this.setConnection(Some(output));
   }
 
   /** @internal Called by an output whose link to this input ended. */
   detach(output: DataOutput): void {
-    if (this.connectionField.peek().value === output) this.connectionField.set(None);
+    if (this.connectionNow.value === output) this.setConnection(None);
   }
 
   override dispose(): void {
     super.dispose();
-    const type = this.typeField.peek();
+    const type = this.typeNow;
     if (type instanceof WildcardType) type.wildcard.unfollowDefault(this);
+  }
+
+  private setConnection(connection: Option<DataOutput>): void {
+    this.connectionNow = connection;
+    this.changed("connection", connection);
   }
 
   /**
@@ -275,28 +280,29 @@ interface TypeLink {
 
 export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput {
   readonly variant = "Data" as const;
-  private readonly typeField: LazySignal<BaseType>;
-  private readonly linkedField = new LazySignal<DataInput[]>([], samePins);
+  private typeNow: BaseType;
+  private linkedNow: DataInput[] = [];
   /** The type pair each link keeps linked, one entry per link (a list can name an input twice). */
   private typeLinks: TypeLink[] | undefined;
 
   constructor(args: { node: Node; id: string; name?: string; type: TType }) {
     super(args.node, args.id, args.name);
-    this.typeField = new LazySignal<BaseType>(args.type);
+    this.typeNow = args.type;
     this.activateIfLinked();
   }
 
   /** The linked data inputs, in link order. */
   connections(): DataInput[] {
     if (!this.isActive && getListener() !== null) this.activate();
-    return this.isActive ? this.linkedField.get() : (this.linkedInputs().filter((pin) => pin instanceof DataInput) as DataInput[]);
+    return this.isActive ? this.watched("connections", this.linkedNow) : (this.linkedInputs().filter((pin) => pin instanceof DataInput) as DataInput[]);
   }
 
   get type(): TType {
-    return this.typeField.get() as TType;
+    return this.watched("type", this.typeNow) as TType;
   }
   set type(type: TType) {
-    this.typeField.set(type);
+    this.typeNow = type;
+    this.changed("type", type);
     for (const link of this.typeLinks ?? []) this.relink(link);
   }
 
@@ -308,8 +314,8 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
   private relink(link: TypeLink): void {
     const { outputType, inputType } = link;
     detached(() => disconnectTypes(outputType, inputType));
-    link.outputType = this.typeField.peek();
-    link.inputType = link.input.typeField.peek();
+    link.outputType = this.typeNow;
+    link.inputType = link.input.typeNow;
     detached(() => connectTypes(link.outputType, link.inputType));
   }
 
@@ -319,20 +325,21 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
 
   protected apply(pins: unknown[]): void {
     const next = pins.filter((pin): pin is DataInput => pin instanceof DataInput);
-    const previous = this.linkedField.peek();
+    const previous = this.linkedNow;
     if (samePins(previous, next)) return;
     // Count each input's links before and after; a list may name one input twice.
     const change = new Map<DataInput, number>();
     for (const input of previous) change.set(input, (change.get(input) ?? 0) - 1);
     for (const input of next) change.set(input, (change.get(input) ?? 0) + 1);
     for (const [input, count] of change) for (let i = count; i < 0; i++) this.unlink(input);
-    this.linkedField.set(next);
+    this.linkedNow = next;
+    this.changed("connections", next);
     for (const [input, count] of change) for (let i = 0; i < count; i++) this.link(input);
   }
 
   private link(input: DataInput): void {
     input.attach(this);
-    const link: TypeLink = { input, outputType: this.typeField.peek(), inputType: input.typeField.peek() };
+    const link: TypeLink = { input, outputType: this.typeNow, inputType: input.typeNow };
     (this.typeLinks ??= []).push(link);
     detached(() => connectTypes(link.outputType, link.inputType));
   }
@@ -357,7 +364,7 @@ export class ExecInput extends Pin {
 
 export class ExecOutput extends LinkingOutput {
   readonly variant = "Exec" as const;
-  private readonly connectionField = new LazySignal<Option<ExecInput>>(None, sameOption);
+  private connectionNow: Option<ExecInput> = None;
 
   constructor(args: { node: Node; id: string; name?: string }) {
     super(args.node, args.id, args.name);
@@ -367,7 +374,7 @@ export class ExecOutput extends LinkingOutput {
   /** The linked exec input. */
   connection(): Option<ExecInput> {
     if (!this.isActive && getListener() !== null) this.activate();
-    return this.isActive ? this.connectionField.get() : Maybe(firstOf(this.linkedInputs(), ExecInput));
+    return this.isActive ? this.watched("connection", this.connectionNow) : Maybe(firstOf(this.linkedInputs(), ExecInput));
   }
 
   protected accepts(pin: InputPin | undefined): boolean {
@@ -376,10 +383,11 @@ export class ExecOutput extends LinkingOutput {
 
   protected apply(pins: unknown[]): void {
     const input = firstOf(pins, ExecInput);
-    const attached = this.connectionField.peek().value ?? undefined;
+    const attached = this.connectionNow.value ?? undefined;
     if (input === attached) return;
     attached?.connections.delete(this);
-    this.connectionField.set(Maybe(input));
+    this.connectionNow = Maybe(input);
+    this.changed("connection", this.connectionNow);
     input?.connections.add(this);
   }
 }
@@ -387,7 +395,7 @@ export class ExecOutput extends LinkingOutput {
 export class ScopeInput extends OwnedPin {
   readonly variant = "Scope" as const;
   protected readonly side = "i" as const;
-  private readonly connectionField = new LazySignal<Option<ScopeOutput>>(None, sameOption);
+  private connectionNow: Option<ScopeOutput> = None;
 
   constructor(args: { node: Node; id: string; name?: string }) {
     super(args.node, args.id, args.name);
@@ -395,7 +403,7 @@ export class ScopeInput extends OwnedPin {
 
   /** The linked scope output; written by that output. */
   connection(): Option<ScopeOutput> {
-    return this.connectionField.get();
+    return this.watched("connection", this.connectionNow);
   }
 
   /** The definition of the linked output's scope. */
@@ -405,19 +413,25 @@ export class ScopeInput extends OwnedPin {
 
   /** @internal */
   attach(output: ScopeOutput): void {
-    this.connectionField.set(Some(output));
+    this.setConnection(Some(output));
   }
 
   /** @internal */
   detach(output: ScopeOutput): void {
-    if (this.connectionField.peek().value === output) this.connectionField.set(None);
+    if (this.connectionNow.value === output) this.setConnection(None);
+  }
+
+  private setConnection(connection: Option<ScopeOutput>): void {
+    if (connection.eq(this.connectionNow)) return;
+    this.connectionNow = connection;
+    this.changed("connection", connection);
   }
 }
 
 export class ScopeOutput extends LinkingOutput {
   readonly variant = "Scope" as const;
   readonly scope: ScopeDefinition;
-  private readonly connectionField = new LazySignal<Option<ScopeInput>>(None, sameOption);
+  private connectionNow: Option<ScopeInput> = None;
 
   constructor(args: { node: Node; id: string; name?: string; scope: ScopeDefinition }) {
     super(args.node, args.id, args.name);
@@ -428,7 +442,7 @@ export class ScopeOutput extends LinkingOutput {
   /** The linked scope input. */
   connection(): Option<ScopeInput> {
     if (!this.isActive && getListener() !== null) this.activate();
-    return this.isActive ? this.connectionField.get() : Maybe(firstOf(this.linkedInputs(), ScopeInput));
+    return this.isActive ? this.watched("connection", this.connectionNow) : Maybe(firstOf(this.linkedInputs(), ScopeInput));
   }
 
   protected accepts(pin: InputPin | undefined): boolean {
@@ -437,10 +451,11 @@ export class ScopeOutput extends LinkingOutput {
 
   protected apply(pins: unknown[]): void {
     const input = firstOf(pins, ScopeInput);
-    const attached = this.connectionField.peek().value ?? undefined;
+    const attached = this.connectionNow.value ?? undefined;
     if (input === attached) return;
     attached?.detach(this);
-    this.connectionField.set(Maybe(input));
+    this.connectionNow = Maybe(input);
+    this.changed("connection", this.connectionNow);
     input?.attach(this);
   }
 }

@@ -1,7 +1,7 @@
 import { getListener } from "solid-js";
 import { createMutable } from "solid-js/store";
 import type { InputPin, OutputPin } from "../io/pins";
-import { LazySignal } from "../util/lazySignal";
+import { WatchableFields } from "../util/watchableFields";
 import type { XY } from "./xy";
 
 export interface NodeState {
@@ -13,61 +13,68 @@ export interface NodeState {
   foldPins: boolean;
 }
 
-function same<T>(a: T, b: T): boolean {
-  return a === b;
-}
-
 /**
  * A node's reactive record. Each field is replaced whole (a build installs new pin lists, a move
  * a new position), so a field is one signal, made on the first reactive read. Properties are
  * read and written one by one, so they live in a store of their own, made on the first reactive
  * read too; until then they are a plain record, the same object the store later wraps.
  */
-export class NodeStateRecord implements NodeState {
-  private readonly nameField: LazySignal<string>;
-  private readonly positionField: LazySignal<XY>;
-  private readonly inputsField = new LazySignal<InputPin[]>([], same);
-  private readonly outputsField = new LazySignal<OutputPin[]>([], same);
-  private readonly foldPinsField: LazySignal<boolean>;
+export class NodeStateRecord extends WatchableFields implements NodeState {
+  private nameValue: string;
+  private positionValue: XY;
+  private inputsValue: InputPin[] = [];
+  private outputsValue: OutputPin[] = [];
+  private foldPinsValue: boolean;
   private readonly rawProperties: Record<string, unknown>;
   private propertyStore: Record<string, unknown> | undefined;
 
   constructor(initial: { name: string; position: XY; properties: Record<string, unknown>; foldPins: boolean }) {
-    this.nameField = new LazySignal(initial.name, same);
-    this.positionField = new LazySignal(initial.position, same);
-    this.foldPinsField = new LazySignal(initial.foldPins, same);
+    super();
+    this.nameValue = initial.name;
+    this.positionValue = initial.position;
+    this.foldPinsValue = initial.foldPins;
     this.rawProperties = initial.properties;
   }
 
   get name(): string {
-    return this.nameField.get();
+    return this.watched("name", this.nameValue);
   }
   set name(name: string) {
-    this.nameField.set(name);
+    if (name === this.nameValue) return;
+    this.nameValue = name;
+    this.changed("name", name);
   }
   get position(): XY {
-    return this.positionField.get();
+    return this.watched("position", this.positionValue);
   }
   set position(position: XY) {
-    this.positionField.set(position);
+    if (position === this.positionValue) return;
+    this.positionValue = position;
+    this.changed("position", position);
   }
   get inputs(): InputPin[] {
-    return this.inputsField.get();
+    return this.watched("inputs", this.inputsValue);
   }
   set inputs(inputs: InputPin[]) {
-    this.inputsField.set(inputs);
+    if (inputs === this.inputsValue) return;
+    this.inputsValue = inputs;
+    this.changed("inputs", inputs);
   }
   get outputs(): OutputPin[] {
-    return this.outputsField.get();
+    return this.watched("outputs", this.outputsValue);
   }
   set outputs(outputs: OutputPin[]) {
-    this.outputsField.set(outputs);
+    if (outputs === this.outputsValue) return;
+    this.outputsValue = outputs;
+    this.changed("outputs", outputs);
   }
   get foldPins(): boolean {
-    return this.foldPinsField.get();
+    return this.watched("foldPins", this.foldPinsValue);
   }
   set foldPins(foldPins: boolean) {
-    this.foldPinsField.set(foldPins);
+    if (foldPins === this.foldPinsValue) return;
+    this.foldPinsValue = foldPins;
+    this.changed("foldPins", foldPins);
   }
 
   /** The properties; a store once anything has read them reactively. */
@@ -79,15 +86,5 @@ export class NodeStateRecord implements NodeState {
   /** Writes one property, through the store when something may be watching it. */
   setProperty(id: string, value: unknown): void {
     (this.propertyStore ?? this.rawProperties)[id] = value;
-  }
-
-  /** The properties, never subscribing. */
-  peekProperties(): Record<string, unknown> {
-    return this.rawProperties;
-  }
-
-  /** The pin lists, never subscribing. */
-  peekPins<K extends "inputs" | "outputs">(side: K): NodeState[K] {
-    return (side === "inputs" ? this.inputsField.peek() : this.outputsField.peek()) as NodeState[K];
   }
 }
