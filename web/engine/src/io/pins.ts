@@ -327,6 +327,13 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
     const next = pins.filter((pin): pin is DataInput => pin instanceof DataInput);
     const previous = this.linkedNow;
     if (samePins(previous, next)) return;
+    if (previous.length === 0) {
+      // The common case, a first link: nothing to take back.
+      this.linkedNow = next;
+      this.changed("connections", next);
+      for (const input of next) this.link(input);
+      return;
+    }
     // Count each input's links before and after; a list may name one input twice.
     const change = new Map<DataInput, number>();
     for (const input of previous) change.set(input, (change.get(input) ?? 0) - 1);

@@ -1,4 +1,4 @@
-import { LazySignal } from "./lazySignal";
+import { WatchableFields } from "./watchableFields";
 
 /**
  * A reactive set that counts how often each member was added. A member stays until it
@@ -8,15 +8,15 @@ import { LazySignal } from "./lazySignal";
  * Readers take the set as a whole (its members, its size), so one signal for any change of
  * membership serves them; it and the map are made on first need, since most sets stay empty.
  */
-export class CountedSet<T> implements Iterable<T> {
+export class CountedSet<T> extends WatchableFields implements Iterable<T> {
   private counts: Map<T, number> | undefined;
-  private readonly membership = new LazySignal(0);
+  private version = 0;
 
   add(value: T): void {
     const counts = (this.counts ??= new Map());
     const count = counts.get(value) ?? 0;
     counts.set(value, count + 1);
-    if (count === 0) this.changed();
+    if (count === 0) this.membersChanged();
   }
 
   /** Removes one record of the value; false when there was none. */
@@ -27,13 +27,13 @@ export class CountedSet<T> implements Iterable<T> {
       this.counts!.set(value, count - 1);
     } else {
       this.counts!.delete(value);
-      this.changed();
+      this.membersChanged();
     }
     return true;
   }
 
   has(value: T): boolean {
-    this.membership.get();
+    this.watched("members", this.version);
     return this.counts?.has(value) ?? false;
   }
 
@@ -43,17 +43,17 @@ export class CountedSet<T> implements Iterable<T> {
   }
 
   get size(): number {
-    this.membership.get();
+    this.watched("members", this.version);
     return this.counts?.size ?? 0;
   }
 
   [Symbol.iterator](): Iterator<T> {
-    this.membership.get();
+    this.watched("members", this.version);
     return (this.counts ?? noCounts).keys() as Iterator<T>;
   }
 
-  private changed(): void {
-    this.membership.set(this.membership.peek() + 1);
+  private membersChanged(): void {
+    this.changed("members", ++this.version);
   }
 }
 

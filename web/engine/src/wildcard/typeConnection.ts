@@ -1,6 +1,7 @@
 import { batch, createComputed, createRoot, getOwner, onCleanup, untrack, type Owner } from "solid-js";
 import type { BaseType } from "../types/base";
 import { PrimitiveType } from "../types/primitive";
+import type { CountedSet } from "../util/countedSet";
 import { Disposable } from "../util/disposable";
 import { connectTypes, disconnectTypes } from "./connectTypes";
 import { detached } from "./detached";
@@ -46,23 +47,25 @@ export class TypeConnection extends Disposable {
 
   private record(direction: 1 | -1): void {
     const { a, b } = this;
-    const sides = [a, b].filter((side): side is WildcardType => side instanceof WildcardType);
-    for (const side of sides) {
+    const left = a instanceof WildcardType ? a : undefined;
+    const right = b instanceof WildcardType ? b : undefined;
+    for (const side of [left, right]) {
+      if (side === undefined) continue;
       if (direction === 1) side.addConnection(this);
       else side.removeConnection(this);
     }
-    const change = <T>(set: { add(v: T): void; remove(v: T): boolean }, value: T) =>
-      direction === 1 ? set.add(value) : set.remove(value);
-    if (a instanceof WildcardType && b instanceof WildcardType) {
-      change(a.wildcardConnections, b);
-      change(b.wildcardConnections, a);
-    } else if (b instanceof WildcardType) {
-      change(b.directSourceConnections, a);
-    } else if (a instanceof WildcardType) {
-      change(a.directSourceConnections, b);
+    if (left !== undefined && right !== undefined) {
+      change(left.wildcardConnections, right, direction);
+      change(right.wildcardConnections, left, direction);
+    } else if (right !== undefined) {
+      change(right.directSourceConnections, a, direction);
+    } else if (left !== undefined) {
+      change(left.directSourceConnections, b, direction);
     }
-    for (const side of sides) side.wildcard.refresh();
+    left?.wildcard.refresh();
+    right?.wildcard.refresh();
   }
+
 
   /** Keeps the types nested in resolved wildcards linked across this link. */
   private propagate(): void {
@@ -93,6 +96,11 @@ export class TypeConnection extends Disposable {
  */
 function carriesNestedTypes(a: BaseType, b: BaseType): boolean {
   return !(a instanceof PrimitiveType || b instanceof PrimitiveType);
+}
+
+function change<T>(set: CountedSet<T>, value: T, direction: 1 | -1): void {
+  if (direction === 1) set.add(value);
+  else set.remove(value);
 }
 
 /** Links two types until the current computation reruns or ends. */

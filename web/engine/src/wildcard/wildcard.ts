@@ -7,10 +7,26 @@ import { ValueConnection } from "./valueConnection";
 import type { WildcardType } from "./wildcardType";
 
 function sameMembers<T>(a: ReadonlySet<T>, b: ReadonlySet<T>): boolean {
+  if (a === b) return true;
   if (a.size !== b.size) return false;
-  const left = [...a];
-  const right = [...b];
-  return left.every((member, index) => member === right[index]);
+  const right = b.values();
+  for (const member of a) if (member !== right.next().value) return false;
+  return true;
+}
+
+const setValues = Set.prototype.values;
+
+/** The members of every type's set, in the order of the types and then of each set; shared empty when none. */
+function collect<T>(types: ReadonlySet<WildcardType>, members: (type: WildcardType) => Iterable<T> & { size: number }): ReadonlySet<T> {
+  let all: Set<T> | undefined;
+  // Untracked here, so the plain set iterator does (the reactive set's own one is a generator).
+  for (const type of setValues.call(types) as SetIterator<WildcardType>) {
+    const set = members(type);
+    if (set.size === 0) continue;
+    all ??= new Set<T>();
+    for (const member of set) all.add(member);
+  }
+  return all ?? noTypes;
 }
 
 function sameOption<T>(a: Option<T>, b: Option<T>): boolean {
@@ -123,8 +139,7 @@ export class Wildcard {
   }
 
   private refreshSources(): boolean {
-    const all = new Set<BaseType>();
-    for (const type of this.types) for (const source of type.directSourceConnections) all.add(source);
+    const all = collect(this.types, (type) => type.directSourceConnections);
     if (sameMembers(all, this.sources.peek())) return false;
     this.sources.set(all);
     this.direct.peek().peek((connection) => connection.dispose());
@@ -133,8 +148,7 @@ export class Wildcard {
   }
 
   private refreshLinks(): boolean {
-    const all = new Set<WildcardType>();
-    for (const type of this.types) for (const other of type.wildcardConnections) all.add(other);
+    const all = collect(this.types, (type) => type.wildcardConnections);
     if (sameMembers(all, this.linked.peek())) return false;
     this.linked.set(all);
     return true;
