@@ -110,6 +110,26 @@ describe("links stored before their pins exist", () => {
     graph.disconnectPin(record.input("a")!);
     expect(pinIsConnected(record.input("a")!)).toBe(false);
   });
+
+  it("take effect when a rebuild makes the pin, and end when a rebuild drops it", () => {
+    const { graph, place } = createProbe();
+    const number = place("Number");
+    const other = place("Number");
+    const inputs = place("Inputs", { count: 2 });
+    // in3 does not exist yet; in1 is named by two outputs, as a hand-edited file may have it.
+    appendLink(graph.connections, `${number.id}:o:out`, `${inputs.id}:i:in3`);
+    appendLink(graph.connections, `${number.id}:o:out`, `${inputs.id}:i:in1`);
+    appendLink(graph.connections, `${other.id}:o:out`, `${inputs.id}:i:in1`);
+    expect(pin.dataOut(number, "out").connections().map((p) => p.id)).toEqual(["in1"]);
+
+    inputs.setProperty("count", 4);
+    expect(pin.dataOut(number, "out").connections().map((p) => p.id)).toEqual(["in3", "in1"]);
+    expect(pin.dataIn(inputs, "in3").connection().value).toBe(number.output("out"));
+
+    inputs.setProperty("count", 1);
+    expect(pin.dataOut(number, "out").connections()).toEqual([]);
+    expect(pin.dataOut(other, "out").connections()).toEqual([]);
+  });
 });
 
 describe("scope pins", () => {
