@@ -78,7 +78,7 @@ describe("print output", () => {
     expect(visibleRows(0, 100, 40, 3)).toEqual({ start: 0, end: 3 });
   });
 
-  it("shows printed markup as text, newest first, rendering only rows in view", () => {
+  it("shows printed markup as text, newest first, rendering only rows in view", async () => {
     localStorage.setItem("sidebar-Project", JSON.stringify(["Print Output"]));
     let print: (text: string) => void = () => {};
     let unsubscribed = false;
@@ -95,6 +95,7 @@ describe("print output", () => {
     ));
     for (let i = 0; i < 500; i++) print(`line ${i}`);
     print("<b>x</b>");
+    await Promise.resolve();
     const rows = view.container.querySelectorAll("[data-print-entry]");
     expect(rows.length).toBeLessThan(30);
     expect(rows[0]!.textContent).toContain("<b>x</b>");

@@ -22,6 +22,16 @@ export function PrintOutputSection(props: PrintOutputSectionProps) {
   let entries: PrintEntry[] = [];
   const [version, setVersion] = createSignal(0);
   const bump = () => setVersion((v) => v + 1);
+  // A burst of prints (a loop in a graph) redraws the list once, after the burst.
+  let redrawQueued = false;
+  const queueRedraw = () => {
+    if (redrawQueued) return;
+    redrawQueued = true;
+    queueMicrotask(() => {
+      redrawQueued = false;
+      bump();
+    });
+  };
   const [search, setSearch] = createSignal("");
   const [scrollTop, setScrollTop] = createSignal(0);
   const [viewportHeight, setViewportHeight] = createSignal(250);
@@ -29,7 +39,7 @@ export function PrintOutputSection(props: PrintOutputSectionProps) {
   onMount(() => {
     const unsubscribe = props.subscribe((value) => {
       entries.push({ value, timestamp: new Date() });
-      bump();
+      queueRedraw();
     });
     onCleanup(unsubscribe);
   });

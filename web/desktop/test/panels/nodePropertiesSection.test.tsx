@@ -1,0 +1,106 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { createSignal } from "solid-js";
+import { Core, createResourceEntry, createResourceType, defaultMarker, Package, types, type Node } from "@kestrolune/engine";
+import { SidePanel } from "../../src/editor/panels/SidePanel";
+import { NodePropertiesSection } from "../../src/editor/panels/NodePropertiesSection";
+import { resourceOptions, shownResourceOption } from "../../src/editor/panels/nodePropertyOptions";
+import { defaultSidebarState } from "../../src/editor/panels/storedValue";
+import { mount, typeInto } from "../mount";
+
+let view: ReturnType<typeof mount> | undefined;
+afterEach(() => {
+  view?.dispose();
+  view = undefined;
+  localStorage.clear();
+});
+
+const alpha = { id: 1, name: "alpha", value: "a" };
+const beta = { id: 2, name: "beta", value: "b" };
+
+describe("resource property options", () => {
+  it.each([
+    { case: "no entry for the type", entry: undefined, labels: [] },
+    { case: "a default item", entry: { items: [alpha, beta], default: 2 }, labels: ["Default (beta)", "alpha", "beta"] },
+    { case: "a default that names no item", entry: { items: [alpha], default: 9 }, labels: ["No Items Available", "alpha"] },
+  ])("$case", ({ entry, labels }) => {
+    expect(resourceOptions(entry).map((option) => option.label)).toEqual(labels);
+  });
+
+  it("shows the stored item, else the default option; the default option stores the marker", () => {
+    const options = resourceOptions({ items: [alpha, beta], default: 1 });
+    expect(options[0]!.id).toBe(defaultMarker);
+    expect(shownResourceOption(options, defaultMarker)!.label).toBe("Default (alpha)");
+    expect(shownResourceOption(options, 2)!.label).toBe("beta");
+    expect(shownResourceOption(options, 7)!.label).toBe("Default (alpha)");
+    expect(shownResourceOption([], defaultMarker)).toBeUndefined();
+  });
+});
+
+function setup(schemaName: "Use" | "Bare", properties?: Record<string, unknown>) {
+  const core = new Core();
+  let token!: ReturnType<typeof createResourceType<typeof types.string>>;
+  core.registerPackage(() => {
+    const pkg = new Package({ name: "Chat" });
+    token = pkg.registerResourceType(createResourceType({ name: "Token", type: types.string }));
+    return pkg
+      .createSchema({
+        name: "Use",
+        type: "exec",
+        properties: {
+          account: { name: "Account", resource: token },
+          label: { name: "Label", type: types.string },
+          mode: { name: "Mode", source: () => [{ id: "fast", display: "Fast" }] },
+          count: { name: "Count", type: types.int },
+        },
+        createIO: () => undefined,
+        run: () => undefined,
+      })
+      .createSchema({ name: "Bare", type: "exec", createIO: () => undefined, run: () => undefined });
+  });
+  const graph = core.project.createGraph();
+  const node: Node = graph.createNode({ schema: core.schema("Chat", schemaName)!, position: { x: 0, y: 0 }, properties });
+  let saves = 0;
+  localStorage.setItem("sidebar-Node", JSON.stringify(["Node Properties"]));
+  const [state, setState] = createSignal(defaultSidebarState);
+  view = mount(() => (
+    <SidePanel name="Node" side="right" initialOpen={[]} state={state} setState={setState}>
+      <NodePropertiesSection node={node} requestSave={() => saves++} />
+    </SidePanel>
+  ));
+  const block = (name: string) => view!.container.querySelector(`[data-property="${name}"]`)!;
+  return { core, token, node, block, container: view.container, saves: () => saves };
+}
+
+describe("node properties section", () => {
+  it("says so when the schema has no properties", () => {
+    expect(setup("Bare").container.textContent).toContain("Node has no properties");
+  });
+
+  it("lists the properties in declaration order with an editor by kind", () => {
+    const { container, block, node, saves } = setup("Use", { label: "symbol" });
+    expect([...container.querySelectorAll("[data-property]")].map((e) => e.getAttribute("data-property"))).toEqual([
+      "Account",
+      "Label",
+      "Mode",
+      "Count",
+    ]);
+    const label = block("Label").querySelector<HTMLInputElement>("input")!;
+    expect(label.value).toBe("symbol");
+    typeInto(label, "renamed");
+    expect(node.state.properties.label).toBe("renamed");
+    expect(saves()).toBe(1);
+    expect(block("Count").querySelector('input[role="spinbutton"]')).not.toBeNull();
+    // Mounting the number field is not an edit.
+    expect(saves()).toBe(1);
+  });
+
+  it("follows the resource type's default item in the default option's label", () => {
+    const { core, token, block } = setup("Use");
+    const trigger = () => block("Account").querySelector('button[aria-haspopup="listbox"]')!.textContent;
+    expect(trigger()).not.toContain("Default");
+    core.project.resources.set(token, createResourceEntry([{ ...alpha }, { ...beta }], 1));
+    expect(trigger()).toBe("Default (alpha)");
+    core.project.resources.get(token)!.default = 2;
+    expect(trigger()).toBe("Default (beta)");
+  });
+});
