@@ -6,11 +6,25 @@
  *  3. Heap after 10,000 emissions, once the runs have ended, against the heap before them.
  */
 import { Core, Package, types, type Graph, type Node } from "../../web/engine/src";
+import { median } from "../stats";
 
 const CHAIN_LENGTH = 10;
 
+/**
+ * Milliseconds of CPU time this process has used. The machines that run this are shared:
+ * wall time mostly measures how long the process waited for a core.
+ */
+function cpuTime(): number {
+  const { user, system } = process.cpuUsage();
+  return (user + system) / 1000;
+}
+
 function gc(): void {
   (globalThis as { gc?: () => void }).gc?.();
+}
+
+function minorGc(): void {
+  (globalThis as { gc?: (options: { type: "minor" }) => void }).gc?.({ type: "minor" });
 }
 
 function heapUsed(): number {
@@ -77,7 +91,7 @@ function createBenchCore() {
   };
 }
 
-function buildChain(bench: ReturnType<typeof createBenchCore>): void {
+function buildChain(bench: Bench): void {
   const { graph, place } = bench;
   let previous: { node: Node; out: string } = { node: place("Start"), out: "out" };
   for (let i = 0; i < CHAIN_LENGTH; i++) {
@@ -95,17 +109,21 @@ function buildChain(bench: ReturnType<typeof createBenchCore>): void {
   graph.connectPins(previous.node.output("out")!, end.input("value")!);
 }
 
-async function engineChain(runs: number): Promise<number> {
-  const bench = createBenchCore();
-  buildChain(bench);
-  const started = performance.now();
+type Bench = ReturnType<typeof createBenchCore>;
+
+/**
+ * Runs the chain of a bench built once: a core and graph made afresh for each round would have
+ * the code compiled for the old ones thrown away and rebuilt inside the timed loop.
+ */
+async function engineChain(bench: Bench, runs: number): Promise<number> {
+  const started = cpuTime();
   for (let i = 0; i < runs; i++) {
     await new Promise<void>((resolve) => {
       bench.onFinish(resolve);
       bench.pkg.emitEvent({ name: "start", data: i });
     });
   }
-  const elapsed = performance.now() - started;
+  const elapsed = cpuTime() - started;
   if (bench.lastValue() !== (CHAIN_LENGTH - 1) * 2 + CHAIN_LENGTH) throw new Error("the engine computed a wrong value");
   return elapsed;
 }
@@ -113,7 +131,7 @@ async function engineChain(runs: number): Promise<number> {
 /** The same values, computed by hand with one await per hop. */
 async function baselineChain(runs: number): Promise<number> {
   let last = 0;
-  const started = performance.now();
+  const started = cpuTime();
   for (let run = 0; run < runs; run++) {
     for (let i = 0; i < CHAIN_LENGTH; i++) {
       await Promise.resolve();
@@ -122,7 +140,7 @@ async function baselineChain(runs: number): Promise<number> {
       last = a * 2 + b;
     }
   }
-  const elapsed = performance.now() - started;
+  const elapsed = cpuTime() - started;
   if (last !== (CHAIN_LENGTH - 1) * 2 + CHAIN_LENGTH) throw new Error("baseline computed a wrong value");
   return elapsed;
 }
@@ -148,21 +166,34 @@ const fmt = (n: number, digits = 2) => n.toFixed(digits);
 
 async function main(): Promise<void> {
   const RUNS = 5_000;
-  // Warm both paths, then measure them alternately so noise hits both alike.
-  await engineChain(500);
-  await baselineChain(500);
+  const PAIRS = 9;
+  // Warm both paths, then measure them alternately in pairs so that load from other processes
+  // hits both alike; the median of the pairs' ratios shrugs off a burst in one pair. A young
+  // generation collection before each timed loop leaves no garbage of one side to be collected
+  // in the other's time. Not a full one: that also drops the type feedback of the warmed code,
+  // and the loop after it would time the warm-up again.
+  const bench = createBenchCore();
+  buildChain(bench);
+  await engineChain(bench, 2_000);
+  await baselineChain(2_000);
   let engine = 0;
   let baseline = 0;
-  for (let round = 0; round < 3; round++) {
-    engine += await engineChain(RUNS);
-    baseline += await baselineChain(RUNS);
+  const ratios: number[] = [];
+  for (let pair = 0; pair < PAIRS; pair++) {
+    minorGc();
+    const engineTime = await engineChain(bench, RUNS);
+    minorGc();
+    const baselineTime = await baselineChain(RUNS);
+    engine += engineTime;
+    baseline += baselineTime;
+    ratios.push(engineTime / baselineTime);
   }
-  const engineRate = (3 * RUNS) / (engine / 1000);
-  const baselineRate = (3 * RUNS) / (baseline / 1000);
-  console.log(`chain of ${CHAIN_LENGTH} exec nodes, 2 pure inputs each:`);
+  const engineRate = (PAIRS * RUNS) / (engine / 1000);
+  const baselineRate = (PAIRS * RUNS) / (baseline / 1000);
+  console.log(`chain of ${CHAIN_LENGTH} exec nodes, 2 pure inputs each (${PAIRS} pairs of ${RUNS} runs, CPU time):`);
   console.log(`  engine   ${fmt(engineRate, 0)} runs/s`);
   console.log(`  baseline ${fmt(baselineRate, 0)} runs/s`);
-  console.log(`  engine time / baseline time = ${fmt(engine / baseline)} (goal: at most 5)`);
+  console.log(`  engine time / baseline time: total ${fmt(engine / baseline)}, median of pairs ${fmt(median(ratios))} (goal: at most 5)`);
 
   const EVENTS = 10_000;
   const fan = await fanOut(EVENTS);

@@ -32,6 +32,23 @@ describe("running nodes", () => {
     stop();
   });
 
+  it.each([
+    ["at once", false],
+    ["in the reverse order", true],
+  ])("hands each evaluation of a pure source to the input it ran for, finishing %s", async (_order, wait) => {
+    const { graph, calls, place } = createProbe();
+    const counter = place("Counter", { wait });
+    const add = place("Add");
+    const record = place("Record");
+    graph.connectPins(counter.output("out")!, record.input("a")!);
+    graph.connectPins(counter.output("out")!, add.input("a")!);
+    graph.connectPins(counter.output("out")!, add.input("b")!);
+    graph.connectPins(add.output("out")!, record.input("b")!);
+    await new ExecutionContext(record).execNode(record);
+    // Three evaluations: 1 for the record's "a", then 2 + 3 through the adder.
+    expect(calls).toEqual(["record 1 5"]);
+  });
+
   it("reads unlinked inputs from their defaults", async () => {
     const { graph, calls, place } = createProbe();
     const record = place("Record");

@@ -3,12 +3,13 @@ import { DataInput, DataOutput, ScopeInput, type ExecOutput, type ScopeOutput } 
 import type { GetProperty, Node } from "../model/node";
 import type { Variable } from "../model/variable";
 import { Maybe, type Option } from "../option/option";
+import type { RunArgs } from "../package/schema";
 import { nodeRan } from "./nodeRan";
 import { reportIfUnobserved } from "./observedPromise";
 import { reportUnawaitedFailure } from "./report";
 import { continueChain, type RunContext, type VariableScope } from "./runContext";
 
-const settled = Promise.resolve();
+const settled: Promise<void> = Promise.resolve();
 
 function isPromise(value: unknown): value is Promise<unknown> {
   return typeof (value as { then?: unknown } | null | undefined)?.then === "function";
@@ -18,9 +19,14 @@ function isEventNode(node: Node): boolean {
   return node.schema.event !== undefined || node.schema.type === "event";
 }
 
+function isPure(node: Node): boolean {
+  return node.schema.type === "pure";
+}
+
 /**
  * One run, started at one event node. `data` holds what nodes of this run wrote to their
- * outputs; it is private to the run.
+ * outputs; it is private to the run. What a pure node computes is not kept there: each
+ * evaluation delivers its value straight to the node run that asked for it.
  */
 export class ExecutionContext {
   readonly data = new Map<DataOutput | ScopeOutput, unknown>();
@@ -30,22 +36,8 @@ export class ExecutionContext {
   /** Starts the run at the root and returns at once; a failure is reported on the console. */
   run(value: unknown): void {
     // Runs may start inside an effect; nothing they read should subscribe it.
-    untrack(() => {
-      const root = this.root;
-      nodeRan.emit(root);
-      try {
-        const result = root.schema.run({
-          ctx: new NodeRunContext(this, root),
-          io: root.ioReturn,
-          data: value,
-          properties: root.schema.properties,
-          graph: root.graph,
-        });
-        if (isPromise(result)) result.then(undefined, reportUnawaitedFailure);
-      } catch (error) {
-        reportUnawaitedFailure(error);
-      }
-    });
+    if (getListener() === null) this.runRoot(value);
+    else untrack(() => this.runRoot(value));
   }
 
   /** Runs one non-event node after its pure sources; completes when its run has completed. */
@@ -69,73 +61,100 @@ export class ExecutionContext {
     }
   }
 
-  /** @internal The node linked to an exec or scope output, if any. */
-  execLinked(output: ExecOutput | ScopeOutput): Promise<void> | undefined {
+  /**
+   * @internal Runs the node linked to an exec or scope output; returns a promise only when
+   * its run did not complete at once. Throws what the run threw synchronously.
+   */
+  runLinked(output: ExecOutput | ScopeOutput): void | Promise<void> {
     const linked = output.connection();
-    return linked.isSome() ? this.execNode(linked.value.node) : undefined;
+    if (linked.isNone()) return;
+    const node = linked.value.node;
+    return getListener() === null ? this.runNode(node) : untrack(() => this.runNode(node));
+  }
+
+  private runRoot(value: unknown): void {
+    const root = this.root;
+    nodeRan.emit(root);
+    try {
+      const result = root.schema.run(runArgs(new NodeRunContext(this, root), root, value));
+      if (isPromise(result)) result.then(undefined, reportUnawaitedFailure);
+    } catch (error) {
+      reportUnawaitedFailure(error);
+    }
   }
 
   /**
    * Runs the node, synchronously as far as its pure sources and its run allow; returns a
-   * promise only when something had to be waited for.
+   * promise only when something had to be waited for. A pure node evaluated for an input of
+   * another node's run gets the `reader` run, that `input` and the `output` linked to it.
    */
-  private runNode(node: Node): void | Promise<void> {
+  private runNode(node: Node, reader?: NodeRunContext, input?: DataInput, output?: DataOutput): void | Promise<void> {
     if (isEventNode(node)) throw new Error("Cannot exec an Event node!");
     // The latest build's pin lists: plain arrays with the same pins as the node's state.
     const { inputs, outputs } = node.io;
-    // A pure node's earlier outputs must not pass for this evaluation's: a reader of a failed
-    // evaluation then finds no data. Cleared now, before evaluations that start together.
-    if (node.schema.type === "pure") {
-      for (const output of outputs) if (output instanceof DataOutput) this.data.delete(output);
-    }
+    let ctx: NodeRunContext;
+    if (reader === undefined) {
+      // A pure node run on its own keeps its values in the run's data: an earlier
+      // evaluation's must not pass for this one's, so a reader of a failed evaluation finds
+      // no data.
+      if (isPure(node)) for (const pin of outputs) if (pin instanceof DataOutput) this.data.delete(pin);
+      ctx = new NodeRunContext(this, node);
+    } else ctx = new SourceRunContext(this, node, reader, input!, output!);
     nodeRan.emit(node);
     let pending: Promise<unknown>[] | undefined;
-    for (const input of inputs) {
-      if (!(input instanceof DataInput)) continue;
-      const source = input.connection();
-      if (source.isNone()) continue;
-      const sourceNode = source.value.node;
-      if (sourceNode.schema.type !== "pure") continue;
+    for (const pin of inputs) {
+      if (!(pin instanceof DataInput)) continue;
+      const linked = pin.linkedOutput;
+      if (linked === undefined || !isPure(linked.node)) continue;
       try {
-        const evaluation = this.runNode(sourceNode);
+        // Evaluated afresh for each input; the value goes to this input of this run only.
+        const evaluation = this.runNode(linked.node, ctx, pin, linked);
         if (evaluation) (pending ??= []).push(evaluation);
       } catch {
-        // A failed pure source does not stop the node; reading its output fails instead.
+        // A failed pure source does not stop the node; reading its value fails instead.
       }
     }
-    if (pending) return Promise.allSettled(pending).then(() => this.callRun(node));
-    return this.callRun(node);
+    if (pending) return Promise.allSettled(pending).then(() => callRun(node, ctx));
+    return callRun(node, ctx);
   }
+}
 
-  private callRun(node: Node): void | Promise<void> {
-    const result = node.schema.run({
-      ctx: new NodeRunContext(this, node),
-      io: node.ioReturn,
-      properties: node.schema.properties,
-      graph: node.graph,
-    });
-    return isPromise(result) ? result : undefined;
-  }
+function callRun(node: Node, ctx: NodeRunContext): void | Promise<void> {
+  const result = node.schema.run(runArgs(ctx, node, undefined));
+  return isPromise(result) ? result : undefined;
+}
+
+/** Every run's arguments get the same shape, so the calls that take them stay monomorphic. */
+function runArgs(ctx: RunContext, node: Node, data: unknown): RunArgs {
+  return { ctx, io: node.ioReturn, properties: node.schema.properties, graph: node.graph, data };
 }
 
 /** The `ctx` a node's run gets: bound to that node and its run. */
 class NodeRunContext implements RunContext {
   readonly getProperty: GetProperty;
+  /** @internal The evaluations of this run's pure sources, latest first. */
+  sources: SourceRunContext | undefined = undefined;
 
   constructor(
-    private readonly execution: ExecutionContext,
+    protected readonly execution: ExecutionContext,
     private readonly node: Node,
   ) {
     this.getProperty = node.getProperty;
   }
 
   exec(output: ExecOutput): Promise<void> {
-    const running = this.execution.execLinked(output);
-    return running ? reportIfUnobserved(running) : Promise.resolve();
+    let running: void | Promise<void>;
+    try {
+      running = this.execution.runLinked(output);
+    } catch (error) {
+      return reportIfUnobserved(Promise.reject(error));
+    }
+    // A run that completed at once cannot fail later: nothing to watch.
+    return running ? reportIfUnobserved(running) : settled;
   }
 
   execScope(output: ScopeOutput, data: Record<string, unknown>): Promise<void> {
-    if (output.connection().isNone()) return Promise.resolve();
+    if (output.connection().isNone()) return settled;
     this.execution.data.set(output, data);
     return this.exec(output as unknown as ExecOutput);
   }
@@ -152,17 +171,13 @@ class NodeRunContext implements RunContext {
   }
 
   getInput(input: DataInput | ScopeInput): never {
-    const linked = input.connection();
-    const data = this.execution.data;
-    if (linked.isSome()) {
-      // One lookup on the common path; `has` only tells a stored undefined from no data.
-      const value = data.get(linked.value);
-      if (value === undefined && !data.has(linked.value)) throw new Error(`Data not found for input '${input.id}'!`);
-      return value as never;
+    if (input instanceof ScopeInput) return this.storedFor(input, input.connection().toNullable());
+    const source = input.linkedOutput;
+    if (source === undefined) {
+      const fallback = input.defaultValue;
+      return (fallback === null || fallback === undefined ? input.type.default() : fallback) as never;
     }
-    if (input instanceof ScopeInput) return undefined as never;
-    const fallback = input.defaultValue;
-    return (fallback === null || fallback === undefined ? input.type.default() : fallback) as never;
+    return isPure(source.node) ? this.deliveredTo(input) : this.storedFor(input, source);
   }
 
   getVariable(scope: VariableScope, id: number): Option<Variable> {
@@ -173,4 +188,58 @@ class NodeRunContext implements RunContext {
   setVariable(scope: VariableScope, id: number, value: unknown): void {
     this.getVariable(scope, id).peek((found) => (found.value = value));
   }
+
+  /** What an exec node of this run wrote to the linked output; an unlinked scope input has nothing. */
+  private storedFor(input: DataInput | ScopeInput, source: DataOutput | ScopeOutput | null): never {
+    if (source === null) return undefined as never;
+    const data = this.execution.data;
+    // One lookup on the common path; `has` only tells a stored undefined from no data.
+    const value = data.get(source);
+    if (value === undefined && !data.has(source)) throw dataNotFound(input);
+    return value as never;
+  }
+
+  /** A source that failed, or was not evaluated for this run, delivered nothing. */
+  private deliveredTo(input: DataInput): never {
+    for (let source = this.sources; source !== undefined; source = source.next) {
+      if (source.input !== input) continue;
+      if (!source.delivered) break;
+      return source.value as never;
+    }
+    throw dataNotFound(input);
+  }
+}
+
+/**
+ * The run of a pure node evaluated for one input of another node's run: it hands the value
+ * of the output linked to that input to that run, and to nobody else.
+ */
+class SourceRunContext extends NodeRunContext {
+  /** @internal The next evaluation for the same reader. */
+  readonly next: SourceRunContext | undefined;
+  delivered = false;
+  value: unknown = undefined;
+
+  constructor(
+    execution: ExecutionContext,
+    node: Node,
+    reader: NodeRunContext,
+    readonly input: DataInput,
+    private readonly output: DataOutput,
+  ) {
+    super(execution, node);
+    this.next = reader.sources;
+    reader.sources = this;
+  }
+
+  override setOutput(output: DataOutput, value: unknown): void {
+    // The node's other outputs have no reader in this evaluation.
+    if (output !== this.output) return;
+    this.value = value;
+    this.delivered = true;
+  }
+}
+
+function dataNotFound(input: DataInput | ScopeInput): Error {
+  return new Error(`Data not found for input '${input.id}'!`);
 }

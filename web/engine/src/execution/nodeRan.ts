@@ -7,6 +7,8 @@ const listeners = new Map<Node, Set<Listener>>();
 /** Tells the editor which node has just started to run. */
 export const nodeRan = {
   emit(node: Node): void {
+    // Called for every node of every run; nobody listens while the editor is closed.
+    if (listeners.size === 0) return;
     const set = listeners.get(node);
     if (set === undefined) return;
     for (const listener of [...set]) listener(node);

@@ -80,6 +80,8 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin {
   fetchSuggestions: Suggestions | undefined;
   /** The linked output; written by that output. */
   readonly connection: Accessor<Option<DataOutput>>;
+  /** @internal The same link as a plain field, for runs: they read it often and never track it. */
+  linkedOutput: DataOutput | undefined = undefined;
   private readonly setConnection: Setter<Option<DataOutput>>;
   private readonly typeField: [Accessor<BaseType>, Setter<BaseType>];
   private readonly defaultField: [Accessor<unknown>, Setter<unknown>];
@@ -118,12 +120,15 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin {
 
   /** @internal Called by the linked output. */
   attach(output: DataOutput): void {
+    this.linkedOutput = output;
     this.setConnection(Some(output));
   }
 
   /** @internal Called by an output whose link to this input ended. */
   detach(output: DataOutput): void {
-    if (untrack(this.connection).value === output) this.setConnection(None);
+    if (untrack(this.connection).value !== output) return;
+    this.linkedOutput = undefined;
+    this.setConnection(None);
   }
 
   /**

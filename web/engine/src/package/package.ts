@@ -9,7 +9,7 @@ import type { ExecOutput } from "../io/pins";
 import type { Core } from "./core";
 import { normaliseProperties } from "./properties";
 import type { ResourceType } from "./resourceType";
-import type { EventSchemaDefinition, ExecPins, Properties, RunResult, Schema, SchemaDefinition, WrappedIO } from "./schema";
+import type { EventSchemaDefinition, ExecPins, Properties, RunArgs, RunResult, Schema, SchemaDefinition, WrappedIO } from "./schema";
 
 /** A component whose props are checked bivariantly, so a package with a specific `ctx` is still a `Package`. */
 export type SettingsComponent<Ctx> = { bivarianceHack(props: Ctx): JSX.Element }["bivarianceHack"];
@@ -24,6 +24,28 @@ function continueAfter(ctx: RunContext, out: ExecOutput): void {
   const start = ctx[continueChain];
   if (start) start.call(ctx, out);
   else queueMicrotask(() => ctx.exec(out).then(undefined, reportUnawaitedFailure));
+}
+
+/**
+ * Every schema gets the engine's fields in one order, whatever order its package wrote them
+ * in: runs read them for every node, and one object shape keeps those reads fast. Fields the
+ * engine does not know come after them, as given.
+ */
+function uniformSchema<P extends Properties>(definition: object, schema: Schema<P>): Schema<P> {
+  const uniform: Schema<P> = {
+    name: schema.name,
+    type: schema.type,
+    properties: schema.properties,
+    createIO: schema.createIO,
+    run: schema.run,
+    createListener: schema.createListener,
+    event: schema.event,
+    package: schema.package,
+  };
+  for (const [key, value] of Object.entries(definition)) {
+    if (!(key in uniform)) (uniform as unknown as Record<string, unknown>)[key] = value;
+  }
+  return uniform;
 }
 
 export class Package<Ctx extends object = object> {
@@ -55,7 +77,10 @@ export class Package<Ctx extends object = object> {
       },
       run: (args): RunResult => {
         const io = args.io as WrappedIO<IO>;
-        const ran = definition.run({ ctx: args.ctx, io: io.custom, properties: args.properties, graph: args.graph, data: args.data });
+        // Each run gets arguments of its own from the engine: hand them on with the package's
+        // pins in place of the wrapped pair instead of copying them on every run.
+        args.io = io.custom;
+        const ran = definition.run(args as RunArgs<P, IO>);
         // The node's own work ends here; its chain goes on without being waited for, and a
         // failure further on ends that chain only.
         if (!isExec || io.default === undefined) return ran;
@@ -65,7 +90,7 @@ export class Package<Ctx extends object = object> {
       },
       package: this,
     };
-    this.schemas.set(schema.name, schema as unknown as Schema);
+    this.schemas.set(schema.name, uniformSchema(definition, schema) as unknown as Schema);
     return this;
   }
 
@@ -75,7 +100,7 @@ export class Package<Ctx extends object = object> {
       properties: normaliseProperties(definition.properties),
       package: this,
     };
-    this.schemas.set(schema.name, schema as unknown as Schema);
+    this.schemas.set(schema.name, uniformSchema(definition, schema) as unknown as Schema);
     return this;
   }
 

@@ -65,6 +65,19 @@ export function createProbe() {
         ctx.setOutput(io, ctx.getProperty(properties.value));
       },
     });
+    let counted = 0;
+    p.createSchema({
+      name: "Counter",
+      type: "pure",
+      properties: { wait: { name: "Wait", type: types.bool, default: false } },
+      createIO: ({ io }) => io.dataOutput({ id: "out", type: types.int }),
+      run: async ({ ctx, io, properties }) => {
+        const count = ++counted;
+        // A later evaluation finishes first when asked to wait.
+        if (ctx.getProperty(properties.wait)) for (let tick = count; tick < 4; tick++) await Promise.resolve();
+        ctx.setOutput(io, count);
+      },
+    });
     p.createSchema({
       name: "Add",
       type: "pure",
