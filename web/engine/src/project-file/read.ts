@@ -5,9 +5,9 @@ import { CustomEvent } from "../model/customEvent";
 import { CustomStruct } from "../model/customStruct";
 import { defaultMarker } from "../model/defaultMarker";
 import { Graph } from "../model/graph";
-import { appendLink, type LinkMap } from "../model/links";
+import type { LinkMap } from "../model/links";
 import { Node } from "../model/node";
-import { makePinRef } from "../model/pinRef";
+import { makePinRef, type PinRef } from "../model/pinRef";
 import { Project } from "../model/project";
 import { createResourceEntry, type ResourceItem } from "../model/resources";
 import { Variable } from "../model/variable";
@@ -131,11 +131,20 @@ export function deserializeCommentBox(graph: Graph, record: SerializedCommentBox
 
 /** Adds the links to the link map, with node ids mapped through `idMap` where it has them. */
 export function deserializeConnections(connections: SerializedConnection[], links: LinkMap, idMap?: Map<number, number>): void {
+  // Each output's links are gathered first and stored once, in the order the file gives them.
+  const added = new Map<PinRef, PinRef[]>();
+  for (const { from, to } of connections) {
+    const fromId = idMap?.get(from.node) ?? from.node;
+    const toId = idMap?.get(to.node) ?? to.node;
+    const output = makePinRef(fromId, "o", from.output);
+    const inputs = added.get(output);
+    if (inputs === undefined) added.set(output, [makePinRef(toId, "i", to.input)]);
+    else inputs.push(makePinRef(toId, "i", to.input));
+  }
   batch(() => {
-    for (const { from, to } of connections) {
-      const fromId = idMap?.get(from.node) ?? from.node;
-      const toId = idMap?.get(to.node) ?? to.node;
-      appendLink(links, makePinRef(fromId, "o", from.output), makePinRef(toId, "i", to.input));
+    for (const [output, inputs] of added) {
+      const existing = links.peek(output);
+      links.set(output, Object.freeze(existing === undefined ? inputs : [...existing, ...inputs]));
     }
   });
 }
