@@ -1,6 +1,7 @@
 // Writes a one-graph project in the project file's shape and starts the running app's page
 // over it as the stored "project", so a test can run a graph without building it in the editor.
 import type { RunningApp } from "./app";
+import { until } from "./until";
 
 export interface NodeSpec {
   id: number;
@@ -65,12 +66,34 @@ export function projectText(name: string, nodes: NodeSpec[], links: Link[], reso
   });
 }
 
+/**
+ * Reloads the page over storage holding only the given items, and marks the old page so callers
+ * can tell the new one. The running editor stores its own project as its page goes away, so the
+ * items are written after that, by a page-hide listener added once the editor (and its listener)
+ * is there.
+ */
+export async function reloadOverStorage(app: RunningApp, items: Record<string, string>): Promise<void> {
+  await until(
+    () => app.session.execute<boolean>("return document.querySelector('[data-testid=editor]') !== null"),
+    (shown) => shown,
+    "the running page's editor",
+    20_000,
+  );
+  await app.session.execute(
+    `const items = arguments[0];
+     window.addEventListener("pagehide", () => {
+       localStorage.clear();
+       for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+     });
+     window.__oldPage = true;
+     location.reload();`,
+    items,
+  );
+}
+
 /** Reloads the page over storage that holds only this project; returns once it is loaded. */
 export async function startWithProject(app: RunningApp, name: string, text: string): Promise<void> {
-  await app.session.execute(
-    "localStorage.clear(); localStorage.setItem('project', arguments[0]); window.__oldPage = true; location.reload()",
-    text,
-  );
+  await reloadOverStorage(app, { project: text });
   const end = Date.now() + 20_000;
   while (Date.now() < end) {
     const shown = await app.session

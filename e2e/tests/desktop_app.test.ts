@@ -3,6 +3,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { pluginCall } from "../lib/page";
+import { reloadOverStorage } from "../lib/storedProject";
 
 let app: RunningApp;
 
@@ -32,10 +33,7 @@ const storage = () => app.session.execute<Record<string, string>>("return Object
 
 // Starts the page afresh over storage holding only the given items.
 async function reloadWith(items: Record<string, string>): Promise<void> {
-  await app.session.execute(
-    "localStorage.clear(); for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v); window.__oldPage = true; location.reload()",
-    items,
-  );
+  await reloadOverStorage(app, items);
   await until(
     async () => (await app.session.execute<boolean>("return !window.__oldPage && document.readyState === 'complete'")) && (await projectName()),
     "the reloaded page",

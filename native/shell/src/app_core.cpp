@@ -396,13 +396,19 @@ bool AppCore::on_close_requested(const std::string& window_label) {
   if (!page_listens) return true;
 
   // Let the page finish its work (the editor saves): close when it answers, or after two
-  // seconds whatever it does.
+  // seconds whatever it does. Each listener answers for its own work, so the window waits
+  // for as many answers as there are listeners; the first one done must not cut off the rest.
   const auto attempt = next_close_attempt_++;
   closing_[window_label] = attempt;
   auto weak = weak_from_this();
   auto listener = std::make_shared<ListenerId>(0);
-  *listener = listen(close_ready_event, [weak, window_label](const PageEvent& e) {
+  auto answers_due = std::make_shared<std::size_t>(window->second[close_requested_event].size());
+  *listener = listen(close_ready_event, [weak, window_label, answers_due](const PageEvent& e) {
     if (e.window_label != window_label) return;
+    if (*answers_due > 1) {
+      --*answers_due;
+      return;
+    }
     if (auto self = weak.lock()) self->finish_close(window_label);
   });
   auto timer = std::make_shared<boost::asio::steady_timer>(executor(), std::chrono::seconds(2));

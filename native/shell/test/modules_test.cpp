@@ -135,6 +135,16 @@ TEST_F(Modules, CloseWaitsForThePageThatListens) {
   EXPECT_EQ(shared->closed, std::vector<std::string>{"main"});
 }
 
+TEST_F(Modules, CloseWaitsForEveryListenerToAnswer) {
+  call("Event", {{"cmd", "listen"}, {"event", AppCore::close_requested_event}, {"handler", 5}});
+  call("Event", {{"cmd", "listen"}, {"event", AppCore::close_requested_event}, {"handler", 6}});
+  EXPECT_FALSE(shared->callbacks.on_close_requested("main"));
+  call("Event", {{"cmd", "emit"}, {"event", AppCore::close_ready_event}});
+  EXPECT_TRUE(shared->closed.empty());
+  call("Event", {{"cmd", "emit"}, {"event", AppCore::close_ready_event}});
+  EXPECT_EQ(shared->closed, std::vector<std::string>{"main"});
+}
+
 TEST_F(Modules, CloseGoesAheadAfterTwoSecondsWithoutAnAnswer) {
   call("Event", {{"cmd", "listen"}, {"event", AppCore::close_requested_event}, {"handler", 5}});
   const auto start = std::chrono::steady_clock::now();
