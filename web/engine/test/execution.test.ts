@@ -123,6 +123,30 @@ describe("running nodes", () => {
     expect(calls.filter((c) => c.startsWith("record"))).toEqual(["record 1 0", "record 2 0"]);
   });
 
+  it("follows an exec link where it moves to, and nowhere once it is gone", async () => {
+    const { graph, pkg, calls, place } = createProbe();
+    const fire = place("On Fire");
+    const [first, second, third] = [1, 2, 3].map((b) => {
+      const record = place("Record");
+      (record.input("b") as DataInput).setDefaultValue(b);
+      return record;
+    });
+    const fireOnce = async () => {
+      pkg.emitEvent({ name: "fire", data: 0 });
+      await settle();
+    };
+    chain(graph, fire, "out", first!);
+    await fireOnce();
+    chain(graph, fire, "out", second!);
+    await fireOnce();
+    graph.deleteNode(second!);
+    await fireOnce();
+    chain(graph, fire, "out", third!);
+    graph.disconnectPin(fire.output("out")!);
+    await fireOnce();
+    expect(calls.filter((c) => c.startsWith("record"))).toEqual(["record 0 1", "record 0 2"]);
+  });
+
   it("reads and writes graph and project variables", async () => {
     const probe = createProbe();
     const { core, graph } = probe;

@@ -52,10 +52,10 @@ export class ExecutionContext {
 
   /** @internal Starts the node linked to an output without waiting; a failure is reported. */
   startLinked(output: ExecOutput): void {
-    const linked = output.connection();
-    if (linked.isNone()) return;
+    const linked = output.linkedInput;
+    if (linked === undefined) return;
     try {
-      const running = this.runNode(linked.value.node);
+      const running = this.runNode(linked.node);
       if (running) running.then(undefined, reportUnawaitedFailure);
     } catch (error) {
       reportUnawaitedFailure(error);
@@ -67,9 +67,16 @@ export class ExecutionContext {
    * its run did not complete at once. Throws what the run threw synchronously.
    */
   runLinked(output: ExecOutput | ScopeOutput): void | Promise<void> {
-    const linked = output.connection();
-    if (linked.isNone()) return;
-    const node = linked.value.node;
+    let node: Node;
+    if (output.variant === "Exec") {
+      const linked = output.linkedInput;
+      if (linked === undefined) return;
+      node = linked.node;
+    } else {
+      const linked = output.connection();
+      if (linked.isNone()) return;
+      node = linked.value.node;
+    }
     return getListener() === null ? this.runNode(node) : untrack(() => this.runNode(node));
   }
 

@@ -213,6 +213,8 @@ export class ExecInput extends Pin {
 export class ExecOutput extends OwnedPin {
   readonly variant = "Exec" as const;
   readonly connection: Accessor<Option<ExecInput>>;
+  /** @internal The same link as a plain field, for runs: they read it at every hop and never track it. */
+  linkedInput: ExecInput | undefined = undefined;
 
   constructor(args: { node: Node; id: string; name?: string }) {
     super(args.node, args.id, args.name);
@@ -230,8 +232,12 @@ export class ExecOutput extends OwnedPin {
       createComputed(() => {
         const input = this.connection();
         if (input.isNone()) return;
+        this.linkedInput = input.value;
         untrack(() => input.value.connections.add(this));
-        onCleanup(() => input.value.connections.delete(this));
+        onCleanup(() => {
+          this.linkedInput = undefined;
+          input.value.connections.delete(this);
+        });
       }),
     );
   }
