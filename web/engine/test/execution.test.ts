@@ -49,6 +49,29 @@ describe("running nodes", () => {
     expect(calls).toEqual(["record 1 5"]);
   });
 
+  it("hands a reader the value of the output it is linked to, not another output of the same source", async () => {
+    const { core, graph, calls, place } = createProbe();
+    const split = core
+      .registerPackage(() =>
+        new Package({ name: "Split" }).createSchema({
+          name: "Split",
+          type: "pure",
+          createIO: ({ io }) => ({ low: io.dataOutput({ id: "low", type: types.int }), high: io.dataOutput({ id: "high", type: types.int }) }),
+          run: ({ ctx, io }) => {
+            ctx.setOutput(io.low, 1);
+            ctx.setOutput(io.high, 2);
+          },
+        }),
+      )
+      .schema("Split")!;
+    const source = graph.createNode({ schema: split, position: { x: 0, y: 0 } });
+    const record = place("Record");
+    graph.connectPins(source.output("low")!, record.input("a")!);
+    graph.connectPins(source.output("high")!, record.input("b")!);
+    await new ExecutionContext(record).execNode(record);
+    expect(calls).toEqual(["record 1 2"]);
+  });
+
   it("reads unlinked inputs from their defaults", async () => {
     const { graph, calls, place } = createProbe();
     const record = place("Record");
