@@ -189,4 +189,28 @@ describe("side panels", () => {
     await page.screenshot({ path: `${output}panels-comment-box.png` });
     expect(errors).toEqual([]);
   });
+  it("edits custom structs; a field's picker leaves out the structs that hold its struct", async () => {
+    await toggle("Custom Types");
+    await page.click(`${section("Custom Types")} [role="tab"]:has-text("Structs")`);
+    const add = `${section("Custom Types")} button[title="Add struct"]`;
+    await page.click(add);
+    await page.click(add);
+    // Struct 1 holds Struct 0.
+    await pickType('[data-custom-struct="Struct 1"] [data-type-chip]', "Struct 0");
+    await page.click('[data-custom-struct="Struct 0"] [data-type-chip]');
+    const offered = () => page.$$eval('[role="menuitem"]', (items) => items.map((item) => item.textContent));
+    expect(await offered()).toContain("Sample Point");
+    expect(await offered()).not.toContain("Struct 1");
+    expect(await offered()).not.toContain("Struct 0");
+    await page.screenshot({ path: `${output}panels-struct-picker.png` });
+    // Inside a List the chain is broken, so every struct is offered.
+    await menuItem("List").click();
+    await page.click('[data-custom-struct="Struct 0"] [data-type-chip="leaf"]');
+    expect(await offered()).toEqual(expect.arrayContaining(["Struct 0", "Struct 1"]));
+    await menuItem("Struct 1").click();
+    await expect
+      .poll(async () => (await storedProject()).customStructs.find((s: { name: string }) => s.name === "Struct 0")?.fields)
+      .toMatchObject([{ id: "0", type: { variant: "list", item: { variant: "struct" } } }]);
+    expect(errors).toEqual([]);
+  });
 });

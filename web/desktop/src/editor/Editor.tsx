@@ -7,6 +7,7 @@ import { EditorContext, type EditorContextValue, type Environment } from "./cont
 import type { EditorState } from "./editorState";
 import { GraphCanvas } from "./GraphCanvas";
 import { NodeMenuHost } from "./menu/NodeMenuHost";
+import { installShortcuts } from "./shortcuts/installShortcuts";
 import { parseCurrentGraphIndex, parseGraphStates, type GraphState } from "./graphState";
 import { PinPositions } from "./pinGeometry";
 import { createSaveRequest } from "./saveRequest";
@@ -113,6 +114,7 @@ export function Editor(props: { core: Core; environment: Environment }) {
     if (document.visibilityState === "hidden") save.flush();
   };
   onMount(() => {
+    onCleanup(installShortcuts({ ctx, shown, canvasOrigin: () => ({ x: bounds.x, y: bounds.y }) }));
     document.addEventListener("visibilitychange", onHidden);
     window.addEventListener("pagehide", save.flush);
     const onEscape = (event: KeyboardEvent) => {

@@ -61,4 +61,21 @@ describe("variables section", () => {
     expect(block("point")!.querySelector('button[title="Reset"]')).toBeNull();
     expect(block("maybe")!.querySelector("[data-value-json], input[type=checkbox], pre")).toBeNull();
   });
+  it("changes type and value together, and saves on edits but not when an editor mounts", () => {
+    const { project, block, saves } = setup();
+    project.createVariable({ name: "count", type: types.int, value: 7 });
+    expect(saves()).toBe(0);
+    // What the project's listeners see at each "modified": never a String holding a number.
+    const seen: string[] = [];
+    project.events.listen(() => seen.push(`${project.variables[0]!.type.toString()} ${JSON.stringify(project.variables[0]!.value)}`));
+    block("count")!.querySelector<HTMLElement>("[data-type-chip]")!.click();
+    [...document.querySelectorAll<HTMLElement>('[role="menuitem"]')].find((e) => e.textContent === "String")!.click();
+    expect(project.variables[0]!.value).toBe("");
+    expect(seen.length).toBeGreaterThan(0);
+    expect(seen.every((s) => s === 'String ""')).toBe(true);
+    expect(saves()).toBe(1);
+    typeInto(block("count")!.querySelector<HTMLInputElement>("input")!, "ten");
+    expect(project.variables[0]!.value).toBe("ten");
+    expect(saves()).toBe(2);
+  });
 });

@@ -1,5 +1,5 @@
 import { getListener, untrack } from "solid-js";
-import { DataInput, DataOutput, ScopeInput, type ExecOutput, type ScopeOutput } from "../io/pins";
+import { DataOutput, type DataInput, type ExecOutput, type ScopeInput, type ScopeOutput } from "../io/pins";
 import type { GetProperty, Node } from "../model/node";
 import type { Variable } from "../model/variable";
 import { Maybe, type Option } from "../option/option";
@@ -8,6 +8,7 @@ import { nodeRan } from "./nodeRan";
 import { reportIfUnobserved } from "./observedPromise";
 import { reportUnawaitedFailure } from "./report";
 import { continueChain, type RunContext, type VariableScope } from "./runContext";
+import { RunData } from "./runData";
 
 const settled: Promise<void> = Promise.resolve();
 
@@ -29,7 +30,7 @@ function isPure(node: Node): boolean {
  * evaluation delivers its value straight to the node run that asked for it.
  */
 export class ExecutionContext {
-  readonly data = new Map<DataOutput | ScopeOutput, unknown>();
+  readonly data = new RunData<DataOutput | ScopeOutput>();
 
   constructor(readonly root: Node) {}
 
@@ -103,7 +104,8 @@ export class ExecutionContext {
     nodeRan.emit(node);
     let pending: Promise<unknown>[] | undefined;
     for (const pin of inputs) {
-      if (!(pin instanceof DataInput)) continue;
+      // The pin's variant rather than `instanceof`: a field read instead of a prototype walk.
+      if (pin.variant !== "Data") continue;
       const linked = pin.linkedOutput;
       if (linked === undefined || !isPure(linked.node)) continue;
       try {
@@ -171,7 +173,7 @@ class NodeRunContext implements RunContext {
   }
 
   getInput(input: DataInput | ScopeInput): never {
-    if (input instanceof ScopeInput) return this.storedFor(input, input.connection().toNullable());
+    if (input.variant === "Scope") return this.storedFor(input, input.connection().toNullable());
     const source = input.linkedOutput;
     if (source === undefined) {
       const fallback = input.defaultValue;

@@ -64,6 +64,8 @@ export function VariablesSection(props: VariablesSectionProps) {
                 props.requestSave();
               }}
               onValue={(value) => {
+                // The number fields report their first value when they mount; that is not an edit.
+                if (value === variable.value) return;
                 props.owner.setVariableValue(variable.id, value);
                 props.requestSave();
               }}

@@ -1,0 +1,162 @@
+import { describe, expect, it } from "vitest";
+import {
+  Core,
+  Package,
+  createEventBus,
+  serializeClipboardItem,
+  serializeGraph,
+  types,
+  type Graph,
+  type Node,
+  type SelectionItem,
+  type WrittenClipboardItem,
+} from "@kestrolune/engine";
+import { copiedCount, selectionItemOf } from "../../../src/editor/clipboard/copySelection";
+import { ClipboardTextError, pasteItem, pasteSelection, readClipboardItem } from "../../../src/editor/clipboard/pasteItem";
+
+const ticks = createEventBus<unknown>();
+let listening = 0;
+
+function setup() {
+  const core = new Core();
+  core.registerPackage(() =>
+    new Package({ name: "Test" })
+      .createSchema({ name: "Source", type: "pure", createIO: ({ io }) => io.dataOutput({ id: "out", type: types.int }), run: () => undefined })
+      .createSchema({ name: "Sink", type: "exec", createIO: ({ io }) => io.dataInput({ id: "in", type: types.int }), run: () => undefined })
+      .createSchema({
+        name: "Ticker",
+        type: "event",
+        createIO: ({ io }) => io.execOutput({ id: "exec" }),
+        createListener: () => ({
+          listen: (fn: (value: unknown) => void) => {
+            listening++;
+            const stop = ticks.listen(fn);
+            return () => {
+              listening--;
+              stop();
+            };
+          },
+        }),
+        run: () => undefined,
+      }),
+  );
+  const graph = core.project.createGraph();
+  const schema = (name: string) => core.schema("Test", name)!;
+  return { core, graph, schema };
+}
+
+const size = { width: 100, height: 50 };
+const measure = () => size;
+const read = (item: WrittenClipboardItem) => readClipboardItem(serializeClipboardItem(item));
+const links = (graph: Graph) => [...graph.connections.entries()].flatMap(([from, to]) => to.map((input) => `${from} -> ${input}`));
+const positions = (nodes: Iterable<Node>) => [...nodes].map((node) => [node.id, node.state.position.x, node.state.position.y]);
+
+describe("copying a selection", () => {
+  it("takes the nodes inside a copied comment box, with the links among them, and counts three items", () => {
+    const { graph, schema } = setup();
+    const box = graph.createCommentBox({ position: { x: 0, y: 0 }, size: { x: 400, y: 200 }, text: "Box" });
+    const source = graph.createNode({ schema: schema("Source"), position: { x: 10, y: 30 } });
+    const sink = graph.createNode({ schema: schema("Sink"), position: { x: 200, y: 30 } });
+    const outside = graph.createNode({ schema: schema("Sink"), position: { x: 500, y: 30 } });
+    graph.connectPins(source.output("out")!, sink.input("in")!);
+    graph.connectPins(source.output("out")!, outside.input("in")!);
+
+    const item = selectionItemOf(graph, [{ type: "commentBox", id: box.id }, { type: "node", id: 999 }], measure);
+    expect(item).toMatchObject({ type: "selection", origin: [0, 0] });
+    expect(copiedCount(item)).toBe(3);
+    if (item.type !== "selection") throw new Error("not a selection");
+    expect(item.nodes.map((node) => node.id).sort()).toEqual([source.id, sink.id]);
+    expect(item.connections).toEqual([{ from: { node: source.id, output: "out" }, to: { node: sink.id, input: "in" } }]);
+  });
+
+  it("fails to encode a name above U+00FF", () => {
+    const { graph, schema } = setup();
+    const node = graph.createNode({ schema: schema("Source"), position: { x: 0, y: 0 }, name: "Źródło" });
+    expect(() => serializeClipboardItem(selectionItemOf(graph, [{ type: "node", id: node.id }], measure))).toThrow();
+  });
+});
+
+describe("pasting a selection", () => {
+  it("adds every item under a new id at the anchor, remapping the links among the pasted nodes", () => {
+    const { graph, schema } = setup();
+    const a = graph.createNode({ schema: schema("Source"), position: { x: 100, y: 100 } });
+    const b = graph.createNode({ schema: schema("Sink"), position: { x: 300, y: 150 } });
+    const box = graph.createCommentBox({ position: { x: 80, y: 90 }, size: { x: 500, y: 200 }, text: "Box" });
+    graph.connectPins(a.output("out")!, b.input("in")!);
+    const item = read(selectionItemOf(graph, [{ type: "commentBox", id: box.id }], measure)) as SelectionItem;
+
+    const pasted = pasteSelection(graph, item, { x: 1000, y: 1000 });
+    expect(positions(pasted.nodes)).toEqual([
+      [3, 1020, 1010],
+      [4, 1220, 1060],
+    ]);
+    expect(pasted.commentBoxes.map((pastedBox) => [pastedBox.id, pastedBox.position])).toEqual([[5, { x: 1000, y: 1000 }]]);
+    expect(links(graph)).toEqual(["0:o:out -> 1:i:in", "3:o:out -> 4:i:in"]);
+    expect(graph.nodes.size).toBe(4);
+    expect(graph.idCounter).toBe(6);
+  });
+
+  // Old ids that collide with nodes of the target graph must not capture links.
+  it.each<{ name: string; connections: SelectionItem["connections"]; expected: string[] }>([
+    { name: "a link among pasted nodes", connections: [{ from: { node: 7, output: "out" }, to: { node: 8, input: "in" } }], expected: ["2:o:out -> 3:i:in"] },
+    { name: "a link from a node not pasted", connections: [{ from: { node: 0, output: "out" }, to: { node: 8, input: "in" } }], expected: [] },
+    { name: "a link to a node not pasted", connections: [{ from: { node: 7, output: "out" }, to: { node: 1, input: "in" } }], expected: [] },
+  ])("keeps $name only when both ends were pasted", ({ connections, expected }) => {
+    const { graph, schema } = setup();
+    graph.createNode({ schema: schema("Source"), position: { x: 0, y: 0 } });
+    graph.createNode({ schema: schema("Sink"), position: { x: 0, y: 0 } });
+    const stored = (id: number, name: string) => ({ id, name, position: { x: 0, y: 0 }, schema: { package: "Test", id: name }, defaultValues: {}, properties: {}, foldPins: false });
+    const item: SelectionItem = { type: "selection", origin: { x: 0, y: 0 }, nodes: [stored(7, "Source"), stored(8, "Sink")], commentBoxes: [], connections };
+    pasteSelection(graph, item, { x: 0, y: 0 });
+    expect(links(graph)).toEqual(expected);
+  });
+
+  it("adds nothing when one node cannot be built, and ends the nodes it had built", () => {
+    const { graph, schema } = setup();
+    graph.createNode({ schema: schema("Source"), position: { x: 0, y: 0 } });
+    const stored = (id: number, name: string) => ({ id, name, position: { x: 0, y: 0 }, schema: { package: "Test", id: name }, defaultValues: {}, properties: {}, foldPins: false });
+    const item: SelectionItem = {
+      type: "selection",
+      origin: { x: 0, y: 0 },
+      nodes: [stored(1, "Ticker"), stored(2, "Missing")],
+      commentBoxes: [{ id: 3, position: { x: 0, y: 0 }, size: { x: 10, y: 10 }, text: "", tint: "#FFF" }],
+      connections: [],
+    };
+    const before = listening;
+    expect(() => pasteSelection(graph, item, { x: 0, y: 0 })).toThrow("Failed to deserialize node");
+    expect(graph.nodes.size).toBe(1);
+    expect(graph.commentBoxes.size).toBe(0);
+    expect(graph.idCounter).toBe(1);
+    expect(listening).toBe(before);
+  });
+});
+
+describe("pasting other items", () => {
+  it("reads a bad clipboard text as a ClipboardTextError", () => {
+    for (const text of ["", "not base64!", btoa("{}"), btoa('{"type":"selection"}')]) {
+      expect(() => readClipboardItem(text)).toThrow(ClipboardTextError);
+    }
+  });
+
+  it("drops a selection with no canvas under the pointer", async () => {
+    const { core, graph, schema } = setup();
+    const node = graph.createNode({ schema: schema("Source"), position: { x: 0, y: 0 } });
+    const item = read(selectionItemOf(graph, [{ type: "node", id: node.id }], measure));
+    expect(await pasteItem(core, item, () => undefined)).toEqual({ type: "dropped" });
+    expect(graph.nodes.size).toBe(1);
+  });
+
+  it("adds a graph under the project's next graph id, and on failure keeps the counter", async () => {
+    const { core, graph, schema } = setup();
+    graph.createNode({ schema: schema("Source"), position: { x: 0, y: 0 } });
+    const outcome = await pasteItem(core, read({ type: "graph", graph: serializeGraph(graph) }), () => undefined);
+    expect(outcome.type === "graph" && outcome.graph.id).toBe(1);
+    expect(core.project.graphs.get(1)?.nodes.size).toBe(1);
+
+    const broken = serializeGraph(graph);
+    broken.variables.push({ id: 50, name: "V", value: 0, type: { variant: "struct", struct: { variant: "custom", id: 42 } } } as never);
+    await expect(pasteItem(core, read({ type: "graph", graph: broken }), () => undefined)).rejects.toThrow("Failed to deserialize graph");
+    expect(core.project.graphs.size).toBe(2);
+    expect(core.project.graphIdCounter).toBe(2);
+  });
+});
