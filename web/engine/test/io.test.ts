@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { Core, DataInput, Package, pinIsConnected, pinsCanConnect, types, type Node } from "../src";
+import { Core, DataInput, Package, appendLink, pinIsConnected, pinsCanConnect, types, type Node } from "../src";
 import { countModified, createProbe, pin } from "./support/probe";
 
 const ids = (pins: { id: string }[]) => pins.map((p) => p.id);
@@ -87,6 +87,28 @@ describe("building pins", () => {
     const number = place("Number");
     graph.connections.set(number.output("out")!.ref, Object.freeze([]));
     expect(pinIsConnected(number.output("out")!)).toBe(false);
+  });
+});
+
+describe("links stored before their pins exist", () => {
+  // The table names pins by text, so a link may be stored before either end is made.
+  const cases: [string, "source" | "target"][] = [
+    ["the linked node is made later", "target"],
+    ["the linking node is made later", "source"],
+  ];
+  it.each(cases)("take effect when %s", (_name, later) => {
+    const { graph, place } = createProbe();
+    const first = later === "source" ? place("Record") : place("Number");
+    const laterId = graph.idCounter;
+    const [sourceId, targetId] = later === "source" ? [laterId, first.id] : [first.id, laterId];
+    appendLink(graph.connections, `${sourceId}:o:out`, `${targetId}:i:a`);
+    const second = later === "source" ? place("Number") : place("Record");
+    const [number, record] = later === "source" ? [second, first] : [first, second];
+
+    expect(pin.dataIn(record, "a").connection().value).toBe(number.output("out"));
+    expect(pin.dataOut(number, "out").connections()).toEqual([record.input("a")]);
+    graph.disconnectPin(record.input("a")!);
+    expect(pinIsConnected(record.input("a")!)).toBe(false);
   });
 });
 
@@ -185,6 +207,26 @@ describe("wildcard pins", () => {
     const floatIn = graph.createNode({ schema: pkg.schema("Float In")!, position: { x: 0, y: 0 } });
     graph.connectPins(echo.output("out")!, floatIn.input("in")!);
     expect(graph.connectPins(place("Number").output("out")!, echo.input("in")!)).toBe(false);
+  });
+
+  it("follow a linked pin whose type is replaced", () => {
+    const { graph, place } = createProbe();
+    const number = place("Number");
+    const echo = place("Echo");
+    const source = pin.dataOut(number, "out");
+    const input = echo.input("in") as DataInput;
+    graph.connectPins(source, input);
+    const wildcardType = input.type;
+
+    source.type = types.string;
+    expect(pin.dataOut(echo, "out").type.toString()).toBe("Wildcard(String)");
+    input.type = types.bool;
+    expect(pin.dataOut(echo, "out").type.toString()).toBe("Wildcard");
+    input.type = wildcardType;
+    expect(pin.dataOut(echo, "out").type.toString()).toBe("Wildcard(String)");
+    graph.disconnectPin(input);
+    expect(pin.dataOut(echo, "out").type.toString()).toBe("Wildcard");
+    expect(wildcardType.hasUnconnectedWildcard()).toBe(true);
   });
 
   it("take a default that fits what the wildcard resolves to", () => {

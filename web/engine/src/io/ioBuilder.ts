@@ -5,6 +5,8 @@ import { Wildcard } from "../wildcard/wildcard";
 import { DataInput, DataOutput, ExecInput, ExecOutput, ScopeInput, ScopeOutput, type InputPin, type OutputPin, type Suggestions } from "./pins";
 import { ScopeBuilder } from "./scope";
 
+const noWildcards: ReadonlyMap<string, Wildcard> = new Map();
+
 /**
  * Collects the pins a schema's `createIO` declares, taking over pins of the previous build
  * that match so they keep their identity, links and defaults.
@@ -12,24 +14,30 @@ import { ScopeBuilder } from "./scope";
 export class IOBuilder {
   readonly inputs: InputPin[] = [];
   readonly outputs: OutputPin[] = [];
-  readonly wildcards = new Map<string, Wildcard>();
-  private readonly taken = new Set<InputPin | OutputPin>();
+  private wildcardMap: Map<string, Wildcard> | undefined;
+  /** Pins of the previous build already taken over; only a rebuild has any. */
+  private taken: Set<InputPin | OutputPin> | undefined;
 
   constructor(
     readonly node: Node,
     readonly previous?: IOBuilder,
   ) {}
 
+  /** The wildcards declared in this build, by id. */
+  get wildcards(): ReadonlyMap<string, Wildcard> {
+    return this.wildcardMap ?? noWildcards;
+  }
+
   wildcard(id: string): Wildcard {
     const wildcard = this.previous?.wildcards.get(id) ?? new Wildcard(id);
-    this.wildcards.set(id, wildcard);
+    (this.wildcardMap ??= new Map()).set(id, wildcard);
     return wildcard;
   }
 
   dataInput<T extends BaseType>(args: { id: string; name?: string; type: T; fetchSuggestions?: Suggestions }): DataInput<T> {
     return untrack(() => {
       const reused = this.reuse(this.previous?.inputs, (pin) => pin instanceof DataInput && pin.id === args.id && pin.type.eq(args.type));
-      const pin = (reused as DataInput<T> | undefined) ?? new DataInput({ node: this.node, ...args });
+      const pin = (reused as DataInput<T> | undefined) ?? new DataInput({ node: this.node, id: args.id, name: args.name, type: args.type, fetchSuggestions: args.fetchSuggestions });
       if (reused) {
         pin.name = args.name;
         pin.fetchSuggestions = args.fetchSuggestions;
@@ -42,7 +50,7 @@ export class IOBuilder {
   dataOutput<T extends BaseType>(args: { id: string; name?: string; type: T }): DataOutput<T> {
     return untrack(() => {
       const reused = this.reuse(this.previous?.outputs, (pin) => pin instanceof DataOutput && pin.id === args.id && pin.type.eq(args.type));
-      const pin = (reused as DataOutput<T> | undefined) ?? new DataOutput({ node: this.node, ...args });
+      const pin = (reused as DataOutput<T> | undefined) ?? new DataOutput({ node: this.node, id: args.id, name: args.name, type: args.type });
       if (reused) pin.name = args.name;
       this.outputs.push(pin);
       return pin;
@@ -62,7 +70,7 @@ export class IOBuilder {
   execOutput(args: { id: string; name?: string }): ExecOutput {
     return untrack(() => {
       const reused = this.reuse(this.previous?.outputs, (pin) => pin instanceof ExecOutput && pin.id === args.id);
-      const pin = (reused as ExecOutput | undefined) ?? new ExecOutput({ node: this.node, ...args });
+      const pin = (reused as ExecOutput | undefined) ?? new ExecOutput({ node: this.node, id: args.id, name: args.name });
       if (reused) pin.name = args.name;
       this.outputs.push(pin);
       return pin;
@@ -72,7 +80,7 @@ export class IOBuilder {
   scopeInput(args: { id: string; name?: string }): ScopeInput {
     return untrack(() => {
       const reused = this.reuse(this.previous?.inputs, (pin) => pin instanceof ScopeInput && pin.id === args.id);
-      const pin = (reused as ScopeInput | undefined) ?? new ScopeInput({ node: this.node, ...args });
+      const pin = (reused as ScopeInput | undefined) ?? new ScopeInput({ node: this.node, id: args.id, name: args.name });
       if (reused) pin.name = args.name;
       this.inputs.push(pin);
       return pin;
@@ -98,8 +106,10 @@ export class IOBuilder {
   }
 
   private reuse<P extends InputPin | OutputPin>(pins: readonly P[] | undefined, matches: (pin: P) => boolean): P | undefined {
-    const pin = pins?.find((candidate) => !this.taken.has(candidate) && matches(candidate));
-    if (pin) this.taken.add(pin);
+    if (pins === undefined) return undefined;
+    const taken = (this.taken ??= new Set());
+    const pin = pins.find((candidate) => !taken.has(candidate) && matches(candidate));
+    if (pin) taken.add(pin);
     return pin;
   }
 }

@@ -1,66 +1,165 @@
 import { ReactiveSet } from "@solid-primitives/set";
-import { createComputed, createMemo, createSignal, mapArray, onCleanup, untrack, type Accessor, type Setter } from "solid-js";
-import { None, Some, type Option } from "../option/option";
+import { batch, getListener, untrack } from "solid-js";
+import { Maybe, None, Some, type Option } from "../option/option";
 import type { Node } from "../model/node";
 import { makePinRef, parsePinRef, type PinRef } from "../model/pinRef";
 import type { BaseType } from "../types/base";
 import { PrimitiveType, type PrimitiveVariant } from "../types/primitive";
-import { createOwnRoot, type OwnRoot } from "../util/root";
+import { LazySignal } from "../util/lazySignal";
+import type { WildcardDefaultFollower } from "../wildcard/wildcard";
 import { WildcardType } from "../wildcard/wildcardType";
-import { linkConnectionTypes } from "./linkConnectionTypes";
+import { connectTypes, disconnectTypes } from "../wildcard/connectTypes";
+import { detached } from "../wildcard/detached";
 import type { ScopeDefinition } from "./scope";
 
-export type Suggestions = () => Promise<string[]> | string[];
+// Pins are cheap until something needs them to react: their fields become signals on the first
+// reactive read. Links are kept without a computation per link: the graph tells an output when
+// its entry in the link table changes or when pins it names come or go, and the output works out
+// its linked pins again and updates both ends of every link that came or went.
 
-/** A signal-backed field, so reading it inside a memo or effect subscribes to it. */
-function field<T>(initial: T): [Accessor<T>, Setter<T>] {
-  return createSignal<T>(initial, { equals: false });
-}
+export type Suggestions = () => Promise<string[]> | string[];
 
 function samePins<T>(a: readonly T[], b: readonly T[]): boolean {
   return a.length === b.length && a.every((pin, index) => pin === b[index]);
 }
 
-/** The pins linked from an output, resolved against the node's graph at every read. */
-function linkedInputs(node: Node, ref: PinRef): unknown[] {
-  const list = node.graph.connections.get(ref);
-  if (list === undefined) return [];
-  const pins: unknown[] = [];
-  for (const target of list) {
-    const { nodeId, type, ioId } = parsePinRef(target);
-    if (type !== "i") continue;
-    const pin = node.graph.nodes.get(nodeId)?.input(ioId);
-    if (pin !== undefined) pins.push(pin);
-  }
-  return pins;
+function sameOption<T>(a: Option<T>, b: Option<T>): boolean {
+  return a.eq(b);
 }
 
+const mapGet = Map.prototype.get;
+
 abstract class Pin {
-  private readonly nameField: [Accessor<string | undefined>, Setter<string | undefined>];
+  private readonly nameField: LazySignal<string | undefined>;
+  private refText: PinRef | undefined;
 
   constructor(
     readonly node: Node,
     readonly id: string,
     name: string | undefined,
   ) {
-    this.nameField = field(name);
+    this.nameField = new LazySignal(name);
   }
 
+  protected abstract readonly side: "i" | "o";
+
+  get ref(): PinRef {
+    return (this.refText ??= makePinRef(this.node.id, this.side, this.id));
+  }
   get name(): string | undefined {
-    return this.nameField[0]();
+    return this.nameField.get();
   }
   set name(name: string | undefined) {
-    this.nameField[1](() => name);
+    this.nameField.set(name);
   }
 }
 
+/** A pin that can end: `dispose` ends its part in links and wildcards. */
 abstract class OwnedPin extends Pin {
-  protected readonly root: OwnRoot = createOwnRoot();
+  private disposed = false;
 
-  /** Ends the pin's reactive work. */
-  dispose(): void {
-    this.root.dispose();
+  protected get isDisposed(): boolean {
+    return this.disposed;
   }
+
+  dispose(): void {
+    this.disposed = true;
+  }
+}
+
+/**
+ * An output pin. It follows its entry in the graph's link table from the first link stored
+ * under it (or the first reactive read of its links) until it ends.
+ */
+abstract class LinkingOutput extends OwnedPin {
+  protected readonly side = "o" as const;
+  private following = false;
+  /** Input refs of the entry that named no pin of the right kind at the last resolution. */
+  private waiting: PinRef[] | undefined;
+
+  constructor(node: Node, id: string, name: string | undefined) {
+    super(node, id, name);
+  }
+
+  /** Call at the end of a subclass constructor: a link stored before the pin existed takes effect now. */
+  protected activateIfLinked(): void {
+    if (this.node.graph.connections.peek(this.ref) !== undefined) this.activate();
+  }
+
+  protected get isActive(): boolean {
+    return this.following;
+  }
+
+  /** @internal Starts following the graph's links from this pin. */
+  activate(): void {
+    if (this.following || this.isDisposed) return;
+    this.following = true;
+    this.node.graph.followLinks(this as unknown as OutputPin);
+    this.resolveLinks();
+  }
+
+  /**
+   * @internal Works out the linked pins again from the link table and the pins that exist
+   * now; called by the graph whenever either may have changed for this output.
+   */
+  resolveLinks(): void {
+    if (!this.following || this.isDisposed) return;
+    untrack(() => batch(() => this.apply(this.linkedInputs(true))));
+  }
+
+  /** @internal Whether the output's entry names a pin for which the test holds. */
+  namesAny(test: (ref: PinRef) => boolean): boolean {
+    return this.node.graph.connections.peek(this.ref)?.some(test) ?? false;
+  }
+
+  override dispose(): void {
+    if (this.isDisposed) return;
+    super.dispose();
+    if (!this.following) return;
+    this.node.graph.unfollowLinks(this as unknown as OutputPin);
+    this.stopWaiting();
+    untrack(() => batch(() => this.apply([])));
+  }
+
+  /**
+   * The input pins the entry names, in entry order, each resolved against the graph's nodes
+   * as they are now; with `track`, the refs that named no pin the output can link to are
+   * registered with the graph, so the output hears when such a pin is made.
+   */
+  protected linkedInputs(track = false): unknown[] {
+    const graph = this.node.graph;
+    const list = graph.connections.peek(this.ref);
+    if (track) this.stopWaiting();
+    if (list === undefined || list.length === 0) return [];
+    const pins: unknown[] = [];
+    for (const target of list) {
+      const { nodeId, type, ioId } = parsePinRef(target);
+      if (type !== "i") continue;
+      const pin = (mapGet.call(graph.nodes, nodeId) as Node | undefined)?.input(ioId);
+      if (pin !== undefined) pins.push(pin);
+      if (track && !this.accepts(pin)) (this.waiting ??= []).push(target);
+    }
+    if (track && this.waiting !== undefined) for (const ref of this.waiting) graph.waitForInput(ref, this as unknown as OutputPin);
+    return pins;
+  }
+
+  private stopWaiting(): void {
+    if (this.waiting === undefined) return;
+    for (const ref of this.waiting) this.node.graph.stopWaitingForInput(ref, this as unknown as OutputPin);
+    this.waiting = undefined;
+  }
+
+  /** Whether a pin can be the input end of a link from this output. */
+  protected abstract accepts(pin: InputPin | undefined): boolean;
+
+  /** Brings both ends of every link up to date with the pins now linked. */
+  protected abstract apply(pins: unknown[]): void;
+}
+
+/** The first linked input when it is of the class the link kind needs. */
+function firstOf<P>(pins: unknown[], kind: abstract new (...args: never[]) => P): P | undefined {
+  const first = pins[0];
+  return first instanceof kind ? first : undefined;
 }
 
 function fitsPrimitive(value: unknown, variant: PrimitiveVariant): boolean {
@@ -75,232 +174,269 @@ function fitsPrimitive(value: unknown, variant: PrimitiveVariant): boolean {
   }
 }
 
-export class DataInput<TType extends BaseType = BaseType> extends OwnedPin {
+export class DataInput<TType extends BaseType = BaseType> extends OwnedPin implements WildcardDefaultFollower {
   readonly variant = "Data" as const;
+  protected readonly side = "i" as const;
   fetchSuggestions: Suggestions | undefined;
-  /** The linked output; written by that output. */
-  readonly connection: Accessor<Option<DataOutput>>;
-  /** @internal The same link as a plain field, for runs: they read it often and never track it. */
-  linkedOutput: DataOutput | undefined = undefined;
-  private readonly setConnection: Setter<Option<DataOutput>>;
-  private readonly typeField: [Accessor<BaseType>, Setter<BaseType>];
-  private readonly defaultField: [Accessor<unknown>, Setter<unknown>];
+  /** @internal */
+  readonly typeField: LazySignal<BaseType>;
+  private readonly defaultField: LazySignal<unknown>;
+  private readonly connectionField = new LazySignal<Option<DataOutput>>(None);
+  /** The primitive type the wildcard last resolved to, for a wildcard-typed input. */
+  private lastSeenPrimitive: PrimitiveVariant | undefined;
 
   constructor(args: { node: Node; id: string; name?: string; type: TType; fetchSuggestions?: Suggestions }) {
     super(args.node, args.id, args.name);
     this.fetchSuggestions = args.fetchSuggestions;
-    this.typeField = field<BaseType>(args.type);
-    this.defaultField = field<unknown>(args.type instanceof PrimitiveType ? args.type.default() : null);
-    [this.connection, this.setConnection] = createSignal<Option<DataOutput>>(None);
-    this.root.run(() => this.followWildcardDefault());
+    this.typeField = new LazySignal<BaseType>(args.type);
+    this.defaultField = new LazySignal<unknown>(args.type instanceof PrimitiveType ? args.type.default() : null);
+    if (args.type instanceof WildcardType) args.type.wildcard.followDefault(this);
   }
 
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "i", this.id);
+  /** The linked output; written by that output. */
+  connection(): Option<DataOutput> {
+    return this.connectionField.get();
   }
+
+  /** @internal The same link as a plain field, for runs: they read it often and never track it. */
+  get linkedOutput(): DataOutput | undefined {
+    return this.connectionField.peek().value ?? undefined;
+  }
+
   get type(): TType {
-    return this.typeField[0]() as TType;
+    return this.typeField.get() as TType;
   }
   set type(type: TType) {
-    this.typeField[1](() => type);
+    const previous = this.typeField.peek();
+    this.typeField.set(type);
+    this.connectionField.peek().value?.relinkTypes(this);
+    if (previous instanceof WildcardType && !this.isDisposed) previous.wildcard.unfollowDefault(this);
+    if (type instanceof WildcardType && !this.isDisposed) type.wildcard.followDefault(this);
   }
   get defaultValue(): unknown {
-    return this.defaultField[0]();
+    return this.defaultField.get();
   }
   set defaultValue(value: unknown) {
-    this.defaultField[1](() => value);
+    this.defaultField.set(value);
   }
 
   /** Sets the default and marks the project modified, unless it already holds this very value. */
   setDefaultValue(value: unknown): void {
-    if (untrack(() => this.defaultValue) === value) return;
+    if (this.defaultField.peek() === value) return;
     this.defaultValue = value;
     this.node.graph.project.emit("modified");
   }
 
   /** @internal Called by the linked output. */
   attach(output: DataOutput): void {
-    this.linkedOutput = output;
-    this.setConnection(Some(output));
+    this.connectionField.set(Some(output));
   }
 
   /** @internal Called by an output whose link to this input ended. */
   detach(output: DataOutput): void {
-    if (untrack(this.connection).value !== output) return;
-    this.linkedOutput = undefined;
-    this.setConnection(None);
+    if (this.connectionField.peek().value === output) this.connectionField.set(None);
+  }
+
+  override dispose(): void {
+    super.dispose();
+    const type = this.typeField.peek();
+    if (type instanceof WildcardType) type.wildcard.unfollowDefault(this);
   }
 
   /**
-   * A wildcard-typed input takes a default that fits what the wildcard resolves to. A held
-   * default that does not fit a new primitive type (0 for a String) is replaced by that
-   * type's default; one that fits (0 from Int to Float) is kept.
+   * @internal A wildcard-typed input takes a default that fits what the wildcard resolves to.
+   * A held default that does not fit a new primitive type (0 for a String) is replaced by that
+   * type's default; one that fits (0 from Int to Float) is kept. Inputs of other types never
+   * change their default by themselves.
    */
-  private followWildcardDefault(): void {
-    let lastSeen: PrimitiveVariant | undefined;
-    createComputed(() => {
-      const type = this.type;
-      if (!(type instanceof WildcardType)) return;
-      const resolved = type.wildcard.value();
-      if (resolved.isNone()) return;
-      const target = resolved.value;
-      untrack(() => {
-        if (target instanceof PrimitiveType) {
-          const variant = target.primitiveVariant();
-          if (variant === lastSeen) return;
-          lastSeen = variant;
-          const current = this.defaultValue;
-          if (current === null || current === undefined || !fitsPrimitive(current, variant)) {
-            this.defaultValue = target.default();
-          }
-        } else {
-          lastSeen = undefined;
-          this.defaultValue = null;
-        }
-      });
-    });
+  followWildcardValue(resolved: Option<BaseType>): void {
+    if (resolved.isNone()) return;
+    const target = resolved.value;
+    if (target instanceof PrimitiveType) {
+      const variant = target.primitiveVariant();
+      if (variant === this.lastSeenPrimitive) return;
+      this.lastSeenPrimitive = variant;
+      const current = this.defaultValue;
+      if (current === null || current === undefined || !fitsPrimitive(current, variant)) {
+        this.defaultValue = target.default();
+      }
+    } else {
+      this.lastSeenPrimitive = undefined;
+      this.defaultValue = null;
+    }
   }
 }
 
-export class DataOutput<TType extends BaseType = BaseType> extends OwnedPin {
+export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput {
   readonly variant = "Data" as const;
-  /** The linked data inputs, in link order. */
-  readonly connections: Accessor<DataInput[]>;
-  private readonly typeField: [Accessor<BaseType>, Setter<BaseType>];
+  private readonly typeField: LazySignal<BaseType>;
+  private readonly linkedField = new LazySignal<DataInput[]>([], samePins);
+  /** The type pairs each link keeps linked (one per link, a list can name an input twice). */
+  private typeLinks: Map<DataInput, [BaseType, BaseType][]> | undefined;
 
   constructor(args: { node: Node; id: string; name?: string; type: TType }) {
     super(args.node, args.id, args.name);
-    this.typeField = field<BaseType>(args.type);
-    this.connections = this.root.run(() =>
-      createMemo(
-        () => linkedInputs(this.node, this.ref).filter((pin): pin is DataInput => pin instanceof DataInput),
-        [],
-        { equals: samePins },
-      ),
-    );
-    this.root.run(() => {
-      const linked = mapArray(this.connections, (input) => {
-        untrack(() => input.attach(this));
-        linkConnectionTypes(this, input);
-        onCleanup(() => untrack(() => input.detach(this)));
-        return input;
-      });
-      createComputed(linked);
-    });
+    this.typeField = new LazySignal<BaseType>(args.type);
+    this.activateIfLinked();
   }
 
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "o", this.id);
+  /** The linked data inputs, in link order. */
+  connections(): DataInput[] {
+    if (!this.isActive && getListener() !== null) this.activate();
+    return this.isActive ? this.linkedField.get() : (this.linkedInputs().filter((pin) => pin instanceof DataInput) as DataInput[]);
   }
+
   get type(): TType {
-    return this.typeField[0]() as TType;
+    return this.typeField.get() as TType;
   }
   set type(type: TType) {
-    this.typeField[1](() => type);
+    this.typeField.set(type);
+    for (const input of this.typeLinks?.keys() ?? []) this.relinkTypes(input);
+  }
+
+  /** @internal Links the types again after either pin of the link has a new type. */
+  relinkTypes(input: DataInput): void {
+    const pairs = this.typeLinks?.get(input);
+    if (pairs === undefined) return;
+    for (let index = 0; index < pairs.length; index++) {
+      const [outputType, inputType] = pairs[index]!;
+      detached(() => disconnectTypes(outputType, inputType));
+      const pair: [BaseType, BaseType] = [this.typeField.peek(), input.typeField.peek()];
+      pairs[index] = pair;
+      detached(() => connectTypes(pair[0], pair[1]));
+    }
+  }
+
+  protected accepts(pin: InputPin | undefined): boolean {
+    return pin instanceof DataInput;
+  }
+
+  protected apply(pins: unknown[]): void {
+    const next = pins.filter((pin): pin is DataInput => pin instanceof DataInput);
+    const previous = this.linkedField.peek();
+    if (samePins(previous, next)) return;
+    // Count each input's links before and after; a list may name one input twice.
+    const change = new Map<DataInput, number>();
+    for (const input of previous) change.set(input, (change.get(input) ?? 0) - 1);
+    for (const input of next) change.set(input, (change.get(input) ?? 0) + 1);
+    for (const [input, count] of change) for (let i = count; i < 0; i++) this.unlink(input);
+    this.linkedField.set(next);
+    for (const [input, count] of change) for (let i = 0; i < count; i++) this.link(input);
+  }
+
+  private link(input: DataInput): void {
+    input.attach(this);
+    const pair: [BaseType, BaseType] = [this.typeField.peek(), input.typeField.peek()];
+    const typeLinks = (this.typeLinks ??= new Map());
+    const pairs = typeLinks.get(input);
+    if (pairs === undefined) typeLinks.set(input, [pair]);
+    else pairs.push(pair);
+    detached(() => connectTypes(pair[0], pair[1]));
+  }
+
+  private unlink(input: DataInput): void {
+    const pairs = this.typeLinks?.get(input);
+    const pair = pairs?.pop();
+    if (pairs?.length === 0) this.typeLinks!.delete(input);
+    if (pair !== undefined) detached(() => disconnectTypes(pair[0], pair[1]));
+    input.detach(this);
   }
 }
 
 export class ExecInput extends Pin {
   readonly variant = "Exec" as const;
+  protected readonly side = "i" as const;
   /** The linked exec outputs; written by those outputs. */
   readonly connections = new ReactiveSet<ExecOutput>();
-
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "i", this.id);
-  }
 }
 
-export class ExecOutput extends OwnedPin {
+export class ExecOutput extends LinkingOutput {
   readonly variant = "Exec" as const;
-  readonly connection: Accessor<Option<ExecInput>>;
+  private readonly connectionField = new LazySignal<Option<ExecInput>>(None, sameOption);
 
   constructor(args: { node: Node; id: string; name?: string }) {
     super(args.node, args.id, args.name);
-    this.connection = this.root.run(() =>
-      createMemo<Option<ExecInput>>(
-        () => {
-          const first = linkedInputs(this.node, this.ref)[0];
-          return first instanceof ExecInput ? Some(first) : None;
-        },
-        None,
-        { equals: (a, b) => a.eq(b) },
-      ),
-    );
-    this.root.run(() =>
-      createComputed(() => {
-        const input = this.connection();
-        if (input.isNone()) return;
-        untrack(() => input.value.connections.add(this));
-        onCleanup(() => input.value.connections.delete(this));
-      }),
-    );
+    this.activateIfLinked();
   }
 
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "o", this.id);
+  /** The linked exec input. */
+  connection(): Option<ExecInput> {
+    if (!this.isActive && getListener() !== null) this.activate();
+    return this.isActive ? this.connectionField.get() : Maybe(firstOf(this.linkedInputs(), ExecInput));
+  }
+
+  protected accepts(pin: InputPin | undefined): boolean {
+    return pin instanceof ExecInput;
+  }
+
+  protected apply(pins: unknown[]): void {
+    const input = firstOf(pins, ExecInput);
+    const attached = this.connectionField.peek().value ?? undefined;
+    if (input === attached) return;
+    attached?.connections.delete(this);
+    this.connectionField.set(Maybe(input));
+    input?.connections.add(this);
   }
 }
 
 export class ScopeInput extends OwnedPin {
   readonly variant = "Scope" as const;
-  /** The linked scope output; written by that output. */
-  readonly connection: Accessor<Option<ScopeOutput>>;
-  private readonly setConnection: Setter<Option<ScopeOutput>>;
-  /** The definition of the linked output's scope. */
-  readonly scope: Accessor<Option<ScopeDefinition>>;
+  protected readonly side = "i" as const;
+  private readonly connectionField = new LazySignal<Option<ScopeOutput>>(None, sameOption);
 
   constructor(args: { node: Node; id: string; name?: string }) {
     super(args.node, args.id, args.name);
-    [this.connection, this.setConnection] = createSignal<Option<ScopeOutput>>(None, { equals: (a, b) => a.eq(b) });
-    this.scope = () => this.connection().map((output) => output.scope);
   }
 
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "i", this.id);
+  /** The linked scope output; written by that output. */
+  connection(): Option<ScopeOutput> {
+    return this.connectionField.get();
+  }
+
+  /** The definition of the linked output's scope. */
+  scope(): Option<ScopeDefinition> {
+    return this.connection().map((output) => output.scope);
   }
 
   /** @internal */
   attach(output: ScopeOutput): void {
-    this.setConnection(Some(output));
+    this.connectionField.set(Some(output));
   }
 
   /** @internal */
   detach(output: ScopeOutput): void {
-    if (untrack(this.connection).value === output) this.setConnection(None);
+    if (this.connectionField.peek().value === output) this.connectionField.set(None);
   }
 }
 
-export class ScopeOutput extends OwnedPin {
+export class ScopeOutput extends LinkingOutput {
   readonly variant = "Scope" as const;
-  readonly connection: Accessor<Option<ScopeInput>>;
+  readonly scope: ScopeDefinition;
+  private readonly connectionField = new LazySignal<Option<ScopeInput>>(None, sameOption);
 
   constructor(args: { node: Node; id: string; name?: string; scope: ScopeDefinition }) {
     super(args.node, args.id, args.name);
     this.scope = args.scope;
-    this.connection = this.root.run(() =>
-      createMemo<Option<ScopeInput>>(
-        () => {
-          const first = linkedInputs(this.node, this.ref)[0];
-          return first instanceof ScopeInput ? Some(first) : None;
-        },
-        None,
-        { equals: (a, b) => a.eq(b) },
-      ),
-    );
-    this.root.run(() =>
-      createComputed(() => {
-        const input = this.connection();
-        if (input.isNone()) return;
-        untrack(() => input.value.attach(this));
-        onCleanup(() => untrack(() => input.value.detach(this)));
-      }),
-    );
+    this.activateIfLinked();
   }
 
-  readonly scope: ScopeDefinition;
+  /** The linked scope input. */
+  connection(): Option<ScopeInput> {
+    if (!this.isActive && getListener() !== null) this.activate();
+    return this.isActive ? this.connectionField.get() : Maybe(firstOf(this.linkedInputs(), ScopeInput));
+  }
 
-  get ref(): PinRef {
-    return makePinRef(this.node.id, "o", this.id);
+  protected accepts(pin: InputPin | undefined): boolean {
+    return pin instanceof ScopeInput;
+  }
+
+  protected apply(pins: unknown[]): void {
+    const input = firstOf(pins, ScopeInput);
+    const attached = this.connectionField.peek().value ?? undefined;
+    if (input === attached) return;
+    attached?.detach(this);
+    this.connectionField.set(Maybe(input));
+    input?.attach(this);
   }
 }
 

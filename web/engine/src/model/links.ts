@@ -5,10 +5,38 @@ import type { PinRef } from "./pinRef";
  * A graph's links: output `PinRef` to the input `PinRef`s linked to it. Lists are frozen and
  * replaced whole on every change, so the map's own reactivity covers them.
  */
-export type LinkMap = ReactiveMap<PinRef, readonly PinRef[]>;
+export class LinkMap extends ReactiveMap<PinRef, readonly PinRef[]> {
+  /** @param onChange told after every change of an output's entry, so that output can follow it */
+  constructor(private readonly onChange?: (output: PinRef) => void) {
+    super();
+  }
 
-export function createLinkMap(): LinkMap {
-  return new ReactiveMap();
+  override set(output: PinRef, inputs: readonly PinRef[]): this {
+    super.set(output, inputs);
+    this.onChange?.(output);
+    return this;
+  }
+
+  override delete(output: PinRef): boolean {
+    const deleted = super.delete(output);
+    if (deleted) this.onChange?.(output);
+    return deleted;
+  }
+
+  override clear(): void {
+    const outputs = [...Map.prototype.keys.call(this)] as PinRef[];
+    super.clear();
+    for (const output of outputs) this.onChange?.(output);
+  }
+
+  /** The output's entry, never subscribing. */
+  peek(output: PinRef): readonly PinRef[] | undefined {
+    return Map.prototype.get.call(this, output) as readonly PinRef[] | undefined;
+  }
+}
+
+export function createLinkMap(onChange?: (output: PinRef) => void): LinkMap {
+  return new LinkMap(onChange);
 }
 
 /** Appends a link, making the output's list when it is new. */

@@ -1,5 +1,4 @@
-import { batch, createComputed, getListener, untrack } from "solid-js";
-import { createMutable } from "solid-js/store";
+import { batch, createComputed, untrack } from "solid-js";
 import { ExecutionContext } from "../execution/executionContext";
 import { IOBuilder } from "../io/ioBuilder";
 import { ExecInput, ScopeInput, type InputPin, type OutputPin } from "../io/pins";
@@ -20,6 +19,7 @@ import { createOwnRoot, type OwnRoot } from "../util/root";
 import { defaultMarker } from "./defaultMarker";
 import type { Graph } from "./graph";
 import { registerEventRoads } from "./nodeEvents";
+import { NodeStateRecord, type NodeState } from "./nodeState";
 import type { XY } from "./xy";
 
 export interface GetProperty {
@@ -30,14 +30,6 @@ export interface GetProperty {
   (definition: PropertyDefinition): unknown;
 }
 
-export interface NodeState {
-  name: string;
-  position: XY;
-  inputs: InputPin[];
-  outputs: OutputPin[];
-  properties: Record<string, unknown>;
-  foldPins: boolean;
-}
 
 export interface NodeArgs {
   id: number;
@@ -62,10 +54,16 @@ function initialProperties(schema: Schema, given: Record<string, unknown> | unde
   return properties;
 }
 
+function findPin<P extends { id: string }>(pins: readonly P[], id: string): P | undefined {
+  for (const pin of pins) if (pin.id === id) return pin;
+  return undefined;
+}
+
+export type { NodeState } from "./nodeState";
+
 export class Node extends Disposable {
   readonly state: NodeState;
-  /** The object behind `state`; read directly where nothing needs to subscribe. */
-  private readonly rawState: NodeState;
+  private readonly record: NodeStateRecord;
   /** The builder of the latest build of the pins. */
   io!: IOBuilder;
   /** What the schema's `createIO` returned in the latest build that did not fail. */
@@ -73,29 +71,41 @@ export class Node extends Disposable {
   readonly id: number;
   readonly graph: Graph;
   readonly schema: Schema;
-  private readonly root: OwnRoot = createOwnRoot();
+  /** The node's reactive work; none when its pins depend on nothing that can change. */
+  private root: OwnRoot | undefined = createOwnRoot();
 
   constructor(args: NodeArgs) {
     super();
     this.id = args.id;
     this.graph = args.graph;
     this.schema = args.schema;
-    this.rawState = {
+    this.record = new NodeStateRecord({
       name: args.name || args.schema.name,
       position: args.position,
-      inputs: [],
-      outputs: [],
       properties: initialProperties(args.schema, args.properties),
       foldPins: args.foldPins ?? false,
-    };
-    this.state = createMutable<NodeState>(this.rawState);
+    });
+    this.state = this.record;
     // Deleting the node, or disposing its graph, ends it.
-    const stopFollowingGraph = this.graph.addDisposeListener(() => this.dispose());
-    this.addDisposeListener(stopFollowingGraph);
-    this.addDisposeListener(() => this.release());
+    this.graph.adoptNode(this);
     this.graph.project.core.noteNewNode(this);
-    this.root.run(() => createComputed(() => this.build()));
-    this.root.run(() => registerEventRoads(this, (value) => new ExecutionContext(this).run(value)));
+    const root = this.root!;
+    root.run(() => createComputed(() => this.build()));
+    root.run(() => registerEventRoads(this, (value) => new ExecutionContext(this).run(value)));
+    // Most schemas declare fixed pins: a build that read nothing reactive never runs again,
+    // and a root with nothing else in it has nothing to keep.
+    if (root.isInert()) {
+      root.dispose();
+      this.root = undefined;
+    }
+  }
+
+  /** Ends the node's own work first, then runs the dispose listeners. */
+  override dispose(): void {
+    if (this.disposed) return;
+    this.graph.releaseNode(this);
+    this.release();
+    super.dispose();
   }
 
   /** What `createIO`, listeners and event-name callbacks read the node's configuration through. */
@@ -104,11 +114,11 @@ export class Node extends Disposable {
   }
 
   input(id: string): InputPin | undefined {
-    return this.state.inputs.find((pin) => pin.id === id);
+    return findPin(this.state.inputs, id);
   }
 
   output(id: string): OutputPin | undefined {
-    return this.state.outputs.find((pin) => pin.id === id);
+    return findPin(this.state.outputs, id);
   }
 
   setPosition(position: XY): void {
@@ -116,12 +126,11 @@ export class Node extends Disposable {
   }
 
   setProperty(id: string, value: unknown): void {
-    this.state.properties[id] = value;
+    this.record.setProperty(id, value);
   }
 
   readonly getProperty: GetProperty = ((definition: PropertyDefinition): unknown => {
-    const properties = getListener() === null ? this.rawState.properties : this.state.properties;
-    const stored = properties[definition.id!];
+    const stored = this.state.properties[definition.id!];
     if (isResourceProperty(definition)) return this.resourceValue(definition.resource, stored);
     if (isChoiceProperty(definition)) {
       const choices = definition.source({ node: this });
@@ -158,8 +167,11 @@ export class Node extends Disposable {
             if (io.wildcards.get(id) !== wildcard) wildcard.dispose();
           }
         }
-        for (const pin of this.state.inputs) {
+        const before = this.state.inputs;
+        const dropped: InputPin[] = [];
+        for (const pin of before) {
           if (io.inputs.includes(pin)) continue;
+          dropped.push(pin);
           this.graph.disconnectPin(pin);
           if (!(pin instanceof ExecInput)) pin.dispose();
         }
@@ -170,6 +182,8 @@ export class Node extends Disposable {
           pin.dispose();
         }
         this.state.outputs = [...io.outputs];
+        const added = io.inputs.filter((pin) => !before.includes(pin));
+        this.graph.inputsChanged(this, added, dropped);
       }),
     );
   }
@@ -210,7 +224,7 @@ export class Node extends Disposable {
   }
 
   private release(): void {
-    this.root.dispose();
+    this.root?.dispose();
     for (const pin of [...this.state.inputs, ...this.state.outputs]) {
       if (!(pin instanceof ExecInput)) pin.dispose();
     }

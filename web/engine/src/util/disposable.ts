@@ -1,11 +1,16 @@
 /** Something with an end: `dispose` runs its listeners once, in the order they were added. */
 export class Disposable {
-  readonly disposeListeners = new Set<() => void>();
+  // Most objects never get a listener, so the set is made with the first.
+  private listeners: Set<() => void> | undefined;
   disposed = false;
+
+  get disposeListeners(): Set<() => void> {
+    return (this.listeners ??= new Set());
+  }
 
   dispose(): void {
     if (this.disposed) return;
-    for (const listener of this.disposeListeners) listener();
+    if (this.listeners !== undefined) for (const listener of this.listeners) listener();
     this.disposed = true;
   }
 

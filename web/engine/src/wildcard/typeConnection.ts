@@ -1,5 +1,6 @@
 import { batch, createComputed, createRoot, getOwner, onCleanup, untrack, type Owner } from "solid-js";
 import type { BaseType } from "../types/base";
+import { PrimitiveType } from "../types/primitive";
 import { Disposable } from "../util/disposable";
 import { connectTypes, disconnectTypes } from "./connectTypes";
 import { detached } from "./detached";
@@ -21,12 +22,14 @@ export class TypeConnection extends Disposable {
     super();
     this.owner = getOwner();
     untrack(() => batch(() => this.record(1)));
-    const stopPropagation = createRoot((dispose) => {
-      this.propagate();
-      return dispose;
-    });
+    const stopPropagation = carriesNestedTypes(a, b)
+      ? createRoot((dispose) => {
+          this.propagate();
+          return dispose;
+        })
+      : undefined;
     this.addDisposeListener(() => {
-      stopPropagation();
+      stopPropagation?.();
       untrack(() => batch(() => this.record(-1)));
     });
     if (this.owner !== null) onCleanup(() => this.dispose());
@@ -53,6 +56,8 @@ export class TypeConnection extends Disposable {
     } else if (a instanceof WildcardType) {
       change(a.directSourceConnections, b);
     }
+    // A wildcard's derived values are made with its first link, once that link is in its sets.
+    if (direction === 1) for (const side of sides) side.wildcard.wake();
   }
 
   /** Keeps the types nested in resolved wildcards linked across this link. */
@@ -75,6 +80,15 @@ export class TypeConnection extends Disposable {
       if (type !== concrete) keepLinked(type, concrete);
     });
   }
+}
+
+/**
+ * Whether the link can carry anything into nested types. A wildcard resolves to a type that
+ * is not itself a wildcard type, and such a type holds nothing to link with a primitive, so a
+ * wildcard linked to a primitive needs no propagation.
+ */
+function carriesNestedTypes(a: BaseType, b: BaseType): boolean {
+  return !(a instanceof PrimitiveType || b instanceof PrimitiveType);
 }
 
 /** Links two types until the current computation reruns or ends. */

@@ -1,5 +1,5 @@
 import { ReactiveSet } from "@solid-primitives/set";
-import { createMemo, createRoot, getOwner, onCleanup, runWithOwner, untrack, type Accessor } from "solid-js";
+import { createComputed, createMemo, createRoot, getListener, getOwner, onCleanup, runWithOwner, untrack, type Accessor, type Owner } from "solid-js";
 import { None, Some, type Option } from "../option/option";
 import { createOptionMemo } from "../option/reactive";
 import type { BaseType } from "../types/base";
@@ -13,72 +13,91 @@ function sameMembers<T>(a: ReadonlySet<T>, b: ReadonlySet<T>): boolean {
   return left.every((member, index) => member === right[index]);
 }
 
+/** A data input whose default value follows what its wildcard resolves to. */
+export interface WildcardDefaultFollower {
+  followWildcardValue(value: Option<BaseType>): void;
+}
+
 /**
- * A per-node type variable. Its type comes from the concrete types linked to any of its
- * wildcard types; failing that, from the nearest wildcard linked to it (through wildcard
- * links only) that has a concrete source of its own.
+ * The derived values of a wildcard, made when the wildcard wakes. Those only some wildcards
+ * need (the search through wildcard links, the set of linked wildcards) are made on first use.
  */
-export class Wildcard {
-  readonly types = new ReactiveSet<WildcardType>();
-  /** Every direct source of every type, in the order of `types` and then of insertion. */
+class LiveWildcard {
   readonly directSourceConnections: Accessor<ReadonlySet<BaseType>>;
-  /** Every wildcard type linked to one of ours; also observes those wildcards' values. */
-  readonly wildcardConnections: Accessor<ReadonlySet<WildcardType>>;
   readonly directSourceConnection: Accessor<Option<ValueConnection>>;
-  readonly wildcardConnection: Accessor<Option<ValueConnection>>;
-  readonly valueConnection: Accessor<Option<ValueConnection>>;
-  readonly value: Accessor<Option<BaseType>>;
-  /** Wildcard types linked to ours, without observing their values. */
-  private readonly linkedWildcardTypes: Accessor<ReadonlySet<WildcardType>>;
-  private readonly disposeRoot: () => void;
+  private valueMemo: Accessor<Option<BaseType>> | undefined;
+  private wildcardChoice: Accessor<Option<ValueConnection>> | undefined;
+  private linkedTypes: Accessor<ReadonlySet<WildcardType>> | undefined;
+  private linkedTypesWithValues: Accessor<ReadonlySet<WildcardType>> | undefined;
+  private chosenDirect: Option<ValueConnection> = None;
+  private chosenViaWildcard: Option<ValueConnection> = None;
 
-  constructor(readonly id: string) {
-    // The wildcard outlives the build that made it, so its derived values get their own root.
-    const root = createRoot((dispose) => ({ owner: getOwner(), dispose }));
-    this.disposeRoot = root.dispose;
-    const within = <T>(fn: () => T): T => runWithOwner(root.owner, fn) as T;
-
-    this.directSourceConnections = within(() =>
-      createMemo(
-        () => {
-          const all = new Set<BaseType>();
-          for (const type of this.types) for (const source of type.directSourceConnections) all.add(source);
-          return all as ReadonlySet<BaseType>;
-        },
-        new Set<BaseType>(),
-        { equals: sameMembers },
-      ),
+  constructor(
+    private readonly wildcard: Wildcard,
+    private readonly owner: Owner,
+  ) {
+    this.directSourceConnections = createMemo(
+      () => {
+        const all = new Set<BaseType>();
+        for (const type of wildcard.types) for (const source of type.directSourceConnections) all.add(source);
+        return all as ReadonlySet<BaseType>;
+      },
+      new Set<BaseType>(),
+      { equals: sameMembers },
     );
-    this.linkedWildcardTypes = within(() =>
+    this.directSourceConnection = createMemo(() => {
+      this.chosenDirect.peek((connection) => connection.dispose());
+      this.chosenDirect = chooseDirectSource([...this.directSourceConnections()]).map((type) => new ValueConnection(type));
+      return this.chosenDirect;
+    });
+    onCleanup(() => {
+      this.chosenDirect.peek((connection) => connection.dispose());
+      this.chosenViaWildcard.peek((connection) => connection.dispose());
+    });
+  }
+
+  /**
+   * The value may follow other wildcards, which may read this one's derived values while they
+   * wake; so it is made once this wildcard's own part is in place.
+   */
+  value(): Option<BaseType> {
+    this.valueMemo ??= this.within(() => createOptionMemo(() => this.valueConnection().map((connection) => connection.value())));
+    return this.valueMemo();
+  }
+
+  valueConnection(): Option<ValueConnection> {
+    const direct = this.directSourceConnection();
+    return direct.isSome() ? direct : this.wildcardConnection();
+  }
+
+  wildcardConnection(): Option<ValueConnection> {
+    this.wildcardChoice ??= this.within(() =>
+      createMemo(() => {
+        this.chosenViaWildcard.peek((connection) => connection.dispose());
+        this.chosenViaWildcard = this.directSourceConnection().isSome() ? None : this.nearestResolvedWildcard();
+        return this.chosenViaWildcard;
+      }),
+    );
+    return this.wildcardChoice();
+  }
+
+  linkedWildcardTypes(): ReadonlySet<WildcardType> {
+    this.linkedTypes ??= this.within(() =>
       createMemo(
         () => {
           const all = new Set<WildcardType>();
-          for (const type of this.types) for (const other of type.wildcardConnections) all.add(other);
+          for (const type of this.wildcard.types) for (const other of type.wildcardConnections) all.add(other);
           return all as ReadonlySet<WildcardType>;
         },
         new Set<WildcardType>(),
         { equals: sameMembers },
       ),
     );
-    let chosenDirect: Option<ValueConnection> = None;
-    this.directSourceConnection = within(() =>
-      createMemo(() => {
-        chosenDirect.peek((connection) => connection.dispose());
-        chosenDirect = chooseDirectSource([...this.directSourceConnections()]).map((type) => new ValueConnection(type));
-        return chosenDirect;
-      }),
-    );
-    let chosenViaWildcard: Option<ValueConnection> = None;
-    this.wildcardConnection = within(() =>
-      createMemo(() => {
-        chosenViaWildcard.peek((connection) => connection.dispose());
-        chosenViaWildcard = this.directSourceConnection().isSome() ? None : this.nearestResolvedWildcard();
-        return chosenViaWildcard;
-      }),
-    );
-    this.valueConnection = within(() => createMemo(() => this.directSourceConnection().or(this.wildcardConnection())));
-    this.value = within(() => createOptionMemo(() => this.valueConnection().map((connection) => connection.value())));
-    this.wildcardConnections = within(() =>
+    return this.linkedTypes();
+  }
+
+  wildcardConnections(): ReadonlySet<WildcardType> {
+    this.linkedTypesWithValues ??= this.within(() =>
       createMemo(
         () => {
           const all = this.linkedWildcardTypes();
@@ -89,16 +108,11 @@ export class Wildcard {
         { equals: false },
       ),
     );
-    within(() =>
-      onCleanup(() => {
-        chosenDirect.peek((connection) => connection.dispose());
-        chosenViaWildcard.peek((connection) => connection.dispose());
-      }),
-    );
+    return this.linkedTypesWithValues();
   }
 
-  dispose(): void {
-    this.disposeRoot();
+  private within<T>(fn: () => T): T {
+    return runWithOwner(this.owner, fn) as T;
   }
 
   /**
@@ -107,8 +121,8 @@ export class Wildcard {
    * unresolved wildcards linked to each other can never resolve from each other.
    */
   private nearestResolvedWildcard(): Option<ValueConnection> {
-    const seen = new Set<Wildcard>([this]);
-    let frontier: Wildcard[] = [this];
+    const seen = new Set<Wildcard>([this.wildcard]);
+    let frontier: Wildcard[] = [this.wildcard];
     while (frontier.length > 0) {
       const next: Wildcard[] = [];
       for (const wildcard of frontier) {
@@ -124,6 +138,108 @@ export class Wildcard {
       frontier = next;
     }
     return None;
+  }
+}
+
+const noTypes: ReadonlySet<never> = new Set<never>();
+
+/**
+ * A per-node type variable. Its type comes from the concrete types linked to any of its
+ * wildcard types; failing that, from the nearest wildcard linked to it (through wildcard
+ * links only) that has a concrete source of its own.
+ *
+ * A wildcard sleeps until its first type link (or its first reactive reader): with no link
+ * it has no source and no value, and most wildcards of a large project are either never
+ * linked or never watched, so its derived values are made only when it wakes.
+ */
+export class Wildcard {
+  readonly types = new ReactiveSet<WildcardType>();
+  private live: LiveWildcard | undefined;
+  private rootOwner: Owner | undefined;
+  private disposeRoot: (() => void) | undefined;
+  private ended = false;
+  private followers: Set<WildcardDefaultFollower> | undefined;
+  private followingValue = false;
+
+  constructor(readonly id: string) {}
+
+  /** Every direct source of every type, in the order of `types` and then of insertion. */
+  directSourceConnections(): ReadonlySet<BaseType> {
+    return this.awake()?.directSourceConnections() ?? noTypes;
+  }
+
+  directSourceConnection(): Option<ValueConnection> {
+    return this.awake()?.directSourceConnection() ?? None;
+  }
+
+  wildcardConnection(): Option<ValueConnection> {
+    return this.awake()?.wildcardConnection() ?? None;
+  }
+
+  valueConnection(): Option<ValueConnection> {
+    return this.awake()?.valueConnection() ?? None;
+  }
+
+  value(): Option<BaseType> {
+    return this.awake()?.value() ?? None;
+  }
+
+  /** Every wildcard type linked to one of ours; also observes those wildcards' values. */
+  wildcardConnections(): ReadonlySet<WildcardType> {
+    return this.awake()?.wildcardConnections() ?? noTypes;
+  }
+
+  /** @internal Wildcard types linked to ours, without observing their values. */
+  linkedWildcardTypes(): ReadonlySet<WildcardType> {
+    return this.awake()?.linkedWildcardTypes() ?? noTypes;
+  }
+
+  /** @internal Called once a type link of one of its types is recorded. */
+  wake(): void {
+    if (this.live !== undefined || this.ended) return;
+    createRoot((dispose) => {
+      this.disposeRoot = dispose;
+      this.rootOwner = getOwner()!;
+      this.live = new LiveWildcard(this, this.rootOwner);
+      if (this.followers !== undefined && this.followers.size > 0) this.followValue();
+    });
+  }
+
+  /** @internal A data input whose default follows this wildcard's value from now on. */
+  followDefault(follower: WildcardDefaultFollower): void {
+    (this.followers ??= new Set()).add(follower);
+    // Asleep, the wildcard has no value to follow; waking starts following.
+    if (this.live === undefined) return;
+    if (this.followingValue) follower.followWildcardValue(untrack(() => this.value()));
+    else runWithOwner(this.rootOwner!, () => this.followValue());
+  }
+
+  /** @internal */
+  unfollowDefault(follower: WildcardDefaultFollower): void {
+    this.followers?.delete(follower);
+  }
+
+  /** Ends all derived values. */
+  dispose(): void {
+    this.ended = true;
+    this.disposeRoot?.();
+  }
+
+  /** One computation tells every following input of each new value, in the order they came. */
+  private followValue(): void {
+    this.followingValue = true;
+    createComputed(() => {
+      const value = this.value();
+      untrack(() => {
+        for (const follower of [...this.followers!]) follower.followWildcardValue(value);
+      });
+    });
+  }
+
+  /** The derived values; a reactive reader wakes a sleeping wildcard so it can subscribe. */
+  private awake(): LiveWildcard | undefined {
+    if (this.live === undefined && getListener() !== null) this.wake();
+    return this.live;
   }
 }
 

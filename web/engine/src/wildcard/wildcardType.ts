@@ -14,12 +14,16 @@ export class WildcardType extends BaseType<unknown> {
   readonly directSourceConnections = new CountedSet<BaseType>();
   /** Other wildcard types linked to this type, one record per link. */
   readonly wildcardConnections = new CountedSet<WildcardType>();
-  /** The type at the other end of each link, with that link's records in the order they were made. */
-  readonly connections = new ReactiveMap<BaseType, readonly TypeConnection[]>();
+  private connectionMap: ReactiveMap<BaseType, readonly TypeConnection[]> | undefined;
 
   constructor(readonly wildcard: Wildcard) {
     super();
     wildcard.types.add(this);
+  }
+
+  /** The type at the other end of each link, with that link's records in the order they were made. */
+  get connections(): ReactiveMap<BaseType, readonly TypeConnection[]> {
+    return (this.connectionMap ??= new ReactiveMap());
   }
 
   addConnection(connection: TypeConnection): void {
