@@ -59,14 +59,6 @@ export async function typeInto(session: Session, selector: string, text: string)
   await session.command("POST", `/element/${found[elementKey]}/value`, { text });
 }
 
-/** Presses and releases keys in order on whatever holds the focus ("\uE007" is Enter). */
-export async function pressKeys(session: Session, keys: string[]): Promise<void> {
-  await session.command("POST", "/actions", {
-    actions: [{ type: "key", id: "keyboard", actions: keys.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]) }],
-  });
-  await session.command("DELETE", "/actions");
-}
-
 /** Turns the wheel over a point (positive deltaY scrolls down). */
 export async function wheelAt(session: Session, p: Point, deltaX: number, deltaY: number): Promise<void> {
   await session.command("POST", "/actions", {
