@@ -353,6 +353,8 @@ export class ExecInput extends Pin {
 export class ExecOutput extends LinkingOutput {
   readonly variant = "Exec" as const;
   private readonly connectionField = new LazySignal<Option<ExecInput>>(None, sameOption);
+  /** @internal The same link as a plain field, for runs: they read it at every hop and never track it. */
+  linkedInput: ExecInput | undefined = undefined;
 
   constructor(args: { node: Node; id: string; name?: string }) {
     super(args.node, args.id, args.name);
@@ -374,6 +376,7 @@ export class ExecOutput extends LinkingOutput {
     const attached = this.connectionField.peek().value ?? undefined;
     if (input === attached) return;
     attached?.connections.delete(this);
+    this.linkedInput = input;
     this.connectionField.set(Maybe(input));
     input?.connections.add(this);
   }
