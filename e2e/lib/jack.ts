@@ -59,7 +59,9 @@ export async function startJack(): Promise<JackServer> {
       env: { ...process.env, ...env },
       stdio: "ignore",
     });
-    const ready = spawnSync("jack_wait", ["-s", name, "-w", "-t", "10"], { env: { ...process.env, ...env } });
+    // jack_wait's own limit does not hold when another run's server of this name hangs; it
+    // blocks this process meanwhile, so it gets a hard limit too.
+    const ready = spawnSync("jack_wait", ["-s", name, "-w", "-t", "10"], { env: { ...process.env, ...env }, timeout: 15_000 });
     // A server of this name from another run answers while ours exits: not ours.
     await new Promise((r) => setTimeout(r, 200));
     if (ready.status === 0 && server.exitCode === null)

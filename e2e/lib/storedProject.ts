@@ -91,9 +91,12 @@ export async function reloadOverStorage(app: RunningApp, items: Record<string, s
   );
 }
 
-/** Reloads the page over storage that holds only this project; returns once it is loaded. */
-export async function startWithProject(app: RunningApp, name: string, text: string): Promise<void> {
-  await reloadOverStorage(app, { project: text });
+/**
+ * Reloads the page over storage that holds only this project (and the other items given);
+ * returns once it is loaded.
+ */
+export async function startWithProject(app: RunningApp, name: string, text: string, items: Record<string, string> = {}): Promise<void> {
+  await reloadOverStorage(app, { ...items, project: text });
   const end = Date.now() + 20_000;
   while (Date.now() < end) {
     const shown = await app.session
@@ -106,6 +109,9 @@ export async function startWithProject(app: RunningApp, name: string, text: stri
   }
   throw new Error(`the page did not load the project ${name}`);
 }
+
+/** Storage that opens the Print Output section of the editor's project panel at start. */
+export const printOutputOpen = { "sidebar-Project": JSON.stringify(["Graphs", "Print Output"]) };
 
 /** The texts in the editor's Print Output panel, newest first. */
 export function printedTexts(app: RunningApp): Promise<string[]> {

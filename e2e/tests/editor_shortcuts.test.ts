@@ -135,7 +135,7 @@ describe("keyboard shortcuts", () => {
     expect(await shownTab()).toBe("Main");
   });
 
-  it("leaves keys typed in form fields and dialogs to them", async () => {
+  it("leaves keys typed in form fields, dialogs and open menus to them", async () => {
     await open("browser");
     await page.click(header(4));
     // Stand-ins for a settings panel's fields, outside the editor.
@@ -154,6 +154,12 @@ describe("keyboard shortcuts", () => {
     await page.focus("#ok");
     await page.keyboard.press("Backspace");
     expect(await page.inputValue("#field")).toBe("ab");
+    // A node's context menu moves its own highlight with the arrows.
+    await page.click(header(4), { button: "right" });
+    await page.waitForSelector('[role="menu"]');
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("Escape");
     expect(await summary()).toEqual(before);
     // Away from the fields the same key deletes the selected node.
     await page.click(header(4));

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { startDevice, startJack, type Device, type JackServer } from "../lib/jack";
-import { projectText, startWithProject } from "../lib/storedProject";
+import { printedTexts, printOutputOpen, projectText, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
 
 // A sequencer plays note 60 twice a second on "kl-seq:out"; a monitor prints what reaches
@@ -49,9 +49,10 @@ const noteGraph = projectText(
 
 describe("a MIDI graph in the running app", () => {
   it("runs on the notes a device plays", async () => {
-    await startWithProject(app, "Note Relay", noteGraph);
+    await startWithProject(app, "Note Relay", noteGraph, printOutputOpen);
+    await until(() => printedTexts(app), (texts) => texts.includes("60"), "the printed note", 15_000);
     // Status 0x92: note on, channel 2; 0x3c is note 60 from the sequencer; 0x63 is 99.
-    await until(async () => monitor.output(), (o) => /\b92 3c 63\b/.test(o), "the relayed note at the monitor", 15_000);
+    await until(async () => monitor.output(), (o) => /\b92 3c 63\b/.test(o), "the relayed note at the monitor");
     await saveScreenshot(app.session, "midi-graph");
   });
 

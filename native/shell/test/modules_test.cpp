@@ -198,6 +198,13 @@ TEST_F(Modules, DialogChoicesArePersistedInTheScopeFile) {
   shared->file_answer = std::vector<std::string>{"/p/chosen.json"};
   call("Dialog", {{"cmd", "openDialog"}, {"options", json::object{}}});
   EXPECT_EQ(json::parse(read_file(core->app_data_dir() / ".persisted-scope")), (json::array{"/p/chosen.json"}));
+
+  // The next start reads the list back and keeps it when it grows.
+  make_core(persisted_scope_plugin());
+  shared->file_answer = std::vector<std::string>{"/p/a/longer/path/than/a/short/string/holds/other.json"};
+  call("Dialog", {{"cmd", "openDialog"}, {"options", json::object{}}});
+  EXPECT_EQ(json::parse(read_file(core->app_data_dir() / ".persisted-scope")),
+            (json::array{"/p/a/longer/path/than/a/short/string/holds/other.json", "/p/chosen.json"}));
 }
 
 }  // namespace

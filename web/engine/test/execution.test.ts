@@ -49,6 +49,29 @@ describe("running nodes", () => {
     expect(calls).toEqual(["record 1 5"]);
   });
 
+  it("hands a reader the value of the output it is linked to, not another output of the same source", async () => {
+    const { core, graph, calls, place } = createProbe();
+    const split = core
+      .registerPackage(() =>
+        new Package({ name: "Split" }).createSchema({
+          name: "Split",
+          type: "pure",
+          createIO: ({ io }) => ({ low: io.dataOutput({ id: "low", type: types.int }), high: io.dataOutput({ id: "high", type: types.int }) }),
+          run: ({ ctx, io }) => {
+            ctx.setOutput(io.low, 1);
+            ctx.setOutput(io.high, 2);
+          },
+        }),
+      )
+      .schema("Split")!;
+    const source = graph.createNode({ schema: split, position: { x: 0, y: 0 } });
+    const record = place("Record");
+    graph.connectPins(source.output("low")!, record.input("a")!);
+    graph.connectPins(source.output("high")!, record.input("b")!);
+    await new ExecutionContext(record).execNode(record);
+    expect(calls).toEqual(["record 1 2"]);
+  });
+
   it("reads unlinked inputs from their defaults", async () => {
     const { graph, calls, place } = createProbe();
     const record = place("Record");
@@ -121,6 +144,30 @@ describe("running nodes", () => {
     pkg.emitEvent({ name: "fire", data: 2 });
     await settle();
     expect(calls.filter((c) => c.startsWith("record"))).toEqual(["record 1 0", "record 2 0"]);
+  });
+
+  it("follows an exec link where it moves to, and nowhere once it is gone", async () => {
+    const { graph, pkg, calls, place } = createProbe();
+    const fire = place("On Fire");
+    const [first, second, third] = [1, 2, 3].map((b) => {
+      const record = place("Record");
+      (record.input("b") as DataInput).setDefaultValue(b);
+      return record;
+    });
+    const fireOnce = async () => {
+      pkg.emitEvent({ name: "fire", data: 0 });
+      await settle();
+    };
+    chain(graph, fire, "out", first!);
+    await fireOnce();
+    chain(graph, fire, "out", second!);
+    await fireOnce();
+    graph.deleteNode(second!);
+    await fireOnce();
+    chain(graph, fire, "out", third!);
+    graph.disconnectPin(fire.output("out")!);
+    await fireOnce();
+    expect(calls.filter((c) => c.startsWith("record"))).toEqual(["record 0 1", "record 0 2"]);
   });
 
   it("reads and writes graph and project variables", async () => {

@@ -19,7 +19,9 @@ class PersistedScopePlugin final : public Plugin {
   void setup(const AppHandle& app) override {
     file_ = app.app_data_dir() / ".persisted-scope";
     try {
-      for (const auto& v : json::parse(read_file(file_)).as_array())
+      // Held in a local: a range-for over a member of the parsed temporary would walk freed memory.
+      const json::value stored = json::parse(read_file(file_));
+      for (const auto& v : stored.as_array())
         if (v.is_string()) granted_.insert(std::string(v.as_string()));
     } catch (...) {
     }

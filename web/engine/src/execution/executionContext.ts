@@ -52,10 +52,10 @@ export class ExecutionContext {
 
   /** @internal Starts the node linked to an output without waiting; a failure is reported. */
   startLinked(output: ExecOutput): void {
-    const linked = output.connection();
-    if (linked.isNone()) return;
+    const linked = output.linkedInput;
+    if (linked === undefined) return;
     try {
-      const running = this.runNode(linked.value.node);
+      const running = this.runNode(linked.node);
       if (running) running.then(undefined, reportUnawaitedFailure);
     } catch (error) {
       reportUnawaitedFailure(error);
@@ -67,9 +67,16 @@ export class ExecutionContext {
    * its run did not complete at once. Throws what the run threw synchronously.
    */
   runLinked(output: ExecOutput | ScopeOutput): void | Promise<void> {
-    const linked = output.connection();
-    if (linked.isNone()) return;
-    const node = linked.value.node;
+    let node: Node;
+    if (output.variant === "Exec") {
+      const linked = output.linkedInput;
+      if (linked === undefined) return;
+      node = linked.node;
+    } else {
+      const linked = output.connection();
+      if (linked.isNone()) return;
+      node = linked.value.node;
+    }
     return getListener() === null ? this.runNode(node) : untrack(() => this.runNode(node));
   }
 
@@ -77,7 +84,7 @@ export class ExecutionContext {
     const root = this.root;
     nodeRan.emit(root);
     try {
-      const result = root.schema.run(runArgs(new NodeRunContext(this, root), root, value));
+      const result = root.schema.run(runArgs(new NodeRunContext(this, root, undefined, undefined, undefined), root, value));
       if (isPromise(result)) result.then(undefined, reportUnawaitedFailure);
     } catch (error) {
       reportUnawaitedFailure(error);
@@ -90,7 +97,8 @@ export class ExecutionContext {
    * another node's run gets the `reader` run, that `input` and the `output` linked to it.
    */
   private runNode(node: Node, reader?: NodeRunContext, input?: DataInput, output?: DataOutput): void | Promise<void> {
-    if (isEventNode(node)) throw new Error("Cannot exec an Event node!");
+    // A source is pure: its reader checked that.
+    if (reader === undefined && isEventNode(node)) throw new Error("Cannot exec an Event node!");
     // The latest build's pin lists: plain arrays with the same pins as the node's state.
     const { inputs, outputs } = node.io;
     let ctx: NodeRunContext;
@@ -99,8 +107,8 @@ export class ExecutionContext {
       // evaluation's must not pass for this one's, so a reader of a failed evaluation finds
       // no data.
       if (isPure(node)) for (const pin of outputs) if (pin instanceof DataOutput) this.data.delete(pin);
-      ctx = new NodeRunContext(this, node);
-    } else ctx = new SourceRunContext(this, node, reader, input!, output!);
+      ctx = new NodeRunContext(this, node, undefined, undefined, undefined);
+    } else ctx = new NodeRunContext(this, node, reader, input, output);
     nodeRan.emit(node);
     let pending: Promise<unknown>[] | undefined;
     for (const pin of inputs) {
@@ -131,17 +139,41 @@ function runArgs(ctx: RunContext, node: Node, data: unknown): RunArgs {
   return { ctx, io: node.ioReturn, properties: node.schema.properties, graph: node.graph, data };
 }
 
-/** The `ctx` a node's run gets: bound to that node and its run. */
+/** Marks an evaluation of a pure source that has not set the output its reader asked for. */
+const notDelivered: unique symbol = Symbol("notDelivered");
+
+/**
+ * The `ctx` a node's run gets: bound to that node and its run. A pure node evaluated for one
+ * input of another node's run (a source) gets one too, with that reader, input and output set:
+ * it hands the value of that output to that run, and to nobody else. One class for both, so
+ * the calls packages make on a `ctx` all meet objects of one shape.
+ */
 class NodeRunContext implements RunContext {
-  readonly getProperty: GetProperty;
   /** @internal The evaluations of this run's pure sources, latest first. */
-  sources: SourceRunContext | undefined = undefined;
+  sources: NodeRunContext | undefined = undefined;
+  /** @internal A source's next evaluation for the same reader. */
+  readonly next: NodeRunContext | undefined;
+  /** @internal A source's value, once it has set it. */
+  value: unknown = notDelivered;
 
   constructor(
-    protected readonly execution: ExecutionContext,
+    private readonly execution: ExecutionContext,
     private readonly node: Node,
+    reader: NodeRunContext | undefined,
+    /** @internal The input a source is evaluated for; undefined for other runs. */
+    readonly input: DataInput | undefined,
+    private readonly output: DataOutput | undefined,
   ) {
-    this.getProperty = node.getProperty;
+    if (reader === undefined) this.next = undefined;
+    else {
+      this.next = reader.sources;
+      reader.sources = this;
+    }
+  }
+
+  // A getter, not a field: one word less in every run's context.
+  get getProperty(): GetProperty {
+    return this.node.getProperty;
   }
 
   exec(output: ExecOutput): Promise<void> {
@@ -169,7 +201,10 @@ class NodeRunContext implements RunContext {
   }
 
   setOutput(output: DataOutput, value: unknown): void {
-    this.execution.data.set(output, value);
+    const wanted = this.output;
+    if (wanted === undefined) this.execution.data.set(output, value);
+    // A source's other outputs have no reader in this evaluation.
+    else if (output === wanted) this.value = value;
   }
 
   getInput(input: DataInput | ScopeInput): never {
@@ -205,40 +240,10 @@ class NodeRunContext implements RunContext {
   private deliveredTo(input: DataInput): never {
     for (let source = this.sources; source !== undefined; source = source.next) {
       if (source.input !== input) continue;
-      if (!source.delivered) break;
+      if (source.value === notDelivered) break;
       return source.value as never;
     }
     throw dataNotFound(input);
-  }
-}
-
-/**
- * The run of a pure node evaluated for one input of another node's run: it hands the value
- * of the output linked to that input to that run, and to nobody else.
- */
-class SourceRunContext extends NodeRunContext {
-  /** @internal The next evaluation for the same reader. */
-  readonly next: SourceRunContext | undefined;
-  delivered = false;
-  value: unknown = undefined;
-
-  constructor(
-    execution: ExecutionContext,
-    node: Node,
-    reader: NodeRunContext,
-    readonly input: DataInput,
-    private readonly output: DataOutput,
-  ) {
-    super(execution, node);
-    this.next = reader.sources;
-    reader.sources = this;
-  }
-
-  override setOutput(output: DataOutput, value: unknown): void {
-    // The node's other outputs have no reader in this evaluation.
-    if (output !== this.output) return;
-    this.value = value;
-    this.delivered = true;
   }
 }
 

@@ -372,6 +372,8 @@ export class ExecInput extends Pin {
 export class ExecOutput extends LinkingOutput {
   readonly variant = "Exec" as const;
   private connectionNow: Option<ExecInput> = None;
+  /** @internal The same link as a plain field, for runs: they read it at every hop and never track it. */
+  linkedInput: ExecInput | undefined = undefined;
 
   constructor(args: { node: Node; id: string; name?: string }) {
     super(args.node, args.id, args.name);
@@ -393,6 +395,7 @@ export class ExecOutput extends LinkingOutput {
     const attached = this.connectionNow.value ?? undefined;
     if (input === attached) return;
     attached?.connections.delete(this);
+    this.linkedInput = input;
     this.connectionNow = Maybe(input);
     this.changed("connection", this.connectionNow);
     input?.connections.add(this);

@@ -11,10 +11,10 @@ export interface KeyPress {
 
 /**
  * Where a key press comes from. "editable": a form control or editable text; "menuSearch": the
- * node menu's search field, which lets combinations with Ctrl or Meta through; "dialog": inside
- * an open dialog; "other": anywhere else (the canvas, a button, the page).
+ * node menu's search field, which lets combinations with Ctrl or Meta through; "overlay": inside
+ * an open dialog or menu; "other": anywhere else (the canvas, a button, the page).
  */
-export type KeyTarget = "other" | "editable" | "menuSearch" | "dialog";
+export type KeyTarget = "other" | "editable" | "menuSearch" | "overlay";
 
 export interface ShortcutContext {
   environment: Environment;

@@ -5,6 +5,7 @@ import {
   createEventBus,
   serializeClipboardItem,
   serializeGraph,
+  serializeProject,
   types,
   type Graph,
   type Node,
@@ -158,5 +159,27 @@ describe("pasting other items", () => {
     await expect(pasteItem(core, read({ type: "graph", graph: broken }), () => undefined)).rejects.toThrow("Failed to deserialize graph");
     expect(core.project.graphs.size).toBe(2);
     expect(core.project.graphIdCounter).toBe(2);
+  });
+});
+
+describe("pasting a project", () => {
+  it("replaces the current project, and on failure leaves it as it was", async () => {
+    const { core, graph, schema } = setup();
+    graph.createNode({ schema: schema("Source"), position: { x: 0, y: 0 } });
+    const other = setup();
+    other.core.project.name = "Pasted";
+    other.core.project.createGraph({ name: "Only" });
+    const record = JSON.parse(JSON.stringify(serializeProject(other.core.project)));
+    const replaced = core.project;
+
+    await pasteItem(core, read({ type: "project", project: record }), () => undefined);
+    expect(core.project).not.toBe(replaced);
+    expect(core.project.name).toBe("Pasted");
+    expect([...core.project.graphs.values()].map((g) => g.name)).toEqual(["Graph 0", "Only"]);
+
+    const current = core.project;
+    const broken = { ...record, variables: [{ id: 9, name: "V", value: 0, type: { variant: "struct", struct: { variant: "custom", id: 42 } } }] };
+    await expect(pasteItem(core, read({ type: "project", project: broken }), () => undefined)).rejects.toThrow("Failed to deserialize project");
+    expect(core.project).toBe(current);
   });
 });

@@ -19,8 +19,13 @@ describe("key target", () => {
     ["<textarea data-target></textarea>", "editable"],
     ['<div data-target contenteditable="true">x</div>', "editable"],
     ['<input data-target data-shortcuts="modifiers">', "menuSearch"],
-    ['<div role="dialog"><button data-target>Save</button></div>', "dialog"],
-    ['<dialog open><div><span data-target>x</span></div></dialog>', "dialog"],
+    ['<div role="dialog"><button data-target>Save</button></div>', "overlay"],
+    ['<dialog open><div><span data-target>x</span></div></dialog>', "overlay"],
+    // An open context menu or select list moves its own highlight with the arrows.
+    ['<div role="menu"><div role="menuitem" data-target>Delete</div></div>', "overlay"],
+    ['<ul role="listbox"><li role="option" data-target>Int</li></ul>', "overlay"],
+    ['<button data-target aria-haspopup="listbox">Int</button>', "editable"],
+    ['<button data-target aria-haspopup="false">Plain</button>', "other"],
     ["<button data-target>Add</button>", "other"],
     ['<div data-testid="graph-canvas"><div data-target></div></div>', "other"],
   ])("%s is %s", (html, expected) => {
