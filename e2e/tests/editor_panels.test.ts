@@ -151,6 +151,7 @@ describe("side panels", () => {
     // Rename the second item and make it the default.
     const second = page.locator(`${section("Resources")} [data-resource-item]`).nth(1);
     await second.locator("span.truncate").dblclick();
+    await second.locator("input:focus").waitFor(); // the field takes focus a moment after it appears
     await page.keyboard.press("Control+A");
     await page.keyboard.type("Backup");
     await page.keyboard.press("Enter");

@@ -222,6 +222,7 @@ describe("clipboard", () => {
   it("reports a copy that the clipboard format cannot hold instead of counting it", async () => {
     await page.getByText("items copied to clipboard").waitFor({ state: "detached" });
     await page.dblclick(header(4));
+    await page.locator("input:focus").waitFor();
     await page.keyboard.press("Control+a");
     await page.keyboard.type("Źródło");
     await page.keyboard.press("Enter");
