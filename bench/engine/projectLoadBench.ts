@@ -14,7 +14,10 @@ function gc(): void {
   (globalThis as { gc?: () => void }).gc?.();
 }
 
-function heapUsed(): number {
+// Timers a load or dispose left pending hold the previous project until they fire; let them
+// fire first, so what is measured is what stays.
+async function heapUsed(): Promise<number> {
+  await new Promise((r) => setTimeout(r, 20));
   gc();
   gc();
   return process.memoryUsage().heapUsed;
@@ -151,11 +154,11 @@ async function main(): Promise<void> {
 
   const heapCore = createBenchCore();
   await loadProjectText(heapCore, small);
-  const afterOne = heapUsed();
+  const afterOne = await heapUsed();
   for (let i = 0; i < 9; i++) await loadProjectText(heapCore, small);
-  const afterTen = heapUsed();
+  const afterTen = await heapUsed();
   for (let i = 0; i < 10; i++) await loadProjectText(heapCore, small);
-  const afterTwenty = heapUsed();
+  const afterTwenty = await heapUsed();
 
   const ms = (value: number) => `${value.toFixed(1)} ms`;
   console.log(`project load, ${N} and ${2 * N} nodes (${nodesLoaded} in the last load), medians of 9 rounds`);
