@@ -1,9 +1,7 @@
-import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { launchChromium } from "./support/chromium";
-import { servePageEntry } from "./support/pageServer";
+import { openPageEntry } from "./support/pageEntry";
 
 const output = fileURLToPath(new URL("../output/", import.meta.url));
 
@@ -39,21 +37,15 @@ async function rightClick(p: { x: number; y: number }) {
 }
 
 beforeAll(async () => {
-  mkdirSync(output, { recursive: true });
-  const server = await servePageEntry("editor-harness.html");
-  const browser = await launchChromium();
-  stop = async () => {
-    await browser.close();
-    await server.close();
-  };
-  page = await browser.context.newPage();
+  const opened = await openPageEntry("editor-harness.html", errors);
+  page = opened.page;
+  stop = opened.stop;
+  const url = opened.url;
   // Wide enough that the canvas keeps its room beside open side panels.
   await page.setViewportSize({ width: 1700, height: 1000 });
-  page.setDefaultTimeout(10_000);
-  page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(`${server.url}?fresh`);
+  await page.goto(`${url}?fresh`);
   await page.evaluate(() => localStorage.clear());
-  await page.goto(`${server.url}?fresh`);
+  await page.goto(`${url}?fresh`);
   await page.waitForSelector('[data-testid="graph-canvas"]');
 });
 

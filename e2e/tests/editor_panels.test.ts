@@ -1,9 +1,7 @@
-import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { launchChromium } from "./support/chromium";
-import { servePageEntry } from "./support/pageServer";
+import { openPageEntry } from "./support/pageEntry";
 
 const output = fileURLToPath(new URL("../output/", import.meta.url));
 
@@ -32,17 +30,10 @@ async function choose(trigger: string, option: string): Promise<void> {
 }
 
 beforeAll(async () => {
-  mkdirSync(output, { recursive: true });
-  const server = await servePageEntry("editor-harness.html");
-  url = server.url;
-  const browser = await launchChromium();
-  stop = async () => {
-    await browser.close();
-    await server.close();
-  };
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(10_000);
-  page.on("pageerror", (e) => errors.push(String(e)));
+  const opened = await openPageEntry("editor-harness.html", errors);
+  page = opened.page;
+  url = opened.url;
+  stop = opened.stop;
   await page.goto(`${url}?fresh`);
   await page.evaluate(() => localStorage.clear());
   await page.goto(`${url}?fresh`);

@@ -1,9 +1,7 @@
-import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
-import { launchChromium } from "./support/chromium";
-import { servePageEntry } from "./support/pageServer";
+import { openPageEntry } from "./support/pageEntry";
 
 const output = fileURLToPath(new URL("../output/", import.meta.url));
 
@@ -70,21 +68,14 @@ async function pick(at: { x: number; y: number }, search: string) {
 }
 
 beforeAll(async () => {
-  mkdirSync(output, { recursive: true });
-  const server = await servePageEntry("editor-harness.html");
-  url = server.url;
-  const browser = await launchChromium();
-  context = browser.context;
+  const opened = await openPageEntry("editor-harness.html", errors);
+  page = opened.page;
+  context = opened.context;
+  url = opened.url;
+  stop = opened.stop;
   await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(url).origin });
-  stop = async () => {
-    await browser.close();
-    await server.close();
-  };
-  page = await context.newPage();
   // Wide enough that the canvas keeps its room beside open side panels.
   await page.setViewportSize({ width: 1700, height: 1000 });
-  page.setDefaultTimeout(10_000);
-  page.on("pageerror", (e) => errors.push(String(e)));
 });
 
 afterAll(async () => {

@@ -1,9 +1,7 @@
-import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { launchChromium } from "./support/chromium";
-import { servePageEntry } from "./support/pageServer";
+import { openPageEntry } from "./support/pageEntry";
 
 const output = fileURLToPath(new URL("../output/", import.meta.url));
 
@@ -11,18 +9,11 @@ let page: Page;
 let stop: () => Promise<void>;
 
 beforeAll(async () => {
-  mkdirSync(output, { recursive: true });
-  const server = await servePageEntry("gallery.html");
-  const browser = await launchChromium();
-  stop = async () => {
-    await browser.close();
-    await server.close();
-  };
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(10_000);
   const errors: string[] = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(server.url);
+  const opened = await openPageEntry("gallery.html", errors);
+  page = opened.page;
+  stop = opened.stop;
+  await page.goto(opened.url);
   await page.waitForSelector('[data-testid="gallery"]');
   expect(errors).toEqual([]);
 });
