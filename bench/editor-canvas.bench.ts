@@ -1,7 +1,6 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { launchChromium } from "../e2e/tests/support/chromium";
-import { servePageEntry } from "../e2e/tests/support/pageServer";
+import { openPageEntry } from "../e2e/tests/support/pageEntry";
 import { median } from "./stats";
 
 // The editor in headless Chromium with generated graphs: script time per frame while panning
@@ -12,15 +11,8 @@ let url: string;
 let stop: () => Promise<void>;
 
 beforeAll(async () => {
-  const server = await servePageEntry("editor-harness.html");
-  url = server.url;
-  const browser = await launchChromium();
-  page = await browser.context.newPage();
+  ({ page, url, stop } = await openPageEntry("editor-harness.html"));
   page.setDefaultTimeout(120_000);
-  stop = async () => {
-    await browser.close();
-    await server.close();
-  };
 });
 
 afterAll(async () => {

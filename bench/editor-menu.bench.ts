@@ -1,7 +1,6 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { launchChromium } from "../e2e/tests/support/chromium";
-import { servePageEntry } from "../e2e/tests/support/pageServer";
+import { openPageEntry } from "../e2e/tests/support/pageEntry";
 import { median } from "./stats";
 
 // The node menu with 300 generated node types registered: time from the releasing click to the
@@ -14,16 +13,9 @@ let url: string;
 let stop: () => Promise<void>;
 
 beforeAll(async () => {
-  const server = await servePageEntry("editor-harness.html");
-  url = server.url;
-  const browser = await launchChromium();
-  page = await browser.context.newPage();
+  ({ page, url, stop } = await openPageEntry("editor-harness.html"));
   await page.setViewportSize({ width: 1700, height: 1000 });
   page.setDefaultTimeout(120_000);
-  stop = async () => {
-    await browser.close();
-    await server.close();
-  };
 });
 
 afterAll(async () => {

@@ -1,11 +1,12 @@
 // Starts the test build of the application under WebKitWebDriver with fresh XDG folders,
 // waits for its page, and tears everything down again.
-import { spawn, type ChildProcess } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { newSession, type Session } from "./webdriver";
+import { stopProcess } from "./process";
 
 export const buildDir = resolve(process.env.KESTROLUNE_BUILD_DIR ?? join(__dirname, "../../build/test"));
 export const appBinary = join(buildDir, "native/app/kestrolune");
@@ -60,17 +61,6 @@ async function waitFor<T>(probe: () => Promise<T | undefined>, what: string, tim
   throw new Error(`timed out waiting for ${what}${lastError ? `: ${String(lastError)}` : ""}`);
 }
 
-function stopProcess(child: ChildProcess): Promise<void> {
-  return new Promise((done) => {
-    if (child.exitCode !== null || child.signalCode !== null) return done();
-    const timer = setTimeout(() => child.kill("SIGKILL"), 3000);
-    child.once("exit", () => {
-      clearTimeout(timer);
-      done();
-    });
-    child.kill("SIGTERM");
-  });
-}
 
 export async function startApp(options: { folders?: AppFolders; env?: Record<string, string> } = {}): Promise<RunningApp> {
   const folders = options.folders ?? freshFolders();

@@ -1,7 +1,8 @@
 // A private JACK server ("jackd -d dummy") and devices played by JACK's example clients,
 // for the MIDI tests of the running application.
-import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { openSync, readFileSync, rmSync, writeFileSync, closeSync } from "node:fs";
+import { stopProcess } from "./process";
 
 export interface JackServer {
   name: string;
@@ -10,17 +11,6 @@ export interface JackServer {
   stop(): Promise<void>;
 }
 
-function stop(child: ChildProcess): Promise<void> {
-  return new Promise((done) => {
-    if (child.exitCode !== null || child.signalCode !== null) return done();
-    const timer = setTimeout(() => child.kill("SIGKILL"), 3000);
-    child.once("exit", () => {
-      clearTimeout(timer);
-      done();
-    });
-    child.kill("SIGTERM");
-  });
-}
 
 // JACK keeps a machine-wide table of a few server slots and frees the slot of a server
 // that died only when a server of the same name starts: names come from a small pool, and
@@ -69,11 +59,11 @@ export async function startJack(): Promise<JackServer> {
         name,
         env,
         stop: async () => {
-          await stop(server);
+          await stopProcess(server);
           release();
         },
       };
-    await stop(server);
+    await stopProcess(server);
     release();
   }
   throw new Error("no JACK server could be started");
@@ -93,5 +83,5 @@ export function startDevice(server: JackServer, command: string[]): Device {
   });
   let output = "";
   child.stdout?.on("data", (d: Buffer) => (output += d.toString()));
-  return { output: () => output, stop: () => stop(child) };
+  return { output: () => output, stop: () => stopProcess(child) };
 }
