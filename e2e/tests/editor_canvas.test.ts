@@ -2,26 +2,17 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { openPageEntry } from "./support/pageEntry";
+import { editorHarness } from "./support/editorHarness";
 
 const output = fileURLToPath(new URL("../output/", import.meta.url));
-
-interface Summary {
-  name: string;
-  nodes: { id: number; name: string; x: number; y: number }[];
-  links: [string, string[]][];
-}
 
 let page: Page;
 let stop: () => Promise<void>;
 let url: string;
 const errors: string[] = [];
+const { graphs: summary, center } = editorHarness(() => page);
 
-const summary = () => page.evaluate(() => (window as unknown as { editorSummary: () => Summary[] }).editorSummary());
 const linksOf = async (graph = 0) => Object.fromEntries((await summary())[graph]!.links);
-const center = async (selector: string) => {
-  const box = (await page.locator(selector).boundingBox())!;
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-};
 const pin = (node: number, side: "input" | "output", id: string) => `[data-node="${node}"] [data-pin-side="${side}"][data-pin="${id}"]`;
 const header = (node: number) => `[data-node-header="${node}"]`;
 const storedView = () =>

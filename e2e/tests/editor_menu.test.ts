@@ -2,39 +2,19 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { openPageEntry } from "./support/pageEntry";
+import { editorHarness } from "./support/editorHarness";
 
 const output = fileURLToPath(new URL("../output/", import.meta.url));
-
-interface Summary {
-  name: string;
-  nodes: { id: number; name: string; x: number; y: number }[];
-  links: [string, string[]][];
-  boxes: { id: number; text: string; x: number; y: number }[];
-}
 
 let page: Page;
 let stop: () => Promise<void>;
 const errors: string[] = [];
+const { summary, center, onCanvas, rightClick } = editorHarness(() => page);
 
-const summary = async () => (await page.evaluate(() => (window as unknown as { editorSummary: () => Summary[] }).editorSummary()))[0]!;
 const state = () => page.getAttribute('[data-testid="editor"]', "data-editor-state");
 const menu = '[data-testid="schema-menu"]';
-const center = async (selector: string) => {
-  const box = (await page.locator(selector).boundingBox())!;
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-};
-/** A client point at the given offset from the canvas's top-left (the seeded graph is unpanned). */
-const onCanvas = async (x: number, y: number) => {
-  const box = (await page.locator('[data-testid="graph-canvas"]').boundingBox())!;
-  return { x: box.x + x, y: box.y + y };
-};
 const listedSchemas = () => page.$$eval(`${menu} [data-menu-item="schema"]`, (items) => items.map((item) => item.textContent));
 
-async function rightClick(p: { x: number; y: number }) {
-  await page.mouse.move(p.x, p.y);
-  await page.mouse.down({ button: "right" });
-  await page.mouse.up({ button: "right" });
-}
 
 beforeAll(async () => {
   const opened = await openPageEntry("editor-harness.html", errors);

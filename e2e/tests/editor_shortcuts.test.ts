@@ -2,23 +2,17 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
 import { openPageEntry } from "./support/pageEntry";
+import { editorHarness, type GraphSummary } from "./support/editorHarness";
 
 const output = fileURLToPath(new URL("../output/", import.meta.url));
-
-interface Summary {
-  name: string;
-  nodes: { id: number; name: string; x: number; y: number }[];
-  links: [string, string[]][];
-  boxes: { id: number; text: string; x: number; y: number }[];
-}
 
 let page: Page;
 let context: BrowserContext;
 let url: string;
 let stop: () => Promise<void>;
 const errors: string[] = [];
+const { summary, center, onCanvas, rightClick } = editorHarness(() => page);
 
-const summary = async (graph = 0) => (await page.evaluate(() => (window as unknown as { editorSummary: () => Summary[] }).editorSummary()))[graph]!;
 const nodeAt = async (id: number) => (await summary()).nodes.find((node) => node.id === id)!;
 const storedNode = (id: number) =>
   page.evaluate((nodeId) => {
@@ -28,14 +22,6 @@ const storedNode = (id: number) =>
 const header = (node: number) => `[data-node-header="${node}"]`;
 const menu = '[data-testid="schema-menu"]';
 const shownTab = () => page.$eval('[role="tab"][aria-selected="true"]', (tab) => tab.textContent?.replace("×", ""));
-const center = async (selector: string) => {
-  const box = (await page.locator(selector).boundingBox())!;
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-};
-const onCanvas = async (x: number, y: number) => {
-  const box = (await page.locator('[data-testid="graph-canvas"]').boundingBox())!;
-  return { x: box.x + x, y: box.y + y };
-};
 const toast = (text: string) => page.getByText(text, { exact: false }).first();
 
 /** A fresh seeded project with both graphs open as tabs, the first shown. */
@@ -55,11 +41,6 @@ async function open(environment: "browser" | "custom") {
   await page.waitForSelector('[data-testid="graph-canvas"]');
 }
 
-async function rightClick(p: { x: number; y: number }) {
-  await page.mouse.move(p.x, p.y);
-  await page.mouse.down({ button: "right" });
-  await page.mouse.up({ button: "right" });
-}
 
 async function pick(at: { x: number; y: number }, search: string) {
   await rightClick(at);
@@ -183,7 +164,7 @@ describe("clipboard", () => {
     await page.mouse.move(target.x, target.y);
     await page.keyboard.press("Control+v");
     await page.waitForFunction((count) => {
-      const graph = (window as unknown as { editorSummary: () => Summary[] }).editorSummary()[0]!;
+      const graph = (window as unknown as { editorSummary: () => GraphSummary[] }).editorSummary()[0]!;
       return graph.nodes.length + graph.boxes.length === count;
     }, before.nodes.length + before.boxes.length + 3);
     const after = await summary();
