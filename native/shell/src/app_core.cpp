@@ -7,6 +7,7 @@
 #include "modules/builtin_modules.hpp"
 #include "page_runtime.hpp"
 #include "updater/updater.hpp"
+#include "kestrolune/shell/test_hooks.hpp"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -44,6 +45,16 @@ AppCore::AppCore(std::unique_ptr<Backend> backend, ShellConfig config)
 AppCore::~AppCore() {
   runtime_work_.reset();
   runtime_.stop();
+}
+
+std::optional<DialogAutoAnswer> AppCore::scripted_dialog_answer() {
+#ifdef KESTROLUNE_TEST_BUILD
+  if (auto script = state(std::type_index(typeid(test_hooks::ScriptedDialogs)))) {
+    if (auto a = std::static_pointer_cast<test_hooks::ScriptedDialogs>(script)->pop())
+      return DialogAutoAnswer{a->accept, a->paths};
+  }
+#endif
+  return std::nullopt;
 }
 
 void AppCore::add_plugin(std::unique_ptr<Plugin> plugin) {

@@ -59,6 +59,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   boost::asio::any_io_executor executor();
   void post_to_main(std::function<void()> task);
   bool open_url(const std::string& url);
+  // How the test build's script answers the next dialog; never in a release build.
+  std::optional<DialogAutoAnswer> scripted_dialog_answer();
   std::filesystem::path app_data_dir() const;
   const ShellConfig& config() const { return config_; }
   Backend& backend() { return *backend_; }

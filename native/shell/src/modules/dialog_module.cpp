@@ -1,6 +1,5 @@
 #include "../app_core.hpp"
 #include "builtin_modules.hpp"
-#include "kestrolune/shell/test_hooks.hpp"
 
 namespace kestrolune::shell {
 namespace json = boost::json;
@@ -37,16 +36,6 @@ FileDialogRequest file_request(const Invoke& call, bool save) {
   return req;
 }
 
-std::optional<DialogAutoAnswer> scripted_answer([[maybe_unused]] AppCore& core) {
-#ifdef KESTROLUNE_TEST_BUILD
-  if (auto script = core.state(std::type_index(typeid(test_hooks::ScriptedDialogs)))) {
-    if (auto a = std::static_pointer_cast<test_hooks::ScriptedDialogs>(script)->pop())
-      return DialogAutoAnswer{a->accept, a->paths};
-  }
-#endif
-  return std::nullopt;
-}
-
 void file_dialog(AppCore* core, Invoke invoke, bool save) {
   run_command(invoke, [&](Invoke& call) {
     const auto req = file_request(call, save);
@@ -54,7 +43,7 @@ void file_dialog(AppCore* core, Invoke invoke, bool save) {
     const auto label = call.window_label();
     auto pending = std::make_shared<Invoke>(std::move(call));
     core->backend().file_dialog(
-        label, req, scripted_answer(*core),
+        label, req, core->scripted_dialog_answer(),
         [core, pending, many](std::optional<std::vector<std::string>> paths) {
           if (!paths || paths->empty()) return pending->resolve(nullptr);
           core->grant_paths(*paths);
@@ -85,7 +74,7 @@ void install_dialog_module(AppCore& core) {
       }
       const auto label = call.window_label();
       auto pending = std::make_shared<Invoke>(std::move(call));
-      c->backend().ask_dialog(label, req, scripted_answer(*c), [pending](bool yes) { pending->resolve(yes); });
+      c->backend().ask_dialog(label, req, c->scripted_dialog_answer(), [pending](bool yes) { pending->resolve(yes); });
     });
   });
 }

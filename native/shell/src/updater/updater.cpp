@@ -48,16 +48,6 @@ std::optional<Settings> settings_for(AppCore& core) {
   return s;
 }
 
-std::optional<DialogAutoAnswer> scripted_answer([[maybe_unused]] AppCore& core) {
-#ifdef KESTROLUNE_TEST_BUILD
-  if (auto script = core.state(std::type_index(typeid(test_hooks::ScriptedDialogs)))) {
-    if (auto a = std::static_pointer_cast<test_hooks::ScriptedDialogs>(script)->pop())
-      return DialogAutoAnswer{a->accept, a->paths};
-  }
-#endif
-  return std::nullopt;
-}
-
 HttpsOptions http_options(const Settings& s, std::chrono::seconds total) {
   HttpsOptions o;
   o.ca_file = s.ca_file;
@@ -110,7 +100,7 @@ void check(const std::shared_ptr<AppCore>& core, const Settings& s) {
                   core->config().version + ".\n\nWould you like to install it now?";
     if (!offer.notes.empty()) ask.message += "\n\nRelease notes:\n" + offer.notes;
     ask.kind = "info";
-    core->backend().ask_dialog(core->config().window.label, ask, scripted_answer(*core),
+    core->backend().ask_dialog(core->config().window.label, ask, core->scripted_dialog_answer(),
                                [core, s, offer](bool yes) {
                                  if (!yes) return s.report("declined");
                                  boost::asio::post(core->executor(), [core, s, offer] { install(core, s, offer); });
