@@ -13,7 +13,7 @@ import { NodeMap } from "./nodeMap";
 import { parsePinRef, type PinRef } from "./pinRef";
 import type { Project } from "./project";
 import { nodesInRect, type MeasureNode } from "./rect";
-import { Variable } from "./variable";
+import { removeListedVariable, setListedVariableValue, Variable } from "./variable";
 import type { XY } from "./xy";
 
 export class Graph extends Disposable {
@@ -81,15 +81,11 @@ export class Graph extends Disposable {
   }
 
   setVariableValue(id: number, value: unknown): void {
-    const variable = this.variables.find((candidate) => candidate.id === id);
-    if (variable) variable.value = value;
+    setListedVariableValue(this.variables, id, value);
   }
 
   removeVariable(id: number): void {
-    const index = this.variables.findIndex((candidate) => candidate.id === id);
-    if (index < 0) return;
-    const [variable] = this.variables.splice(index, 1);
-    variable!.dispose();
+    removeListedVariable(this.variables, id);
   }
 
   /** Links two pins; false (and nothing changed) when the link is not allowed. */

@@ -13,7 +13,7 @@ import { CustomEvent } from "./customEvent";
 import { CustomStruct } from "./customStruct";
 import { Graph } from "./graph";
 import { createResourceEntry, type ResourceEntry, type ResourceItem } from "./resources";
-import { Variable } from "./variable";
+import { removeListedVariable, setListedVariableValue, Variable } from "./variable";
 
 export type ProjectEvent = "modified";
 
@@ -100,15 +100,11 @@ export class Project {
   }
 
   setVariableValue(id: number, value: unknown): void {
-    const variable = this.variables.find((candidate) => candidate.id === id);
-    if (variable) variable.value = value;
+    setListedVariableValue(this.variables, id, value);
   }
 
   removeVariable(id: number): void {
-    const index = this.variables.findIndex((candidate) => candidate.id === id);
-    if (index < 0) return;
-    const [variable] = this.variables.splice(index, 1);
-    variable!.dispose();
+    removeListedVariable(this.variables, id);
   }
 
   getType(kind: "struct" | "enum", reference: DefinitionRef): Option<Struct | Enum> {

@@ -65,3 +65,17 @@ export class Variable extends Disposable {
     this.state.value = value;
   }
 }
+
+/** Sets the value of the listed variable with this id; an unknown id changes nothing. */
+export function setListedVariableValue(variables: readonly Variable[], id: number, value: unknown): void {
+  const variable = variables.find((candidate) => candidate.id === id);
+  if (variable) variable.value = value;
+}
+
+/** Takes the variable with this id out of the list and disposes it; an unknown id changes nothing. */
+export function removeListedVariable(variables: Variable[], id: number): void {
+  const index = variables.findIndex((candidate) => candidate.id === id);
+  if (index < 0) return;
+  const [variable] = variables.splice(index, 1);
+  variable!.dispose();
+}

@@ -1,5 +1,6 @@
 import { createRoot } from "solid-js";
 import { Core, Package, createResourceType, types } from "../../src";
+import { createEchoSchema } from "./echoSchema";
 
 /**
  * A package with the node kinds a project file has to carry: an event node, an exec node with
@@ -43,15 +44,7 @@ export function createFixtureCore() {
       }),
       run: () => undefined,
     });
-    p.createSchema({
-      name: "Echo",
-      type: "pure",
-      createIO: ({ io }) => {
-        const w = io.wildcard("T");
-        return { in: io.dataInput({ id: "in", type: types.wildcard(w) }), out: io.dataOutput({ id: "out", type: types.wildcard(w) }) };
-      },
-      run: ({ ctx, io }) => ctx.setOutput(io.out, ctx.getInput(io.in)),
-    });
+    createEchoSchema(p);
     p.createSchema({
       name: "Colon",
       type: "exec",

@@ -1,4 +1,5 @@
 import { Core, ExecutionContext, Package, createEventBus, types, type DataInput, type RunContext, type DataOutput, type ExecOutput, type Graph, type Node } from "../../src";
+import { createEchoSchema } from "./echoSchema";
 
 /**
  * A small package whose nodes record what they do, and a core with one graph to place
@@ -150,15 +151,7 @@ export function createProbe() {
       },
       run: () => undefined,
     });
-    p.createSchema({
-      name: "Echo",
-      type: "pure",
-      createIO: ({ io }) => {
-        const w = io.wildcard("T");
-        return { in: io.dataInput({ id: "in", type: types.wildcard(w) }), out: io.dataOutput({ id: "out", type: types.wildcard(w) }) };
-      },
-      run: ({ ctx, io }) => ctx.setOutput(io.out, ctx.getInput(io.in)),
-    });
+    createEchoSchema(p);
     p.createSchema({
       name: "Strings",
       type: "base",

@@ -13,6 +13,12 @@ function listPins(io: IOBuilder) {
   return { w, list: io.dataInput({ id: "list", type: types.list(w) }) };
 }
 
+/** The list, a position in it and a value of its item type. */
+function listIndexValuePins(io: IOBuilder) {
+  const { w, list } = listPins(io);
+  return { list, index: io.dataInput({ id: "index", type: types.int }), value: io.dataInput({ id: "value", type: w }) };
+}
+
 export function listPackage(_core?: Core): Package {
   const pkg = new Package({ name: "List" });
 
@@ -43,10 +49,7 @@ export function listPackage(_core?: Core): Package {
   pkg.createSchema({
     name: "Insert List Value",
     type: "exec",
-    createIO: ({ io }) => {
-      const { w, list } = listPins(io);
-      return { list, index: io.dataInput({ id: "index", type: types.int }), value: io.dataInput({ id: "value", type: w }) };
-    },
+    createIO: ({ io }) => listIndexValuePins(io),
     run: ({ ctx, io }) => {
       const list = ctx.getInput(io.list);
       list.splice(listPosition(list.length, ctx.getInput(io.index)), 0, ctx.getInput(io.value));
@@ -56,10 +59,7 @@ export function listPackage(_core?: Core): Package {
   pkg.createSchema({
     name: "Set List Value",
     type: "exec",
-    createIO: ({ io }) => {
-      const { w, list } = listPins(io);
-      return { list, index: io.dataInput({ id: "index", type: types.int }), value: io.dataInput({ id: "value", type: w }) };
-    },
+    createIO: ({ io }) => listIndexValuePins(io),
     run: ({ ctx, io }) => {
       const list = ctx.getInput(io.list);
       // At the end there is no item to replace, so the value is appended.
