@@ -2,16 +2,15 @@
 // The HTTP commands' state: requests prepared by "fetch" and not yet sent, responses
 // whose body has not yet been read, and the id counter. Table locks are held only to
 // insert, take or replace an entry, never while a request waits on the network.
+#include "kestrolune/http/locked_table.hpp"
 #include "kestrolune/http/request_rules.hpp"
 #include "kestrolune/http/web_url.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -58,13 +57,13 @@ class HttpState {
 
   std::uint32_t next_id() { return counter_.fetch_add(1); }
 
-  void insert_request(std::uint32_t rid, PendingRequest request);
-  std::optional<PendingRequest> take_request(std::uint32_t rid);
+  void insert_request(std::uint32_t rid, PendingRequest request) { requests_.insert(rid, std::move(request)); }
+  std::optional<PendingRequest> take_request(std::uint32_t rid) { return requests_.take(rid); }
   // Replaces an existing entry; answers false when there is none.
-  bool replace_request(std::uint32_t rid, PendingRequest request);
+  bool replace_request(std::uint32_t rid, PendingRequest request) { return requests_.replace(rid, std::move(request)); }
 
-  void insert_response(std::uint32_t rid, ReceivedResponse response);
-  std::optional<ReceivedResponse> take_response(std::uint32_t rid);
+  void insert_response(std::uint32_t rid, ReceivedResponse response) { responses_.insert(rid, std::move(response)); }
+  std::optional<ReceivedResponse> take_response(std::uint32_t rid) { return responses_.take(rid); }
 
   const HttpOptions& options() const { return options_; }
   detail::TransferLoop& transfers() { return *transfers_; }
@@ -72,10 +71,8 @@ class HttpState {
  private:
   HttpOptions options_;
   std::atomic<std::uint32_t> counter_{0};
-  std::mutex requests_mutex_;
-  std::unordered_map<std::uint32_t, PendingRequest> requests_;
-  std::mutex responses_mutex_;
-  std::unordered_map<std::uint32_t, ReceivedResponse> responses_;
+  LockedTable<PendingRequest> requests_;
+  LockedTable<ReceivedResponse> responses_;
   std::unique_ptr<detail::TransferLoop> transfers_;
 };
 
