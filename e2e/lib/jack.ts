@@ -85,3 +85,14 @@ export function startDevice(server: JackServer, command: string[]): Device {
   child.stdout?.on("data", (d: Buffer) => (output += d.toString()));
   return { output: () => output, stop: () => stopProcess(child) };
 }
+
+/**
+ * The MIDI tests' two devices: a sequencer that plays note 60 over and over (an input of the
+ * app, "kl-seq:out") and a monitor that prints what it receives ("midi-monitor:input").
+ */
+export function startNoteDevices(server: JackServer): { sequencer: Device; monitor: Device } {
+  return {
+    sequencer: startDevice(server, ["jack_midiseq", "kl-seq", "24000", "0", "60", "12000"]),
+    monitor: startDevice(server, ["jack_midi_dump", "-a"]),
+  };
+}

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startApp, type RunningApp } from "../lib/app";
-import { startDevice, startJack, type Device, type JackServer } from "../lib/jack";
+import { startJack, startNoteDevices, type Device, type JackServer } from "../lib/jack";
 import { PageRejection } from "../lib/webdriver";
 
 // Two devices on a private JACK server: a sequencer that plays note 60 over and over
@@ -13,8 +13,7 @@ let app: RunningApp;
 
 beforeAll(async () => {
   jack = await startJack();
-  sequencer = startDevice(jack, ["jack_midiseq", "kl-seq", "24000", "0", "60", "12000"]);
-  monitor = startDevice(jack, ["jack_midi_dump", "-a"]);
+  ({ sequencer, monitor } = startNoteDevices(jack));
   app = await startApp({ env: jack.env });
   await app.session.evaluate(`async () => {
     const rt = window.__KALIO_INTERNALS__;

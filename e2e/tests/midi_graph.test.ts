@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
-import { startDevice, startJack, type Device, type JackServer } from "../lib/jack";
+import { startJack, startNoteDevices, type Device, type JackServer } from "../lib/jack";
 import { printedTexts, printOutputOpen, projectText, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
 
@@ -14,8 +14,7 @@ let app: RunningApp;
 
 beforeAll(async () => {
   jack = await startJack();
-  sequencer = startDevice(jack, ["jack_midiseq", "kl-seq", "24000", "0", "60", "12000"]);
-  monitor = startDevice(jack, ["jack_midi_dump", "-a"]);
+  ({ sequencer, monitor } = startNoteDevices(jack));
   app = await startApp({ env: jack.env });
 });
 
