@@ -5,6 +5,12 @@ import solid from "vite-plugin-solid";
 // Resolve the browser build everywhere so memos and effects run in tests.
 const browserConditions = ["browser", "development", "module", "import", "default"];
 
+// Solid component libraries are shipped as source for the bundler; left to Node they would load a
+// second, server-side copy of solid-js beside the browser one.
+const inlineSolidLibraries = {
+  deps: { inline: [/@kobalte\//, /@corvu\//, /solid-/, /@solid-primitives\//, /@tanstack\/solid-query/] },
+};
+
 export default defineConfig({
   plugins: [solid({ ssr: false })],
   resolve: { conditions: browserConditions },
@@ -21,7 +27,24 @@ export default defineConfig({
       },
       {
         extends: true,
-        test: { name: "integrations", root: "web/integrations", environment: "happy-dom", include: ["test/**/*.test.{ts,tsx}"] },
+        test: {
+          name: "ui",
+          root: "web/ui",
+          environment: "happy-dom",
+          include: ["test/**/*.test.{ts,tsx}"],
+          server: inlineSolidLibraries,
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "integrations",
+          root: "web/integrations",
+          environment: "happy-dom",
+          include: ["test/**/*.test.{ts,tsx}"],
+          // The settings panels are built from @kestrolune/ui, which brings Kobalte along.
+          server: inlineSolidLibraries,
+        },
       },
       {
         extends: true,
@@ -30,9 +53,7 @@ export default defineConfig({
           root: "web/desktop",
           environment: "happy-dom",
           include: ["test/**/*.test.{ts,tsx}"],
-          // Solid component libraries are shipped as source for the bundler; left to Node they would
-          // load a second, server-side copy of solid-js beside the browser one.
-          server: { deps: { inline: [/@kobalte\//, /@corvu\//, /solid-/, /@solid-primitives\//, /@tanstack\/solid-query/] } },
+          server: inlineSolidLibraries,
         },
       },
     ],
