@@ -19,6 +19,10 @@ export default defineConfig({
     projects: [
       {
         extends: true,
+        test: { name: "layers", root: ".", environment: "node", include: ["web/layers.test.ts"] },
+      },
+      {
+        extends: true,
         test: { name: "engine", root: "web/engine", environment: "node", include: ["test/**/*.test.ts"] },
       },
       {

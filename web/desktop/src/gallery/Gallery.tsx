@@ -27,6 +27,7 @@ import {
   Select,
   SuggestionsTextField,
 } from "@kestrolune/ui";
+import { PanelSamples } from "./PanelSamples";
 import { EngineSamples } from "./EngineSamples";
 
 const variants = Object.keys(buttonVariants) as ButtonVariant[];
@@ -136,6 +137,10 @@ export function Gallery() {
             </DropdownMenuContent>
           </DropdownMenu>
         </Row>
+      </Section>
+
+      <Section title="Settings panel parts">
+        <PanelSamples />
       </Section>
 
       <Section title="Value widgets">

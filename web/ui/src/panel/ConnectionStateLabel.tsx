@@ -14,9 +14,16 @@ export interface ConnectionStateLabelProps {
 export function ConnectionStateLabel(props: ConnectionStateLabelProps) {
   const reason = () => shownReason(props.state, props.reason);
   return (
-    <Badge class={classNames("inline-flex flex-wrap items-baseline gap-x-1", props.class)} data-state={props.state}>
-      <span>{connectionStateText(props.state)}</span>
-      <Show when={reason()}>{(text) => <span class="text-muted-foreground">({text()})</span>}</Show>
+    <Badge class={classNames("inline", props.class)} data-state={props.state}>
+      {connectionStateText(props.state)}
+      <Show when={reason()}>
+        {(text) => (
+          <>
+            {" "}
+            <span class="text-muted-foreground">({text()})</span>
+          </>
+        )}
+      </Show>
     </Badge>
   );
 }
