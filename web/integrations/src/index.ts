@@ -17,3 +17,4 @@ export {
 export { createDiscordPackage, type Bot, type DiscordAccount, type DiscordContext } from "./discord";
 export { lazyOnce } from "./shared/lazyOnce";
 export type { Account } from "./shared/account";
+export { createTwitchPackage, type TwitchContext } from "./twitch";

@@ -10,7 +10,7 @@ import {
   type Package,
 } from "@kestrolune/engine";
 import { Shell, type RpcClient } from "@kestrolune/bridge";
-import { createDiscordPackage, createGlobalMouseKeyboardPackage, createMidiPackage } from "@kestrolune/integrations";
+import { createDiscordPackage, createGlobalMouseKeyboardPackage, createMidiPackage, createTwitchPackage } from "@kestrolune/integrations";
 import type { WebSocketServerApi } from "./webSocketServerApi";
 
 /** What the factories that need more than the core receive. */
@@ -46,7 +46,7 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "OBS Websocket", factory: null },
     { name: "Stream Deck WebSocket", factory: null }, // receives services.webSocketServers
     { name: "Streamlabs", factory: null }, // receives the core
-    { name: "Twitch Events", factory: null }, // receives the core
+    { name: "Twitch Events", factory: (core) => createTwitchPackage(core) },
     { name: "Utils", factory: utilsPackage },
     { name: "OpenAi", factory: null },
     { name: "Websocket", factory: null },
