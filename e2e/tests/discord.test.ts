@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshFolders, saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { printedTexts, printOutputOpen, projectText, reloadOverStorage, startWithProject, type NodeSpec } from "../lib/storedProject";
 import { until } from "../lib/until";
-import { discordEndpoints, startDiscord, type DiscordStandin } from "../standins/discord";
+import { discordEndpoints, startDiscord, type DiscordStandin, type GatewayConnection } from "../standins/discord";
 import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../standins/endpointsFile";
 import { makeCredential, signedInStorage, startWebService, type WebServiceStandin } from "../standins/webService";
 
@@ -58,8 +58,9 @@ async function watchFailures(): Promise<void> {
 }
 const failures = () => app.session.execute<string[]>("return window.__failures");
 
-async function identified(after: number) {
-  return until(async () => discord.gateway.connections.slice(after).find((c) => c.identifiedAs === botToken), Boolean, "the bot's gateway identify", 30_000);
+async function identified(after: number): Promise<GatewayConnection> {
+  const found = await until(async () => discord.gateway.connections.slice(after).find((c) => c.identifiedAs === botToken), Boolean, "the bot's gateway identify", 30_000);
+  return found!;
 }
 
 describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host that reads its endpoint file)", () => {

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WebSocket as NodeWebSocket } from "ws";
-import { Core, ExecutionContext, Option, Package, types, type DataInput, type Graph, type Node } from "@kestrolune/engine";
+import { Core, ExecutionContext, Option, Package, types, type DataInput, type DataOutput, type Graph, type Node } from "@kestrolune/engine";
 import { createDiscordPackage } from "../../src/discord";
 import type { DiscordContext } from "../../src/discord/context";
 import { gatewayClosedEarly } from "../../src/discord/gatewaySocket";
@@ -158,7 +158,7 @@ async function runNode(node: Node): Promise<Record<string, unknown>> {
   const outputs: Record<string, unknown> = {};
   for (const pin of node.state.outputs) {
     if (pin.id === "exec") continue;
-    const value = run.data.get(pin);
+    const value = run.data.get(pin as DataOutput);
     outputs[pin.id] = value instanceof Option ? value.toNullable() : value;
   }
   return outputs;
