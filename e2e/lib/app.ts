@@ -62,7 +62,14 @@ async function waitFor<T>(probe: () => Promise<T | undefined>, what: string, tim
 }
 
 
-export async function startApp(options: { folders?: AppFolders; env?: Record<string, string> } = {}): Promise<RunningApp> {
+export interface StartOptions {
+  folders?: AppFolders;
+  env?: Record<string, string>;
+  /** Limits of open files the app starts with (inherited from the driver that starts it). */
+  openFiles?: { soft: number; hard: number };
+}
+
+export async function startApp(options: StartOptions = {}): Promise<RunningApp> {
   const folders = options.folders ?? freshFolders();
   const port = await freePort();
   const env = {
@@ -76,7 +83,10 @@ export async function startApp(options: { folders?: AppFolders; env?: Record<str
     MESA_SHADER_CACHE_DISABLE: "true",
     ...options.env,
   };
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: ["ignore", "ignore", "pipe"] });
+  const driverArgs = ["WebKitWebDriver", `--port=${port}`, "--host=127.0.0.1"];
+  const limits = options.openFiles;
+  const command = limits ? ["prlimit", `--nofile=${limits.soft}:${limits.hard}`, ...driverArgs] : driverArgs;
+  const driver = spawn(command[0]!, command.slice(1), { env, stdio: ["ignore", "ignore", "pipe"] });
   let driverLog = "";
   driver.stderr?.on("data", (d: Buffer) => (driverLog += d.toString()));
   const base = `http://127.0.0.1:${port}`;
