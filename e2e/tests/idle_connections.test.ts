@@ -26,6 +26,13 @@ afterAll(async () => {
   await new Promise((ok) => web?.close(ok));
 });
 
+const accepts = (port: number) =>
+  new Promise<boolean>((ok) => {
+    const socket = connect({ host: "127.0.0.1", port });
+    socket.once("connect", () => ok(true)).once("error", () => ok(false));
+    socket.once("connect", () => socket.destroy());
+  });
+
 function openIdle(port: number, count: number): Promise<Socket[]> {
   return Promise.all(
     Array.from(
@@ -65,7 +72,7 @@ describe.each([
       `(port) => { window.__items = []; window.__rpc.rpcClient.addSubscription(["websocket.server", port], { onData: (i) => window.__items.push(i) }); }`,
       port,
     );
-    await until(async () => (await openIdle(port, 1)).map((s) => s.destroy()).length, Boolean, "the server");
+    await until(() => accepts(port), Boolean, "the server");
     const idle = await openIdle(port, 1100);
     try {
       await new Promise((r) => setTimeout(r, 1000));
