@@ -77,14 +77,20 @@ std::optional<std::uint16_t> port_of(const boost::urls::url_view& u) {
   return static_cast<std::uint16_t>(value);
 }
 
+// The URI parser takes "host:.rest/path" as a host and a path without its leading "/";
+// written out again, that text names another host ("host.rest"). The URL Standard reads
+// such an authority as a port that is not a number.
+void check_authority(const boost::urls::url_view& u) {
+  if (!u.has_authority()) return;
+  if (!u.encoded_path().empty() && !u.encoded_path().starts_with('/')) throw UrlError("invalid port number");
+  (void)port_of(u);
+}
+
 WebUrl from_http_url(const boost::urls::url_view& u) {
   WebUrl result;
   result.scheme = lower(u.scheme());
   if (!u.has_authority() || u.encoded_host().empty()) throw UrlError("empty host");
-  // The URI parser takes "host:.rest/path" as a host and a path without its leading "/";
-  // written out again, that text names another host ("host.rest"). The URL Standard
-  // reads such an authority as a port that is not a number.
-  if (!u.encoded_path().empty() && !u.encoded_path().starts_with('/')) throw UrlError("invalid port number");
+  check_authority(u);
   result.host = lower(u.encoded_host());
   const std::uint16_t default_port = result.scheme == "https" ? 443 : 80;
   const auto given_port = port_of(u);
@@ -132,6 +138,7 @@ WebUrl resolve_web_url(const WebUrl& base, std::string_view reference) {
   const std::string encoded = encode_for_uri(clean(reference));  // the parsed view points into it
   auto ref = boost::urls::parse_uri_reference(encoded);
   if (!ref) throw UrlError(ref.error().message());
+  check_authority(*ref);
   auto base_view = boost::urls::parse_uri(base.text);
   if (!base_view) throw UrlError(base_view.error().message());
   boost::urls::url resolved;

@@ -328,8 +328,8 @@ std::size_t open_descriptors() {
 TEST_F(WebSocketServerTest, IdleConnectionsHoldFewDescriptorsAndKeepNoClientOut) {
   start();
   const auto before = open_descriptors();
-  std::vector<asio::ip::tcp::socket> idle;
   asio::io_context io;
+  std::vector<asio::ip::tcp::socket> idle;
   for (int i = 0; i < 300; ++i) {
     idle.emplace_back(io);
     idle.back().connect({asio::ip::address_v4::loopback(), port});
