@@ -1,6 +1,8 @@
 // The host's HTTP commands against servers that try to take more than they should: a
 // redirect crafted to carry the page's credentials to another host, and a body that never
-// ends. A recording server plays every host, reached as the app's HTTP proxy.
+// ends. A recording server plays every host, reached as the app's HTTP proxy (the hosts are
+// under .test, which never resolves, so nothing can bypass it; WebDriver's own connections
+// to the app stay direct).
 import { createServer, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -34,7 +36,7 @@ function endless(response: ServerResponse): void {
 beforeAll(async () => {
   server = createServer((request, response) => {
     // As a proxy, the server gets absolute URLs.
-    const url = new URL(request.url ?? "/", "http://unset.localhost");
+    const url = new URL(request.url ?? "/", "http://unset.test");
     seen.push({ url: request.url ?? "", host: request.headers.host ?? "", authorization: request.headers.authorization, cookie: request.headers.cookie });
     if (url.pathname === "/start") return void response.writeHead(302, { location: url.searchParams.get("to") ?? "/" }).end();
     if (url.pathname === "/endless") return endless(response);
@@ -42,7 +44,8 @@ beforeAll(async () => {
   });
   await new Promise<void>((ok) => server.listen(0, "127.0.0.1", ok));
   const proxy = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-  app = await startApp({ env: { http_proxy: proxy, HTTP_PROXY: proxy, no_proxy: "", NO_PROXY: "" } });
+  const direct = "127.0.0.1,localhost";
+  app = await startApp({ env: { http_proxy: proxy, HTTP_PROXY: proxy, no_proxy: direct, NO_PROXY: direct } });
 });
 
 afterAll(async () => {
@@ -63,13 +66,13 @@ const prepare = (url: string, headers: [string, string][] = []) =>
 
 describe("a redirect never carries credentials to another host", () => {
   it.each([
-    "http://api.localhost:.evil.localhost/steal",
-    "http://api.localhost:80.evil.localhost/steal",
-    "http://api.localhost:%2eevil.localhost/steal",
-    "http://api.localhost:108663/steal",
+    "http://api.test:.evil.test/steal",
+    "http://api.test:80.evil.test/steal",
+    "http://api.test:%2eevil.test/steal",
+    "http://api.test:108663/steal",
   ])("a Location whose port is not a port (%s) fails the redirect", async (location) => {
     seen = [];
-    const start = `http://api.localhost/start?to=${encodeURIComponent(location)}`;
+    const start = `http://api.test/start?to=${encodeURIComponent(location)}`;
     const prepared = await prepare(start, [["authorization", "Bearer secret"], ["cookie", "session=1"]]);
     expect(prepared).toMatchObject({ ok: expect.any(Number) });
     const sent = await invoke("fetch_send", { rid: (prepared as { ok: number }).ok });
@@ -79,7 +82,7 @@ describe("a redirect never carries credentials to another host", () => {
 
   it("a URL whose port is above 65535 is refused before anything is sent", async () => {
     seen = [];
-    const prepared = await prepare("http://api.localhost:108663/");
+    const prepared = await prepare("http://api.test:108663/");
     expect(prepared).toMatchObject({ error: expect.stringContaining("url") });
     expect(seen).toEqual([]);
   });
@@ -88,13 +91,13 @@ describe("a redirect never carries credentials to another host", () => {
 describe("a body that never ends", () => {
   it("is not read before the page asks, and the read stops at the ceiling", async () => {
     const pid = appPid(app);
-    const warm = await prepare("http://warm.localhost/");
+    const warm = await prepare("http://warm.test/");
     await invoke("fetch_send", { rid: (warm as { ok: number }).ok });
     await invoke("fetch_read_body", { rid: (warm as { ok: number }).ok });
     const before = memoryMiB(pid).anon;
 
     endlessBytes = 0;
-    const prepared = await prepare("http://endless.localhost/endless");
+    const prepared = await prepare("http://endless.test/endless");
     const rid = (prepared as { ok: number }).ok;
     expect(await invoke("fetch_send", { rid })).toMatchObject({ ok: { status: 200 } });
     await new Promise((r) => setTimeout(r, 3000));
@@ -106,7 +109,7 @@ describe("a body that never ends", () => {
     const sampler = setInterval(() => (peak = Math.max(peak, memoryMiB(pid).anon - before)), 50);
     const read = await invoke("fetch_read_body", { rid }).finally(() => clearInterval(sampler));
     expect(read).toEqual({
-      error: "request or response body error for url (http://endless.localhost/endless): the body is larger than 268435456 bytes",
+      error: "request or response body error for url (http://endless.test/endless): the body is larger than 268435456 bytes",
     });
     // The 256 MiB ceiling, and the buffer's growth to it.
     expect(peak).toBeLessThan(640);
