@@ -65,12 +65,23 @@ async function waitFor<T>(probe: () => Promise<T | undefined>, what: string, tim
 export interface StartOptions {
   folders?: AppFolders;
   env?: Record<string, string>;
+  /**
+   * Maps service URL prefixes (the keys listed in e2e/standins/README.md) to local stand-ins;
+   * the test build hands the map to the page.
+   */
+  endpoints?: Record<string, string>;
   /** Limits of open files the app starts with (inherited from the driver that starts it). */
   openFiles?: { soft: number; hard: number };
 }
 
 export async function startApp(options: StartOptions = {}): Promise<RunningApp> {
   const folders = options.folders ?? freshFolders();
+  const endpointsEnv: Record<string, string> = {};
+  if (options.endpoints) {
+    const file = join(folders.root, "test-endpoints.json");
+    writeFileSync(file, JSON.stringify(options.endpoints));
+    endpointsEnv.KESTROLUNE_TEST_ENDPOINTS = file;
+  }
   const port = await freePort();
   const env = {
     ...process.env,
@@ -81,6 +92,7 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
     GSETTINGS_BACKEND: "memory",
     // Mesa's shader cache is written by the web process while it exits, racing the clean-up.
     MESA_SHADER_CACHE_DISABLE: "true",
+    ...endpointsEnv,
     ...options.env,
   };
   const driverArgs = ["WebKitWebDriver", `--port=${port}`, "--host=127.0.0.1"];
