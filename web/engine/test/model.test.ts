@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import {
   BaseType,
   Core,
+  changeInPlace,
   Package,
   Project,
   Some,
@@ -168,13 +169,17 @@ describe("modified events", () => {
     expect(modified.count).toBe(2);
     const mapVar = make(types.map(types.int), new ReactiveMap());
     const option = make(types.option(types.int), Some(1));
-    const struct = make(types.int, { a: { b: 1 } });
+    const inner = { b: 1 };
+    const struct = make(types.int, { a: inner });
     const listId = list.id;
     modified.reset();
 
+    // In-place changes go through `changeInPlace`, as the list nodes make them; the value may
+    // be reached through the variable or through any other holder of it.
     const script: [string, () => void, number][] = [
-      ["push into a list", () => (list.value as number[]).push(2), 1],
-      ["change inside a record", () => ((struct.value as { a: { b: number } }).a.b = 2), 1],
+      ["push into a list", () => changeInPlace(list.value as number[], (l) => l.push(2)), 1],
+      ["change inside a record", () => changeInPlace(inner, (r) => (r.b = 2)), 1],
+      ["splice a list in one change", () => changeInPlace(list.value as number[], (l) => l.splice(0, 1)), 1],
       ["set inside a map", () => (mapVar.value as Map<string, number>).set("k", 1), 0],
       ["replace an option", () => (option.value = Some(2)), 1],
       ["replace a value", () => graph.setVariableValue(listId, [3]), 1],
