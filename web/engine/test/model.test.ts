@@ -1,5 +1,6 @@
 import { ReactiveMap } from "@solid-primitives/map";
-import { describe, expect, it } from "vitest";
+import { createSignal } from "solid-js";
+import { describe, expect, it, vi } from "vitest";
 import {
   BaseType,
   Core,
@@ -256,6 +257,29 @@ describe("resources and properties", () => {
     const node = graph.createNode({ schema: pkg.schema("Use")!, position: { x: 0, y: 0 } });
     return { core, account, node, schema: pkg.schema("Use")! };
   }
+
+  it("keeps a sourced type's sources recomputing, owned by a root of their own", () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    try {
+      const [names, setNames] = createSignal(["a"]);
+      let computed = 0;
+      const account = createResourceType({
+        name: "Account",
+        sources: () => {
+          computed++;
+          return names().map((name) => ({ id: name, display: name, value: name }));
+        },
+      });
+      expect(account.sources().map((source) => source.id)).toEqual(["a"]);
+      expect(account.sources().map((source) => source.id)).toEqual(["a"]);
+      expect(computed).toBe(1);
+      setNames(["a", "b"]);
+      expect(account.sources().map((source) => source.id)).toEqual(["a", "b"]);
+      expect(warn.mock.calls.flat().join(" ")).not.toMatch(/outside/);
+    } finally {
+      warn.mockRestore();
+    }
+  });
 
   it("gives a new item the first source, or null when there is none", () => {
     const { core, account } = setUp([]);
