@@ -1,5 +1,5 @@
 import { ReactiveMap } from "@solid-primitives/map";
-import { createSignal } from "solid-js";
+import { createMemo, createRoot, createSignal } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
 import {
   BaseType,
@@ -193,6 +193,25 @@ describe("modified events", () => {
       edit();
       expect(modified.count, name).toBe(expected);
     }
+  });
+});
+
+describe("a variable's value", () => {
+  it("is the object it was given, and a reactive reader sees changes inside it", () => {
+    const { graph } = createProbe();
+    const list = [{ n: 1 }];
+    const id = graph.createVariable({ name: "v", type: types.list(types.int), value: list });
+    const variable = graph.variables.find((v) => v.id === id)!;
+    expect(variable.value).toBe(list);
+    expect((variable.value as typeof list)[0]).toBe(list[0]);
+    createRoot((dispose) => {
+      const shown = createMemo(() => JSON.stringify(variable.value));
+      changeInPlace(list, (held) => held.push({ n: 2 }));
+      changeInPlace(list[0]!, (item) => (item.n = 3));
+      expect(shown()).toBe('[{"n":3},{"n":2}]');
+      dispose();
+    });
+    expect(variable.value).toBe(list);
   });
 });
 
