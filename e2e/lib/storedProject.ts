@@ -9,6 +9,8 @@ export interface NodeSpec {
   schema: string;
   defaultValues?: Record<string, unknown>;
   properties?: Record<string, unknown>;
+  /** Where the node sits; by default nodes stand in a row 250 apart. */
+  position?: [x: number, y: number];
 }
 
 /** An output pin to an input pin: [node, output id, node, input id]. */
@@ -30,7 +32,7 @@ export function projectText(name: string, nodes: NodeSpec[], links: Link[], reso
       {
         id: node.id,
         name: node.schema,
-        position: [index * 250, 0],
+        position: node.position ?? [index * 250, 0],
         schema: { package: node.package, id: node.schema },
         defaultValues: node.defaultValues ?? {},
         properties: node.properties ?? {},
