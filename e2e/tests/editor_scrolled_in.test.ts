@@ -54,12 +54,25 @@ describe("nodes that scroll into the view after the canvas mounted", () => {
       "the far nodes' views",
       60_000,
     );
-    // Bring both far nodes fully on screen.
-    const box = await app.session.execute<{ right: number; left: number }>(
-      "const c = document.querySelector('[data-testid=graph-canvas]').getBoundingClientRect(); const n = document.querySelector('[data-node=\"3\"]').getBoundingClientRect(); return { right: n.right - c.right, left: document.querySelector('[data-node=\"2\"]').getBoundingClientRect().left - c.left };",
+    // Bring both far nodes fully on screen, in small steps whatever the wheel's scale.
+    const edges = () =>
+      app.session.execute<{ right: number; left: number }>(
+        `const c = document.querySelector('[data-testid="graph-canvas"]').getBoundingClientRect();
+         return {
+           right: document.querySelector('[data-node="3"]').getBoundingClientRect().right - c.right,
+           left: document.querySelector('[data-node="2"]').getBoundingClientRect().left - c.left,
+         };`,
+      );
+    await until(
+      async () => {
+        if ((await edges()).right > -20) await wheelAt(app.session, canvas, 60, 0);
+        return edges();
+      },
+      (e) => e.right <= -20,
+      "the far nodes on screen",
+      60_000,
     );
-    const shift = Math.round(box.right > 0 ? box.right + 40 : Math.min(0, box.left - 40));
-    if (shift !== 0) await wheelAt(app.session, canvas, shift, 0);
+    expect((await edges()).left).toBeGreaterThanOrEqual(0);
     expect(await mounted(2)).toBe(true);
   });
 
