@@ -145,7 +145,7 @@ describe("graph editor", () => {
     expect(await offered()).toEqual(["Rename", "Collapse", "Delete"]);
     expect((await storedView()).states[0].selectedItemIds).toEqual([{ type: "node", id: 4 }]);
     await closeMenus();
-    const box = await center('[data-comment-box-title="0"]');
+    const box = await center('[data-comment-box-title="6"]');
     await page.mouse.click(box.x, box.y, { button: "right" });
     await page.waitForSelector('[role="menuitem"]');
     expect(await offered()).toEqual(["Rename", "Delete", "Delete with nodes"]);
