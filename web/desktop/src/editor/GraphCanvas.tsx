@@ -227,14 +227,17 @@ export function GraphCanvas(props: GraphCanvasProps) {
       save: () => ctx.save(),
       onPanActive: () => dispatch(ctx, { type: "panStarted" }),
       onCanvasPress: (event) => props.onMouseDown(event),
-      onCanvasRelease: (event, endedPan) =>
+      onCanvasRelease: (event, endedPan) => {
+        // A right release on a header or title belongs to that item's menu, not the node menu.
+        if (event.button === 2 && menuItemAt(event.target as Element | null)) return;
         dispatch(ctx, {
           type: "canvasRelease",
           button: event.button,
           position: { x: event.clientX, y: event.clientY },
           graph: props.state,
           endedPan,
-        }),
+        });
+      },
     });
     window.addEventListener("resize", measureBounds);
     window.addEventListener("pointermove", onWindowMove);
