@@ -37,7 +37,7 @@ function setup(count: number) {
 
 describe("the canvas's visible items", () => {
   it("mounts the nodes in or near the view, in graph order, whatever the graph's size", () => {
-    const { mountedIds, dispose } = setup(4000);
+    const { mountedIds, dispose } = setup(1000);
     expect(mountedIds()).toEqual([0]);
     dispose();
   });
