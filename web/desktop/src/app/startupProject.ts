@@ -5,6 +5,7 @@ import { currentProjectUrlKey, projectKey, unreadableProjectKeyPrefix, type KeyV
 export const projectLoadMark = "kestrolune:project-load";
 
 export type StartupOutcome =
+  /** Nothing stored: a new project, and no remembered path. */
   | { kind: "none" }
   | { kind: "loaded" }
   /** The stored text was copied to `key`; the core holds an empty project. */
@@ -19,7 +20,12 @@ export type StartupOutcome =
  */
 export async function loadStoredProject(core: Core, store: KeyValueStore, now: () => Date = () => new Date()): Promise<StartupOutcome> {
   const text = store.getItem(projectKey);
-  if (text === null) return { kind: "none" };
+  if (text === null) {
+    // A remembered path without its project (one too large to store) would let a plain save
+    // write the empty project over that file.
+    store.removeItem(currentProjectUrlKey);
+    return { kind: "none" };
+  }
   // Benchmarks time the editor's opening from here (a User Timing mark costs nothing otherwise).
   performance.mark(projectLoadMark);
   try {
