@@ -17,7 +17,10 @@ const pageHelpers = `
   window.__settle = (promise) => Promise.race([
     Promise.resolve(promise).then(
       (value) => ({ resolved: value }),
-      (e) => ({ rejected: e && typeof e === "object" && "message" in e ? e.message : e, code: e?.code })),
+      (e) => {
+        const rejected = e && typeof e === "object" && "message" in e ? e.message : e;
+        return e?.code === undefined ? { rejected } : { rejected, code: e.code };
+      }),
     new Promise((ok) => setTimeout(() => ok({ pending: true }), 5000)),
   ]);
   window.__nested = (levels) => { let v = {}; for (let i = 1; i < levels; i++) v = { a: v }; return v; };

@@ -111,7 +111,7 @@ class HeaderReader {
   bool on_string(json::string_view s, std::size_t, boost::system::error_code&) {
     if (at_top()) {
       text_.append(s.data(), s.size());
-      if (key_ == "cmd") cmd = std::move(text_);
+      if (current_ == "cmd") cmd = std::move(text_);
     }
     text_.clear();
     return scalar();

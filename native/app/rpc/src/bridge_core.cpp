@@ -49,7 +49,9 @@ void BridgeCore::window_closing(const std::string& window) {
     table = std::move(it->second);
     windows_.erase(it);
   }
-  asio::post(executor_, [self = shared_from_this(), table] { self->run_stops(table->stop_all()); });
+  // Marked stopped now, so that no start the page sent before it begins its work; the stop
+  // functions run on the runtime.
+  run_stops(table->stop_all());
 }
 
 void BridgeCore::run_stops(std::vector<StopSubscription> stops) {
