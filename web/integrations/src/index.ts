@@ -14,3 +14,7 @@ export {
   type MidiContext,
   type MidiHost,
 } from "./midi";
+export { createDiscordPackage, type Bot, type DiscordAccount, type DiscordContext } from "./discord";
+export { lazyOnce } from "./shared/lazyOnce";
+export type { Account } from "./shared/account";
+export { createTwitchPackage, type TwitchContext } from "./twitch";
