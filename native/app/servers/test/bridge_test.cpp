@@ -208,12 +208,13 @@ TEST(ProceduresThroughTheBridge, AStopSentRightAfterItsStartAlwaysStopsIt) {
     start_then_stop("ws" + std::to_string(i), "websocket.server", ports.back());
     start_then_stop("login" + std::to_string(i), "loginListen", nullptr);
   }
-  const auto listening_count = [&] {
-    return std::count_if(ports.begin(), ports.end(), [](std::uint16_t p) { return is_listening(p); });
+  // A server that keeps running keeps its port's entry (other processes on the machine may
+  // take a freed port, so the entries are counted, not the listening ports).
+  const auto running_count = [&] {
+    return std::count_if(ports.begin(), ports.end(), [&](std::uint16_t p) { return bridge.context->has_port(p); });
   };
-  EXPECT_TRUE(eventually([&] { return listening_count() == 0 && port_is_free(login_port); }, 3s))
-      << listening_count() << " of 40 servers left listening";
-  EXPECT_FALSE(bridge.context->has_port(ports.front()));
+  EXPECT_TRUE(eventually([&] { return running_count() == 0 && port_is_free(login_port); }, 3s))
+      << running_count() << " of 40 servers left running";
 
   // The sign-in port is free for the next sign-in.
   bridge.subscribe("login", "loginListen", nullptr);
