@@ -18,3 +18,6 @@ export { createDiscordPackage, type Bot, type DiscordAccount, type DiscordContex
 export { lazyOnce } from "./shared/lazyOnce";
 export type { Account } from "./shared/account";
 export { createTwitchPackage, type TwitchContext } from "./twitch";
+export { createGoXLRPackage, type GoXLRContext } from "./goxlr";
+export { createSpeakerBotPackage, type SpeakerBotContext } from "./speakerbot";
+export { createOpenAiPackage, type OpenAiClient, type OpenAiContext } from "./openai";

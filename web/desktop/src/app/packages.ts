@@ -11,6 +11,7 @@ import {
 } from "@kestrolune/engine";
 import { Shell, type RpcClient } from "@kestrolune/bridge";
 import { createDiscordPackage, createGlobalMouseKeyboardPackage, createMidiPackage, createTwitchPackage } from "@kestrolune/integrations";
+import { createGoXLRPackage, createOpenAiPackage, createSpeakerBotPackage } from "@kestrolune/integrations";
 import type { WebSocketServerApi } from "./webSocketServerApi";
 
 /** What the factories that need more than the core receive. */
@@ -35,7 +36,7 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "Audio", factory: null }, // receives { prepareURL: (path) => Shell.convertFileSrc(path) }
     { name: "Discord", factory: (core) => createDiscordPackage(core) },
     { name: "FS", factory: null }, // receives { list: (path) => services.rpc.query(["fs.list", path]) }
-    { name: "GoXLR", factory: null },
+    { name: "GoXLR", factory: () => createGoXLRPackage() },
     { name: "HTTP Requests", factory: null }, // receives the core
     { name: "JSON", factory: jsonPackage },
     { name: "Keyboard Inputs", factory: null },
@@ -48,11 +49,11 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "Streamlabs", factory: null }, // receives the core
     { name: "Twitch Events", factory: (core) => createTwitchPackage(core) },
     { name: "Utils", factory: utilsPackage },
-    { name: "OpenAi", factory: null },
+    { name: "OpenAi", factory: () => createOpenAiPackage() },
     { name: "Websocket", factory: null },
     { name: "Variables", factory: variablesPackage },
     { name: "Custom Events", factory: customEventsPackage },
-    { name: "SpeakerBot", factory: null },
+    { name: "SpeakerBot", factory: () => createSpeakerBotPackage() },
     { name: "WebSocket Server", factory: null }, // receives services.webSocketServers
     { name: "Global Mouse & Keyboard", factory: () => createGlobalMouseKeyboardPackage() },
     { name: "MIDI", factory: () => createMidiPackage() },
