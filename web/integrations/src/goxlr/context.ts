@@ -23,26 +23,29 @@ export function createGoXLRContext(emit: (event: GoXLREvent) => void, open?: Ope
   // Writing the same URL again reconnects, so equal writes notify too.
   const [url, setUrl] = persistedSetting(urlKey, z.string(), { notifyEqual: true });
   const [state, setState] = createSignal<WsState>({ type: "disconnected" });
-  const [mixer, setMixer] = createSignal<string | undefined>(undefined);
+  // The mixer the last status named, with the socket it came over: a new connection, which may
+  // reach another utility, waits for its own status.
+  const [status, setStatus] = createSignal<{ ws: WebSocket; mixerId: string | undefined }>();
+  const mixerID = () => {
+    const current = state();
+    const last = status();
+    return current.type === "connected" && last?.ws === current.ws ? last.mixerId : undefined;
+  };
 
   keepSocketOnUrl({
     url,
     state,
     setState,
     open,
-    opened: (ws) => {
-      // A new connection may reach another utility: its commands wait for its own status.
-      setMixer(undefined);
-      ws.send(statusRequest);
-    },
-    received: (data) => {
+    opened: (ws) => ws.send(statusRequest),
+    received: (data, ws) => {
       const reply = parseReply(data);
       if (reply === undefined || reply === "Ok") return;
       // {Error} replies answer commands whose nodes have already gone on: nothing to do.
-      if ("Status" in reply) setMixer(firstMixerId(reply));
+      if ("Status" in reply) setStatus({ ws, mixerId: firstMixerId(reply) });
       else if ("Patch" in reply) for (const event of patchEvents(reply.Patch)) emit(event);
     },
   });
 
-  return { mixerID: mixer, url, setUrl, state, setState };
+  return { mixerID, url, setUrl, state, setState };
 }

@@ -22,7 +22,7 @@ export interface UrlSocket {
   open?: OpenSocket;
   /** The socket has opened and the state is connected. */
   opened?: (ws: WebSocket) => void;
-  received?: (data: unknown) => void;
+  received?: (data: unknown, ws: WebSocket) => void;
 }
 
 function refusedReason(error: unknown): string {
@@ -59,7 +59,7 @@ export function keepSocketOnUrl(link: UrlSocket): void {
       link.opened?.(ws);
     });
     ws.addEventListener("message", (event: MessageEvent) => {
-      if (own()) link.received?.(event.data);
+      if (own()) link.received?.(event.data, ws);
     });
     ws.addEventListener("error", () => down(wasOpen ? connectionClosed : couldNotConnect));
     ws.addEventListener("close", (event: CloseEvent) => {
