@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WebSocket as NodeWebSocket } from "ws";
-import { Core, type Package } from "@kestrolune/engine";
+import { Core, type DataInput, type Node, type Package } from "@kestrolune/engine";
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { createVTubeStudioPackage, type VTubeStudioContext } from "../../src/vtube-studio";
 import { startVtubeStudio, vtubeStudioEndpoints, type VtubeStudioStandin } from "../../../../e2e/standins/vtubeStudio";
@@ -37,6 +37,7 @@ function start(list?: unknown): { core: Core; pkg: Package<VTubeStudioContext> }
 }
 
 const U = "ws://localhost:8001";
+const suggestionsOf = (node: Node, id: string) => (node.input(id) as DataInput).fetchSuggestions!();
 const state = (pkg: Package<VTubeStudioContext>, url = U) => pkg.ctx.instances.get(url)?.state;
 
 describe("tokens", () => {
@@ -155,7 +156,7 @@ describe("nodes", () => {
 
   it("suggestions come from the named instance: model ids, expression files, and hotkey names that are not empty", async () => {
     const place = await connected();
-    const fetched = (node: ReturnType<typeof place>, id: string) => node.input(id)!.fetchSuggestions!();
+    const fetched = (node: Node, id: string) => suggestionsOf(node, id);
     expect(await fetched(place("Load Model"), "model")).toEqual(["m1", "m2"]);
     expect(await fetched(place("Toggle Expression"), "file")).toEqual(["smile.exp3.json", "angry.exp3.json"]);
     expect(await fetched(place("Execute Hotkey"), "id")).toEqual(["Wave"]);
@@ -165,7 +166,7 @@ describe("nodes", () => {
     const empty = start();
     const placeNowhere = nodeGraph(empty.pkg, empty.core);
     await expect(runNode(placeNowhere("Execute Hotkey", { id: "h1" }))).rejects.toThrow("No VTube Studio instance available!");
-    expect(await placeNowhere("Execute Hotkey").input("id")!.fetchSuggestions!()).toEqual([]);
+    expect(await suggestionsOf(placeNowhere("Execute Hotkey"), "id")).toEqual([]);
 
     // The user has not yet allowed the plugin in VTube Studio.
     vts.holdTokenRequests = true;
