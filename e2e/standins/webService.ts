@@ -57,7 +57,8 @@ export async function startWebService(credentials: Credential[], userToken = "kl
       if (token === undefined || port === undefined) return sendJson(response, 400, { message: "Unknown provider or state" });
       const encoded = encodeURIComponent(Buffer.from(JSON.stringify(token)).toString("base64"));
       response.writeHead(302, { location: `http://127.0.0.1:${port}/?token=${encoded}` });
-      return response.end();
+      response.end();
+      return;
     }
     const authRefresh = /^\/auth\/([^/]+)\/refresh$/.exec(request.path);
     if (request.method === "POST" && authRefresh) {
