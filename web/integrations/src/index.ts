@@ -21,3 +21,5 @@ export { createTwitchPackage, type TwitchContext } from "./twitch";
 export { createGoXLRPackage, type GoXLRContext } from "./goxlr";
 export { createSpeakerBotPackage, type SpeakerBotContext } from "./speakerbot";
 export { createOpenAiPackage, type OpenAiClient, type OpenAiContext } from "./openai";
+export { createVTubeStudioPackage, type VTubeStudioContext, type VTubeStudioInstance } from "./vtube-studio";
+export { createStreamlabsPackage, type StreamlabsAuth, type StreamlabsContext } from "./streamlabs";

@@ -1,39 +1,25 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { Suspense } from "solid-js";
-import { Dynamic, render } from "solid-js/web";
-import { WebSocket as NodeWebSocket } from "ws";
-import type { Package } from "@kestrolune/engine";
-import { createGoXLRPackage } from "../src/goxlr";
-import { createOpenAiPackage } from "../src/openai";
-import { startGoXLR, type GoXLRStandin } from "../../../e2e/standins/goxlr";
+// The VTube Studio and Streamlabs settings panels over contexts whose state the tests set.
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { createSignal, Suspense, type Component } from "solid-js";
+import { render } from "solid-js/web";
+import { ReactiveMap } from "@solid-primitives/map";
+import { None, Some, type Core, type Option } from "@kestrolune/engine";
+import VTubeStudioSettings from "../src/vtube-studio/Settings";
+import StreamlabsSettings from "../src/streamlabs/Settings";
+import type { VTubeStudioContext, VTubeStudioInstance } from "../src/vtube-studio";
+import type { StreamlabsContext } from "../src/streamlabs";
+import type { SocketState } from "../src/streamlabs";
 
-// The connection panels as the Connections dialog shows them: lazily, given the members of the ctx.
-let goxlr: GoXLRStandin;
 let dispose = () => {};
-// Loading the panels' modules the first time is slow under a busy test run; the tests time what the panels do.
-beforeAll(async () => {
-  await Promise.all([import("../src/goxlr/Settings"), import("../src/openai/Settings")]);
-}, 120_000);
-beforeEach(async () => {
-  goxlr = await startGoXLR();
-  localStorage.clear();
-});
-afterEach(async () => {
-  dispose();
-  await goxlr.close();
-  vi.restoreAllMocks();
-});
-vi.setConfig({ testTimeout: 30_000 });
+afterEach(() => dispose());
 
-const openSocket = (url: string) => new NodeWebSocket(url) as unknown as WebSocket;
-
-function showPanel(pkg: Package) {
+function show<P extends object>(Panel: Component<P>, props: P) {
   const container = document.createElement("div");
   document.body.append(container);
   const unmount = render(
     () => (
-      <Suspense fallback={<p>Loading</p>}>
-        <Dynamic component={pkg.SettingsUI} {...(pkg.ctx as Record<string, unknown>)} />
+      <Suspense>
+        <Panel {...props} />
       </Suspense>
     ),
     container,
@@ -42,72 +28,106 @@ function showPanel(pkg: Package) {
     unmount();
     container.remove();
   };
-  const input = () => container.querySelector("input");
-  return {
-    text: () => container.textContent ?? "",
-    input,
-    submit(text: string) {
-      const field = input()!;
-      field.value = text;
-      field.dispatchEvent(new InputEvent("input", { bubbles: true, data: text }));
-      field.form!.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true }));
-    },
-    click: (label: string) => [...container.querySelectorAll("button")].find((b) => b.textContent === label)!.click(),
-    has: (label: string) => [...container.querySelectorAll("button")].some((b) => b.textContent === label),
-  };
+  const button = (text: string) => [...container.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);
+  return { container, text: () => container.textContent ?? "", button };
 }
 
-const waitFor = (check: () => boolean) => vi.waitUntil(check, { timeout: 20_000, interval: 10 });
+function submit(input: HTMLInputElement, value?: string) {
+  if (value !== undefined) {
+    input.value = value;
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  }
+  input.form!.requestSubmit();
+}
 
-describe("the socket URL panel (GoXLR)", () => {
-  it("form, Loading..., Disconnect, and the form again with the reason when the utility goes away", async () => {
-    const panel = showPanel(createGoXLRPackage(openSocket));
-    await waitFor(() => panel.input() !== null);
-    expect(panel.text()).toBe("Socket APISubmit");
-    expect(panel.input()!.placeholder).toBe("GoXLR WS Url");
-    expect(panel.input()!.value).toBe("");
+describe("the VTube Studio panel", () => {
+  it("lists instances with their state, connects, removes, and adds from the form", () => {
+    const instances = new ReactiveMap<string, VTubeStudioInstance>();
+    const ctx: VTubeStudioContext = { instances, addInstance: vi.fn(), removeInstance: vi.fn() };
+    const panel = show(VTubeStudioSettings, ctx);
+    expect(panel.container.querySelector("table")).toBeNull();
+    const input = panel.container.querySelector("input")!;
+    expect([input.placeholder, input.value, input.required]).toEqual(["URL", "ws://localhost:8001", true]);
 
-    panel.submit(goxlr.url);
-    expect(panel.text()).toBe("Socket APILoading...");
-    await waitFor(() => panel.has("Disconnect"));
-    expect(JSON.parse(localStorage.getItem("GoXLR_WS")!)).toBe(goxlr.url);
+    submit(input, "ws://10.0.0.2:8001");
+    expect(ctx.addInstance).toHaveBeenLastCalledWith("ws://10.0.0.2:8001");
+    expect(input.value).toBe("ws://localhost:8001");
 
-    goxlr.dropAll();
-    await waitFor(() => panel.input() !== null);
-    expect(panel.text()).toMatch(/^Socket APIDisconnected \(The connection closed.*\)Submit$/);
+    const client = {} as VTubeStudioInstance["client"];
+    instances.set("ws://a", { password: "t", state: "connected", client });
+    instances.set("ws://b", { password: null, state: "disconnected", client, reason: "refused" });
+    expect([...panel.container.querySelectorAll("th")].map((th) => th.textContent)).toEqual(["IP Address", "State", ""]);
+    const rows = [...panel.container.querySelectorAll("tbody tr")].map((tr) => tr.textContent);
+    expect(rows).toEqual(["ws://aConnectedRemove", "ws://bDisconnected (refused)ConnectRemove"]);
 
-    panel.submit(goxlr.url);
-    await waitFor(() => panel.has("Disconnect"));
-    panel.click("Disconnect");
-    await waitFor(() => panel.input() !== null);
-    expect(localStorage.getItem("GoXLR_WS")).toBeNull();
-    await waitFor(() => goxlr.connections.every((c) => c.closed));
-  });
-
-  it("a refused URL shows the form with the reason", async () => {
-    const panel = showPanel(createGoXLRPackage(openSocket));
-    await waitFor(() => panel.input() !== null);
-    panel.submit("localhost:14564");
-    await waitFor(() => panel.text().includes("refused"));
-    expect(panel.text()).toMatch(/^Socket APIDisconnected \(The URL was refused: .+\)Submit$/);
+    panel.button("Connect")!.click();
+    // "Connect" passes no token: the instance keeps its stored one.
+    expect(ctx.addInstance).toHaveBeenLastCalledWith("ws://b");
+    panel.button("Remove")!.click();
+    expect(ctx.removeInstance).toHaveBeenCalledWith("ws://a");
   });
 });
 
-describe("the OpenAi panel", () => {
-  it("takes the key in a password field; Disconnect removes it and brings the form back", async () => {
-    const panel = showPanel(createOpenAiPackage(() => ({}) as never));
-    await waitFor(() => panel.input() !== null);
-    expect(panel.text()).toBe("Open AI APISubmit");
-    expect(panel.input()!.type).toBe("password");
-    expect(panel.input()!.placeholder).toBe("Open AI Key");
+describe("the Streamlabs panel", () => {
+  function context() {
+    const [state, setState] = createSignal<SocketState>({ type: "disconnected" });
+    const [userToken, setUserTokenSignal] = createSignal<Option<{ access_token: string }>>(None);
+    const [user, setUser] = createSignal<{ display_name: string } | undefined>();
+    const [signingIn, setSigningIn] = createSignal(false);
+    const ctx: StreamlabsContext = {
+      core: {} as Core,
+      auth: {
+        state,
+        token: () => None,
+        setToken: vi.fn(),
+        userToken,
+        setUserToken: vi.fn(),
+        user,
+        signingIn,
+        signIn: vi.fn(async () => undefined),
+        cancelSignIn: vi.fn(),
+      },
+    };
+    return { ctx, setState, setUserTokenSignal, setUser, setSigningIn };
+  }
 
-    panel.submit("sk-typed");
-    await waitFor(() => panel.has("Disconnect"));
-    expect(panel.text()).not.toContain("sk-typed");
-    expect(JSON.parse(localStorage.getItem("ChatGptKey")!)).toBe("sk-typed");
+  it("shows the form, Loading... or Disconnect by the socket's state, with the reason it ended", () => {
+    const { ctx, setState } = context();
+    const panel = show(StreamlabsSettings, ctx);
+    const input = panel.container.querySelector("input")!;
+    expect([input.type, input.placeholder, input.value]).toEqual(["password", "Socket API Key", ""]);
+    submit(input, "secret");
+    expect(ctx.auth.setToken).toHaveBeenCalledWith(Some("secret"));
 
-    panel.click("Disconnect");
-    await waitFor(() => panel.input() !== null);
-    expect(localStorage.getItem("ChatGptKey")).toBeNull();
+    setState({ type: "connecting" });
+    expect(panel.text()).toContain("Loading...");
+    expect(panel.container.querySelector("input")).toBeNull();
+    setState({ type: "connected" });
+    panel.button("Disconnect")!.click();
+    expect(ctx.auth.setToken).toHaveBeenLastCalledWith(None);
+    setState({ type: "disconnected", reason: "Invalid token" });
+    expect(panel.text()).toContain("Disconnected (Invalid token)");
+    expect(panel.button("Submit")).toBeDefined();
+  });
+
+  it("offers Login, then Cancel while signing in, then the user and Log Out", () => {
+    const { ctx, setUserTokenSignal, setUser, setSigningIn } = context();
+    const panel = show(StreamlabsSettings, ctx);
+    expect(panel.text()).toContain("Login may not work without approval of project maintainer");
+    panel.button("Login")!.click();
+    expect(ctx.auth.signIn).toHaveBeenCalled();
+
+    setSigningIn(true);
+    expect(panel.text()).toContain("Logging in...");
+    panel.button("Cancel")!.click();
+    expect(ctx.auth.cancelSignIn).toHaveBeenCalled();
+
+    setSigningIn(false);
+    setUserTokenSignal(Some({ access_token: "a" }));
+    expect(panel.text()).toContain("Authenticating...");
+    setUser({ display_name: "Sam" });
+    expect(panel.text()).toContain("Logged in as Sam");
+    panel.button("Log Out")!.click();
+    expect(ctx.auth.setUserToken).toHaveBeenCalledWith(None);
   });
 });

@@ -1,11 +1,11 @@
-// One stored setting as a `persistedOption`, checked at the boundary: stored text that is not JSON
-// or does not fit the schema loads None, stays in storage untouched, and is reported on the
-// console by its key only (some settings are secrets).
-import { createOptionSignal, None, persistedOption, type Option } from "@kestrolune/engine";
+// A stored setting as the packages keep it: an Option in local storage (JSON of the value, the
+// key removed for None), checked at start-up. Stored text that does not parse or fit loads
+// None, stays in storage untouched, and is reported on the console.
+import { createOptionSignal, None, persistedOption, Some, type Option } from "@kestrolune/engine";
 import { createSignal, type Accessor } from "solid-js";
 import type { z } from "zod";
 
-export type SettingSetter<T> = (update: Option<T> | ((previous: Option<T>) => Option<T>)) => Option<T>;
+export type SettingSetter<T> = (value: Option<T>) => Option<T>;
 
 export interface PersistedSettingOptions {
   /**
@@ -15,31 +15,31 @@ export interface PersistedSettingOptions {
   notifyEqual?: boolean;
 }
 
-function storedText(key: string): string | null {
+export function persistedSetting<S extends z.ZodType>(
+  key: string,
+  schema: S,
+  options: PersistedSettingOptions = {},
+): [Accessor<Option<z.output<S>>>, SettingSetter<z.output<S>>] {
+  const signal = options.notifyEqual ? createSignal<Option<z.output<S>>>(None, { equals: false }) : createOptionSignal<z.output<S>>(None);
+  const [get, persist] = persistedOption(signal, key);
+  const stored = get();
+  if (stored.isSome()) {
+    const checked = schema.safeParse(stored.value);
+    if (checked.success) signal[1](() => Some(checked.data));
+    else {
+      console.warn(`Ignoring the stored "${key}": ${checked.error.message}`);
+      signal[1](() => None);
+    }
+  } else if (readable(key) !== null) {
+    console.warn(`Ignoring the stored "${key}": it is not JSON`);
+  }
+  return [get, persist];
+}
+
+function readable(key: string): string | null {
   try {
     return globalThis.localStorage?.getItem(key) ?? null;
   } catch {
     return null;
   }
-}
-
-function fits<T>(text: string, schema: z.ZodType<T>): boolean {
-  try {
-    return schema.safeParse(JSON.parse(text)).success;
-  } catch {
-    return false;
-  }
-}
-
-export function persistedSetting<T>(key: string, schema: z.ZodType<T>, options: PersistedSettingOptions = {}): [Accessor<Option<T>>, SettingSetter<T>] {
-  const signal = options.notifyEqual ? createSignal<Option<T>>(None, { equals: false }) : createOptionSignal<T>(None);
-  const text = storedText(key);
-  const usable = text === null || text === "" || fits(text, schema);
-  const [get, set] = persistedOption(signal, key);
-  if (!usable) {
-    console.warn(`Ignoring the stored "${key}": it is not the setting's JSON`);
-    // Straight to the signal: the stored text is left as it is.
-    signal[1](None);
-  }
-  return [get, set];
 }

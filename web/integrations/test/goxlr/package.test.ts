@@ -5,7 +5,12 @@ import { createGoXLRPackage } from "../../src/goxlr";
 import type { GoXLRContext } from "../../src/goxlr/context";
 import { notConnected } from "../../src/goxlr/nodes";
 import { mixerStatus, startGoXLR, type GoXLRStandin } from "../../../../e2e/standins/goxlr";
-import { pinNames, placer, runNode } from "../nodeRuns";
+import { nodeGraph, runNode } from "../shared/runNodes";
+
+const pinNames = (node: Node) => ({
+  inputs: node.state.inputs.map((p) => [p.id, p.name ?? null]),
+  outputs: node.state.outputs.map((p) => [p.id, p.name ?? null]),
+});
 
 // The package against the GoXLR stand-in over the ws client.
 let goxlr: GoXLRStandin;
@@ -26,7 +31,7 @@ function start(storedUrl?: string) {
   if (storedUrl !== undefined) localStorage.setItem("GoXLR_WS", storedUrl);
   const core = new Core();
   const pkg = core.registerPackage(() => createGoXLRPackage(openSocket)) as Package<GoXLRContext>;
-  return { core, pkg, ctx: pkg.ctx, place: placer(core, "GoXLR") };
+  return { core, pkg, ctx: pkg.ctx, place: nodeGraph(pkg, core) };
 }
 
 const muteB = (place: (schema: string, defaults?: Record<string, unknown>) => Node) => place("Mute Slider", { Slider: { variant: "B" }, muteState: true });

@@ -4,7 +4,7 @@ import { setTestEndpoints } from "@kestrolune/bridge";
 import { createOpenAiPackage } from "../../src/openai";
 import type { OpenAiContext } from "../../src/openai/context";
 import { openAiEndpoints, startOpenAi, type OpenAiStandin } from "../../../../e2e/standins/openAi";
-import { placer, runNode } from "../nodeRuns";
+import { nodeGraph, runNode } from "../shared/runNodes";
 
 // The package on the real client library against the OpenAI stand-in.
 const key = "sk-test-0123456789abcdef";
@@ -46,7 +46,7 @@ function start(storedKey?: string) {
   const pkg = core.registerPackage(() => createOpenAiPackage()) as Package<OpenAiContext>;
   const runs: string[] = [];
   core.registerPackage(() => recorderPackage(runs));
-  const place = placer(core, "OpenAi");
+  const place = nodeGraph(pkg, core);
   /** A chat node whose Stream and Completed runs land in `runs`. */
   const chat = (message: string, historyIn: Map<string, string>[] = []) => {
     const node = place("ChatGPT Message", { message, model: { variant: "gpt-4" }, historyIn });

@@ -6,7 +6,7 @@ import type { SpeakerBotContext } from "../../src/speakerbot/context";
 import { notConnected } from "../../src/speakerbot/package";
 import { startSpeakerBot } from "../../../../e2e/standins/speakerBot";
 import type { SocketStandin } from "../../../../e2e/standins/socketServer";
-import { placer, runNode } from "../nodeRuns";
+import { nodeGraph, runNode } from "../shared/runNodes";
 
 // The package against the SpeakerBot stand-in over the ws client.
 let speakerBot: SocketStandin;
@@ -28,7 +28,7 @@ function start(storedUrl?: string) {
   if (storedUrl !== undefined) localStorage.setItem("SpeakerBotPort", storedUrl);
   const core = new Core();
   const pkg = core.registerPackage(() => createSpeakerBotPackage(openSocket)) as Package<SpeakerBotContext>;
-  return { pkg, ctx: pkg.ctx, place: placer(core, "SpeakerBot") };
+  return { pkg, ctx: pkg.ctx, place: nodeGraph(pkg, core) };
 }
 
 describe("the SpeakerBot package", () => {
