@@ -22,18 +22,28 @@ export function panelText(app: RunningApp): Promise<string> {
 }
 
 /**
- * Clicks the shown panel's button with this label, in the table row that holds `rowText` when
- * one is given; resolves false when there is no such button (yet).
+ * Clicks the shown panel's enabled button with this label; with `near`, the one whose innermost
+ * surrounding element holds that text (the row or line it belongs to). Resolves false when there
+ * is no such button (yet).
  */
-export function clickPanelButton(app: RunningApp, label: string, rowText?: string): Promise<boolean> {
+export function clickPanelButton(app: RunningApp, label: string, near?: string): Promise<boolean> {
   return app.session.execute<boolean>(
-    `const [label, rowText] = arguments;
+    `const [label, near] = arguments;
      const panel = document.querySelector('[role=tabpanel]');
-     const scopes = rowText ? [...panel.querySelectorAll('tr')].filter((row) => row.textContent.includes(rowText)) : [panel];
-     const button = scopes.flatMap((scope) => [...scope.querySelectorAll('button')]).find((b) => b.textContent === label && !b.disabled);
-     button?.click();
-     return Boolean(button);`,
+     if (!panel) return false;
+     const distance = (button) => {
+       let depth = 0;
+       for (let e = button; e && panel.contains(e); e = e.parentElement, depth++) if (!near || e.textContent.includes(near)) return depth;
+       return Infinity;
+     };
+     const [best] = [...panel.querySelectorAll('button')]
+       .filter((b) => b.textContent === label && !b.disabled)
+       .map((b) => [distance(b), b])
+       .filter(([d]) => d !== Infinity)
+       .sort((a, b) => a[0] - b[0]);
+     best?.[1].click();
+     return Boolean(best);`,
     label,
-    rowText ?? null,
+    near ?? null,
   );
 }

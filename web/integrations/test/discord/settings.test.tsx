@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { Suspense } from "solid-js";
 import { Dynamic, render } from "solid-js/web";
 import { WebSocket as NodeWebSocket } from "ws";
@@ -16,6 +16,9 @@ const person = { id: "333", username: "person" };
 
 let discord: DiscordStandin;
 let dispose = () => {};
+
+// The panel is loaded lazily; on a busy machine its first load alone can take longer than a wait below.
+beforeAll(() => import("../../src/discord/Settings"), 120_000);
 
 beforeEach(async () => {
   discord = await startDiscord();
