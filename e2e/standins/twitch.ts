@@ -1,8 +1,9 @@
 // Twitch's Helix API (under "/helix") and its chat, IRC over WebSocket (at "/", as the chat
 // client always asks for "/"), on one server. Users are known by their access tokens; an
 // unknown token gets Helix's 401, or the chat server's refused login.
+import type { ServerResponse } from "node:http";
 import type { WebSocket } from "ws";
-import { header, sendEmpty, sendJson, startHttpStandin, type HttpStandin } from "./http";
+import { header, sendEmpty, sendJson, startHttpStandin, type HttpStandin, type LoggedRequest } from "./http";
 import { serveWebSockets } from "./webSocket";
 
 export interface TwitchUserRecord {
@@ -20,6 +21,9 @@ export interface ChatConnection {
   closed: boolean;
 }
 
+/** A Helix route another stand-in adds (`path` is below "/helix"); answers true when it replied. */
+export type HelixRoute = (request: LoggedRequest, response: ServerResponse, user: TwitchUserRecord, path: string) => boolean;
+
 export interface TwitchStandin extends HttpStandin {
   /** Access token to the user it stands for, for Helix and chat alike. */
   tokens: Map<string, TwitchUserRecord>;
@@ -29,6 +33,8 @@ export interface TwitchStandin extends HttpStandin {
   forbidden: Map<string, string>;
   /** Client-Id every Helix request must carry. */
   clientId: string;
+  /** Further Helix routes, tried after the token checks. */
+  helixRoutes: HelixRoute[];
   chat: {
     connections: ChatConnection[];
     /** Sends a PRIVMSG from another user to every connection sitting in the channel. */
@@ -80,6 +86,7 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
     const refusal = self.forbidden.get(token);
     if (refusal !== undefined) return sendJson(response, 403, { error: "Forbidden", status: 403, message: refusal });
     const path = request.path.slice("/helix".length);
+    if (self.helixRoutes.some((extra) => extra(request, response, me, path))) return;
     if (request.method === "GET" && path === "/users") {
       const ids = request.query.getAll("id");
       const logins = request.query.getAll("login");
@@ -141,6 +148,7 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
     acceptToken: () => undefined,
     forbidden: new Map<string, string>(),
     clientId,
+    helixRoutes: [] as HelixRoute[],
     chat: {
       connections: [] as ChatConnection[],
       say(channel: string, from: TwitchUserRecord, text: string, tags?: Record<string, string>) {

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshFolders, saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { printedTexts, printOutputOpen, projectText, reloadOverStorage, startWithProject, type NodeSpec } from "../lib/storedProject";
-import { clickPanelButton, openConnectionsTab, panelText } from "../lib/connections";
+import { clickPanelButton, openSettingsPanel, panelText } from "../lib/settingsPanel";
 import { until } from "../lib/until";
 import { discordEndpoints, startDiscord, type DiscordStandin, type GatewayConnection } from "../standins/discord";
 import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../standins/endpointsFile";
@@ -160,11 +160,11 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
 
   it("the panel's Connect ends with the failure of a gateway that closes before Hello; Log Out closes the socket", async () => {
     await startWithProject(app, "Panel", onMessage("Panel", []), storedSettings({ bots: { [bot.id]: { token: botToken } }, users: [] }));
-    await openConnectionsTab(app, "Discord");
+    await openSettingsPanel(app, "Discord");
     await until(() => panelText(app), (t) => t.includes("Relay Bot") && t.includes("Gateway Disconnected"), "the stored bot in the panel", 30_000);
     discord.gateway.closeBeforeHello = true;
     try {
-      await until(() => clickPanelButton(app, "Connect"), Boolean, "the Connect button");
+      await clickPanelButton(app, "Connect");
       const shown = await until(() => panelText(app), (t) => t.includes("closed before the bot could identify"), "the failure", 30_000);
       expect(shown).toMatch(/Gateway Disconnected \(The gateway closed before the bot could identify\)\s*Connect/);
       await saveScreenshot(app.session, "discord-panel-failed");
@@ -173,11 +173,11 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
     }
 
     const before = discord.gateway.connections.length;
-    await until(() => clickPanelButton(app, "Connect"), Boolean, "the Connect button again");
+    await clickPanelButton(app, "Connect");
     const connection = await identified(before);
     await until(() => panelText(app), (t) => t.includes("Gateway Connected"), "the connected gateway", 30_000);
     await saveScreenshot(app.session, "discord-panel");
-    await until(() => clickPanelButton(app, "Log Out"), Boolean, "the Log Out button");
+    await clickPanelButton(app, "Log Out");
     await until(async () => connection.closed, Boolean, "the closed gateway socket");
     await until(() => panelText(app), (t) => !t.includes("Relay Bot"), "the bot gone from the panel");
     expect(await app.session.execute("return localStorage.getItem('packages.discord')")).toBe(JSON.stringify({ bots: {}, users: [] }));

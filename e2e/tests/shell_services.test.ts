@@ -2,13 +2,31 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chmodSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { freshFolders, saveScreenshot, startApp, type AppFolders, type RunningApp } from "../lib/app";
-import { registerFakeBrowser } from "../lib/fakeBrowser";
 import { moduleCall, pluginCall } from "../lib/page";
 import { PageRejection } from "../lib/webdriver";
 
 let folders: AppFolders;
 let app: RunningApp;
 let openedLog: string;
+
+// A stand-in for the system browser, registered as the default handler of http(s),
+// mailto: and tel: through XDG mimeapps in the test's own folders.
+function registerFakeBrowser(f: AppFolders): string {
+  const log = join(f.root, "opened.txt");
+  const script = join(f.root, "fake-browser.sh");
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  chmodSync(script, 0o755);
+  mkdirSync(join(f.data, "applications"), { recursive: true });
+  writeFileSync(
+    join(f.data, "applications", "fake-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\n`,
+  );
+  const handlers = ["http", "https", "mailto", "tel", "file", "ftp"]
+    .map((s) => `x-scheme-handler/${s}=fake-browser.desktop`)
+    .join("\n");
+  writeFileSync(join(f.config, "mimeapps.list"), `[Default Applications]\n${handlers}\n`);
+  return log;
+}
 
 async function call(module: string, message: Record<string, unknown>): Promise<unknown> {
   return app.session.evaluate(moduleCall, module, message);

@@ -1,9 +1,8 @@
-import { existsSync, readFileSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshFolders, saveScreenshot, startApp, type RunningApp } from "../lib/app";
-import { clickPanelButton, openConnectionsTab, panelText } from "../lib/connections";
-import { registerFakeBrowser } from "../lib/fakeBrowser";
+import { installFakeBrowser, type FakeBrowser } from "../lib/fakeBrowser";
 import { centerOf, clickAt, keys, pressKey } from "../lib/input";
+import { clickPanelButton, clickPanelButtonNear, openSettingsPanel, panelText } from "../lib/settingsPanel";
 import { printedTexts, printOutputOpen, projectText, reloadOverStorage, startWithProject, type NodeSpec } from "../lib/storedProject";
 import { until } from "../lib/until";
 import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../standins/endpointsFile";
@@ -20,7 +19,7 @@ const suspended = "The account is suspended";
 let twitch: TwitchStandin;
 let service: WebServiceStandin;
 let app: RunningApp;
-let openedLog: string;
+let browser: FakeBrowser;
 
 beforeAll(async () => {
   if (!endpointsHookBuilt) return;
@@ -30,8 +29,8 @@ beforeAll(async () => {
   // Whatever token the web service refreshes the account to stands for it.
   twitch.acceptToken = (token) => (token.startsWith(`twitch-${me.id}-refreshed-`) ? me : undefined);
   const folders = freshFolders();
-  openedLog = registerFakeBrowser(folders);
-  app = await startApp({ folders, env: endpointsEnv(folders, { ...twitchEndpoints(twitch), [webServiceBase]: service.origin }) });
+  browser = installFakeBrowser(folders);
+  app = await startApp({ folders, env: { ...endpointsEnv(folders, { ...twitchEndpoints(twitch), [webServiceBase]: service.origin }), ...browser.env } });
 });
 
 afterAll(async () => {
@@ -139,32 +138,31 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat in the running app (needs a ho
     twitch.tokens.set("banned-token", banned);
     twitch.forbidden.set("banned-token", suspended);
     await startWithProject(app, "Panel", chatProject("Panel", 1), signedInStorage(service));
-    await openConnectionsTab(app, "Twitch Events");
+    await openSettingsPanel(app, "Twitch Events");
     await until(() => panelText(app), (t) => t.includes("Streamer") && t.includes("Banned"), "the Twitch credentials", 30_000);
     expect(await stored()).toBeNull();
 
     const refreshes = service.refreshes.length;
-    await until(() => clickPanelButton(app, "Enable", "Streamer"), Boolean, "Streamer's Enable");
+    await clickPanelButton(app, "Enable", "Streamer");
     await until(() => panelText(app), (t) => t.includes("EventSub Disconnected") && t.includes("Chat Disconnected"), "the account's lines", 30_000);
     expect(service.refreshes.slice(refreshes)).toEqual([`twitch:${me.id}`]);
     expect(JSON.parse((await stored())!)).toEqual({ [me.id]: {} });
 
-    await until(() => clickPanelButton(app, "Enable", "Banned"), Boolean, "Banned's Enable");
+    await clickPanelButton(app, "Enable", "Banned");
     await until(() => panelText(app), (t) => t.includes(suspended), "the refused account's failure", 30_000);
 
     const from = twitch.chat.connections.length;
-    await until(() => clickPanelButton(app, "Connect", "Chat Disconnected"), Boolean, "the chat's Connect");
+    await clickPanelButtonNear(app, "Connect", "Chat Disconnected");
     await until(() => panelText(app), (t) => t.includes("Chat Connected"), "the connected chat", 30_000);
     expect(liveConnection(from)).toBeDefined();
     expect(JSON.parse((await stored())!)).toEqual({ [me.id]: { chat: true } });
     await saveScreenshot(app.session, "twitch-panel");
-    await until(() => clickPanelButton(app, "Disconnect", "Chat Connected"), Boolean, "the chat's Disconnect");
+    await clickPanelButtonNear(app, "Disconnect", "Chat Connected");
     await until(() => panelText(app), (t) => t.includes("Chat Disconnected"), "the disconnected chat", 30_000);
     expect(JSON.parse((await stored())!)).toEqual({ [me.id]: { chat: false } });
 
-    await until(() => clickPanelButton(app, "adding credentials"), Boolean, "the credentials link");
-    await until(async () => existsSync(openedLog) && readFileSync(openedLog, "utf8").includes("/credentials"), Boolean, "the opened credentials page");
-    expect(readFileSync(openedLog, "utf8").trim().split("\n")).toEqual([`${service.origin}/credentials`]);
+    await clickPanelButton(app, "adding credentials");
+    expect(await until(async () => browser.opened(), (opened) => opened.length > 0, "the opened credentials page")).toEqual([`${service.origin}/credentials`]);
   });
 
   it("a corrupt stored record starts with nothing enabled", async () => {

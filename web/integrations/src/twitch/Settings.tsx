@@ -18,15 +18,15 @@ function Failure(props: { text: string | undefined }) {
   );
 }
 
-/** "EventSub Connected" / "EventSub Disconnected" with the button that changes it. */
+/** "EventSub Connected" / "EventSub Disconnected" (with why a session ended) and the button that changes it. */
 function EventSubLine(props: { ctx: TwitchContext; account: TwitchAccount; failures: ActionFailures }) {
   const id = () => props.account.data.id;
   const connected = () => props.ctx.eventSub.sockets.has(id());
-  const setFlags = (eventsub: boolean) => props.ctx.persisted[1](id(), { eventsub });
+  const reason = () => props.failures.failure(`eventsub:${id()}`) ?? props.ctx.eventSub.status(id()).reason;
   return (
     <div class="flex flex-row items-center gap-2 text-sm">
       <span>
-        EventSub <ConnectionStateLabel state={connected() ? "connected" : "disconnected"} reason={props.failures.failure(`eventsub:${id()}`)} />
+        EventSub <ConnectionStateLabel state={connected() ? "connected" : "disconnected"} reason={reason()} />
       </span>
       <Show
         when={connected()}
@@ -35,25 +35,13 @@ function EventSubLine(props: { ctx: TwitchContext; account: TwitchAccount; failu
             size="sm"
             variant="outline"
             loadingChildren="Connecting..."
-            onClick={() =>
-              props.failures.attempt(`eventsub:${id()}`, () => {
-                setFlags(true);
-                return props.ctx.eventSub.connectSocket(id());
-              })
-            }
+            onClick={() => props.failures.attempt(`eventsub:${id()}`, () => props.ctx.eventSub.enable(id()))}
           >
             Connect
           </AsyncButton>
         }
       >
-        <UiButton
-          size="sm"
-          variant="outline"
-          onClick={() => {
-            props.ctx.eventSub.disconnectSocket(id());
-            setFlags(false);
-          }}
-        >
+        <UiButton size="sm" variant="outline" onClick={() => props.ctx.eventSub.disable(id())}>
           Disconnect
         </UiButton>
       </Show>

@@ -106,16 +106,15 @@ describe("the Twitch Events panel", () => {
     await panel.waitFor(() => panel.text().includes("Chat Disconnected"));
     expect(stored()).toEqual({ [me.id]: { chat: false } });
 
-    // The EventSub line follows the socket map and keeps the flag; its socket is another part's.
-    const disconnectSocket = vi.spyOn(panel.pkg.ctx.eventSub, "disconnectSocket");
+    // The EventSub line follows the socket map; its Connect and Disconnect are the EventSub part's own.
+    const enable = vi.spyOn(panel.pkg.ctx.eventSub, "enable").mockResolvedValue();
+    const disable = vi.spyOn(panel.pkg.ctx.eventSub, "disable").mockImplementation((id) => void panel.pkg.ctx.eventSub.sockets.delete(id));
     panel.button("Connect", "EventSub Disconnected")!.click();
-    await panel.waitFor(() => (stored() as Record<string, { eventsub?: boolean }>)[me.id]?.eventsub === true);
-    panel.pkg.ctx.eventSub.sockets.set(me.id, { close: () => panel.pkg.ctx.eventSub.sockets.delete(me.id) } as unknown as WebSocket);
+    expect(enable).toHaveBeenCalledWith(me.id);
+    panel.pkg.ctx.eventSub.sockets.set(me.id, {} as WebSocket);
     await panel.waitFor(() => panel.text().includes("EventSub Connected"));
     panel.button("Disconnect", "EventSub Connected")!.click();
-    expect(disconnectSocket).toHaveBeenCalledWith(me.id);
-    expect(stored()).toEqual({ [me.id]: { chat: false, eventsub: false } });
-
+    expect(disable).toHaveBeenCalledWith(me.id);
     await panel.waitFor(() => panel.text().includes("EventSub Disconnected"));
     [...panel.rowOf("Streamer")!.querySelectorAll("button")].find((b) => b.textContent === "Disable")!.click();
     await panel.waitFor(() => !panel.text().includes("Chat Disconnected"));
