@@ -1,5 +1,6 @@
 import { defineConfig } from "vitest/config";
 import solid from "vite-plugin-solid";
+import { fileURLToPath } from "node:url";
 
 // Under Node, solid-js would resolve to its server build, which has no reactivity.
 // Resolve the browser build everywhere so memos and effects run in tests.
@@ -21,7 +22,15 @@ export default defineConfig({
       },
       {
         extends: true,
-        test: { name: "integrations", root: "web/integrations", environment: "happy-dom", include: ["test/**/*.test.{ts,tsx}"] },
+        test: {
+          name: "integrations",
+          root: "web/integrations",
+          environment: "happy-dom",
+          include: ["test/**/*.test.{ts,tsx}"],
+          // The OBS client takes the global WebSocket, as in the page.
+          server: { deps: { inline: [/obs-websocket-js/] } },
+        },
+        resolve: { alias: { "isomorphic-ws": fileURLToPath(new URL("./node_modules/isomorphic-ws/browser.js", import.meta.url)) } },
       },
       {
         extends: true,

@@ -125,6 +125,7 @@ export { createEventBus, type EventBus } from "./util/eventBus";
 // Execution
 export { ExecutionContext } from "./execution/executionContext";
 export { nodeRan } from "./execution/nodeRan";
+export { reportUnawaitedFailure } from "./execution/report";
 export type { RunContext, VariableScope } from "./execution/runContext";
 
 // Project file

@@ -14,3 +14,4 @@ export {
   type MidiContext,
   type MidiHost,
 } from "./midi";
+export { createObsPackage, createObsContext, type ObsContext, type ObsInstance } from "./obs";
