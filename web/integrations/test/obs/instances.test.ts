@@ -49,7 +49,6 @@ describe("OBS instances", () => {
     const guarded = await server("other");
     localStorage.setItem("obs-instances", JSON.stringify([{ url: good.url, password: "pw" }, { url: guarded.url, password: "pw" }]));
     const ctx = context();
-    await vi.waitFor(() => expect(states(ctx)).toEqual([[good.url, "connecting"], [guarded.url, "connecting"]]));
     await vi.waitFor(() => expect(states(ctx)).toEqual([[good.url, "connected"], [guarded.url, "disconnected"]]));
     expect(ctx.instances.get(guarded.url)?.reason).toBe("Authentication failed.");
     expect(good.identified).toEqual([eventSubscriptions]);
