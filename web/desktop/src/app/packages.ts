@@ -11,6 +11,7 @@ import {
 } from "@kestrolune/engine";
 import { Shell, type RpcClient } from "@kestrolune/bridge";
 import { createGlobalMouseKeyboardPackage, createMidiPackage } from "@kestrolune/integrations";
+import { createObsPackage } from "@kestrolune/integrations";
 import type { WebSocketServerApi } from "./webSocketServerApi";
 
 /** What the factories that need more than the core receive. */
@@ -43,7 +44,7 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "Localstorage", factory: null },
     { name: "Logic", factory: logicPackage },
     { name: "Map", factory: mapPackage },
-    { name: "OBS Websocket", factory: null },
+    { name: "OBS Websocket", factory: () => createObsPackage() },
     { name: "Stream Deck WebSocket", factory: null }, // receives services.webSocketServers
     { name: "Streamlabs", factory: null }, // receives the core
     { name: "Twitch Events", factory: null }, // receives the core

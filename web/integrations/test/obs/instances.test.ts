@@ -2,6 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startObsStandIn, type ObsStandIn } from "../../../../e2e/standins/obs";
 import { createObsContext, type ObsContext } from "../../src/obs";
 import { ObsConnectionClosedError, eventSubscriptions } from "../../src/obs/client";
+import { suggestionFetcher } from "../../src/obs/suggestions";
+import { Some } from "@kestrolune/engine";
 
 // The context against the stand-in server, through the real client library (on ws's client:
 // the test DOM's WebSocket cannot connect here). Retries come after 150 ms instead of 10 s.
@@ -154,5 +156,14 @@ describe("OBS instances", () => {
       expect(error).toBeInstanceOf(ObsConnectionClosedError);
       expect(error).toMatchObject({ code: 4011, reason: "kicked" });
     }
+  });
+
+  it("offers filter kinds from a server that lists them", async () => {
+    const s = await server("pw");
+    s.handle("GetSourceFilterKindList", () => ({ data: { sourceFilterKinds: ["gain_filter", "color_filter"] } }));
+    const ctx = context();
+    await ctx.addInstance(s.url, "pw");
+    const fetch = suggestionFetcher("filter kinds", () => Some(ctx.instances.get(s.url)!.obs!), () => undefined);
+    expect(await fetch()).toEqual(["gain_filter", "color_filter"]);
   });
 });

@@ -1,0 +1,87 @@
+// 1,000 sequential "Get OBS Version" requests made by a graph in the app (a For Loop whose body
+// is the node; the graph prints the time before and after) against the same 1,000 requests from
+// obs-websocket-js's JSON build in Node, both against the same Debian OBS, rounds interleaved.
+// Prints the ratio of the medians (app / Node).
+import OBSWebSocket from "obs-websocket-js/json";
+import { afterAll, beforeAll, it } from "vitest";
+import { startApp, type RunningApp } from "../e2e/lib/app";
+import { startObs, type RealObs } from "../e2e/lib/obs";
+import { printedTexts, printOutputOpen, projectText, startWithProject } from "../e2e/lib/storedProject";
+import { until } from "../e2e/lib/until";
+import { median } from "./stats";
+
+const requests = 1000;
+const rounds = 5;
+let app: RunningApp;
+let obs: RealObs;
+
+beforeAll(async () => {
+  const started = await startObs();
+  if ("unavailable" in started) throw new Error(`OBS cannot run here: ${started.unavailable}`);
+  obs = started;
+  app = await startApp();
+});
+afterAll(async () => {
+  await app?.dispose();
+  await obs?.dispose();
+});
+
+function loopGraph(name: string): string {
+  return projectText(
+    name,
+    [
+      { id: 1, package: "Utils", schema: "Kestrolune Started" },
+      { id: 2, package: "Utils", schema: "Date Now (ms)" },
+      { id: 3, package: "Utils", schema: "Int to String", defaultValues: { int: 0 } },
+      { id: 4, package: "Utils", schema: "Print", defaultValues: { input: "" } },
+      { id: 5, package: "Logic", schema: "For Loop", defaultValues: { numberOfLoops: requests } },
+      { id: 6, package: "OBS Websocket", schema: "Get OBS Version", properties: { instance: 10 } },
+      { id: 7, package: "Utils", schema: "Date Now (ms)" },
+      { id: 8, package: "Utils", schema: "Int to String", defaultValues: { int: 0 } },
+      { id: 9, package: "Utils", schema: "Print", defaultValues: { input: "" } },
+    ],
+    [
+      [1, "exec", 4, "exec"],
+      [2, "time", 3, "int"],
+      [3, "string", 4, "input"],
+      [4, "exec", 5, "exec"],
+      [5, "body", 6, "exec"],
+      [5, "completed", 9, "exec"],
+      [7, "time", 8, "int"],
+      [8, "string", 9, "input"],
+    ],
+    [{ pkg: "OBS Websocket", type: "OBS Instance", id: 10, name: "OBS", sourceId: obs.url }],
+  );
+}
+
+async function appRound(round: number): Promise<number> {
+  const name = `OBS Bench ${round}`;
+  const instances = JSON.stringify([{ url: obs.url, password: obs.password }]);
+  await startWithProject(app, name, loopGraph(name), { ...printOutputOpen, "obs-instances": instances });
+  const printed = await until(() => printedTexts(app), (texts) => texts.length >= 2, "the loop's end", 120_000);
+  // Newest first.
+  return Number(printed[0]) - Number(printed[1]);
+}
+
+async function nodeRound(): Promise<number> {
+  const client = new OBSWebSocket();
+  await client.connect(obs.url, obs.password);
+  const start = performance.now();
+  for (let i = 0; i < requests; i++) await client.call("GetVersion");
+  const elapsed = performance.now() - start;
+  await client.disconnect();
+  return elapsed;
+}
+
+it("Get OBS Version x1000: the app's node against obs-websocket-js in Node", async () => {
+  const inApp: number[] = [];
+  const inNode: number[] = [];
+  for (let round = 0; round < rounds; round++) {
+    inApp.push(await appRound(round));
+    inNode.push(await nodeRound());
+  }
+  const a = median(inApp);
+  const n = median(inNode);
+  console.log(`app: ${inApp.map((t) => t.toFixed(0)).join(", ")} ms; Node: ${inNode.map((t) => t.toFixed(0)).join(", ")} ms`);
+  console.log(`1,000 x Get OBS Version: app ${a.toFixed(0)} ms, Node ${n.toFixed(0)} ms, ratio ${(a / n).toFixed(2)}`);
+});
