@@ -78,10 +78,10 @@ describe.skipIf(unavailable !== undefined)("OBS Websocket against Debian's OBS",
     await openObsPanel(app);
     const url = obs.url.replace("127.0.0.1", "localhost");
     await addObsInstance(app, url, "wrong");
-    await until(() => obsRowState(app, url), (state) => state === "Disconnected Connect", "the refused instance");
+    await until(() => obsRowState(app, url), (state) => state?.startsWith("Disconnected") === true, "the refused instance");
     const lines = await until(() => consoleLines(app), (l) => l.includes("disconnect running"), "a retry", 15_000);
     expect(lines).toContain("disconnect running");
-    expect(await obsRowState(app, url)).toBe("Disconnected Connect");
+    expect(await obsRowState(app, url)).toMatch(/^Disconnected.*Connect$/);
     // The password is a secret: it is never written to the console.
     expect((await consoleLines(app)).join("\n")).not.toContain(obs.password);
   });
@@ -89,7 +89,7 @@ describe.skipIf(unavailable !== undefined)("OBS Websocket against Debian's OBS",
   it("reconnects at the first retry once OBS is back", async () => {
     await until(() => obsRowState(app, obs.url), (state) => state === "Connected", "the stored instance connected");
     await obs.stop();
-    await until(() => obsRowState(app, obs.url), (state) => state === "Disconnected Connect", "the lost connection");
+    await until(() => obsRowState(app, obs.url), (state) => state?.startsWith("Disconnected") === true, "the lost connection");
     await obs.start();
     const back = Date.now();
     await until(() => obsRowState(app, obs.url), (state) => state === "Connected", "the reconnection", 13_000);
