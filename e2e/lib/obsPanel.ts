@@ -4,14 +4,18 @@ import { until } from "./until";
 
 /** Opens the Connections dialog on the OBS Websocket tab. */
 export async function openObsPanel(app: RunningApp): Promise<void> {
-  await app.session.execute("if (!document.querySelector('[role=tabpanel]')) document.querySelector('[title=\"Connections\"]').click()");
+  // The editor may still be mounting: the dialog's button comes with it.
   await until(
     () =>
       app.session.execute<boolean>(
-        "const tab = [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === 'OBS Websocket'); tab?.click(); return tab?.getAttribute('aria-selected') === 'true' && !!document.querySelector('[role=tabpanel] form')",
+        `if (!document.querySelector('[role=tabpanel]')) document.querySelector('[title="Connections"]')?.click();
+         const tab = [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === 'OBS Websocket');
+         tab?.click();
+         return tab?.getAttribute('aria-selected') === 'true' && !!document.querySelector('[role=tabpanel] form');`,
       ),
     (shown) => shown,
     "the OBS Websocket panel",
+    20_000,
   );
 }
 
