@@ -1,5 +1,5 @@
 // 1,000 sequential "Get OBS Version" requests made by a graph in the app (a For Loop whose body
-// is the node; the graph prints the time before and after) against the same 1,000 requests from
+// runs the node; the graph prints the time before and after) against the same 1,000 requests from
 // obs-websocket-js's JSON build in Node, both against the same Debian OBS, rounds interleaved.
 // Prints the ratio of the medians (app / Node).
 import OBSWebSocket from "obs-websocket-js/json";
@@ -39,13 +39,16 @@ function loopGraph(name: string): string {
       { id: 7, package: "Utils", schema: "Date Now (ms)" },
       { id: 8, package: "Utils", schema: "Int to String", defaultValues: { int: 0 } },
       { id: 9, package: "Utils", schema: "Print", defaultValues: { input: "" } },
+      { id: 11, package: "Utils", schema: "Break Scope" },
     ],
     [
       [1, "exec", 4, "exec"],
       [2, "time", 3, "int"],
       [3, "string", 4, "input"],
       [4, "exec", 5, "exec"],
-      [5, "body", 6, "exec"],
+      // The loop's body scope reaches the node through a Break Scope.
+      [5, "body", 11, ""],
+      [11, "", 6, "exec"],
       [5, "completed", 9, "exec"],
       [7, "time", 8, "int"],
       [8, "string", 9, "input"],
