@@ -1,7 +1,7 @@
 // Local WebSocket servers and the OAuth sign-in listener in the real application, driven
 // from the page's RPC client; a `ws` client and a fake default browser play the outside.
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { createConnection } from "node:net";
+import { createConnection, createServer, type AddressInfo } from "node:net";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
@@ -104,6 +104,37 @@ describe("local WebSocket server", () => {
     await closed;
     await until(() => listening(port), (up) => !up, "the port to be released");
     expect(await items("ws")).toHaveLength(2);
+  });
+});
+
+describe("failures the page is told about", () => {
+  it("a port in use fails with the system's message, without the source location", async () => {
+    const taken = createServer();
+    await new Promise<void>((ok) => taken.listen(0, "127.0.0.1", ok));
+    const port = (taken.address() as AddressInfo).port;
+    try {
+      // The client does not surface a subscription's start failure; the raw reply carries it.
+      await app.session.evaluate(
+        `async (port) => {
+          window.__replies = [];
+          const events = window.__rpc.shellTransportEvents;
+          await events.listen("plugin:vexa:transport:resp", (reply) => window.__replies.push(reply));
+          await events.emitTo("main", "plugin:vexa:transport",
+            { id: "bind-taken", method: "subscription", params: { path: "websocket.server", input: port } });
+        }`,
+        port,
+      );
+      const replies = await until(
+        () => app.session.execute<{ id: unknown; result: { type: string; data: { message: string } } }[]>("return window.__replies"),
+        (r) => r.some((reply) => reply.id === "bind-taken"),
+        "the failure reply",
+      );
+      const reply = replies.find((r) => r.id === "bind-taken")!;
+      expect(reply.result.type).toBe("error");
+      expect(reply.result.data.message).toBe(`Failed to bind 127.0.0.1:${port}: Address already in use`);
+    } finally {
+      await new Promise((ok) => taken.close(ok));
+    }
   });
 });
 

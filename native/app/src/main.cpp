@@ -1,6 +1,7 @@
 // The host program: builds the start-up runtime, assembles the shell from its plugins, the
 // setup hook and the invoke handler, and runs it. Nothing here reads the command line, the
 // environment or a configuration file.
+#include "descriptor_limit.hpp"
 #include "invoke_dispatcher.hpp"
 #include "shell_context.hpp"
 #include "startup_runtime.hpp"
@@ -82,6 +83,7 @@ void setup_app(const kestrolune::shell::AppHandle& app, const kestrolune::rpc::C
 }  // namespace
 
 int main() {
+  kestrolune::app::raise_descriptor_limit();
   std::unique_ptr<kestrolune::app::StartupRuntime> runtime;
   try {
     runtime = std::make_unique<kestrolune::app::StartupRuntime>();

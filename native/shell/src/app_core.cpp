@@ -6,6 +6,7 @@
 #include "open_pattern.hpp"
 #include "modules/builtin_modules.hpp"
 #include "page_runtime.hpp"
+#include "private_directory.hpp"
 #include "updater/updater.hpp"
 #include "kestrolune/shell/test_hooks.hpp"
 
@@ -496,8 +497,7 @@ bool AppCore::open_url(const std::string& url) {
 
 std::filesystem::path AppCore::app_data_dir() const {
   auto dir = backend_->user_data_dir() / config_.identifier;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  make_private_directory(dir);
   return dir;
 }
 

@@ -5,10 +5,21 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/system/system_error.hpp>
 
 namespace kestrolune::rpc {
 
 namespace asio = boost::asio;
+
+namespace {
+
+// The text the page sees: Boost's system errors append their source location to what().
+std::string error_text(const std::exception& error) {
+  if (const auto* system = dynamic_cast<const boost::system::system_error*>(&error)) return system->code().message();
+  return error.what();
+}
+
+}  // namespace
 
 std::shared_ptr<BridgeCore> BridgeCore::create(std::shared_ptr<const Router> router, ContextFunction context,
                                                asio::any_io_executor executor, Replier replier) {
@@ -117,7 +128,7 @@ asio::awaitable<void> BridgeCore::run_request(std::shared_ptr<BridgeCore> self, 
       } catch (const ProcedureError& error) {
         answer = error_reply(request.id, error);
       } catch (const std::exception& error) {
-        answer = error_reply(request.id, ErrorCode::InternalServerError, error.what());
+        answer = error_reply(request.id, ErrorCode::InternalServerError, error_text(error));
       }
       reply(std::move(answer));
       co_return;
@@ -174,7 +185,7 @@ void BridgeCore::start_subscription(const std::string& window, const std::shared
     } catch (const ProcedureError& error) {
       state->fail(error);
     } catch (const std::exception& error) {
-      state->fail(ProcedureError(ErrorCode::InternalServerError, error.what()));
+      state->fail(ProcedureError(ErrorCode::InternalServerError, error_text(error)));
     }
   });
 }
