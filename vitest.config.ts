@@ -22,15 +22,21 @@ export default defineConfig({
       },
       {
         extends: true,
+        // Stand-in servers run in the test process: "ws" must be its Node build, not the browser
+        // stub; the OBS client takes the global WebSocket, as in the page.
+        resolve: {
+          alias: [
+            { find: /^ws$/, replacement: fileURLToPath(new URL("./node_modules/ws/wrapper.mjs", import.meta.url)) },
+            { find: /^isomorphic-ws$/, replacement: fileURLToPath(new URL("./node_modules/isomorphic-ws/browser.js", import.meta.url)) },
+          ],
+        },
         test: {
           name: "integrations",
           root: "web/integrations",
           environment: "happy-dom",
           include: ["test/**/*.test.{ts,tsx}"],
-          // The OBS client takes the global WebSocket, as in the page.
           server: { deps: { inline: [/obs-websocket-js/] } },
         },
-        resolve: { alias: { "isomorphic-ws": fileURLToPath(new URL("./node_modules/isomorphic-ws/browser.js", import.meta.url)) } },
       },
       {
         extends: true,

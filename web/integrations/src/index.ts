@@ -14,4 +14,8 @@ export {
   type MidiContext,
   type MidiHost,
 } from "./midi";
+export { createDiscordPackage, type Bot, type DiscordAccount, type DiscordContext } from "./discord";
+export { lazyOnce } from "./shared/lazyOnce";
+export type { Account } from "./shared/account";
+export { createTwitchPackage, type TwitchContext } from "./twitch";
 export { createObsPackage, createObsContext, type ObsContext, type ObsInstance } from "./obs";
