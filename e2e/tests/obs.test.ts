@@ -95,4 +95,45 @@ describe.skipIf(unavailable !== undefined)("OBS Websocket against Debian's OBS",
     await until(() => obsRowState(app, obs.url), (state) => state === "Connected", "the reconnection", 13_000);
     expect(Date.now() - back).toBeLessThan(12_000);
   });
+
+  it("fires Scene Created for scenes made in OBS and Connection Opened on each connect, also after OBS restarts", async () => {
+    const eventGraph = projectText(
+      "OBS Events",
+      [
+        { id: 1, package: "OBS Websocket", schema: "Scene Created", properties: { instance: 10 } },
+        { id: 2, package: "Utils", schema: "Print", defaultValues: { input: "" } },
+        { id: 3, package: "OBS Websocket", schema: "Connection Opened", properties: { instance: 10 } },
+        { id: 4, package: "Utils", schema: "Print", defaultValues: { input: "opened" } },
+        { id: 5, package: "Utils", schema: "Kestrolune Started" },
+        { id: 6, package: "OBS Websocket", schema: "Create Scene", properties: { instance: 10 }, defaultValues: { sceneName: "From Graph" } },
+        { id: 7, package: "OBS Websocket", schema: "Stop Stream", properties: { instance: 10 } },
+      ],
+      [
+        [1, "exec", 2, "exec"],
+        [1, "sceneName", 2, "input"],
+        [3, "exec", 4, "exec"],
+        [5, "exec", 6, "exec"],
+        [6, "exec", 7, "exec"],
+      ],
+      [{ pkg: "OBS Websocket", type: "OBS Instance", id: 10, name: "OBS", sourceId: obs.url }],
+    );
+    const instances = JSON.stringify([{ url: obs.url, password: obs.password }]);
+    await startWithProject(app, "OBS Events", eventGraph, { ...printOutputOpen, "obs-instances": instances });
+    await captureConsole(app);
+    const count = (texts: string[], text: string) => texts.filter((t) => t === text).length;
+    await until(() => printedTexts(app), (texts) => texts.includes("From Graph") && count(texts, "opened") === 1, "the new scene and the opening", 20_000);
+    // "Stop Stream" goes on at once; OBS's refusal (no stream runs) reaches the console.
+    const lines = await until(() => consoleLines(app), (l) => l.some((line) => line.includes("StopStream (code 501")), "Stop Stream's refusal", 10_000);
+    expect(lines.filter((line) => line.includes("StopStream"))).toHaveLength(1);
+
+    await obs.stop();
+    await obs.start();
+    await until(() => printedTexts(app), (texts) => count(texts, "opened") === 2, "the second opening", 15_000);
+    const client = new OBSWebSocket();
+    await client.connect(obs.url, obs.password);
+    await client.call("CreateScene", { sceneName: "After Restart" });
+    await client.disconnect();
+    await until(() => printedTexts(app), (texts) => texts.includes("After Restart"), "the scene made after the restart");
+  });
 });
+

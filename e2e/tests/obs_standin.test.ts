@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startApp, type RunningApp } from "../lib/app";
 import { addObsInstance, clickObsRowButton, obsRowState, openObsPanel } from "../lib/obsPanel";
+import { projectText, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
 import { startObsStandIn, type ObsStandIn } from "../standins/obs";
 
@@ -51,4 +52,26 @@ describe("OBS connections of the running app", () => {
     expect(server.accepted()).toBe(accepted);
     expect(await app.session.execute<string | null>("return localStorage.getItem('obs-instances')")).toBe("[]");
   });
+
+  it("subscribes to volume meters only while a meters node exists", async () => {
+    const instances = JSON.stringify([{ url: server.url, password: "secret" }]);
+    const meters = projectText("Meters", [{ id: 1, package: "OBS Websocket", schema: "Input Volume Meters", properties: { instance: 10 } }], [], [
+      { pkg: "OBS Websocket", type: "OBS Instance", id: 10, name: "OBS", sourceId: server.url },
+    ]);
+    await startWithProject(app, "Meters", meters, { "obs-instances": instances });
+    await until(async () => server.reidentified, (masks) => masks.length === 1, "the re-identify");
+    expect(server.reidentified).toEqual([985087]);
+    expect(server.identified.at(-1)).toBe(919551);
+
+    const plain = projectText("Plain", [{ id: 1, package: "OBS Websocket", schema: "Get OBS Version", properties: { instance: 10 } }], [], [
+      { pkg: "OBS Websocket", type: "OBS Instance", id: 10, name: "OBS", sourceId: server.url },
+    ]);
+    const identifies = server.identified.length;
+    await startWithProject(app, "Plain", plain, { "obs-instances": instances });
+    await until(async () => server.identified.length, (n) => n > identifies, "the new page's connection");
+    await sleep(1000);
+    expect(server.identified.at(-1)).toBe(919551);
+    expect(server.reidentified).toEqual([985087]);
+  });
 });
+

@@ -1,5 +1,6 @@
-// Records what Debian's OBS answers to the request of every OBS request node, for the package's
-// table tests (web/integrations/test/obs/recordedReplies.json). Run by hand:
+// Records what Debian's OBS answers to the request of every OBS request node, and the first event
+// of each kind the event nodes listen to, for the package's table tests
+// (web/integrations/test/obs/recordedReplies.json and recordedEvents.json). Run by hand:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" npx vitest run --config e2e/tools/vitest.config.ts
 // Steps run in order against one fresh OBS; a step with a node name is recorded under it
 // (its request data and the response data, or the failed status), the others only set OBS up.
@@ -159,13 +160,69 @@ export type Recorded = {
   requestData?: Record<string, unknown>;
 } & ({ responseData: Record<string, unknown> } | { requestStatus: { code: number; comment: string } });
 
-it("records OBS's replies", async () => {
+const eventTypes = [
+  "ExitStarted",
+  "VendorEvent",
+  "CurrentSceneCollectionChanging",
+  "CurrentSceneCollectionChanged",
+  "SceneCollectionListChanged",
+  "CurrentProfileChanging",
+  "CurrentProfileChanged",
+  "ProfileListChanged",
+  "SceneCreated",
+  "SceneRemoved",
+  "SceneNameChanged",
+  "CurrentProgramSceneChanged",
+  "CurrentPreviewSceneChanged",
+  "SceneListChanged",
+  "InputCreated",
+  "InputRemoved",
+  "InputNameChanged",
+  "InputActiveStateChanged",
+  "InputShowStateChanged",
+  "InputMuteStateChanged",
+  "InputVolumeChanged",
+  "InputAudioBalanceChanged",
+  "InputAudioSyncOffsetChanged",
+  "InputAudioTracksChanged",
+  "InputAudioMonitorTypeChanged",
+  "InputVolumeMeters",
+  "CurrentSceneTransitionChanged",
+  "CurrentSceneTransitionDurationChanged",
+  "SceneTransitionStarted",
+  "SceneTransitionEnded",
+  "SceneTransitionVideoEnded",
+  "SourceFilterRemoved",
+  "SourceFilterNameChanged",
+  "SourceFilterEnableStateChanged",
+  "SceneItemCreated",
+  "SceneItemRemoved",
+  "SceneItemEnableStateChanged",
+  "SceneItemLockStateChanged",
+  "SceneItemSelected",
+  "SceneItemTransformChanged",
+  "StreamStateChanged",
+  "RecordStateChanged",
+  "ReplayBufferStateChanged",
+  "VirtualcamStateChanged",
+  "ReplayBufferSaved",
+  "MediaInputPlaybackStarted",
+  "MediaInputPlaybackEnded",
+  "MediaInputActionTriggered",
+  "StudioModeStateChanged",
+];
+
+it("records OBS's replies and events", async () => {
   const obs = await startObs();
   if ("unavailable" in obs) throw new Error(obs.unavailable);
   const client = new OBSWebSocket();
   const recorded: Record<string, Recorded> = {};
+  const events: Record<string, unknown> = {};
+  const on = client.on.bind(client) as (event: string, handler: (data: unknown) => void) => void;
+  for (const eventType of eventTypes) on(eventType, (data) => void (events[eventType] ??= data ?? null));
   try {
-    await client.connect(obs.url, obs.password);
+    // Every category and every high-volume event.
+    await client.connect(obs.url, obs.password, { eventSubscriptions: 919551 | 65536 });
     const call = client.call.bind(client) as (type: string, data?: Record<string, unknown>) => Promise<Record<string, unknown> | undefined>;
     for (const [node, requestType, requestData] of steps) {
       let entry: Recorded;
@@ -179,10 +236,14 @@ it("records OBS's replies", async () => {
       // Outputs start and stop on OBS's own time.
       if (/Start|Stop|Toggle|Pause|Resume/.test(requestType)) await new Promise((r) => setTimeout(r, 1500));
     }
+    // Stopping OBS while connected gives its ExitStarted.
+    await obs.stop();
   } finally {
     await client.disconnect().catch(() => undefined);
     await obs.dispose();
   }
   expect(Object.keys(recorded).length).toBe(121);
-  writeFileSync(join(__dirname, "../../web/integrations/test/obs/recordedReplies.json"), JSON.stringify(recorded, null, 1) + "\n");
+  const fixtures = join(__dirname, "../../web/integrations/test/obs");
+  writeFileSync(join(fixtures, "recordedReplies.json"), JSON.stringify(recorded, null, 1) + "\n");
+  writeFileSync(join(fixtures, "recordedEvents.json"), JSON.stringify(events, null, 1) + "\n");
 });

@@ -3,11 +3,19 @@
 import { createResourceType, Package } from "@kestrolune/engine";
 import { createRoot } from "solid-js";
 import { createObsContext, type ObsContext, type ObsContextOptions, type ObsInstance } from "./instances";
+import { createEventNodes } from "./eventNode";
+import { eventDefinitions } from "./events";
 import { createRequestNodes } from "./requestNode";
+import { filterRequests } from "./requests/filters";
 import { generalRequests } from "./requests/general";
 import { inputRequests } from "./requests/inputs";
+import { mediaRequests } from "./requests/media";
+import { outputRequests } from "./requests/outputs";
+import { sceneItemRequests } from "./requests/sceneItems";
 import { sceneRequests } from "./requests/scenes";
+import { transitionRequests } from "./requests/transitions";
 import { registerObsTypes } from "./types";
+import { createMeterSubscriptions } from "./volumeMeters";
 
 export function createObsPackage(options: ObsContextOptions = {}): Package<ObsContext> {
   // The package lives as long as the page: its resource memo gets a root of its own.
@@ -22,7 +30,17 @@ function buildPackage(ctx: ObsContext): Package<ObsContext> {
   });
 
   const obsTypes = registerObsTypes(pkg);
-  createRequestNodes(pkg, instanceResource, [...generalRequests, ...sceneRequests, ...inputRequests(obsTypes)]);
+  createEventNodes(pkg, instanceResource, createMeterSubscriptions(), eventDefinitions(obsTypes));
+  createRequestNodes(pkg, instanceResource, [
+    ...generalRequests,
+    ...sceneRequests,
+    ...inputRequests(obsTypes),
+    ...transitionRequests(obsTypes),
+    ...filterRequests(obsTypes),
+    ...sceneItemRequests(obsTypes),
+    ...outputRequests,
+    ...mediaRequests,
+  ]);
   pkg.registerResourceType(instanceResource);
   return pkg;
 }

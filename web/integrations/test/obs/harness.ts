@@ -1,6 +1,6 @@
 // A project with the OBS package whose one instance is connected to a scripted client: each
 // request is answered by `reply`, and the client records what it was sent.
-import { Core, ExecutionContext, type DataOutput, type Graph, type Node, type Package } from "@kestrolune/engine";
+import { Core, ExecutionContext, Package, type DataOutput, type Graph, type Node } from "@kestrolune/engine";
 import { ObsRequestError, type BatchRequest, type BatchResult, type ObsSocket, type RequestData } from "../../src/obs/client";
 import { createObsPackage, type ObsContext } from "../../src/obs";
 
@@ -64,7 +64,10 @@ export interface ObsProject {
   clients: ScriptedClient[];
   /** The latest client. */
   client(): ScriptedClient;
-  place(schema: string): Node;
+  /** Places a node of the OBS package, or of the "Probe" package whose "Count" nodes count their runs. */
+  place(schema: string, pkg?: "Probe"): Node;
+  /** Runs of "Count" nodes so far. */
+  counted(): number;
   /** Runs the node on its own; resolves with its outputs by id once its run has completed. */
   run(node: Node, inputs?: Record<string, unknown>): Promise<Record<string, unknown>>;
 }
@@ -82,6 +85,10 @@ export async function obsProject(options: { connect?: boolean } = {}): Promise<O
       },
     }),
   );
+  let counted = 0;
+  const probe = core.registerPackage(() =>
+    new Package({ name: "Probe" }).createSchema({ name: "Count", type: "exec", createIO: () => undefined, run: () => void counted++ }),
+  );
   if (options.connect !== false) await obs.ctx.addInstance(instanceUrl);
   const [resource] = obs.resources;
   core.project.createResource({ type: resource!, name: "OBS" });
@@ -92,7 +99,8 @@ export async function obsProject(options: { connect?: boolean } = {}): Promise<O
     graph,
     clients,
     client: () => clients.at(-1)!,
-    place: (schema) => graph.createNode({ schema: obs.schema(schema)!, position: { x: 0, y: 0 } }),
+    place: (schema, pkg) => graph.createNode({ schema: (pkg === "Probe" ? probe : obs).schema(schema)!, position: { x: 0, y: 0 } }),
+    counted: () => counted,
     run: async (node, inputs = {}) => {
       for (const [id, value] of Object.entries(inputs)) {
         const pin = node.input(id);

@@ -1,4 +1,4 @@
-import type { DataInput } from "@kestrolune/engine";
+import { None, type DataInput } from "@kestrolune/engine";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ObsRequestError } from "../../src/obs/client";
 import { alignmentFromObs, transformFromObs } from "../../src/obs/types";
@@ -26,6 +26,14 @@ describe("OBS request node pins", () => {
     ["Set Input Volume (dB)", { inputName: "Input Name", inputVolumeDb: "Input Volume (dB)" }],
     ["Get OBS Stats", { webSocketSessionOutgoingMessages: "Outgoing Messaes", averageFrameRenderTime: "Avg Frame Render Time" }],
     ["Create Input", { sceneItemEnabled: "Scene Item Enabled", inputSettings: "Input Settings" }],
+    ["Get Scene Item Transform", { sceneItemId: "Scene Item ID", sceneItemTransform: "Scene Item Transform" }],
+    ["Toggle Stream", { outputActive: "Ouput Active" }],
+    ["Get Record Status", { outputActive: "Output Active" }],
+    ["Get Last Replay Buffer Replay", { savedReplayPath: "Save Replay Path" }],
+    ["Input Created", { inputSettings: "inputSettings", defaultInputSettings: "Default Input Settings" }],
+    ["Input Audio Sync Offset Changed", { inputAudioSyncOffset: "input Audio Sync Offseet" }],
+    ["Source Filter Name Changed", { sourceName: "Source name", oldFilterName: "Old Filter name", filterName: "Filter name" }],
+    ["Scene Item Created", { sceneName: "Scene name", sourceName: "Source name", sceneItemIndex: "Scene Item Index" }],
   ])("%s names its pins", (name, names) => {
     expect(pinNames(name)).toMatchObject(names);
   });
@@ -62,6 +70,17 @@ describe("OBS request node runs", () => {
     expect(errors.mock.calls[0]![1]).toMatchObject({ code: 600, comment: "No input" });
   });
 
+  it("Get Source Filter gives None for a filter OBS cannot find, and goes on", async () => {
+    project.client().reply = (type) => Promise.reject(new ObsRequestError(type, 600, "No filter was found"));
+    expect(await project.run(project.place("Get Source Filter"), { sourceName: "Mic", filterName: "Nope" })).toEqual({ filter: None });
+  });
+
+  it("Create Chapter Marker sends no name for None", async () => {
+    project.client().reply = async () => ({});
+    await project.run(project.place("Create Chapter Marker"), { chapterName: None });
+    expect(project.client().sent).toEqual([{ requestType: "CreateRecordChapter", requestData: {} }]);
+  });
+
   it("Get Input List sends no kind when its kind is empty", async () => {
     project.client().reply = async () => ({ inputs: [] });
     await project.run(project.place("Get Input List"), { inputKind: "" });
@@ -82,6 +101,18 @@ describe("OBS suggestions", () => {
     expect(await suggestions("Set Current Program Scene", "sceneName")).toEqual(["A", "B"]);
     await project.obs.ctx.disconnectInstance(instanceUrl);
     expect(await suggestions("Set Current Program Scene", "sceneName")).toEqual([]);
+  });
+
+  it("offer scenes then inputs from one batch", async () => {
+    project.client().reply = async (type) => (type === "GetSceneList" ? { scenes: [{ sceneName: "S" }] } : { inputs: [{ inputName: "I" }] });
+    expect(await suggestions("Create Scene Item", "sourceName")).toEqual(["S", "I"]);
+    expect(project.client().batches).toEqual([[{ requestType: "GetSceneList" }, { requestType: "GetInputList", requestData: {} }]]);
+  });
+
+  it("offer the filters of the typed source name, also when the input is linked", async () => {
+    project.client().reply = async () => ({ filters: [{ filterName: "Gain" }] });
+    expect(await suggestions("Remove Source Filter", "filterName")).toEqual(["Gain"]);
+    expect(project.client().sent).toEqual([{ requestType: "GetSourceFilterList", requestData: { sourceName: "" } }]);
   });
 
   it("fail when OBS refuses the request", async () => {

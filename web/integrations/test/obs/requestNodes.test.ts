@@ -1,4 +1,5 @@
-import { json, jsToJson, newJsonMap, type DataInput } from "@kestrolune/engine";
+import { json, jsToJson, Maybe, newJsonMap, Some, type DataInput } from "@kestrolune/engine";
+import { transformFromObs } from "../../src/obs/types";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { obsProject, type ObsProject } from "./harness";
 import { recordedAnswer, recordedReplies } from "./recorded";
@@ -11,6 +12,8 @@ interface Row {
   inputs?: Record<string, unknown>;
   data?: Record<string, unknown>;
   outputs?: string[] | Record<string, unknown>;
+  /** Goes on without waiting for the reply; a refusal reaches the console. */
+  reportsLater?: boolean;
 }
 
 const jsonMap = (record: Record<string, unknown>) => newJsonMap(Object.entries(record).map(([key, value]) => [key, jsToJson(value)!]));
@@ -98,7 +101,7 @@ export const firstRequestNodes: Record<string, Row> = {
   "Get Input Audio Sync Offset": { outputs: ["inputAudioSyncOffset"] },
   "Set Input Audio Sync Offset": {},
   "Get Input Audio Monitor Type": { outputs: { monitorType: { variant: "Monitor and Output" } } },
-  "Set Input Audio Monitor Type": { inputs: { inputName: "Mic", monitorType: { variant: "Monitor and Output" } } },
+  "Set Input Audio Monitor Type": { inputs: { inputName: "Mic", monitorType: { variant: "Monitor and Output" } }, reportsLater: true },
   "Get Input Audio Tracks": { outputs: { inputAudioTracks: json.map(jsonMap({ 1: true, 2: false, 3: true, 4: true, 5: true, 6: true })) } },
   "Set Input Audio Tracks": { inputs: { inputName: "Mic", inputAudioTracks: jsonMap({ 2: false }) } },
   "Get input Properties List Property Items": {
@@ -136,6 +139,12 @@ export function requestNodeTable(rows: Record<string, Row>, firstIndex: number) 
       (error: unknown) => error,
     );
     expect(client.sent).toEqual([{ requestType: recorded.requestType, requestData: row.data ?? recorded.requestData }]);
+    if ("requestStatus" in recorded && row.reportsLater) {
+      // The run ended before OBS refused; the refusal is reported on the console.
+      expect(outputs).toEqual({});
+      await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith("Graph run failed:", expect.objectContaining({ code: recorded.requestStatus.code })));
+      return;
+    }
     if ("requestStatus" in recorded) {
       // OBS refused it here: the node fails with OBS's code and comment.
       expect(outputs).toMatchObject({ code: recorded.requestStatus.code, comment: recorded.requestStatus.comment });
@@ -148,6 +157,118 @@ export function requestNodeTable(rows: Record<string, Row>, firstIndex: number) 
   });
 }
 
+type Item = Record<string, unknown>;
+const items = (node: string, field: string) => reply(node)[field] as Item[];
+const pick = (item: Item, keys: string[]) => Object.fromEntries(keys.map((key) => [key, item[key]]));
+
+export const moreRequestNodes: Record<string, Row> = {
+  "Get Transition Kind List": { outputs: ["transitionKinds"] },
+  "Get Scene Transition List": {
+    outputs: {
+      currentSceneTransitionName: "Fade",
+      currentSceneTransitionKind: "fade_transition",
+      transitions: items("Get Scene Transition List", "transitions").map((t) =>
+        pick(t, ["transitionConfigurable", "transitionFixed", "transitionKind", "transitionName"]),
+      ),
+    },
+  },
+  "Get Current Scene Transition": {
+    outputs: {
+      transitionName: "Fade",
+      transitionKind: "fade_transition",
+      transitionFixed: false,
+      transitionDuration: Some(300),
+      transitionConfigurable: false,
+      transitionSettings: Some(json.null()),
+    },
+  },
+  "Set Current Scene Transition": {},
+  "Set Current Scene Transition Duration": {},
+  "Set Current Scene Transition Settings": { inputs: { transitionSettings: jsonMap({}), overlay: true } },
+  "Get Current Scene Transition Cursor": { outputs: ["transitionCursor"] },
+  "Trigger Studio Mode Transition": {},
+  "Set T Bar Position": {},
+  "Get Source Filter List": {
+    outputs: {
+      filters: [{ filterEnabled: true, filterIndex: 0, filterKind: "gain_filter", filterName: "Gain", filterSettings: json.map(jsonMap({ db: 3 })) }],
+    },
+  },
+  "Get Source Filter Default Settings": { outputs: { defaultFilterSettings: jsToJson(reply("Get Source Filter Default Settings").defaultFilterSettings) } },
+  "Create Source Filter": { inputs: { sourceName: "Mic", filterName: "Gain", filterKind: "gain_filter", filterSettings: jsonMap({ db: 3 }) } },
+  "Remove Source Filter": {},
+  "Set Source Filter Name": {},
+  "Get Source Filter": {
+    outputs: { filter: Some({ filterEnabled: false, filterIndex: 0, filterKind: "gain_filter", filterName: "Gain", filterSettings: json.map(jsonMap({ db: 6 })) }) },
+  },
+  "Set Source Filter Settings": { inputs: { sourceName: "Mic", filterName: "Gain", filterSettings: jsonMap({ db: 6 }), overlay: true } },
+  "Set Source Filter Enabled": {},
+  "Get Scene Item List": {
+    outputs: {
+      sceneItems: items("Get Scene Item List", "sceneItems").map((item) => ({
+        ...pick(item, ["sceneItemId", "isGroup", "sceneItemBlendMode", "sceneItemEnabled", "sceneItemIndex", "sceneItemLocked", "sourceName", "sourceType"]),
+        inputKind: Maybe(item.inputKind),
+        sceneItemTransform: transformFromObs(item.sceneItemTransform),
+      })),
+    },
+  },
+  "Get Scene Item Id": { outputs: ["sceneItemId"] },
+  "Create Scene Item": { outputs: ["sceneItemId"] },
+  "Remove Scene Item": {},
+  "Duplicate Scene Item": { outputs: ["sceneItemId"] },
+  "Get Scene Item Transform": { outputs: { sceneItemTransform: transformFromObs(reply("Get Scene Item Transform").sceneItemTransform) } },
+  "Set Scene Item Transform": { inputs: { sceneName: "Scene", sceneItemId: 3, sceneItemTransform: jsonMap({ positionX: 10 }) } },
+  "Get Scene Item Enabled": { outputs: ["sceneItemEnabled"] },
+  "Set Scene Item Enabled": {},
+  "Get Scene Item Locked": { outputs: ["sceneItemLocked"] },
+  "Set Scene Item Locked": {},
+  "Get Scene Item Index": { outputs: ["sceneItemIndex"] },
+  "Set Scene Item Index": {},
+  "Get Scene Item Blend Mode": { outputs: ["sceneItemBlendMode"] },
+  "Set Scene Item Blend Mode": {},
+  "Get Virtual Cam Status": {},
+  "Toggle Virtual Cam": {},
+  "Start Virtual Cam": { reportsLater: true },
+  "Stop Virtual Cam": { reportsLater: true },
+  "Get Replay Buffer Status": { outputs: ["outputActive"] },
+  "Toggle Replay Buffer": { outputs: ["outputActive"] },
+  "Start Replay Buffer": { reportsLater: true },
+  "Stop Replay Buffer": { reportsLater: true },
+  "Save Replay Buffer": { reportsLater: true },
+  "Get Last Replay Buffer Replay": { outputs: ["savedReplayPath"] },
+  "Get Output List": { outputs: { outputs: items("Get Output List", "outputs").map((output) => jsToJson(output)) } },
+  "Toggle Output": {
+    inputs: {},
+    outputs: ["outputActive", "outputReconnecting", "outputTimecode", "outputDuration", "outputBytes", "outputSkippedFrames", "outputTotalFrames"],
+  },
+  "Toggle Stream": { outputs: ["outputActive"] },
+  "Start Stream": { reportsLater: true },
+  "Stop Stream": { reportsLater: true },
+  "Send Stream Caption": {},
+  "Get Record Status": { outputs: ["outputActive", "outputPaused", "outputTimecode", "outputDuration", "outputBytes"] },
+  "Toggle Record": { reportsLater: true },
+  "Start Record": {},
+  "Stop Record": { outputs: ["outputPath"] },
+  "Create Chapter Marker": { inputs: { chapterName: Some("Intro") } },
+  "Toggle Record Paused": {},
+  "Pause Record": {},
+  "Resume Record": {},
+  "Get Media Input Status": {
+    outputs: { "mediaState\t": "OBS_MEDIA_STATE_PLAYING", mediaDuration: 0, mediaCursor: 0 },
+  },
+  "Set Media Input Cursor": {},
+  "Offset Media Input Cursor": {},
+  "Trigger Media Input Action": {},
+  "Get Studio Mode Enabled": { outputs: ["studioModeEnabled"] },
+  "Set Studio Mode Enabled": {},
+  "Open Input Properties Dialogue": {},
+  "Open Input Filters Dialogue": {},
+  "Open Input Interact Dialogue": {},
+};
+
 describe("OBS request nodes: general, configuration, sources, scenes and inputs", () => {
   requestNodeTable(firstRequestNodes, 0);
+});
+
+describe("OBS request nodes: transitions, filters, scene items, outputs, media and interface", () => {
+  requestNodeTable(moreRequestNodes, Object.keys(firstRequestNodes).length);
 });
