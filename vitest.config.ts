@@ -6,6 +6,12 @@ import { fileURLToPath } from "node:url";
 // Resolve the browser build everywhere so memos and effects run in tests.
 const browserConditions = ["browser", "development", "module", "import", "default"];
 
+// Solid component libraries are shipped as source for the bundler; left to Node they would load a
+// second, server-side copy of solid-js beside the browser one.
+const inlineSolidLibraries = {
+  deps: { inline: [/@kobalte\//, /@corvu\//, /solid-/, /@solid-primitives\//, /@tanstack\/solid-query/] },
+};
+
 export default defineConfig({
   plugins: [solid({ ssr: false })],
   resolve: { conditions: browserConditions },
@@ -14,11 +20,25 @@ export default defineConfig({
     projects: [
       {
         extends: true,
+        test: { name: "layers", root: ".", environment: "node", include: ["web/layers.test.ts"] },
+      },
+      {
+        extends: true,
         test: { name: "engine", root: "web/engine", environment: "node", include: ["test/**/*.test.ts"] },
       },
       {
         extends: true,
         test: { name: "bridge", root: "web/bridge", environment: "node", include: ["test/**/*.test.ts"] },
+      },
+      {
+        extends: true,
+        test: {
+          name: "ui",
+          root: "web/ui",
+          environment: "happy-dom",
+          include: ["test/**/*.test.{ts,tsx}"],
+          server: inlineSolidLibraries,
+        },
       },
       {
         extends: true,
@@ -35,7 +55,9 @@ export default defineConfig({
           root: "web/integrations",
           environment: "happy-dom",
           include: ["test/**/*.test.{ts,tsx}"],
-          server: { deps: { inline: [/obs-websocket-js/] } },
+          // The settings panels are built from @kestrolune/ui, which brings Kobalte along; the OBS
+          // client is inlined so it takes the test's WebSocket.
+          server: { deps: { inline: [...inlineSolidLibraries.deps.inline, /obs-websocket-js/] } },
         },
       },
       {
@@ -45,9 +67,7 @@ export default defineConfig({
           root: "web/desktop",
           environment: "happy-dom",
           include: ["test/**/*.test.{ts,tsx}"],
-          // Solid component libraries are shipped as source for the bundler; left to Node they would
-          // load a second, server-side copy of solid-js beside the browser one.
-          server: { deps: { inline: [/@kobalte\//, /@corvu\//, /solid-/, /@solid-primitives\//, /@tanstack\/solid-query/] } },
+          server: inlineSolidLibraries,
         },
       },
     ],

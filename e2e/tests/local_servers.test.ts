@@ -105,6 +105,24 @@ describe("local WebSocket server", () => {
     await until(() => listening(port), (up) => !up, "the port to be released");
     expect(await items("ws")).toHaveLength(2);
   });
+
+  it("stops every server whose stop comes in one message right after its start", async () => {
+    const ports: number[] = [];
+    for (let i = 0; i < 40; i++) ports.push(await freePort());
+    await app.session.evaluate(
+      `(ports) => Promise.all(ports.map((port, i) => window.__KALIO_INVOKE__("kalio", {
+        __kalioModule: "Event",
+        message: { cmd: "emit", event: "plugin:vexa:transport", windowLabel: "main", payload: [
+          { id: "start-" + i, method: "subscription", params: { path: "websocket.server", input: ["batch-" + i, port] } },
+          { id: "stop-" + i, method: "subscriptionStop", params: { input: "batch-" + i } },
+        ] },
+      })))`,
+      ports,
+    );
+    const stillListening = async () => (await Promise.all(ports.map(listening))).filter(Boolean).length;
+    // A server left running never stops: the wait ends with the count of those left.
+    expect(await until(stillListening, (n) => n === 0, "every server to be stopped", 5000)).toBe(0);
+  });
 });
 
 describe("failures the page is told about", () => {
@@ -150,6 +168,17 @@ describe("OAuth sign-in", () => {
     const state = JSON.parse(Buffer.from(log[0].split("?state=")[1], "base64").toString());
     expect(state).toEqual({ env: "desktop", port: expect.any(Number) });
     await until(() => listening(state.port), (up) => !up, "the listener to close");
+  });
+
+  it("opens web URLs that the page's own open pattern would refuse", async () => {
+    for (const [name, url] of [
+      ["upper", "HTTPS://ID.EXAMPLE/oauth/authorize"],
+      ["hyphen", "https://-id.example/oauth/authorize"],
+    ]) {
+      await subscribe(name, "oauth.authorize", url);
+      expect(await until(() => items(name), (i) => i.length === 1, `the token for ${url}`)).toEqual([token]);
+      expect(readFileSync(browserLog, "utf8")).toContain(`${url}?state=`);
+    }
   });
 
   it("never hands a URL other than http(s) to the system", async () => {

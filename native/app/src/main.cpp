@@ -36,8 +36,9 @@ namespace {
 void setup_app(const kestrolune::shell::AppHandle& app, const kestrolune::rpc::ContextPtr& router_context) {
   // The HTTP commands find their state here by type; it is never managed twice.
   app.manage(kestrolune::http::new_http_state());
-  // "oauth.authorize" opens its sign-in page with the system's default handler.
-  router_context->set_url_opener([app](const std::string& url) { return app.open_url(url); });
+  // "oauth.authorize" opens its sign-in page with the system's default handler. It lets only
+  // web URLs through itself; the page's open pattern would refuse valid ones ("HTTPS://").
+  router_context->set_url_opener([app](const std::string& url) { return app.open_with_default_handler(url); });
 }
 
 [[noreturn]] void main_body() {

@@ -281,8 +281,14 @@ class GtkBackend final : public Backend {
     SchemeRequest req;
     req.method = webkit_uri_scheme_request_get_http_method(request) ?: "GET";
     const char* raw_path = webkit_uri_scheme_request_get_path(request);
+    // GLib refuses a path that decodes to a NUL ("%00") or has a broken escape: such a
+    // request reaches no handler (a NUL would cut a file path short).
     GChars path(g_uri_unescape_string(raw_path ? raw_path : "/", nullptr));
-    req.path = path ? path.get() : "";
+    if (!path) {
+      finish_plain(request, 400, "Bad Request");
+      return;
+    }
+    req.path = path.get();
     if (req.path.empty() || req.path[0] != '/') req.path.insert(0, "/");
     if (GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr)) {
       if (const char* q = g_uri_get_query(uri)) req.query = q;
@@ -323,6 +329,13 @@ class GtkBackend final : public Backend {
     if (!res.content_type.empty()) soup_message_headers_replace(headers, "Content-Type", res.content_type.c_str());
     for (const auto& [name, value] : res.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+  }
+
+  static void finish_plain(WebKitURISchemeRequest* request, int status, const char* reason) {
+    GPtr<GInputStream> empty(g_memory_input_stream_new());
+    GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(empty.get(), 0));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
     webkit_uri_scheme_request_finish_with_response(request, response.get());
   }
 
