@@ -1,11 +1,29 @@
 // The package's panel in the Connections dialog: the instances with their state, and a form
-// that adds one.
-import { createSignal, For, Show } from "solid-js";
+// that adds one. The form has two fields, so it is built from the kit's field and button rather
+// than its one-field form.
+import { createSignal, Show } from "solid-js";
+import { ConnectionStateLabel, FormInput, ItemTable, UiButton } from "@kestrolune/ui";
 import type { ObsContext } from "./instances";
-import { checkInstanceForm, defaultUrl, stateLabel } from "./instanceForm";
+import { checkInstanceForm, defaultUrl } from "./instanceForm";
 
-const buttonClass = "rounded-md bg-neutral-700 px-3 py-1 text-sm hover:bg-neutral-600 disabled:opacity-50";
-const inputClass = "flex h-10 w-full rounded-md border border-input bg-transparent px-3 py-2 text-sm disabled:opacity-50";
+function InstanceState(props: { ctx: ObsContext; url: string }) {
+  const instance = () => props.ctx.instances.get(props.url);
+  return (
+    <Show when={instance()}>
+      {(record) => (
+        // The reason the client gave is kept out of the text and offered on hover.
+        <span class="inline-flex items-center gap-2" title={record().reason}>
+          <ConnectionStateLabel state={record().state} />
+          <Show when={record().state === "disconnected"}>
+            <UiButton size="sm" onClick={() => void props.ctx.connectInstance(props.url)}>
+              Connect
+            </UiButton>
+          </Show>
+        </span>
+      )}
+    </Show>
+  );
+}
 
 export default function ObsSettings(props: ObsContext) {
   const [url, setUrl] = createSignal(defaultUrl);
@@ -26,43 +44,19 @@ export default function ObsSettings(props: ObsContext) {
 
   return (
     <div class="flex flex-col gap-4">
-      <Show when={props.instances.size > 0}>
-        <table class="w-full text-sm">
-          <thead>
-            <tr class="text-left">
-              <th>IP Address</th>
-              <th>State</th>
-              <th />
-            </tr>
-          </thead>
-          <tbody>
-            <For each={[...props.instances]}>
-              {([instanceUrl, instance]) => (
-                <tr data-url={instanceUrl}>
-                  <td>{instanceUrl}</td>
-                  <td>
-                    <Show when={instance.state === "disconnected"} fallback={stateLabel(instance.state)}>
-                      <span title={instance.reason}>Disconnected</span>{" "}
-                      <button type="button" class={buttonClass} onClick={() => void props.connectInstance(instanceUrl)}>
-                        Connect
-                      </button>
-                    </Show>
-                  </td>
-                  <td>
-                    <button type="button" class={buttonClass} onClick={() => void props.removeInstance(instanceUrl)}>
-                      Remove
-                    </button>
-                  </td>
-                </tr>
-              )}
-            </For>
-          </tbody>
-        </table>
-      </Show>
+      {/* Rows are keyed by URL; each reads its record, so a change of state keeps the row. */}
+      <ItemTable headings={["IP Address", "State", ""]} items={[...props.instances.keys()]}>
+        {(instanceUrl) => [
+          instanceUrl,
+          <InstanceState ctx={props} url={instanceUrl} />,
+          <UiButton size="sm" variant="outline" onClick={() => void props.removeInstance(instanceUrl)}>
+            Remove
+          </UiButton>,
+        ]}
+      </ItemTable>
       <form class="flex flex-row items-end gap-2" onSubmit={submit}>
-        <input class={inputClass} name="url" placeholder="URL" required value={url()} disabled={submitting()} onInput={(e) => setUrl(e.currentTarget.value)} />
-        <input
-          class={inputClass}
+        <FormInput name="url" placeholder="URL" required value={url()} disabled={submitting()} onInput={(e) => setUrl(e.currentTarget.value)} />
+        <FormInput
           name="password"
           type="password"
           placeholder="Password"
@@ -70,9 +64,9 @@ export default function ObsSettings(props: ObsContext) {
           disabled={submitting()}
           onInput={(e) => setPassword(e.currentTarget.value)}
         />
-        <button type="submit" class={buttonClass} disabled={submitting()}>
+        <UiButton type="submit" disabled={submitting()}>
           {submitting() ? "Connecting..." : "Connect"}
-        </button>
+        </UiButton>
       </form>
     </div>
   );

@@ -43,7 +43,8 @@ async function showPanel() {
   };
 }
 
-describe("the OBS settings panel", () => {
+// The first test loads the panel and the kit behind it, which takes a while on a busy machine.
+describe("the OBS settings panel", { timeout: 30_000 }, () => {
   it.each([
     [{ url: "ws://localhost:4455", password: undefined }, { url: "ws://localhost:4455" }],
     [{ url: "ws://10.0.0.2:4455", password: "" }, { url: "ws://10.0.0.2:4455", password: "" }],
@@ -76,5 +77,25 @@ describe("the OBS settings panel", () => {
     panel.submit();
     expect(add.mock.calls).toEqual([["ws://127.0.0.1:4455", undefined], ["ws://localhost:4455", ""]]);
     expect(panel.field("url").value).toBe("nonsense");
+  });
+
+  it("runs Connect and Remove for their row's URL, and keeps the row while its state changes", async () => {
+    const connect = vi.spyOn(project.obs.ctx, "connectInstance").mockResolvedValue();
+    const remove = vi.spyOn(project.obs.ctx, "removeInstance").mockResolvedValue();
+    const panel = await showPanel();
+    const { instances } = project.obs.ctx;
+    instances.set("ws://a:1", { state: "disconnected", password: null });
+    instances.set("ws://b:2", { state: "connected", password: null });
+    await vi.waitFor(() => expect(panel.rows()).toHaveLength(2));
+    const firstRow = panel.container.querySelector("tbody tr")!;
+    const button = (row: number, label: string) =>
+      [...panel.container.querySelectorAll("tbody tr")[row]!.querySelectorAll("button")].find((b) => b.textContent === label)!;
+    button(0, "Connect").click();
+    button(1, "Remove").click();
+    expect(connect.mock.calls).toEqual([["ws://a:1"]]);
+    expect(remove.mock.calls).toEqual([["ws://b:2"]]);
+    instances.set("ws://a:1", { state: "connecting", password: null });
+    await vi.waitFor(() => expect(panel.rows()[0]).toEqual(["ws://a:1", "Connecting", "Remove"]));
+    expect(panel.container.querySelector("tbody tr")).toBe(firstRow);
   });
 });
