@@ -104,9 +104,10 @@ describe.skipIf(unavailable !== undefined)("OBS Websocket against Debian's OBS",
         { id: 2, package: "Utils", schema: "Print", defaultValues: { input: "" } },
         { id: 3, package: "OBS Websocket", schema: "Connection Opened", properties: { instance: 10 } },
         { id: 4, package: "Utils", schema: "Print", defaultValues: { input: "opened" } },
-        { id: 5, package: "Utils", schema: "Kestrolune Started" },
-        { id: 6, package: "OBS Websocket", schema: "Create Scene", properties: { instance: 10 }, defaultValues: { sceneName: "From Graph" } },
-        { id: 7, package: "OBS Websocket", schema: "Stop Stream", properties: { instance: 10 } },
+        // A second graph makes the scene and stops a stream that does not run.
+        { id: 5, package: "Utils", schema: "Kestrolune Started", graph: 1 },
+        { id: 6, package: "OBS Websocket", schema: "Create Scene", properties: { instance: 10 }, defaultValues: { sceneName: "From Graph" }, graph: 1 },
+        { id: 7, package: "OBS Websocket", schema: "Stop Stream", properties: { instance: 10 }, graph: 1 },
       ],
       [
         [1, "exec", 2, "exec"],
