@@ -1,8 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { Suspense } from "solid-js";
 import { Dynamic, render } from "solid-js/web";
 import { checkInstanceForm } from "../../src/obs/instanceForm";
 import { obsProject, type ObsProject } from "./harness";
+
+// The panel and the kit behind it load slowly on a busy machine: load them once, up front, so the
+// tests' own lazy loads find them ready.
+beforeAll(() => import("../../src/obs/Settings"), 120_000);
 
 let dispose = () => {};
 let project: ObsProject;
@@ -43,7 +47,6 @@ async function showPanel() {
   };
 }
 
-// The first test loads the panel and the kit behind it, which takes a while on a busy machine.
 describe("the OBS settings panel", { timeout: 30_000 }, () => {
   it.each([
     [{ url: "ws://localhost:4455", password: undefined }, { url: "ws://localhost:4455" }],
