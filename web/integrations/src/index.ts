@@ -19,3 +19,5 @@ export { lazyOnce } from "./shared/lazyOnce";
 export type { Account } from "./shared/account";
 export { createTwitchPackage, type TwitchContext } from "./twitch";
 export { createObsPackage, createObsContext, type ObsContext, type ObsInstance } from "./obs";
+export { createVTubeStudioPackage, type VTubeStudioContext, type VTubeStudioInstance } from "./vtube-studio";
+export { createStreamlabsPackage, type StreamlabsAuth, type StreamlabsContext } from "./streamlabs";
