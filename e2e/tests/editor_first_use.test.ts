@@ -88,6 +88,18 @@ describe("the editor as a new user meets it", () => {
     await gone("[data-testid=schema-menu]", "the menu closed by Escape");
     expect(await exists('[data-node-header="2"]')).toBe(true);
     expect(await editorState()).toBe("idle");
+
+    // With the menu open and the focus gone elsewhere (a click on the header), Delete is still
+    // no shortcut. The page notes each key after the editor's own window listeners have seen it.
+    await rightClickOnScreen(session(), await canvasPoint(600, 60));
+    await until(focusedIsMenuSearch, Boolean, "the reopened menu's search field");
+    await clickAt(session(), await centerOf(session(), "[data-testid=project-name]"));
+    expect(await focusedIsMenuSearch()).toBe(false);
+    await run("window.__keysSeen = []; window.addEventListener('keydown', (e) => window.__keysSeen.push(e.code));");
+    await pressKeysOnScreen(session(), ["Delete"]);
+    await until(() => run<string[]>("return window.__keysSeen"), (keys) => keys.includes("Delete"), "the Delete key in the page");
+    expect(await exists('[data-node-header="2"]')).toBe(true);
+    expect(await exists("[data-testid=schema-menu]")).toBe(true);
   });
 
   it("returns to idle when a pin drag is released over a side panel, with no link left following the pointer", async () => {

@@ -1,10 +1,10 @@
-import { batch, createEffect, createMemo, Show, untrack } from "solid-js";
+import { batch, createEffect, Show, untrack } from "solid-js";
 import { isOutputPin, type AnyPin, type Schema, type XY } from "@kestrolune/engine";
 import { useEditor } from "../context";
 import { toGraphSpace } from "../geometry";
 import type { SelectionItem } from "../graphState";
 import { connectClicked } from "../pinEvents";
-import { openMenuOf, sameMenu, stateAfterPick } from "./menuState";
+import { createOpenMenu, stateAfterPick } from "./menuState";
 import { SchemaMenu } from "./SchemaMenu";
 
 export const COMMENT_BOX_SIZE = { x: 400, y: 200 };
@@ -18,7 +18,7 @@ export function NodeMenuHost(props: { editorOrigin: () => XY; canvasOrigin: () =
   const ctx = useEditor();
   // A menu asked for at another point (or for another pin) is a new menu: the view below remounts,
   // so its search field takes the focus again and its search starts afresh.
-  const menu = createMemo(() => openMenuOf<AnyPin>(ctx.state), undefined, { equals: sameMenu });
+  const menu = createOpenMenu<AnyPin>(() => ctx.state);
   const graphOf = (id: number) => ctx.core.project.graphs.get(id);
 
   createEffect(() => {

@@ -1,3 +1,4 @@
+import { createMemo, type Accessor } from "solid-js";
 import type { XY } from "@kestrolune/engine";
 import type { EditorState } from "../editorState";
 import type { GraphState } from "../graphState";
@@ -27,6 +28,14 @@ export function openMenuOf<P>(state: EditorState<P>): OpenMenu<P> | undefined {
 export function sameMenu<P>(a: OpenMenu<P> | undefined, b: OpenMenu<P> | undefined): boolean {
   if (a === undefined || b === undefined) return a === b;
   return a.graph.id === b.graph.id && a.position.x === b.position.x && a.position.y === b.position.y && a.held === b.held;
+}
+
+/**
+ * The open node menu as a memo that changes only when another menu is asked for, so a view keyed
+ * on it is rebuilt (and its search field takes the focus) each time the menu opens or moves.
+ */
+export function createOpenMenu<P>(state: () => EditorState<P>): Accessor<OpenMenu<P> | undefined> {
+  return createMemo(() => openMenuOf(state()), undefined, { equals: sameMenu });
 }
 
 /** The state after a node was picked: a connection-assigning session goes on, anything else ends. */

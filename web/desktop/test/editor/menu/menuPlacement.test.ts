@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { createMemo, createRoot } from "solid-js";
+import { createComputed, createRoot, untrack } from "solid-js";
 import { createStore, reconcile } from "solid-js/store";
 import type { EditorState } from "../../../src/editor/editorState";
 import { newGraphState } from "../../../src/editor/graphState";
 import { MENU_MARGIN, MENU_OFFSET, MENU_SIZE, menuKeyOf, placeMenu } from "../../../src/editor/menu/menuPlacement";
-import { openMenuOf, sameMenu } from "../../../src/editor/menu/menuState";
+import { createOpenMenu } from "../../../src/editor/menu/menuState";
 
 const window800 = { x: 0, y: 0, width: 800, height: 600 };
 const { width: W, height: H } = MENU_SIZE;
@@ -46,8 +46,12 @@ describe("the open menu", () => {
       const graph = newGraphState(1);
       const [state, setState] = createStore<EditorState<string>>({ status: "schemaMenuOpen", graph, position: { x: 10, y: 10 } });
       const seen: { x: number; y: number }[] = [];
-      const menu = createMemo(() => openMenuOf(state), undefined, { equals: sameMenu });
-      createMemo(() => seen.push({ ...menu()!.position }));
+      const menu = createOpenMenu(() => state);
+      // As a keyed view sees it: only a new menu value counts, not a change inside the old one.
+      createComputed(() => {
+        const open = menu();
+        untrack(() => seen.push({ ...open!.position }));
+      });
       setState(reconcile({ status: "schemaMenuOpen", graph, position: { x: 300, y: 40 } }));
       setState(reconcile({ status: "schemaMenuOpen", graph, position: { x: 300, y: 40 } }));
       expect(seen).toEqual([
