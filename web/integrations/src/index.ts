@@ -14,3 +14,8 @@ export {
   type MidiContext,
   type MidiHost,
 } from "./midi";
+export { createAudioPackage, type AudioHost } from "./audio";
+export { createFsPackage, type FsHost } from "./fs";
+export { createHttpRequestsPackage } from "./http-requests";
+export { createKeyboardInputsPackage } from "./keyboard-inputs";
+export { createLocalstoragePackage } from "./localstorage";
