@@ -2,6 +2,7 @@
 // ID so that graphs can stop them, change their volume and hear when they end.
 import { Package, types } from "@kestrolune/engine";
 import { createPlayingTable } from "./playingTable";
+import { Sound } from "./sound";
 
 export interface AudioHost {
   /** A URL the page can load for a local path. */
@@ -10,18 +11,9 @@ export interface AudioHost {
 
 export const audioStoppedEvent = "AudioStopped";
 
-/** A sound on its way: the volume is set before the source, so a refused volume loads nothing. */
-function startSound(url: string, volumePercent: number): HTMLAudioElement {
-  const element = new Audio();
-  element.volume = volumePercent / 100;
-  element.src = url;
-  element.play().catch((error: unknown) => console.warn(`Audio: cannot play ${url}:`, error));
-  return element;
-}
-
 export function createAudioPackage(host: AudioHost): Package {
   const pkg = new Package({ name: "Audio" });
-  const playing = createPlayingTable<HTMLAudioElement>();
+  const playing = createPlayingTable<Sound>();
   const emitStopped = (id: string) => pkg.emitEvent({ name: audioStoppedEvent, data: { id } });
 
   pkg.createSchema({
@@ -40,15 +32,18 @@ export function createAudioPackage(host: AudioHost): Package {
       const volume = ctx.getInput(io.volume);
       // Web addresses play untracked: nothing stops them by ID and their end is not told.
       if (file.startsWith("http")) {
-        startSound(file, volume);
+        new Sound(volume).playUrl(file);
         return;
       }
-      const element = startSound(host.prepareURL(file), volume);
-      element.addEventListener("ended", () => {
+      const sound = new Sound(volume);
+      sound.element.addEventListener("ended", () => {
+        sound.release();
         emitStopped(id);
-        playing.removeOwn(id, element);
+        playing.removeOwn(id, sound);
       });
-      playing.set(id, element);
+      sound.element.addEventListener("error", () => sound.release());
+      playing.set(id, sound);
+      sound.playLocal(host.prepareURL(file));
     },
   });
 
@@ -71,9 +66,9 @@ export function createAudioPackage(host: AudioHost): Package {
     createIO: ({ io }) => io.dataInput({ id: "id", name: "Reference ID", type: types.string }),
     run: ({ ctx, io }) => {
       const id = ctx.getInput(io);
-      const element = playing.get(id);
-      if (element === undefined) return;
-      element.pause();
+      const sound = playing.get(id);
+      if (sound === undefined) return;
+      sound.stop();
       emitStopped(id);
     },
   });
@@ -86,8 +81,8 @@ export function createAudioPackage(host: AudioHost): Package {
       volume: io.dataInput({ id: "volume", type: types.int }),
     }),
     run: ({ ctx, io }) => {
-      const element = playing.get(ctx.getInput(io.id));
-      if (element !== undefined) element.volume = ctx.getInput(io.volume) / 100;
+      const sound = playing.get(ctx.getInput(io.id));
+      if (sound !== undefined) sound.element.volume = ctx.getInput(io.volume) / 100;
     },
   });
 
@@ -96,7 +91,7 @@ export function createAudioPackage(host: AudioHost): Package {
     type: "exec",
     createIO: () => undefined,
     run: () => {
-      for (const element of playing.all()) element.pause();
+      for (const sound of playing.all()) sound.stop();
     },
   });
 
