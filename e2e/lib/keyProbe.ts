@@ -12,7 +12,7 @@ export interface KeyProbe {
   /** Presses or releases a key, by keysym name ("a", "Shift_L"). */
   press(keysym: string): void;
   release(keysym: string): void;
-  /** Gives the keyboard to an X window (an id as xwininfo shows it), or to the root window. */
+  /** Gives the keyboard to an X window (an id as xwininfo shows it), or to no window ("none"). */
   focus(window: string): void;
   stop(): Promise<void>;
 }

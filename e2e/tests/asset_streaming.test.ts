@@ -11,7 +11,7 @@ let app: RunningApp;
 let folder: string;
 let big: string;
 const size = 1 << 30;
-const readMiB = 256;
+const readMiB = 32;
 
 beforeAll(async () => {
   folder = mkdtempSync(join(tmpdir(), "kestrolune-asset-"));

@@ -83,19 +83,22 @@ describe("Keyboard Inputs in the running app", () => {
   it("releases every held letter when the window loses the keyboard", async () => {
     await focusApp();
     const before = (await printedTexts(app)).length;
+    const since = async () => (await printedTexts(app)).slice(0, (await printedTexts(app)).length - before);
+    const released = (texts: string[]) => texts.filter((t) => t.endsWith("released")).sort();
     probe.press("a");
     probe.press("b");
-    await printedAfter(before, 2, "the presses");
-    probe.focus("root");
-    const after = await printedAfter(before, 4, "the releases on blur");
-    expect(after.slice(2).sort()).toEqual(["A released", "B released"]);
+    // Held keys repeat their presses; the releases come only from the blur.
+    await until(since, (t) => t.includes("A pressed") && t.includes("B pressed"), "the presses");
+    probe.focus("none");
+    expect(released(await until(since, (t) => released(t).length >= 2, "the releases on blur"))).toEqual(["A released", "B released"]);
     probe.release("a");
     probe.release("b");
     await new Promise((r) => setTimeout(r, 500));
-    expect((await printedTexts(app)).length).toBe(before + 4);
+    expect(released(await since())).toEqual(["A released", "B released"]);
     // Back in the window, C reads A as up.
     await focusApp();
+    const count = (await printedTexts(app)).length;
     probe.tap("c");
-    expect((await printedAfter(before + 4, 1, "the state read"))[0]).toBe("false");
+    expect((await printedAfter(count, 1, "the state read"))[0]).toBe("false");
   });
 });

@@ -1,7 +1,7 @@
 // The HTTP Requests, FS and Localstorage packages in the running app: graphs started by
 // "Kestrolune Started" reach a local HTTP server, list a temporary folder and keep values in
 // the page's storage across a restart.
-import { mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, opendirSync, rmSync, symlinkSync, writeFileSync, type Dirent } from "node:fs";
 import { createServer, type IncomingHttpHeaders, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
@@ -126,7 +126,11 @@ describe("FS", () => {
       "Listing",
       startedChains([list("List Files", folder, "files"), list("List Folders", folder, "folders"), list("List Files", join(folder, "gone"), "files")]),
     );
-    const entries = readdirSync(folder, { withFileTypes: true });
+    // The system's own order: readdirSync would sort the names.
+    const entries: Dirent[] = [];
+    const dir = opendirSync(folder);
+    for (let entry = dir.readSync(); entry !== null; entry = dir.readSync()) entries.push(entry);
+    dir.closeSync();
     const files = entries.filter((e) => !e.isDirectory()).map((e) => e.name);
     const folders = entries.filter((e) => e.isDirectory()).map((e) => e.name);
     expect(files).toContain("linked");
@@ -159,8 +163,10 @@ describe("Localstorage", () => {
     ]);
     await runProject("Storage", graph, { "value-text": "hello" });
     expect(await until(() => printedTexts(app), (t) => t.length > 0, "the first start's print", 20_000)).toEqual(["null"]);
+    // The Print node cannot read the failed value: its run fails and prints nothing.
     const failures = await until(() => runFailures(app), (f) => f.length > 0, "the JSON read's failure");
-    expect(failures[0]).toMatch(/SyntaxError/);
+    expect(failures).toHaveLength(1);
+    expect(failures[0]).toMatch(/^Graph run failed:/);
     await until(() => app.session.execute<string | null>("return localStorage.getItem('value-k')"), (v) => v === "v", "the stored value");
 
     await app.stop();

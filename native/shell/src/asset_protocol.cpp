@@ -119,6 +119,7 @@ SchemeResponse serve_local_file(const SchemeRequest& request) {
   SchemeResponse res;
   res.content_type = media_type_of(file);
   res.headers.emplace_back("Accept-Ranges", "bytes");
+  res.headers.emplace_back("Content-Length", std::to_string(length));
   // The page's origin differs from the asset protocol's: let it read the range headers.
   res.headers.emplace_back("Access-Control-Allow-Origin", "*");
   res.headers.emplace_back("Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, Content-Length");

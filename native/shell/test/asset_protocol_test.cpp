@@ -76,6 +76,7 @@ TEST_F(LocalFile, ServesWholeFilesAndRanges) {
   EXPECT_EQ(part.status, 206);
   EXPECT_EQ(body(part), "3456");
   EXPECT_EQ(header(part, "Content-Range"), "bytes 3-6/10");
+  EXPECT_EQ(header(part, "Content-Length"), "4");
 
   auto tail = get(file.string(), "bytes=-2");
   EXPECT_EQ(body(tail), "89");

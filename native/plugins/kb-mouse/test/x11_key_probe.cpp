@@ -2,8 +2,8 @@
 // records every key event on the X display with RECORD and prints it as "down NAME" or
 // "up NAME" (the keysym name of the key's first level), and injects the keys it is told
 // with XTest. Commands on standard input, one a line: "tap NAME", "press NAME",
-// "release NAME", and "focus WINDOW" (an X window id, or "root") to give a window the
-// keyboard. It prints "ready" once recording runs, and ends when its input ends.
+// "release NAME", and "focus WINDOW" (an X window id, or "none") to give a window the
+// keyboard or take it from every window. It prints "ready" once recording runs, and ends when its input ends.
 #include "x11_recorder.hpp"
 
 #include <X11/XKBlib.h>
@@ -34,9 +34,10 @@ bool run(XClient& client, const std::string& line) {
   words >> verb >> name;
   if (verb == "focus") {
     Display* display = client.display();
-    const Window window = name == "root" ? DefaultRootWindow(display) : std::strtoul(name.c_str(), nullptr, 0);
-    if (window == 0) return false;
-    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    // "none" discards keys: the root would pass them on to the window under the pointer.
+    const Window window = name == "none" ? None : std::strtoul(name.c_str(), nullptr, 0);
+    if (window == None && name != "none") return false;
+    XSetInputFocus(display, window, RevertToNone, CurrentTime);
     XSync(display, False);
     return true;
   }
