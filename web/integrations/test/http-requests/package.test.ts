@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { types } from "@kestrolune/engine";
 import { createHttpRequestsPackage } from "../../src/http-requests";
 import { createGraphHarness, pinsOf } from "../support/graphHarness";
 
@@ -41,7 +42,7 @@ describe("HTTP Requests", () => {
     for (const [status, text] of [[404, "missing"], [500, "broken"], [204, ""]] as const) {
       const h = harness(() => Promise.resolve(new Response(status === 204 ? null : text, { status })));
       const node = h.place("GET", { url: "http://x.test/" });
-      h.onExec(node, "exec", { id: "status", type: node.output("status")!.type });
+      h.onExec(node, "exec", { id: "status", type: types.int });
       const run = await h.run(node);
       await new Promise((r) => setTimeout(r, 0));
       expect([run.output("status"), run.output("response")]).toEqual([status, text]);
