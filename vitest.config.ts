@@ -1,5 +1,6 @@
 import { defineConfig } from "vitest/config";
 import solid from "vite-plugin-solid";
+import { fileURLToPath } from "node:url";
 
 // Under Node, solid-js would resolve to its server build, which has no reactivity.
 // Resolve the browser build everywhere so memos and effects run in tests.
@@ -21,6 +22,8 @@ export default defineConfig({
       },
       {
         extends: true,
+        // Stand-in servers run in the test process: "ws" must be its Node build, not the browser stub.
+        resolve: { alias: [{ find: /^ws$/, replacement: fileURLToPath(new URL("./node_modules/ws/wrapper.mjs", import.meta.url)) }] },
         test: { name: "integrations", root: "web/integrations", environment: "happy-dom", include: ["test/**/*.test.{ts,tsx}"] },
       },
       {

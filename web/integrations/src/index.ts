@@ -19,3 +19,7 @@ export { createFsPackage, type FsHost } from "./fs";
 export { createHttpRequestsPackage } from "./http-requests";
 export { createKeyboardInputsPackage } from "./keyboard-inputs";
 export { createLocalstoragePackage } from "./localstorage";
+export { createDiscordPackage, type Bot, type DiscordAccount, type DiscordContext } from "./discord";
+export { lazyOnce } from "./shared/lazyOnce";
+export type { Account } from "./shared/account";
+export { createTwitchPackage, type TwitchContext } from "./twitch";

@@ -10,7 +10,7 @@ import {
   type Package,
 } from "@kestrolune/engine";
 import { Shell, type RpcClient } from "@kestrolune/bridge";
-import { createGlobalMouseKeyboardPackage, createMidiPackage } from "@kestrolune/integrations";
+import { createDiscordPackage, createGlobalMouseKeyboardPackage, createMidiPackage, createTwitchPackage } from "@kestrolune/integrations";
 import {
   createAudioPackage,
   createFsPackage,
@@ -40,7 +40,7 @@ export function packageSlots(services: PackageServices): Slot[] {
   void Shell;
   return [
     { name: "Audio", factory: () => createAudioPackage({ prepareURL: (path) => Shell.convertFileSrc(path) }) },
-    { name: "Discord", factory: null }, // receives the core
+    { name: "Discord", factory: (core) => createDiscordPackage(core) },
     { name: "FS", factory: () => createFsPackage({ list: (path) => services.rpc.query(["fs.list", path]) }) },
     { name: "GoXLR", factory: null },
     { name: "HTTP Requests", factory: createHttpRequestsPackage },
@@ -53,7 +53,7 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "OBS Websocket", factory: null },
     { name: "Stream Deck WebSocket", factory: null }, // receives services.webSocketServers
     { name: "Streamlabs", factory: null }, // receives the core
-    { name: "Twitch Events", factory: null }, // receives the core
+    { name: "Twitch Events", factory: (core) => createTwitchPackage(core) },
     { name: "Utils", factory: utilsPackage },
     { name: "OpenAi", factory: null },
     { name: "Websocket", factory: null },

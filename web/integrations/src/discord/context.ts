@@ -1,0 +1,137 @@
+// The package's state: the enabled accounts, the loaded bots and their gateway sockets, the
+// stored record behind them, and the start-up work that brings them back.
+import { ReactiveMap } from "@solid-primitives/map";
+import type { Accessor } from "solid-js";
+import type { Core } from "@kestrolune/engine";
+import { lazyOnce } from "../shared/lazyOnce";
+import { readStoredRecord, writeStoredRecord } from "../shared/storedRecord";
+import { openGateway, openPageSocket, type OpenSocket } from "./gatewaySocket";
+import { defaultSettings, discordUserSchema, storageKey, storedSettingsSchema, type Bot, type DiscordAccount, type StoredSettings } from "./records";
+import { createDiscordApi, type DiscordApi } from "./restClient";
+
+export interface DiscordAuthState {
+  /** Credential id to the loaded account; the accessor yields nothing when the web service holds no such credential. */
+  accounts: ReactiveMap<string, Accessor<DiscordAccount | undefined>>;
+  enableAccount(id: string): Promise<void>;
+  disableAccount(id: string): void;
+  /** Bot token to the loaded bot. */
+  bots: ReactiveMap<string, Accessor<Bot | undefined>>;
+  addBot(token: string): Promise<void>;
+  removeBot(token: string): void;
+}
+
+export interface DiscordGateway {
+  /** Bot user id to its open, identified gateway socket. */
+  sockets: ReactiveMap<string, WebSocket>;
+  connectSocket(bot: Bot): Promise<void>;
+  disconnectSocket(botId: string): void;
+}
+
+export interface DiscordContext {
+  api: DiscordApi;
+  auth: DiscordAuthState;
+  gateway: DiscordGateway;
+  core: Core;
+  setup: Promise<void>;
+}
+
+export function createDiscordContext(core: Core, openSocket: OpenSocket = openPageSocket): DiscordContext {
+  const api = createDiscordApi(core);
+  const stored: StoredSettings = readStoredRecord(storageKey, storedSettingsSchema, defaultSettings);
+  const save = () => writeStoredRecord(storageKey, stored);
+
+  const accounts = new ReactiveMap<string, Accessor<DiscordAccount | undefined>>();
+  const bots = new ReactiveMap<string, Accessor<Bot | undefined>>();
+  const sockets = new ReactiveMap<string, WebSocket>();
+
+  const auth: DiscordAuthState = {
+    accounts,
+    bots,
+    async enableAccount(id) {
+      const load = lazyOnce(async (): Promise<DiscordAccount | undefined> => {
+        const credential = await core.getCredential("discord", id);
+        if (credential === null) return undefined;
+        const data = discordUserSchema.parse(await api.call("GET /users/@me", { type: "cred", cred: credential }));
+        return { data, credential };
+      });
+      const account = await load();
+      accounts.set(id, () => account);
+      if (!stored.users.includes(id)) stored.users.push(id);
+      save();
+    },
+    disableAccount(id) {
+      accounts.delete(id);
+      stored.users = stored.users.filter((user) => user !== id);
+      save();
+    },
+    async addBot(token) {
+      if (bots.has(token)) return;
+      const load = lazyOnce(async (): Promise<Bot> => {
+        // A reply without a user id fails here, so no bot is stored under a missing id.
+        const data = discordUserSchema.parse(await api.call("GET /users/@me", { type: "bot", token }));
+        return { token, data };
+      });
+      const bot = await load();
+      bots.set(token, () => bot);
+      stored.bots[bot.data.id] = { ...stored.bots[bot.data.id], token };
+      save();
+    },
+    removeBot(token) {
+      const botId = bots.get(token)?.()?.data.id;
+      bots.delete(token);
+      for (const [id, entry] of Object.entries(stored.bots)) if (entry.token === token) delete stored.bots[id];
+      save();
+      // A logged-out bot keeps no gateway connection.
+      if (botId !== undefined) sockets.get(botId)?.close();
+    },
+  };
+
+  const gateway: DiscordGateway = {
+    sockets,
+    async connectSocket(bot) {
+      const botId = bot.data.id;
+      if (!sockets.has(botId)) {
+        const socket = await openGateway(
+          bot.token,
+          (closed) => {
+            // A stale close of a replaced socket leaves the new one in place.
+            if (sockets.get(botId) === closed) sockets.delete(botId);
+          },
+          openSocket,
+        );
+        sockets.set(botId, socket);
+      }
+      const entry = stored.bots[botId];
+      if (entry !== undefined) {
+        entry.gateway = true;
+        save();
+      }
+    },
+    disconnectSocket(botId) {
+      const socket = sockets.get(botId);
+      if (socket === undefined) return;
+      const entry = stored.bots[botId];
+      if (entry !== undefined) {
+        entry.gateway = false;
+        save();
+      }
+      socket.close();
+    },
+  };
+
+  const setup = async () => {
+    const enableAccounts = Promise.allSettled(stored.users.map((id) => auth.enableAccount(id)));
+    const startBots = (async () => {
+      const entries = Object.entries(stored.bots);
+      await Promise.allSettled(entries.map(([, entry]) => auth.addBot(entry.token)));
+      for (const [, entry] of entries) {
+        const bot = bots.get(entry.token)?.();
+        if (bot === undefined || entry.gateway !== true) continue;
+        gateway.connectSocket(bot).catch((error: unknown) => console.warn(`Discord gateway of ${bot.data.username}:`, error instanceof Error ? error.message : error));
+      }
+    })();
+    await Promise.allSettled([enableAccounts, startBots]);
+  };
+
+  return { api, auth, gateway, core, setup: setup() };
+}

@@ -1,0 +1,60 @@
+// One bot's gateway connection over the page's WebSocket: the handshake of gatewayProtocol,
+// the heartbeat for as long as the socket is open, and an attempt that always ends.
+import { serviceUrl } from "../shared/testEndpoints";
+import { discordGatewayUrl } from "./endpoints";
+import { gatewayStep, heartbeat, identify, parseGatewayMessage, type GatewayState } from "./gatewayProtocol";
+
+export type OpenSocket = (url: string) => WebSocket;
+
+export const gatewayClosedEarly = "The gateway closed before the bot could identify";
+
+const socketOpen = 1;
+
+export const openPageSocket: OpenSocket = (url) => new WebSocket(url);
+
+/**
+ * Opens the gateway for a bot token and resolves with the socket once Identify is sent.
+ * `onClose` is called once when that socket closes, whenever that is.
+ */
+export function openGateway(token: string, onClose: (socket: WebSocket) => void, open: OpenSocket = openPageSocket): Promise<WebSocket> {
+  return new Promise((resolve, reject) => {
+    let socket: WebSocket;
+    try {
+      socket = open(serviceUrl(`${discordGatewayUrl}/?v=6&encoding=json`));
+    } catch (error) {
+      // A URL the page's WebSocket refuses.
+      reject(error instanceof Error ? error : new Error(String(error)));
+      return;
+    }
+    let state: GatewayState = "AwaitingHello";
+    let sequence: number | null = null;
+    let timer: ReturnType<typeof setInterval> | undefined;
+    const sendIfOpen = (text: string) => {
+      if (socket.readyState === socketOpen) socket.send(text);
+    };
+
+    socket.addEventListener("message", (event: MessageEvent) => {
+      const message = parseGatewayMessage(event.data);
+      if (message === undefined) return;
+      if (typeof message.s === "number") sequence = message.s;
+      const step = gatewayStep(state, message);
+      state = step.next;
+      if (step.action?.kind === "startHeartbeat") {
+        sendIfOpen(heartbeat(null));
+        const every = step.action.intervalMs;
+        if (Number.isFinite(every) && every > 0) timer = setInterval(() => sendIfOpen(heartbeat(sequence)), every);
+      } else if (step.action?.kind === "identify") {
+        sendIfOpen(identify(token));
+        resolve(socket);
+      }
+    });
+    socket.addEventListener("error", () => {
+      if (state !== "Connected") reject(new Error(gatewayClosedEarly));
+    });
+    socket.addEventListener("close", () => {
+      clearInterval(timer);
+      if (state !== "Connected") reject(new Error(gatewayClosedEarly));
+      onClose(socket);
+    });
+  });
+}

@@ -1,0 +1,23 @@
+/** Chat text goes out as one IRC line: each CR, LF or CRLF becomes one space. */
+export function oneLine(text: string): string {
+  return text.replace(/\r\n|\r|\n/g, " ");
+}
+
+/** The channel key of the counts: lower case, without "#". */
+export function channelKey(name: string): string {
+  return name.replace(/^#/, "").toLowerCase();
+}
+
+/** tmi.js's texts for a login the server refused. */
+const refusals = ["Login unsuccessful", "Login authentication failed", "Error logging in", "Improperly formatted auth"];
+
+export function isLoginRefusal(reason: unknown): boolean {
+  return typeof reason === "string" && refusals.some((text) => reason.includes(text));
+}
+
+/** tmi.js takes a server, a port and a TLS flag; they come from the (possibly mapped) chat URL. */
+export function chatConnection(url: string): { server: string; port: number; secure: boolean } {
+  const parsed = new URL(url);
+  const secure = parsed.protocol === "wss:";
+  return { server: parsed.hostname, port: parsed.port ? Number(parsed.port) : secure ? 443 : 80, secure };
+}
