@@ -62,8 +62,20 @@ async function waitFor<T>(probe: () => Promise<T | undefined>, what: string, tim
 }
 
 
-export async function startApp(options: { folders?: AppFolders; env?: Record<string, string> } = {}): Promise<RunningApp> {
+/**
+ * Starts the app. `endpoints` maps service URL prefixes (the keys listed in
+ * e2e/standins/README.md) to local stand-ins; the test build hands the map to the page.
+ */
+export async function startApp(
+  options: { folders?: AppFolders; env?: Record<string, string>; endpoints?: Record<string, string> } = {},
+): Promise<RunningApp> {
   const folders = options.folders ?? freshFolders();
+  const endpointsEnv: Record<string, string> = {};
+  if (options.endpoints) {
+    const file = join(folders.root, "test-endpoints.json");
+    writeFileSync(file, JSON.stringify(options.endpoints));
+    endpointsEnv.KESTROLUNE_TEST_ENDPOINTS = file;
+  }
   const port = await freePort();
   const env = {
     ...process.env,
@@ -74,6 +86,7 @@ export async function startApp(options: { folders?: AppFolders; env?: Record<str
     GSETTINGS_BACKEND: "memory",
     // Mesa's shader cache is written by the web process while it exits, racing the clean-up.
     MESA_SHADER_CACHE_DISABLE: "true",
+    ...endpointsEnv,
     ...options.env,
   };
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: ["ignore", "ignore", "pipe"] });

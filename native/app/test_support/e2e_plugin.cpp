@@ -1,6 +1,7 @@
 #include "e2e_plugin.hpp"
 
 #include "kestrolune/shell/test_hooks.hpp"
+#include "test_endpoints.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -18,6 +19,9 @@ class E2ePlugin final : public shell::Plugin {
     app_.emplace(app);
     dialogs_ = std::make_shared<shell::test_hooks::ScriptedDialogs>();
     app.manage(dialogs_);
+    // Service URLs that a test replaced by local stand-ins reach the page before its scripts.
+    if (auto script = test_endpoints_script())
+      app.manage(std::make_shared<shell::test_hooks::PageInitScript>(shell::test_hooks::PageInitScript{*script}));
     // The updater runs in the test build only when a test points it somewhere.
     if (const char* endpoint = std::getenv("KESTROLUNE_TEST_UPDATE_ENDPOINT")) {
       updater_ = std::make_shared<shell::test_hooks::UpdaterOverrides>();

@@ -130,8 +130,13 @@ void AppCore::start(const SetupHook& setup) {
   callbacks.on_external_navigation = [weak](const std::string& url) {
     if (auto self = weak.lock()) self->open_url(url);
   };
-  backend_->create_window(window, config_.scheme, config_.scheme + "://localhost/" + window.url,
-                          page_runtime_script(window.label), std::move(callbacks));
+  std::string init_script = page_runtime_script(window.label);
+#ifdef KESTROLUNE_TEST_BUILD
+  if (auto extra = state(std::type_index(typeid(test_hooks::PageInitScript))))
+    init_script += "\n" + std::static_pointer_cast<test_hooks::PageInitScript>(extra)->script;
+#endif
+  backend_->create_window(window, config_.scheme, config_.scheme + "://localhost/" + window.url, init_script,
+                          std::move(callbacks));
   windows_.push_back(window.label);
 
   if (setup) setup(app);

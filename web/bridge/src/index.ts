@@ -1,3 +1,4 @@
 export * from "./fetch";
 export * from "./rpc";
 export * from "./shell";
+export * from "./endpoints";

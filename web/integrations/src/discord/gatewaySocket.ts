@@ -1,6 +1,6 @@
 // One bot's gateway connection over the page's WebSocket: the handshake of gatewayProtocol,
 // the heartbeat for as long as the socket is open, and an attempt that always ends.
-import { serviceUrl } from "../shared/testEndpoints";
+import { serviceUrl } from "@kestrolune/bridge";
 import { discordGatewayUrl } from "./endpoints";
 import { gatewayStep, heartbeat, identify, parseGatewayMessage, type GatewayState } from "./gatewayProtocol";
 

@@ -1,7 +1,7 @@
 // The package's six nodes, in their registration order.
 import { createEventBus, Maybe, types, type Package, type SourcedResourceType } from "@kestrolune/engine";
 import { onCleanup } from "solid-js";
-import { serviceUrl } from "../shared/testEndpoints";
+import { serviceUrl } from "@kestrolune/bridge";
 import type { DiscordContext } from "./context";
 import type { Bot, DiscordAccount } from "./records";
 import { snowflake } from "./records";

@@ -2,7 +2,7 @@
 // account's call that Discord refuses with 401, or that cannot be sent or read, is tried once
 // more with a credential the web service has just refreshed.
 import { createRestClient, type Core, type RestClient } from "@kestrolune/engine";
-import { serviceUrl } from "../shared/testEndpoints";
+import { serviceUrl } from "@kestrolune/bridge";
 import { discordApiRoot } from "./endpoints";
 import type { DiscordAuth } from "./records";
 

@@ -6,7 +6,7 @@ import { createComputed, createRoot } from "solid-js";
 import { createStore } from "solid-js/store";
 import tmi from "tmi.js";
 import type { Core, Credential } from "@kestrolune/engine";
-import { serviceUrl } from "../shared/testEndpoints";
+import { serviceUrl } from "@kestrolune/bridge";
 import { chatConnection, isLoginRefusal } from "./chatText";
 import { chatUrl } from "./endpoints";
 import type { TwitchAccount } from "./records";

@@ -2,7 +2,7 @@
 // credential (shared by every request of that account that meets it) and one more try; a reply
 // outside 2xx fails the call with Helix's message.
 import { createRestClient, type Credential } from "@kestrolune/engine";
-import { serviceUrl } from "../shared/testEndpoints";
+import { serviceUrl } from "@kestrolune/bridge";
 import { clientId as defaultClientId, helixRoot } from "./endpoints";
 
 export interface HelixClient {

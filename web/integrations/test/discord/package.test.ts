@@ -4,7 +4,7 @@ import { Core, ExecutionContext, Option, Package, types, type DataInput, type Da
 import { createDiscordPackage } from "../../src/discord";
 import type { DiscordContext } from "../../src/discord/context";
 import { gatewayClosedEarly } from "../../src/discord/gatewaySocket";
-import { setTestEndpoints } from "../../src/shared/testEndpoints";
+import { setTestEndpoints } from "@kestrolune/bridge";
 import { startDiscord, discordEndpoints, type DiscordStandin } from "../../../../e2e/standins/discord";
 import { credential } from "./fakeDiscord";
 
@@ -28,7 +28,7 @@ beforeEach(async () => {
 });
 afterEach(async () => {
   await discord.close();
-  setTestEndpoints({});
+  setTestEndpoints(undefined);
   vi.restoreAllMocks();
 });
 

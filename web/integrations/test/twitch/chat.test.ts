@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ReactiveMap } from "@solid-primitives/map";
 import type { Credential } from "@kestrolune/engine";
 import { createSharedRefresh } from "../../src/shared/sharedRefresh";
-import { setTestEndpoints } from "../../src/shared/testEndpoints";
+import { setTestEndpoints } from "@kestrolune/bridge";
 import { createTwitchChat } from "../../src/twitch/chat";
 import { chatConnection, oneLine } from "../../src/twitch/chatText";
 import type { TwitchAccount } from "../../src/twitch/records";
@@ -49,7 +49,7 @@ beforeEach(async () => {
 });
 afterEach(async () => {
   await twitch.close();
-  setTestEndpoints({});
+  setTestEndpoints(undefined);
 });
 
 const passLines = () => twitch.chat.connections.flatMap((c) => c.lines.filter((l) => l.startsWith("PASS")));

@@ -59,5 +59,11 @@ class UpdaterOverrides {
   std::string outcome_;
 };
 
+// Script that runs in every page after the shell's own document-start script, before any
+// page script: the test build hands the page what a test set up (service replacements).
+struct PageInitScript {
+  std::string script;
+};
+
 }  // namespace kestrolune::shell::test_hooks
 #endif

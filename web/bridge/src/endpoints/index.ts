@@ -1,0 +1,1 @@
+export { serviceUrl, setTestEndpoints, type EndpointMap } from "./service_url";
