@@ -62,13 +62,19 @@ async function waitFor<T>(probe: () => Promise<T | undefined>, what: string, tim
 }
 
 
-/**
- * Starts the app. `endpoints` maps service URL prefixes (the keys listed in
- * e2e/standins/README.md) to local stand-ins; the test build hands the map to the page.
- */
-export async function startApp(
-  options: { folders?: AppFolders; env?: Record<string, string>; endpoints?: Record<string, string> } = {},
-): Promise<RunningApp> {
+export interface StartOptions {
+  folders?: AppFolders;
+  env?: Record<string, string>;
+  /**
+   * Maps service URL prefixes (the keys listed in e2e/standins/README.md) to local stand-ins;
+   * the test build hands the map to the page.
+   */
+  endpoints?: Record<string, string>;
+  /** Limits of open files the app starts with (inherited from the driver that starts it). */
+  openFiles?: { soft: number; hard: number };
+}
+
+export async function startApp(options: StartOptions = {}): Promise<RunningApp> {
   const folders = options.folders ?? freshFolders();
   const endpointsEnv: Record<string, string> = {};
   if (options.endpoints) {
@@ -89,7 +95,10 @@ export async function startApp(
     ...endpointsEnv,
     ...options.env,
   };
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: ["ignore", "ignore", "pipe"] });
+  const driverArgs = ["WebKitWebDriver", `--port=${port}`, "--host=127.0.0.1"];
+  const limits = options.openFiles;
+  const command = limits ? ["prlimit", `--nofile=${limits.soft}:${limits.hard}`, ...driverArgs] : driverArgs;
+  const driver = spawn(command[0]!, command.slice(1), { env, stdio: ["ignore", "ignore", "pipe"] });
   let driverLog = "";
   driver.stderr?.on("data", (d: Buffer) => (driverLog += d.toString()));
   const base = `http://127.0.0.1:${port}`;

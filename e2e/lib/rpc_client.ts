@@ -1,5 +1,6 @@
 // The page's RPC client as the desktop application bundles it, for loading into a running
-// application's page; it lands on `window.__rpc` (`rpcClient`, `RpcError`).
+// application's page; it lands on `window.__rpc` (`rpcClient`, `RpcError`, and the raw window
+// events `shellTransportEvents` for replies the client does not surface).
 import { build } from "esbuild";
 import { resolve } from "node:path";
 import type { RunningApp } from "./app";
@@ -9,7 +10,8 @@ let bundled: Promise<string> | undefined;
 function bundleRpcClient(): Promise<string> {
   bundled ??= build({
     stdin: {
-      contents: 'export { rpcClient } from "./instance"; export { RpcError } from "./error";',
+      contents:
+        'export { rpcClient } from "./instance"; export { RpcError } from "./error"; export { shellTransportEvents } from "./shell-events";',
       resolveDir: resolve(__dirname, "../../web/bridge/src/rpc"),
       loader: "ts",
     },

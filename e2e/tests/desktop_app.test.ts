@@ -90,4 +90,46 @@ describe("the desktop application", () => {
     await new Promise((r) => setTimeout(r, 400)); // let the notice finish sliding in
     await saveScreenshot(app.session, "desktop-open-error");
   }, 60_000);
+
+  it("opens a project too large for local storage as the current file, so a plain save writes it there", async () => {
+    const first = join(app.folders.root, "A.json");
+    await reloadWith({});
+    await answer(true, [first]);
+    await click("Save Project");
+    await until(async () => existsSync(first) && (await projectName()) === "A", "the first project's file");
+    const firstText = readFileSync(first, "utf8");
+
+    // About 6 MB: over the web view's local-storage quota for one origin.
+    const big = join(app.folders.root, "B.json");
+    const notes = { position: { x: 0, y: 0 }, size: { x: 400, y: 200 }, text: "lorem ipsum ".repeat(500_000) };
+    writeFileSync(
+      big,
+      JSON.stringify({
+        name: "B",
+        graphIdCounter: 2,
+        graphs: [
+          { id: 0, name: "Main", nodeIdCounter: 0, nodes: {}, commentBoxes: [], connections: [] },
+          { id: 1, name: "Notes", nodeIdCounter: 0, nodes: {}, commentBoxes: [notes], connections: [] },
+        ],
+      }),
+    );
+    await answer(false);
+    await answer(true, [big]);
+    await click("Load Project");
+    await until(async () => (await projectName()) === "B", "the large project", 30_000);
+    await until(async () => (await pageText()).includes("could not be kept in the app's storage"), "the storage notice");
+    const stored = await storage();
+    expect(JSON.parse(stored.currentProjectUrl!)).toBe(big);
+    expect(stored.project).toBeUndefined();
+
+    await click("Save Project");
+    await until(async () => readFileSync(big, "utf8").startsWith('{\n    "name": "B"'), "the plain save into B.json", 30_000);
+    expect(JSON.parse(readFileSync(big, "utf8")).graphs[1].commentBoxes[0].text).toBe(notes.text);
+    expect(readFileSync(first, "utf8")).toBe(firstText);
+
+    // A start that finds the path but no stored project starts empty and forgets the path.
+    await reloadWith({ currentProjectUrl: stored.currentProjectUrl! });
+    expect(await projectName()).toBe("New Project");
+    expect((await storage()).currentProjectUrl).toBeUndefined();
+  }, 120_000);
 });

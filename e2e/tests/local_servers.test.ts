@@ -1,7 +1,7 @@
 // Local WebSocket servers and the OAuth sign-in listener in the real application, driven
 // from the page's RPC client; a `ws` client and a fake default browser play the outside.
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { createConnection } from "node:net";
+import { createConnection, createServer, type AddressInfo } from "node:net";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
@@ -105,6 +105,55 @@ describe("local WebSocket server", () => {
     await until(() => listening(port), (up) => !up, "the port to be released");
     expect(await items("ws")).toHaveLength(2);
   });
+
+  it("stops every server whose stop comes in one message right after its start", async () => {
+    const ports: number[] = [];
+    for (let i = 0; i < 40; i++) ports.push(await freePort());
+    await app.session.evaluate(
+      `(ports) => Promise.all(ports.map((port, i) => window.__KALIO_INVOKE__("kalio", {
+        __kalioModule: "Event",
+        message: { cmd: "emit", event: "plugin:vexa:transport", windowLabel: "main", payload: [
+          { id: "start-" + i, method: "subscription", params: { path: "websocket.server", input: ["batch-" + i, port] } },
+          { id: "stop-" + i, method: "subscriptionStop", params: { input: "batch-" + i } },
+        ] },
+      })))`,
+      ports,
+    );
+    const stillListening = async () => (await Promise.all(ports.map(listening))).filter(Boolean).length;
+    // A server left running never stops: the wait ends with the count of those left.
+    expect(await until(stillListening, (n) => n === 0, "every server to be stopped", 5000)).toBe(0);
+  });
+});
+
+describe("failures the page is told about", () => {
+  it("a port in use fails with the system's message, without the source location", async () => {
+    const taken = createServer();
+    await new Promise<void>((ok) => taken.listen(0, "127.0.0.1", ok));
+    const port = (taken.address() as AddressInfo).port;
+    try {
+      // The client does not surface a subscription's start failure; the raw reply carries it.
+      await app.session.evaluate(
+        `async (port) => {
+          window.__replies = [];
+          const events = window.__rpc.shellTransportEvents;
+          await events.listen("plugin:vexa:transport:resp", (reply) => window.__replies.push(reply));
+          await events.emitTo("main", "plugin:vexa:transport",
+            { id: "bind-taken", method: "subscription", params: { path: "websocket.server", input: port } });
+        }`,
+        port,
+      );
+      const replies = await until(
+        () => app.session.execute<{ id: unknown; result: { type: string; data: { message: string } } }[]>("return window.__replies"),
+        (r) => r.some((reply) => reply.id === "bind-taken"),
+        "the failure reply",
+      );
+      const reply = replies.find((r) => r.id === "bind-taken")!;
+      expect(reply.result.type).toBe("error");
+      expect(reply.result.data.message).toBe(`Failed to bind 127.0.0.1:${port}: Address already in use`);
+    } finally {
+      await new Promise((ok) => taken.close(ok));
+    }
+  });
 });
 
 describe("OAuth sign-in", () => {
@@ -119,6 +168,17 @@ describe("OAuth sign-in", () => {
     const state = JSON.parse(Buffer.from(log[0].split("?state=")[1], "base64").toString());
     expect(state).toEqual({ env: "desktop", port: expect.any(Number) });
     await until(() => listening(state.port), (up) => !up, "the listener to close");
+  });
+
+  it("opens web URLs that the page's own open pattern would refuse", async () => {
+    for (const [name, url] of [
+      ["upper", "HTTPS://ID.EXAMPLE/oauth/authorize"],
+      ["hyphen", "https://-id.example/oauth/authorize"],
+    ]) {
+      await subscribe(name, "oauth.authorize", url);
+      expect(await until(() => items(name), (i) => i.length === 1, `the token for ${url}`)).toEqual([token]);
+      expect(readFileSync(browserLog, "utf8")).toContain(`${url}?state=`);
+    }
   });
 
   it("never hands a URL other than http(s) to the system", async () => {

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { freshFolders, saveScreenshot, startApp, type AppFolders, type RunningApp } from "../lib/app";
 import { moduleCall, pluginCall } from "../lib/page";
@@ -85,6 +85,27 @@ describe("files", () => {
     );
     expect(readFileSync(path, "utf8")).toBe(text);
     expect(await call("Fs", { cmd: "readTextFile", path, options: {} })).toBe(text);
+  });
+
+  it("writeFile keeps a private file's mode and writes through a symbolic link to its target", async () => {
+    const write = (path: string, text: string) =>
+      call("Fs", { cmd: "writeFile", path, contents: Array.from(new TextEncoder().encode(text)), options: {} });
+    const dir = mkdtempSync(join(folders.root, "saves-"));
+    const secret = join(dir, "private.json");
+    writeFileSync(secret, "old", { mode: 0o600 });
+    chmodSync(secret, 0o600);
+    await write(secret, "new");
+    expect(readFileSync(secret, "utf8")).toBe("new");
+    expect(statSync(secret).mode & 0o777).toBe(0o600);
+
+    const real = join(dir, "real.json");
+    const link = join(dir, "project.json");
+    writeFileSync(real, "old");
+    symlinkSync("real.json", link);
+    await write(link, "through the link");
+    expect(lstatSync(link).isSymbolicLink()).toBe(true);
+    expect(readFileSync(real, "utf8")).toBe("through the link");
+    expect(readdirSync(dir).sort()).toEqual(["private.json", "project.json", "real.json"]);
   });
 });
 

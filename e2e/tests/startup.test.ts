@@ -1,13 +1,19 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { existsSync, statSync } from "node:fs";
-import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
+import { existsSync, mkdirSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { freshFolders, saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { PageRejection } from "../lib/webdriver";
 import { topLevelWindows } from "../lib/x11";
 
 let app: RunningApp;
 
+const identifier = "app.kestrolune.desktop";
+
 beforeAll(async () => {
-  app = await startApp();
+  // An installation from before the app kept its folders private.
+  const folders = freshFolders();
+  mkdirSync(join(folders.data, identifier, "webview"), { recursive: true, mode: 0o755 });
+  app = await startApp({ folders });
 });
 
 afterAll(async () => {
@@ -38,6 +44,12 @@ describe("start-up", () => {
     expect(await app.session.execute("return window.__KALIO_INTERNALS__.metadata.currentWindow.label")).toBe("main");
     const shot = await saveScreenshot(app.session, "startup-window");
     expect(existsSync(shot) && statSync(shot).size > 1000).toBe(true);
+  });
+
+  it("keeps its data and cache folders to their owner, also ones made before", () => {
+    const { data, cache } = app.folders;
+    for (const dir of [join(data, identifier), join(data, identifier, "webview"), join(cache, identifier), join(cache, identifier, "webview")])
+      expect([dir, statSync(dir).mode & 0o777]).toEqual([dir, 0o700]);
   });
 
   it("reports itself to WebDriver under its own name", () => {

@@ -13,11 +13,12 @@ import { makeTestCa } from "../lib/test_ca";
 const dir = mkdtempSync(join(tmpdir(), "kestrolune-updater-"));
 let server: Server;
 let port = 0;
-let mode: "good" | "tampered" | "none" = "none";
+let mode: "good" | "tampered" | "replay" | "none" = "none";
 let publicKey = "";
 let caFile = "";
 const requests: string[] = [];
 const goodPackage = Buffer.from("#!/bin/sh\necho 'Kestrolune 0.2.0'\n");
+const oldPackage = Buffer.from("#!/bin/sh\necho 'Kestrolune 0.0.1'\n");
 
 beforeAll(async () => {
   const ca = makeTestCa(dir);
@@ -27,6 +28,10 @@ beforeAll(async () => {
   writeFileSync(join(dir, "package"), goodPackage);
   execFileSync("minisign", ["-S", "-s", join(dir, "k.sec"), "-m", join(dir, "package"), "-t", "kestrolune 0.2.0"], { stdio: "ignore" });
   const signature = readFileSync(join(dir, "package.minisig"), "utf8");
+  // An old release, validly signed for its own version.
+  writeFileSync(join(dir, "old"), oldPackage);
+  execFileSync("minisign", ["-S", "-s", join(dir, "k.sec"), "-m", join(dir, "old"), "-t", "kestrolune 0.0.1"], { stdio: "ignore" });
+  const oldSignature = readFileSync(join(dir, "old.minisig"), "utf8");
   const tampered = Buffer.from(goodPackage);
   tampered[12] ^= 1;
 
@@ -35,11 +40,13 @@ beforeAll(async () => {
     if (req.url === "/update/kestrolune/kestrolune/linux-x86_64/0.1.9") {
       if (mode === "none") return res.writeHead(204).end();
       res.writeHead(200, { "content-type": "application/json" });
+      const offered = mode === "replay" ? { version: "9.9.9", signature: oldSignature } : { version: "0.2.0", signature };
       return res.end(
-        JSON.stringify({ version: "0.2.0", notes: "Faster.", pub_date: "2026-12-01T00:00:00Z", url: `https://127.0.0.1:${port}/package/${mode}`, signature }),
+        JSON.stringify({ ...offered, notes: "Faster.", pub_date: "2026-12-01T00:00:00Z", url: `https://127.0.0.1:${port}/package/${mode}` }),
       );
     }
     if (req.url === "/package/good") return res.writeHead(200).end(goodPackage);
+    if (req.url === "/package/replay") return res.writeHead(200).end(oldPackage);
     if (req.url === "/package/tampered") return res.writeHead(200).end(tampered);
     res.writeHead(404).end();
   });
@@ -91,6 +98,13 @@ describe("updater", () => {
     mode = "tampered";
     const { outcome, installPath } = await runUpdater(port);
     expect(outcome).toMatch(/^refused: /);
+    expect(existsSync(installPath)).toBe(false);
+  });
+
+  it("never installs an old package offered as a newer version", async () => {
+    mode = "replay";
+    const { outcome, installPath } = await runUpdater(port);
+    expect(outcome).toBe('refused: the package is signed as "kestrolune 0.0.1", not as version 9.9.9');
     expect(existsSync(installPath)).toBe(false);
   });
 

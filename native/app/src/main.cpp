@@ -1,6 +1,7 @@
 // The host program: builds the start-up runtime, assembles the shell from its plugins, the
 // setup hook and the invoke handler, and runs it. Nothing here reads the command line, the
 // environment or a configuration file.
+#include "descriptor_limit.hpp"
 #include "invoke_dispatcher.hpp"
 #include "shell_context.hpp"
 #include "startup_runtime.hpp"
@@ -35,8 +36,9 @@ namespace {
 void setup_app(const kestrolune::shell::AppHandle& app, const kestrolune::rpc::ContextPtr& router_context) {
   // The HTTP commands find their state here by type; it is never managed twice.
   app.manage(kestrolune::http::new_http_state());
-  // "oauth.authorize" opens its sign-in page with the system's default handler.
-  router_context->set_url_opener([app](const std::string& url) { return app.open_url(url); });
+  // "oauth.authorize" opens its sign-in page with the system's default handler. It lets only
+  // web URLs through itself; the page's open pattern would refuse valid ones ("HTTPS://").
+  router_context->set_url_opener([app](const std::string& url) { return app.open_with_default_handler(url); });
 }
 
 [[noreturn]] void main_body() {
@@ -82,6 +84,7 @@ void setup_app(const kestrolune::shell::AppHandle& app, const kestrolune::rpc::C
 }  // namespace
 
 int main() {
+  kestrolune::app::raise_descriptor_limit();
   std::unique_ptr<kestrolune::app::StartupRuntime> runtime;
   try {
     runtime = std::make_unique<kestrolune::app::StartupRuntime>();

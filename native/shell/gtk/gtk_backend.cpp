@@ -1,5 +1,6 @@
 #include "gtk_backend.hpp"
 
+#include "../src/private_directory.hpp"
 #include "body_reader_stream.hpp"
 
 #include <gtk/gtk.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kestrolune::shell {
@@ -27,10 +29,13 @@ struct CharDeleter {
 };
 using GChars = std::unique_ptr<char, CharDeleter>;
 
-bool has_scheme(const char* uri, const std::string& scheme) {
+// The app's origin is its scheme on the host "localhost" without a port: the same scheme
+// under another host is another origin, with local storage of its own.
+bool is_app_origin(const char* uri, const std::string& scheme) {
   if (!uri) return false;
-  std::string u(uri);
-  return u.size() > scheme.size() && u.compare(0, scheme.size(), scheme) == 0 && u[scheme.size()] == ':';
+  const std::string_view u(uri);
+  const std::string origin = scheme + "://localhost";
+  return u.starts_with(origin) && (u.size() == origin.size() || u[origin.size()] == '/');
 }
 
 class GtkBackend;
@@ -56,6 +61,11 @@ class GtkBackend final : public Backend {
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
     const std::string data = std::string(g_get_user_data_dir()) + "/" + options.data_dir_name + "/webview";
     const std::string cache = std::string(g_get_user_cache_dir()) + "/" + options.data_dir_name + "/webview";
+    // Made before the web view's storage fills them, which would use the umask's mode.
+    for (const auto& dir : {data, cache}) {
+      make_private_directory(std::filesystem::path(dir).parent_path());
+      make_private_directory(dir);
+    }
     data_manager_.reset(webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
                                                         cache.c_str(), nullptr));
     context_.reset(WEBKIT_WEB_CONTEXT(
@@ -277,8 +287,14 @@ class GtkBackend final : public Backend {
     SchemeRequest req;
     req.method = webkit_uri_scheme_request_get_http_method(request) ?: "GET";
     const char* raw_path = webkit_uri_scheme_request_get_path(request);
+    // GLib refuses a path that decodes to a NUL ("%00") or has a broken escape: such a
+    // request reaches no handler (a NUL would cut a file path short).
     GChars path(g_uri_unescape_string(raw_path ? raw_path : "/", nullptr));
-    req.path = path ? path.get() : "";
+    if (!path) {
+      finish_plain(request, 400, "Bad Request");
+      return;
+    }
+    req.path = path.get();
     if (req.path.empty() || req.path[0] != '/') req.path.insert(0, "/");
     if (GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr)) {
       if (const char* q = g_uri_get_query(uri)) req.query = q;
@@ -329,7 +345,14 @@ class GtkBackend final : public Backend {
     webkit_uri_scheme_request_finish_with_response(request, response.get());
   }
 
-  static bool from_app_page(Window* w) { return has_scheme(webkit_web_view_get_uri(w->view), w->app_scheme); }
+  static void finish_plain(WebKitURISchemeRequest* request, int status, const char* reason) {
+    GPtr<GInputStream> empty(g_memory_input_stream_new());
+    GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(empty.get(), 0));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+  }
+
+  static bool from_app_page(Window* w) { return is_app_origin(webkit_web_view_get_uri(w->view), w->app_scheme); }
 
   // The label of the shell's window that shows this view with a page of the app's scheme.
   static std::string app_window_of(GtkBackend* self, WebKitWebView* view) {
@@ -369,7 +392,7 @@ class GtkBackend final : public Backend {
       return FALSE;
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && has_scheme(uri, w->app_scheme)) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_origin(uri, w->app_scheme)) {
       webkit_policy_decision_use(decision);
       return TRUE;
     }

@@ -3,9 +3,11 @@
 #include "asset_protocol.hpp"
 #include "asset_server.hpp"
 #include "base64.hpp"
+#include "invoke_message.hpp"
 #include "open_pattern.hpp"
 #include "modules/builtin_modules.hpp"
 #include "page_runtime.hpp"
+#include "private_directory.hpp"
 #include "updater/updater.hpp"
 #include "kestrolune/shell/test_hooks.hpp"
 
@@ -285,29 +287,15 @@ void AppCore::answer_with_handoff(const std::string& window_label, std::uint32_t
 }
 
 void AppCore::on_page_message(const std::string& window_label, const std::string& text) {
-  json::value message;
-  try {
-    message = json::parse(text);
-  } catch (...) {
-    return;  // not ours: nothing to answer
-  }
-  const auto* obj = message.if_object();
-  if (!obj) return;
-  const auto* cmd = obj->if_contains("cmd");
-  const auto* callback = obj->if_contains("callback");
-  const auto* error = obj->if_contains("error");
-  if (!cmd || !cmd->is_string() || !callback || !error) return;
-  std::uint32_t callback_id = 0, error_id = 0;
-  try {
-    callback_id = json::value_to<std::uint32_t>(*callback);
-    error_id = json::value_to<std::uint32_t>(*error);
-  } catch (...) {
+  auto message = read_invoke_message(text);
+  if (!message) return;  // not a call: nobody waits for an answer
+  auto responder = responder_for(window_label, message->callback, message->error);
+  if (auto* why = std::get_if<std::string>(&message->args)) {
+    responder(InvokeAnswer{false, json::value(*why), nullptr});
     return;
   }
-  json::object args;
-  if (const auto* payload = obj->if_contains("payload"); payload && payload->is_object()) args = payload->as_object();
-  dispatch(Invoke(std::string(cmd->as_string()), std::move(args), window_label,
-                  responder_for(window_label, callback_id, error_id), handle()));
+  dispatch(Invoke(std::move(message->cmd), std::move(std::get<json::object>(message->args)), window_label,
+                  std::move(responder), handle()));
 }
 
 void AppCore::dispatch(Invoke invoke) {
@@ -496,8 +484,7 @@ bool AppCore::open_url(const std::string& url) {
 
 std::filesystem::path AppCore::app_data_dir() const {
   auto dir = backend_->user_data_dir() / config_.identifier;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  make_private_directory(dir);
   return dir;
 }
 

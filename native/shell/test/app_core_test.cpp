@@ -61,8 +61,12 @@ class AppCoreTest : public ::testing::Test {
   std::string call(const std::string& cmd, json::object payload, std::uint32_t callback = 11,
                    std::uint32_t error = 12) {
     json::object message{{"cmd", cmd}, {"callback", callback}, {"error", error}, {"payload", payload}};
+    return send(json::serialize(message));
+  }
+  // Sends a message's text as it is and waits for the script that answers it.
+  std::string send(const std::string& text) {
     const auto before = shared->scripts.size();
-    core->on_page_message("main", json::serialize(message));
+    core->on_page_message("main", text);
     for (int i = 0; i < 2000 && shared->scripts.size() == before; ++i) {
       drain();
       if (shared->scripts.size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -152,6 +156,18 @@ TEST_F(AppCoreTest, MalformedMessagesAreIgnored) {
   }
   drain();
   EXPECT_TRUE(shared->scripts.empty());
+  EXPECT_TRUE(handled.empty());
+}
+
+TEST_F(AppCoreTest, CallsWithUnreadableArgumentsAreRejectedNotDropped) {
+  std::string deep = "{}";
+  for (int i = 0; i < 80; ++i) deep = "{\"a\":" + deep + "}";
+  EXPECT_EQ(send(R"({"cmd":"plugin:rec|need","callback":11,"error":12,"payload":)" + deep + "}"),
+            rejected("\"command plugin:rec|need refused its arguments: they nest deeper than 64 levels\""));
+  EXPECT_EQ(call("plugin:rec|need", {{"value", "ok"}}), resolved("\"ok\""));
+  // A lone surrogate reaches the command as U+FFFD.
+  EXPECT_EQ(send(R"({"cmd":"plugin:rec|need","callback":11,"error":12,"payload":{"value":"a\ud83d"}})"),
+            resolved("\"a\xEF\xBF\xBD\""));
   EXPECT_TRUE(handled.empty());
 }
 

@@ -77,6 +77,10 @@ TEST_F(Modules, FsRefusesBadInput) {
       {{{"cmd", "readTextFile"}, {"path", file}}, "is not valid UTF-8"},
       {{{"cmd", "writeFile"}, {"path", file}, {"contents", json::array{1, 256}}}, "refused argument contents"},
       {{{"cmd", "writeFile"}, {"path", file}, {"contents", "text"}}, "refused argument contents"},
+      // The system would stop reading the path at the NUL: f.txt.
+      {{{"cmd", "readTextFile"}, {"path", file + std::string("\0.bak", 5)}}, "holds a NUL character"},
+      {{{"cmd", "writeFile"}, {"path", file + std::string("\0.bak", 5)}, {"contents", json::array{104}}},
+       "holds a NUL character"},
   };
   for (const auto& [message, expected] : cases) {
     auto [ok, value] = call("Fs", message);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -52,6 +53,22 @@ TEST(UpdateManifest, OffersOnlyNewerVersionsOverHttps) {
   EXPECT_THROW(parse_update_response(200, "{\"version\":\"0.2.0\"}", current), std::runtime_error);
   EXPECT_THROW(parse_update_response(200, "[]", current), std::runtime_error);
   EXPECT_THROW(parse_update_response(500, "", current), std::runtime_error);
+}
+
+TEST(UpdateManifest, ReadsTheVersionAReleaseIsSignedFor) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"kestrolune 0.2.0", "0.2.0"},
+      {"kestrolune 1.0.0-rc.1", "1.0.0-rc.1"},
+      {"kestrolune", std::nullopt},
+      {"kestrolune 0.2.0 extra", std::nullopt},
+      {"other 0.2.0", std::nullopt},
+      {"timestamp:1765000000\tfile:package", std::nullopt},
+  };
+  for (const auto& [comment, version] : cases) {
+    const auto got = signed_release_version(comment);
+    EXPECT_EQ(got.has_value(), version.has_value()) << comment;
+    if (got && version) EXPECT_TRUE(*got == *Version::parse(*version)) << comment;
+  }
 }
 
 class Minisign : public ::testing::Test {

@@ -4,6 +4,7 @@ import toast from "solid-toast";
 import { appCore } from "./appCore";
 import { registerPackages } from "./app/packages";
 import { createProjectPersistence } from "./app/projectPersistence";
+import { autosaveProject } from "./editor/projectAutosave";
 import { createWebSocketServerApi } from "./app/webSocketServerApi";
 
 export { appCore };
@@ -19,6 +20,7 @@ export const projectPersistence = createProjectPersistence({
     writeFile: (path, text) => Fs.writeFile(path, text),
   },
   notify: { error: (message) => void toast.error(message) },
+  autosave: autosaveProject,
 });
 
 export const webSocketServerApi = createWebSocketServerApi(rpcClient);

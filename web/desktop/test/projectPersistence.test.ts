@@ -144,6 +144,27 @@ describe("opening a project", () => {
     expect(t.persistence.url()).toBeNull();
   });
 
+  it("a project over the storage quota still becomes the current file, leaves no older autosave, and is reported once", async () => {
+    const t = setup({}, { project: "the previous project", currentProjectUrl: '"/tmp/a.json"' });
+    const quota = () => {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    };
+    const setItem = t.store.setItem;
+    t.store.setItem = (key, value) => (key === "project" ? quota() : setItem(key, value));
+    t.files.set("/tmp/other.json", otherProject());
+    await t.persistence.loadProject();
+    expect(t.core.project.name).toBe("Other");
+    expect(t.persistence.url()).toBe("/tmp/other.json");
+    expect(t.store.data.get("currentProjectUrl")).toBe('"/tmp/other.json"');
+    expect(t.store.data.has("project")).toBe(false);
+    expect(t.errors).toEqual([expect.stringContaining("QuotaExceededError")]);
+
+    // A plain save writes the opened project into its own file, under its own name.
+    expect(await t.persistence.saveProject()).toBe("saved");
+    expect(t.calls).toEqual(["openDialog", "write /tmp/other.json"]);
+    expect(JSON.parse(t.files.get("/tmp/other.json")!).graphs).toEqual([expect.objectContaining({ name: "Opened" })]);
+  });
+
   it("a multiple or cancelled choice ends the open", async () => {
     for (const chosen of [null, ["/a.json", "/b.json"]]) {
       const t = setup({ openDialog: async () => chosen });

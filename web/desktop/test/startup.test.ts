@@ -37,6 +37,12 @@ describe("loading the autosaved project at start-up", () => {
     expect(core.project.name).toBe("New Project");
   });
 
+  it("a remembered path without a stored project is forgotten, so a plain save cannot write the empty project there", async () => {
+    const { data, store } = memoryStore({ currentProjectUrl: '"/big.json"' });
+    expect(await loadStoredProject(new Core(), store, at)).toEqual({ kind: "none" });
+    expect(data.has("currentProjectUrl")).toBe(false);
+  });
+
   const unknownNode = JSON.stringify({
     name: "Needs a package",
     graphIdCounter: 1,

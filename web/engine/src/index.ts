@@ -121,6 +121,7 @@ export type {
   Properties,
 } from "./package/schema";
 export { createEventBus, type EventBus } from "./util/eventBus";
+export { changeInPlace } from "./util/changeInPlace";
 
 // Execution
 export { ExecutionContext } from "./execution/executionContext";

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { Core, DataInput, Package, appendLink, pinIsConnected, pinsCanConnect, types, type Node } from "../src";
+import { Core, DataInput, Package, Wildcard, appendLink, pinIsConnected, pinsCanConnect, types, type Node } from "../src";
 import { countModified, createProbe, pin } from "./support/probe";
 
 const ids = (pins: { id: string }[]) => pins.map((p) => p.id);
@@ -210,6 +210,40 @@ describe("wildcard pins", () => {
     expect(pin.dataOut(echo, "out").type.toString()).toBe("Wildcard(Int)");
     graph.disconnectPin(echo.output("out")!);
     expect(pin.dataOut(echo, "out").type.toString()).toBe("Wildcard");
+  });
+
+  it("share one wildcard per id, also when a build asks for the id twice", () => {
+    const { graph, place } = createProbe();
+    const pkg = graph.core.registerPackage(() =>
+      new Package({ name: "Twice" }).createSchema({
+        name: "Twice",
+        type: "pure",
+        properties: { label: { name: "Label", type: types.string } },
+        createIO: ({ io, ctx, properties }) => {
+          void ctx.getProperty(properties.label);
+          const first = io.wildcard("T");
+          const second = io.wildcard("T");
+          return {
+            first,
+            second,
+            in: io.dataInput({ id: "in", type: types.wildcard(first) }),
+            out: io.dataOutput({ id: "out", type: types.wildcard(second) }),
+          };
+        },
+        run: () => undefined,
+      }),
+    );
+    const twice = graph.createNode({ schema: pkg.schema("Twice")!, position: { x: 0, y: 0 } });
+    const built = () => (twice.ioReturn as { custom: { first: Wildcard; second: Wildcard } }).custom;
+    expect(built().first).toBeInstanceOf(Wildcard);
+    expect(built().first).toBe(built().second);
+    graph.connectPins(place("Number").output("out")!, twice.input("in")!);
+    expect(pin.dataOut(twice, "out").type.toString()).toBe("Wildcard(Int)");
+    const before = built().first;
+    twice.setProperty("label", "rebuilt");
+    expect(built().first).toBe(before);
+    expect(built().second).toBe(before);
+    expect(pin.dataOut(twice, "out").type.toString()).toBe("Wildcard(Int)");
   });
 
   it("refuses an int source once a float input typed the wildcard", () => {

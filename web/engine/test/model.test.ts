@@ -1,8 +1,10 @@
 import { ReactiveMap } from "@solid-primitives/map";
-import { describe, expect, it } from "vitest";
+import { createMemo, createRoot, createSignal } from "solid-js";
+import { describe, expect, it, vi } from "vitest";
 import {
   BaseType,
   Core,
+  changeInPlace,
   Package,
   Project,
   Some,
@@ -168,13 +170,17 @@ describe("modified events", () => {
     expect(modified.count).toBe(2);
     const mapVar = make(types.map(types.int), new ReactiveMap());
     const option = make(types.option(types.int), Some(1));
-    const struct = make(types.int, { a: { b: 1 } });
+    const inner = { b: 1 };
+    const struct = make(types.int, { a: inner });
     const listId = list.id;
     modified.reset();
 
+    // In-place changes go through `changeInPlace`, as the list nodes make them; the value may
+    // be reached through the variable or through any other holder of it.
     const script: [string, () => void, number][] = [
-      ["push into a list", () => (list.value as number[]).push(2), 1],
-      ["change inside a record", () => ((struct.value as { a: { b: number } }).a.b = 2), 1],
+      ["push into a list", () => changeInPlace(list.value as number[], (l) => l.push(2)), 1],
+      ["change inside a record", () => changeInPlace(inner, (r) => (r.b = 2)), 1],
+      ["splice a list in one change", () => changeInPlace(list.value as number[], (l) => l.splice(0, 1)), 1],
       ["set inside a map", () => (mapVar.value as Map<string, number>).set("k", 1), 0],
       ["replace an option", () => (option.value = Some(2)), 1],
       ["replace a value", () => graph.setVariableValue(listId, [3]), 1],
@@ -187,6 +193,25 @@ describe("modified events", () => {
       edit();
       expect(modified.count, name).toBe(expected);
     }
+  });
+});
+
+describe("a variable's value", () => {
+  it("is the object it was given, and a reactive reader sees changes inside it", () => {
+    const { graph } = createProbe();
+    const list = [{ n: 1 }];
+    const id = graph.createVariable({ name: "v", type: types.list(types.int), value: list });
+    const variable = graph.variables.find((v) => v.id === id)!;
+    expect(variable.value).toBe(list);
+    expect((variable.value as typeof list)[0]).toBe(list[0]);
+    createRoot((dispose) => {
+      const shown = createMemo(() => JSON.stringify(variable.value));
+      changeInPlace(list, (held) => held.push({ n: 2 }));
+      changeInPlace(list[0]!, (item) => (item.n = 3));
+      expect(shown()).toBe('[{"n":3},{"n":2}]');
+      dispose();
+    });
+    expect(variable.value).toBe(list);
   });
 });
 
@@ -251,6 +276,29 @@ describe("resources and properties", () => {
     const node = graph.createNode({ schema: pkg.schema("Use")!, position: { x: 0, y: 0 } });
     return { core, account, node, schema: pkg.schema("Use")! };
   }
+
+  it("keeps a sourced type's sources recomputing, owned by a root of their own", () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    try {
+      const [names, setNames] = createSignal(["a"]);
+      let computed = 0;
+      const account = createResourceType({
+        name: "Account",
+        sources: () => {
+          computed++;
+          return names().map((name) => ({ id: name, display: name, value: name }));
+        },
+      });
+      expect(account.sources().map((source) => source.id)).toEqual(["a"]);
+      expect(account.sources().map((source) => source.id)).toEqual(["a"]);
+      expect(computed).toBe(1);
+      setNames(["a", "b"]);
+      expect(account.sources().map((source) => source.id)).toEqual(["a", "b"]);
+      expect(warn.mock.calls.flat().join(" ")).not.toMatch(/outside/);
+    } finally {
+      warn.mockRestore();
+    }
+  });
 
   it("gives a new item the first source, or null when there is none", () => {
     const { core, account } = setUp([]);

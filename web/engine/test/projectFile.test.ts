@@ -3,13 +3,15 @@ import { join } from "node:path";
 import { ReactiveMap } from "@solid-primitives/map";
 import { describe, expect, it } from "vitest";
 import {
+  Core,
   Some,
   None,
+  customEventsPackage,
+  variablesPackage,
   loadProjectText,
   serializeProject,
   serializeValue,
   types,
-  type Core,
   type DataInput,
   type WrittenProject,
 } from "../src";
@@ -89,6 +91,15 @@ describe("project file", () => {
         () => JSON.stringify({ ...minimalFile(), variables: [{ id: 0, name: "v", value: {}, type: { variant: "struct", struct: { variant: "package", package: "Fixture", name: "Nope" } } }] }),
         /Struct not found!/,
       ],
+      ["a node counter above 2^53 − 1", withGraph((g) => (g.nodeIdCounter = 2 ** 53)), /nodeIdCounter/],
+      ["a graph counter above 2^53 − 1", () => JSON.stringify({ ...minimalFile(), graphIdCounter: 2 ** 53 }), /graphIdCounter/],
+      ["a project counter above 2^53 − 1", () => JSON.stringify({ ...minimalFile(), counter: 2 ** 53 + 2 }), /counter/],
+      [
+        "a field counter above 2^53 − 1",
+        () => JSON.stringify({ ...minimalFile(), customEvents: [{ id: 0, name: "E", fieldIdCounter: 2 ** 53 }] }),
+        /fieldIdCounter/,
+      ],
+      ["a node id whose counter would pass 2^53 − 1", withGraph((g) => (g.nodes = { [2 ** 53 - 1]: node(2 ** 53 - 1, "Start") })), /nodeIdCounter/],
       [
         "a variable of a custom enum",
         () => JSON.stringify({ ...minimalFile(), variables: [{ id: 0, name: "v", value: {}, type: { variant: "enum", enum: { variant: "custom", id: 0 } } }] }),
@@ -181,6 +192,105 @@ describe("project file", () => {
       expect(input(core, 1, "maybe").defaultValue).toBe(null);
       expect(input(core, 1, "maybe").defaultValue).not.toBe(None);
     });
+  });
+
+  describe("edge projects read back after one new node", () => {
+    const limit = 2 ** 53 - 1;
+    const withGraph = (change: (graph: Record<string, any>) => void) => (file: Record<string, any>) => change(file.graphs[0]);
+    // [case, change to the minimal file, id the new node gets]
+    const cases: [string, (file: Record<string, any>) => void, number][] = [
+      ["an int graph variable holding null", withGraph((g) => (g.variables = [{ id: 1, name: "v", value: null, type: "int" }])), 2],
+      ["a string project variable holding null", (f) => (f.variables = [{ id: 0, name: "p", value: null, type: "string" }]), 1],
+      ["a variable written without its value", withGraph((g) => (g.variables = [{ id: 1, name: "v", type: "int" }])), 2],
+      ["a node counter one below the limit", withGraph((g) => (g.nodeIdCounter = limit - 1)), limit - 1],
+      [
+        "every project counter at the limit",
+        (f) => Object.assign(f, { graphIdCounter: limit, customEventIdCounter: limit, customTypeIdCounter: limit, counter: limit }),
+        1,
+      ],
+    ];
+    it.each(cases)("%s", async (_, change, newId) => {
+      const file = minimalFile();
+      change(file);
+      const { core, pkg } = await loaded(file);
+      const graph = core.project.graphs.get(0)!;
+      expect(graph.createNode({ schema: pkg.schema("Start")!, position: { x: 0, y: 0 } }).id).toBe(newId);
+      const text = JSON.stringify(serializeProject(core.project));
+      const { core: reread } = await loaded(JSON.parse(text));
+      expect(JSON.stringify(serializeProject(reread.project))).toBe(text);
+    });
+
+    // [what is made, counter field, change to the minimal file, the making]
+    const exhausted: [string, string, (file: Record<string, any>) => void, (core: Core) => unknown][] = [
+      ["a node", "nodeIdCounter", withGraph((g) => (g.nodeIdCounter = limit)), (c) => c.project.graphs.get(0)!.createNode({ schema: c.schema("Fixture", "Start")!, position: { x: 0, y: 0 } })],
+      ["a graph", "graphIdCounter", (f) => (f.graphIdCounter = limit), (c) => c.project.createGraph()],
+      ["a custom event", "customEventIdCounter", (f) => (f.customEventIdCounter = limit), (c) => c.project.createCustomEvent()],
+      ["a custom struct", "customTypeIdCounter", (f) => (f.customTypeIdCounter = limit), (c) => c.project.createCustomStruct()],
+      ["a project variable", "counter", (f) => (f.counter = limit), (c) => c.project.createVariable({ name: "v", type: types.int, value: 0 })],
+      [
+        "an event field",
+        "fieldIdCounter",
+        (f) => (f.customEvents = [{ id: 0, name: "E", fieldIdCounter: limit }]),
+        (c) => c.project.customEvents.get(0)!.createField(),
+      ],
+      [
+        "a struct field",
+        "fieldIdCounter",
+        (f) => (f.customStructs = [{ id: 0, name: "S", fieldIdCounter: limit }]),
+        (c) => c.project.customStructs.get(0)!.addField(),
+      ],
+    ];
+    it.each(exhausted)("refuses %s once %s reached the limit, and the project still reads back", async (_, field, change, make) => {
+      const file = minimalFile();
+      change(file);
+      const { core } = await loaded(file);
+      const before = JSON.stringify(serializeProject(core.project));
+      expect(() => make(core)).toThrow(`No more ids: ${field} has reached 2^53 − 1`);
+      expect(JSON.stringify(serializeProject(core.project))).toBe(before);
+      const { core: reread } = await loaded(JSON.parse(before));
+      expect(JSON.stringify(serializeProject(reread.project))).toBe(before);
+    });
+  });
+
+  it("reads a choice property stored as a number, and writes it as text", async () => {
+    const core = new Core();
+    core.registerPackage(variablesPackage);
+    core.registerPackage(customEventsPackage);
+    const choice = (id: number, pkg: string, schema: string, properties: Record<string, unknown>) => ({
+      id,
+      name: "",
+      position: [0, 0],
+      schema: { package: pkg, id: schema },
+      defaultValues: {},
+      properties,
+    });
+    const file = {
+      graphIdCounter: 1,
+      customEventIdCounter: 1,
+      customEvents: [{ id: 0, name: "E", fields: [{ id: 0, name: "f", type: "int" }], fieldIdCounter: 1 }],
+      counter: 1,
+      variables: [{ id: 0, name: "p", value: 1, type: "int" }],
+      graphs: [
+        {
+          id: 0,
+          name: "G",
+          nodeIdCounter: 5,
+          variables: [{ id: 4, name: "g", value: 2, type: "int" }],
+          nodes: {
+            "0": choice(0, "Variables", "Get Graph Variable", { variable: 4 }),
+            "1": choice(1, "Variables", "Set Project Variable", { variable: 0 }),
+            "2": choice(2, "Custom Events", "Emit Custom Event", { event: 0 }),
+            "3": choice(3, "Custom Events", "Custom Event", { event: "0" }),
+          },
+        },
+      ],
+    };
+    await loadProjectText(core, JSON.stringify(file));
+    const nodes = core.project.graphs.get(0)!.nodes;
+    const pinIds = (id: number) => [...nodes.get(id)!.state.inputs, ...nodes.get(id)!.state.outputs].map((pin) => pin.id);
+    expect([0, 1, 2, 3].map(pinIds)).toEqual([[""], ["exec", "", "exec"], ["execIn", "0:0", ""], ["", "0:0"]]);
+    const written = serializeProject(core.project).graphs[0]!.nodes;
+    expect(Object.values(written).map((stored) => Object.values(stored.properties))).toEqual([["4"], ["0"], ["0"], ["0"]]);
   });
 
   it("raises counters that are behind the ids a file holds, so new items get fresh ids", async () => {

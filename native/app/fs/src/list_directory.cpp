@@ -23,6 +23,8 @@ struct DirCloser {
 }  // namespace
 
 std::vector<Entry> list_directory(const std::filesystem::path& folder) {
+  // The system reads the path only up to a NUL: "dir\0/../.." would list dir.
+  if (folder.native().find('\0') != std::string::npos) throw ListError("the path holds a NUL character");
   std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
   if (!dir) fail(errno);
   const int dir_fd = dirfd(dir.get());

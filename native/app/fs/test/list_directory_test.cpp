@@ -91,7 +91,9 @@ TEST_F(ListDirectoryTest, FailuresListNothing) {
   touch("locked/inside");
   stdfs::permissions(root / "locked", stdfs::perms::none);
 
-  std::vector<stdfs::path> failing = {root / "missing", root / "plain", ""};
+  // A NUL ends the path for the system: this one would list the folder it starts with.
+  const stdfs::path cut_short(root.native() + std::string("\0/../..", 7));
+  std::vector<stdfs::path> failing = {root / "missing", root / "plain", "", cut_short};
   // Root ignores permissions; the locked folder only fails for other users.
   if (geteuid() != 0) failing.push_back(root / "locked");
   for (const auto& path : failing) EXPECT_THROW(list_directory(path), ListError) << path;

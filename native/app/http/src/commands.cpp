@@ -50,7 +50,7 @@ boost::asio::awaitable<ReceivedResponse> perform(HttpState& state, HttpRequestPl
     const auto location = detail::redirect_location(transfer->status(), transfer->headers());
     if (!location || limit == 0)
       co_return ReceivedResponse{transfer->status(), transfer->headers(), plan.url.text, transfer, {}};
-    transfer->abandon();
+    state.transfers().abort(transfer);
 
     WebUrl next;
     try {
@@ -126,7 +126,7 @@ boost::asio::awaitable<FetchResponse> fetch_send(HttpState& state, std::uint32_t
   head.headers = grouped(response.headers);
   for (const auto& header : head.headers) {
     if (auto error = utf8_error(header.second)) {
-      if (response.transfer) response.transfer->abandon();
+      if (response.transfer) state.transfers().abort(response.transfer);
       throw FetchError(*error);
     }
   }
@@ -139,6 +139,7 @@ boost::asio::awaitable<std::vector<std::uint8_t>> fetch_read_body(HttpState& sta
   auto response = state.take_response(rid);
   if (!response) throw invalid_request_id(rid);
   if (!response->transfer) co_return std::move(response->ready_body);
+  state.transfers().read_body(response->transfer);
   co_await response->transfer->wait_done();
   if (response->transfer->failed())
     throw FetchError(for_url("request or response body error", response->url, response->transfer->error_text()));

@@ -112,7 +112,6 @@ void Transfer::header_line(std::string_view line) {
   }
   if (line.empty()) {
     if (status_ >= 200) {
-      reserve_for_body();
       head_complete_ = true;
       head_.set();
     }
@@ -131,27 +130,45 @@ void Transfer::header_line(std::string_view line) {
 
 void Transfer::reserve_for_body() {
   // Saves regrowing a large body; a length that is absurd or unparsable is ignored.
-  constexpr std::uint64_t kMaxReserve = 256ull << 20;
+  constexpr std::uint64_t kMaxReserve = kMaxBodyBytes;
   for (const auto& [name, value] : headers_) {
     if (name != "content-length") continue;
     std::uint64_t length = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-    if (error == std::errc() && end == value.data() + value.size() && length <= kMaxReserve) body_.reserve(length);
+    if (error == std::errc() && end == value.data() + value.size() && length <= kMaxReserve) body_.reserve(static_cast<std::size_t>(length));
     return;
   }
 }
 
 std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, void* self) {
   auto* transfer = static_cast<Transfer*>(self);
+  const std::size_t length = size * count;
   if (transfer->abandoned_) return CURL_WRITEFUNC_ERROR;
+  auto& body = transfer->body_;
+  // Until the page asks for the body only a little of it is taken in; curl then keeps
+  // this chunk and hands it over again once the transfer is resumed.
+  if (!transfer->reading_ && body.size() + length > kPrefetchBytes) return CURL_WRITEFUNC_PAUSE;
+  if (body.size() + length > kMaxBodyBytes) {
+    transfer->too_large_ = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  if (transfer->reading_ && !transfer->reserved_) {
+    transfer->reserved_ = true;
+    transfer->reserve_for_body();
+  }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-  transfer->body_.insert(transfer->body_.end(), bytes, bytes + size * count);
-  return size * count;
+  body.insert(body.end(), bytes, bytes + length);
+  return length;
 }
 
 void Transfer::finish(CURLcode result) {
   result_ = result;
-  if (result != CURLE_OK) error_text_ = error_buffer_[0] ? std::string(error_buffer_) : curl_easy_strerror(result);
+  if (too_large_) {
+    body_ = {};
+    error_text_ = "the body is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+  } else if (result != CURLE_OK) {
+    error_text_ = error_buffer_[0] ? std::string(error_buffer_) : curl_easy_strerror(result);
+  }
   // A transfer that ended before a complete head wakes the head's waiter too.
   head_.set();
   done_.set();

@@ -24,6 +24,11 @@ struct HopRequest {
   std::string ca_pem;  // extra trusted certificates (tests); empty: the system's
 };
 
+// Body bytes taken in before "fetch_read_body" asks for them; past this the transfer pauses.
+inline constexpr std::size_t kPrefetchBytes = 64 * 1024;
+// The largest body "fetch_read_body" answers; a longer one fails the read.
+inline constexpr std::size_t kMaxBodyBytes = 256 * 1024 * 1024;
+
 class Transfer {
  public:
   Transfer(HopRequest request, const boost::asio::any_io_executor& executor);
@@ -47,7 +52,10 @@ class Transfer {
   const std::string& error_text() const { return error_text_; }
   std::vector<std::uint8_t> take_body() { return std::move(body_); }
 
-  // Stops reading the body; the transfer then ends on its own.
+  // The body is wanted now: the transfer loop lets it flow past the prefetch (see
+  // TransferLoop::read_body).
+  void want_body() { reading_ = true; }
+  // Any further body bytes are refused (see TransferLoop::abort).
   void abandon() { abandoned_ = true; }
 
   // Called on the loop's thread when curl has finished with the transfer.
@@ -72,6 +80,9 @@ class Transfer {
   CURLcode result_ = CURLE_OK;
   std::string error_text_;
 
+  bool reserved_ = false;    // the loop's thread only
+  bool too_large_ = false;   // the loop's thread only
+  std::atomic<bool> reading_{false};
   std::atomic<bool> abandoned_{false};
   OneShot head_;
   OneShot done_;

@@ -23,31 +23,64 @@ TransferLoop::~TransferLoop() {
     curl_multi_remove_handle(multi_, easy);
     transfer->finish(CURLE_ABORTED_BY_CALLBACK);
   }
-  for (auto& transfer : incoming_) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+  for (auto& [action, transfer] : pending_)
+    if (action == Action::start) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
   curl_multi_cleanup(multi_);
 }
 
-void TransferLoop::start(std::shared_ptr<Transfer> transfer) {
+void TransferLoop::post(Action action, std::shared_ptr<Transfer> transfer) {
   {
     std::lock_guard lock(mutex_);
-    incoming_.push_back(std::move(transfer));
+    pending_.emplace_back(action, std::move(transfer));
   }
   curl_multi_wakeup(multi_);
 }
 
-void TransferLoop::add_incoming() {
-  std::vector<std::shared_ptr<Transfer>> batch;
+void TransferLoop::start(std::shared_ptr<Transfer> transfer) { post(Action::start, std::move(transfer)); }
+
+void TransferLoop::read_body(std::shared_ptr<Transfer> transfer) {
+  transfer->want_body();
+  post(Action::resume, std::move(transfer));
+}
+
+void TransferLoop::abort(std::shared_ptr<Transfer> transfer) {
+  transfer->abandon();
+  post(Action::abort, std::move(transfer));
+}
+
+void TransferLoop::end(CURL* easy, CURLcode result) {
+  curl_multi_remove_handle(multi_, easy);
+  auto it = active_.find(easy);
+  if (it == active_.end()) return;
+  auto transfer = std::move(it->second);
+  active_.erase(it);
+  transfer->finish(result);
+}
+
+void TransferLoop::apply_pending() {
+  std::vector<std::pair<Action, std::shared_ptr<Transfer>>> batch;
   {
     std::lock_guard lock(mutex_);
-    batch.swap(incoming_);
+    batch.swap(pending_);
   }
-  for (auto& transfer : batch) {
+  for (auto& [action, transfer] : batch) {
     CURL* easy = transfer->easy();
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-      transfer->finish(CURLE_FAILED_INIT);
-      continue;
+    switch (action) {
+      case Action::start:
+        if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+          transfer->finish(CURLE_FAILED_INIT);
+          continue;
+        }
+        active_.emplace(easy, std::move(transfer));
+        break;
+      case Action::resume:
+        // A transfer that has already ended is no longer in the multi handle.
+        if (active_.contains(easy)) curl_easy_pause(easy, CURLPAUSE_CONT);
+        break;
+      case Action::abort:
+        if (active_.contains(easy)) end(easy, CURLE_ABORTED_BY_CALLBACK);
+        break;
     }
-    active_.emplace(easy, std::move(transfer));
   }
 }
 
@@ -57,20 +90,13 @@ void TransferLoop::run() {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
     }
-    add_incoming();
+    apply_pending();
     int running = 0;
     curl_multi_perform(multi_, &running);
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
-      CURL* easy = message->easy_handle;
-      const CURLcode result = message->data.result;
-      curl_multi_remove_handle(multi_, easy);
-      auto it = active_.find(easy);
-      if (it == active_.end()) continue;
-      auto transfer = std::move(it->second);
-      active_.erase(it);
-      transfer->finish(result);
+      end(message->easy_handle, message->data.result);
     }
     curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
   }

@@ -21,14 +21,21 @@ class TransferLoop {
   TransferLoop& operator=(const TransferLoop&) = delete;
 
   void start(std::shared_ptr<Transfer> transfer);
+  // Lets the body of a transfer that paused after its prefetch flow to its end.
+  void read_body(std::shared_ptr<Transfer> transfer);
+  // Ends a transfer whose response is not wanted, also while it is paused.
+  void abort(std::shared_ptr<Transfer> transfer);
 
  private:
+  enum class Action { start, resume, abort };
   void run();
-  void add_incoming();
+  void apply_pending();
+  void end(CURL* easy, CURLcode result);
+  void post(Action action, std::shared_ptr<Transfer> transfer);
 
   CURLM* multi_ = nullptr;
   std::mutex mutex_;
-  std::vector<std::shared_ptr<Transfer>> incoming_;  // guarded by mutex_
+  std::vector<std::pair<Action, std::shared_ptr<Transfer>>> pending_;  // guarded by mutex_
   bool stopping_ = false;                            // guarded by mutex_
   std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // the loop's thread only
   std::thread thread_;

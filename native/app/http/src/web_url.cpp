@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace kestrolune::http {
 namespace {
@@ -53,16 +54,48 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+// The text is what curl requests, so it must name the origin that same-origin checks
+// (credentials on redirects) were decided on.
+void must_name_same_origin(const WebUrl& url) {
+  auto reread = boost::urls::parse_uri(url.text);
+  if (!reread || lower(reread->encoded_host()) != url.host) throw UrlError("invalid host");
+  const auto port = reread->has_port() && !reread->port().empty() ? reread->port_number()
+                                                                  : (url.scheme == "https" ? 443 : 80);
+  if (port != url.port) throw UrlError("invalid port number");
+}
+
+// The port as the URL Standard reads it: digits only, at most 65535; empty means the
+// scheme's default. The URI parser would wrap a larger number around.
+std::optional<std::uint16_t> port_of(const boost::urls::url_view& u) {
+  if (!u.has_port() || u.port().empty()) return std::nullopt;
+  std::uint32_t value = 0;
+  for (char c : u.port()) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) throw UrlError("invalid port number");
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    if (value > 65535) throw UrlError("invalid port number");
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+// The URI parser takes "host:.rest/path" as a host and a path without its leading "/";
+// written out again, that text names another host ("host.rest"). The URL Standard reads
+// such an authority as a port that is not a number.
+void check_authority(const boost::urls::url_view& u) {
+  if (!u.has_authority()) return;
+  if (!u.encoded_path().empty() && !u.encoded_path().starts_with('/')) throw UrlError("invalid port number");
+  (void)port_of(u);
+}
+
 WebUrl from_http_url(const boost::urls::url_view& u) {
   WebUrl result;
   result.scheme = lower(u.scheme());
   if (!u.has_authority() || u.encoded_host().empty()) throw UrlError("empty host");
+  check_authority(u);
   result.host = lower(u.encoded_host());
   const std::uint16_t default_port = result.scheme == "https" ? 443 : 80;
-  const bool explicit_port = u.has_port() && !u.port().empty() && u.port_number() != default_port;
-  if (u.has_port() && !u.port().empty() && u.port_number() == 0 && u.port().find_first_not_of('0') != std::string_view::npos)
-    throw UrlError("invalid port number");
-  result.port = explicit_port ? u.port_number() : default_port;
+  const auto given_port = port_of(u);
+  const bool explicit_port = given_port && *given_port != default_port;
+  result.port = explicit_port ? *given_port : default_port;
 
   // Serialised the way the URL Standard writes an http(s) URL.
   result.text = result.scheme + "://";
@@ -72,6 +105,7 @@ WebUrl from_http_url(const boost::urls::url_view& u) {
   result.text += u.encoded_path().empty() ? std::string("/") : std::string(u.encoded_path());
   if (u.has_query()) result.text += "?" + std::string(u.encoded_query());
   if (u.has_fragment()) result.text += "#" + std::string(u.encoded_fragment());
+  must_name_same_origin(result);
   return result;
 }
 
@@ -104,6 +138,7 @@ WebUrl resolve_web_url(const WebUrl& base, std::string_view reference) {
   const std::string encoded = encode_for_uri(clean(reference));  // the parsed view points into it
   auto ref = boost::urls::parse_uri_reference(encoded);
   if (!ref) throw UrlError(ref.error().message());
+  check_authority(*ref);
   auto base_view = boost::urls::parse_uri(base.text);
   if (!base_view) throw UrlError(base_view.error().message());
   boost::urls::url resolved;

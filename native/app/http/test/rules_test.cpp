@@ -88,16 +88,26 @@ TEST(WebUrl, HttpUrlsAreNormalisedOtherSchemesKeptAsText) {
       {"http://example.com/100%", "http://example.com/100%25"},
       {"data:,Hello World", "data:,Hello World"},
       {"FTP://host/file", "ftp://host/file"},
+      {"http://a.test:/x", "http://a.test/x"},
+      {"http://a.test:0080/", "http://a.test/"},
+      {"http://a.test:65535/", "http://a.test:65535/"},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(parse_web_url(input).text, expected) << input;
+  // A port that is not digits, or above 65535, does not parse; written back out, the first
+  // three would request another host (api.test.evil.test) and the last another port.
+  const char* bad_ports[] = {"http://api.test:.evil.test/steal", "http://api.test:80.evil.test/steal",
+                             "http://api.test:%2eevil.test/steal", "http://a.test:108663/", "http://a.test:65536/"};
   for (const char* bad : {"", "/relative", "example.com", "http://", "1http://x/"})
     EXPECT_THROW(parse_web_url(bad), UrlError) << bad;
+  for (const char* bad : bad_ports) EXPECT_THROW(parse_web_url(bad), UrlError) << bad;
 
   const auto base = parse_web_url("http://a.example:8080/dir/page?q");
   EXPECT_EQ(resolve_web_url(base, "other").text, "http://a.example:8080/dir/other");
   EXPECT_EQ(resolve_web_url(base, "/root").text, "http://a.example:8080/root");
   EXPECT_EQ(resolve_web_url(base, "//b.example/x").text, "http://b.example/x");
   EXPECT_EQ(resolve_web_url(base, "ftp://c.example/").scheme, "ftp");
+  for (const char* bad : bad_ports) EXPECT_THROW(resolve_web_url(base, bad), UrlError) << bad;
+  EXPECT_THROW(resolve_web_url(base, "//a.example:.evil.test/x"), UrlError);
   EXPECT_TRUE(base.same_origin(parse_web_url("http://A.example:8080/else")));
   EXPECT_FALSE(base.same_origin(parse_web_url("http://a.example:8081/dir")));
   EXPECT_FALSE(base.same_origin(parse_web_url("https://a.example:8080/dir")));

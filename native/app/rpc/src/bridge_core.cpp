@@ -5,10 +5,21 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/system/system_error.hpp>
 
 namespace kestrolune::rpc {
 
 namespace asio = boost::asio;
+
+namespace {
+
+// The text the page sees: Boost's system errors append their source location to what().
+std::string error_text(const std::exception& error) {
+  if (const auto* system = dynamic_cast<const boost::system::system_error*>(&error)) return system->code().message();
+  return error.what();
+}
+
+}  // namespace
 
 std::shared_ptr<BridgeCore> BridgeCore::create(std::shared_ptr<const Router> router, ContextFunction context,
                                                asio::any_io_executor executor, Replier replier) {
@@ -49,7 +60,9 @@ void BridgeCore::window_closing(const std::string& window) {
     table = std::move(it->second);
     windows_.erase(it);
   }
-  asio::post(executor_, [self = shared_from_this(), table] { self->run_stops(table->stop_all()); });
+  // Marked stopped now, so that no start the page sent before it begins its work; the stop
+  // functions run on the runtime.
+  run_stops(table->stop_all());
 }
 
 void BridgeCore::run_stops(std::vector<StopSubscription> stops) {
@@ -86,14 +99,37 @@ void BridgeCore::dispatch(const std::string& window, std::vector<RpcRequest> req
     table = it->second;
   }
   const std::uint64_t generation = table->current_generation();
-  for (auto& request : requests)
-    asio::co_spawn(executor_,
-                   run_request(shared_from_this(), window, table, generation, context_(window), std::move(request)),
-                   asio::detached);
+  for (auto& request : requests) {
+    // Starts and stops change the window's table here, in the order the page sent them, so
+    // that a stop always finds the entry of the start before it. Their work runs as tasks.
+    const bool changes_table = request.method == Method::Subscription || request.method == Method::SubscriptionStop;
+    if (!changes_table) {
+      asio::co_spawn(executor_,
+                     run_request(shared_from_this(), window, context_(window), std::move(request)),
+                     asio::detached);
+    } else if (request.jsonrpc && *request.jsonrpc != "2.0") {
+      replier_(window, error_reply(request.id, ErrorCode::BadRequest, messages::invalid_version));
+    } else if (request.method == Method::Subscription) {
+      start_subscription(window, table, generation, context_(window), std::move(request));
+    } else {
+      stop_subscription(*table, request.subscription_id);
+    }
+  }
+}
+
+void BridgeCore::stop_subscription(SubscriptionTable& table, const RequestId& id) {
+  std::shared_ptr<SubscriptionState> state;
+  {
+    std::lock_guard lock(table.mutex);
+    auto it = table.entries.find(id);
+    if (it == table.entries.end()) return;  // never started, or stopped already
+    state = std::move(it->second);
+    table.entries.erase(it);
+  }
+  if (auto stop = state->signal_stop()) asio::post(executor_, std::move(stop));
 }
 
 asio::awaitable<void> BridgeCore::run_request(std::shared_ptr<BridgeCore> self, std::string window,
-                                              std::shared_ptr<SubscriptionTable> table, std::uint64_t generation,
                                               ContextPtr context, RpcRequest request) {
   const auto reply = [&](boost::json::value json) { self->replier_(window, std::move(json)); };
 
@@ -117,26 +153,14 @@ asio::awaitable<void> BridgeCore::run_request(std::shared_ptr<BridgeCore> self, 
       } catch (const ProcedureError& error) {
         answer = error_reply(request.id, error);
       } catch (const std::exception& error) {
-        answer = error_reply(request.id, ErrorCode::InternalServerError, error.what());
+        answer = error_reply(request.id, ErrorCode::InternalServerError, error_text(error));
       }
       reply(std::move(answer));
       co_return;
     }
     case Method::Subscription:
-      self->start_subscription(window, table, generation, std::move(context), std::move(request));
-      co_return;
-    case Method::SubscriptionStop: {
-      std::shared_ptr<SubscriptionState> state;
-      {
-        std::lock_guard lock(table->mutex);
-        auto it = table->entries.find(request.subscription_id);
-        if (it == table->entries.end()) co_return;
-        state = std::move(it->second);
-        table->entries.erase(it);
-      }
-      if (auto stop = state->signal_stop()) stop();
-      co_return;
-    }
+    case Method::SubscriptionStop:
+      co_return;  // carried out in arrival order by dispatch
   }
 }
 
@@ -174,7 +198,7 @@ void BridgeCore::start_subscription(const std::string& window, const std::shared
     } catch (const ProcedureError& error) {
       state->fail(error);
     } catch (const std::exception& error) {
-      state->fail(ProcedureError(ErrorCode::InternalServerError, error.what()));
+      state->fail(ProcedureError(ErrorCode::InternalServerError, error_text(error)));
     }
   });
 }

@@ -202,6 +202,19 @@ TEST_F(BridgeCoreTest, StopEndsTheWorkAndSilencesTheStream) {
   EXPECT_EQ(scripted->stopped.size(), 1u);
 }
 
+TEST_F(BridgeCoreTest, StartsAndStopsTakeEffectInTheOrderSent) {
+  // A stop for an id not started yet does nothing; the start after it runs.
+  bridge.send(R"([{"method":"subscriptionStop","params":{"input":"x"}},)"
+              R"({"method":"subscription","params":{"path":"scripted","input":["x","late"]}}])");
+  ASSERT_TRUE(scripted->sinks.contains("late"));
+  EXPECT_FALSE(scripted->sink("late").stopped());
+  // A stop right behind its start ends it before its work begins.
+  bridge.send(R"([{"method":"subscription","params":{"path":"scripted","input":["y","brief"]}},)"
+              R"({"method":"subscriptionStop","params":{"input":"y"}}])");
+  EXPECT_FALSE(scripted->sinks.contains("brief"));
+  EXPECT_EQ(bridge.core().subscription_count("main"), 1u);
+}
+
 TEST_F(BridgeCoreTest, AReloadStopsEverySubscriptionOfTheWindowOnly) {
   bridge.core().page_loaded("other");
   subscribe("1", "a");

@@ -14,8 +14,8 @@
 #include <boost/beast/websocket.hpp>
 
 #include <chrono>
+#include <map>
 #include <mutex>
-#include <unordered_map>
 
 namespace kestrolune::servers {
 
@@ -29,7 +29,12 @@ using tcp = asio::ip::tcp;
 
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t body_limit = 2 * 1024 * 1024;
-constexpr std::chrono::seconds idle_limit{30};
+// Connections that have not been upgraded (still in their HTTP exchange) are few and
+// short-lived: another local user's idle connections must not use up the app's descriptors.
+// Past the limit the oldest idle one makes room for a new one, so that idle connections
+// cannot keep a real client out either. Upgraded WebSocket clients are not counted here.
+constexpr std::size_t http_connection_limit = 64;
+constexpr std::chrono::seconds request_time_limit{5};
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -103,7 +108,9 @@ class BeastWebSocket final : public WebSocketConnection, public std::enable_shar
 struct Connection {
   explicit Connection(tcp::socket socket) : stream(std::move(socket)) {}
   beast::tcp_stream stream;
-  bool busy = false;  // a request is being answered; touched on the connection's strand only
+  std::uint64_t order = 0;  // when it was accepted; set before it is served
+  bool busy = false;     // a request is being answered; touched on the connection's strand only
+  bool evicted = false;  // made room for a newer one: closes after its answer; strand only
 };
 
 }  // namespace
@@ -119,23 +126,42 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
 
   std::mutex mutex;
   bool stopping = false;
-  std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
+  std::uint64_t accepted = 0;
+  std::map<std::uint64_t, std::weak_ptr<Connection>> connections;  // by order of acceptance
 
   bool is_stopping() {
     std::lock_guard lock(mutex);
     return stopping;
   }
 
-  bool track(const std::shared_ptr<Connection>& c) {
-    std::lock_guard lock(mutex);
-    if (stopping) return false;
-    connections.emplace(c.get(), c);
-    return true;
+  enum class Admission { served, refused, stopping };
+  Admission track(const std::shared_ptr<Connection>& c) {
+    std::shared_ptr<Connection> oldest;
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return Admission::stopping;
+      // A connection being answered closes only after its answer, so the count may pass the
+      // limit for as long as answers take; never by more than the limit again.
+      if (connections.size() >= 2 * http_connection_limit) return Admission::refused;
+      if (connections.size() >= http_connection_limit) {
+        oldest = connections.begin()->second.lock();
+        connections.erase(connections.begin());
+      }
+      c->order = accepted++;
+      connections.emplace(c->order, c);
+    }
+    if (oldest) {
+      asio::post(oldest->stream.get_executor(), [oldest] {
+        oldest->evicted = true;
+        if (!oldest->busy) oldest->stream.close();
+      });
+    }
+    return Admission::served;
   }
 
-  void forget(Connection* c) {
+  void forget(const Connection& c) {
     std::lock_guard lock(mutex);
-    connections.erase(c);
+    connections.erase(c.order);
   }
 
   HttpReply answer(const HttpRequest& request) {
@@ -147,7 +173,7 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
   }
 
   void shutdown() {
-    std::unordered_map<Connection*, std::weak_ptr<Connection>> open;
+    std::map<std::uint64_t, std::weak_ptr<Connection>> open;
     {
       std::lock_guard lock(mutex);
       if (stopping) return;
@@ -179,7 +205,9 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
         continue;
       }
       auto connection = std::make_shared<Connection>(std::move(socket));
-      if (!self->track(connection)) co_return;
+      const auto admission = self->track(connection);
+      if (admission == Admission::stopping) co_return;
+      if (admission == Admission::refused) continue;  // closed as it goes out of scope
       asio::co_spawn(connection->stream.get_executor(), serve(self, connection), asio::detached);
     }
   }
@@ -189,7 +217,8 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
     for (;;) {
       http::request_parser<http::string_body> parser;
       parser.body_limit(body_limit);
-      c->stream.expires_after(idle_limit);
+      // The whole request, also the wait for it on a kept-alive connection.
+      c->stream.expires_after(request_time_limit);
       auto [ec, n] = co_await http::async_read(c->stream, buffer, parser, use_tuple);
       if (ec) {
         if (ec == http::error::body_limit) {
@@ -207,7 +236,7 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
 
       if (reply.upgrade && request.is_valid_upgrade()) {
         // The connection leaves the HTTP server: shutdown no longer touches it.
-        self->forget(c.get());
+        self->forget(*c);
         c->stream.expires_never();
         auto ws = std::make_shared<BeastWebSocket>(std::move(c->stream));
         auto [aec] = co_await ws->stream().async_accept(parser.release(), use_tuple);
@@ -225,12 +254,12 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
       res.prepare_payload();
       auto [wec, wn] = co_await http::async_write(c->stream, res, use_tuple);
       c->busy = false;
-      if (wec || !keep_alive || self->is_stopping()) break;
+      if (wec || !keep_alive || self->is_stopping() || c->evicted) break;
     }
     beast::error_code ec;
     c->stream.socket().shutdown(tcp::socket::shutdown_send, ec);
     c->stream.close();
-    self->forget(c.get());
+    self->forget(*c);
   }
 };
 
@@ -242,11 +271,21 @@ std::unique_ptr<LocalHttpServer> LocalHttpServer::start(asio::any_io_executor ex
                                                         RequestHandler handler) {
   auto impl = std::make_shared<Impl>(std::move(executor), std::move(handler));
   const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
-  impl->acceptor.open(endpoint.protocol());
-  impl->acceptor.set_option(asio::socket_base::reuse_address(true));
-  impl->acceptor.bind(endpoint);  // throws when the port is taken
-  impl->acceptor.listen(asio::socket_base::max_listen_connections);
-  impl->port = impl->acceptor.local_endpoint().port();
+  // The system's message alone: Boost's own error text adds the source location.
+  beast::error_code ec;
+  const auto check = [&ec] {
+    if (ec) throw std::runtime_error(ec.message());
+  };
+  impl->acceptor.open(endpoint.protocol(), ec);
+  check();
+  impl->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  check();
+  impl->acceptor.bind(endpoint, ec);  // fails when the port is taken
+  check();
+  impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  check();
+  impl->port = impl->acceptor.local_endpoint(ec).port();
+  check();
   asio::co_spawn(impl->acceptor.get_executor(), Impl::accept_loop(impl), asio::detached);
   return std::unique_ptr<LocalHttpServer>(new LocalHttpServer(std::move(impl)));
 }

@@ -10,6 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 
 namespace kestrolune::servers::test {
@@ -189,6 +190,39 @@ TEST(ProceduresThroughTheBridge, OAuthDeliversTheTokenAndReportsAnOpenFailure) {
 
   bridge.subscribe("bad", "oauth.authorize", "file:///etc/passwd");
   EXPECT_EQ(bridge.reply("bad"), error(500, "Failed to open twitch URL!"));
+}
+
+// The page's start and its stop in one message: the stop must find what the start entered,
+// however the runtime's threads pick the work up.
+TEST(ProceduresThroughTheBridge, AStopSentRightAfterItsStartAlwaysStopsIt) {
+  const auto login_port = free_port();
+  Bridge bridge(router_with_login_port(login_port));
+  const auto start_then_stop = [&](const std::string& id, const std::string& path, json::value input) {
+    bridge.send(json::array{
+        {{"id", "r-" + id}, {"method", "subscription"}, {"params", {{"path", path}, {"input", json::array{id, input}}}}},
+        {{"id", "s-" + id}, {"method", "subscriptionStop"}, {"params", {{"input", id}}}}});
+  };
+  std::vector<std::uint16_t> ports;
+  for (int i = 0; i < 40; ++i) {
+    ports.push_back(free_port());
+    start_then_stop("ws" + std::to_string(i), "websocket.server", ports.back());
+    start_then_stop("login" + std::to_string(i), "loginListen", nullptr);
+  }
+  // A server that keeps running keeps its port's entry (other processes on the machine may
+  // take a freed port, so the entries are counted, not the listening ports).
+  const auto running_count = [&] {
+    return std::count_if(ports.begin(), ports.end(), [&](std::uint16_t p) { return bridge.context->has_port(p); });
+  };
+  EXPECT_TRUE(eventually([&] { return running_count() == 0 && port_is_free(login_port); }, 3s))
+      << running_count() << " of 40 servers left running";
+
+  // The sign-in port is free for the next sign-in.
+  bridge.subscribe("login", "loginListen", nullptr);
+  ASSERT_TRUE(eventually([&] { return is_listening(login_port); }));
+  const auto answer = curl(login_port, "/session",
+                           {"-X", "POST", "-H", "Content-Type: application/json", "--data-binary", R"("abc")"});
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(bridge.reply("login"), event("abc"));
 }
 
 // The product's procedure on its fixed port (the test holds a resource lock on it).

@@ -50,7 +50,9 @@ struct OAuthListenerTest : ::testing::Test {
   // The listener's port, read back from the state of the opened URL.
   std::uint16_t port() {
     std::lock_guard lock(mutex);
-    const auto& url = opened.at(0);
+    return port_of(opened.at(0));
+  }
+  static std::uint16_t port_of(const std::string& url) {
     auto state = base64_decode(url.substr(url.find("?state=") + 7));
     return static_cast<std::uint16_t>(json::parse(state.value()).at("port").as_int64());
   }
@@ -129,6 +131,14 @@ TEST_F(OAuthListenerTest, OnlyWebUrlsAreHandedToTheSystem) {
     }
   }
   EXPECT_TRUE(opened.empty()) << "nothing was opened";
+
+  // Valid web URLs that a stricter pattern would refuse are opened as given.
+  for (const std::string url : {"HTTPS://ID.EXAMPLE/oauth/authorize", "Http://id.example/a", "https://-id.example/a"}) {
+    start(url);
+    ASSERT_FALSE(opened.empty()) << url;
+    EXPECT_EQ(opened.back(), url + "?state=" + authorize_state(port_of(opened.back()))) << url;
+    items->stream().stop();
+  }
 }
 
 TEST_F(OAuthListenerTest, AnOpenFailureShutsTheListenerDown) {

@@ -7,6 +7,12 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <filesystem>
 #include <thread>
 
 namespace kestrolune::servers::test {
@@ -313,6 +319,38 @@ TEST_F(WebSocketServerTest, NodesBuiltInClientTalksToTheServer) {
               (gone_first == item(1, "Disconnected") && gone_second == item(0, "Disconnected")));
   auto result = node.get();
   EXPECT_EQ(result.out.substr(0, 11), "a:bye b:bye") << result.out;
+}
+
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(WebSocketServerTest, IdleConnectionsHoldFewDescriptorsAndKeepNoClientOut) {
+  start();
+  const auto before = open_descriptors();
+  asio::io_context io;
+  std::vector<asio::ip::tcp::socket> idle;
+  for (int i = 0; i < 300; ++i) {
+    idle.emplace_back(io);
+    idle.back().connect({asio::ip::address_v4::loopback(), port});
+  }
+  // Our 300 ends, plus at most the server's bounded share of the other ends.
+  EXPECT_TRUE(eventually([&] { return open_descriptors() - before <= 300 + 2 * 64; }, 2s)) << open_descriptors() - before;
+
+  WsTestClient client(port);
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+
+  // The oldest were closed to make room; the newest is closed after a few idle seconds.
+  const auto closed = [](asio::ip::tcp::socket& socket) {
+    const timeval limit{10, 0};
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    char byte = 0;
+    boost::system::error_code ec;
+    socket.read_some(asio::buffer(&byte, 1), ec);
+    return ec == asio::error::eof || ec == asio::error::connection_reset;
+  };
+  EXPECT_TRUE(closed(idle.front()));
+  EXPECT_TRUE(closed(idle.back()));
 }
 
 }  // namespace

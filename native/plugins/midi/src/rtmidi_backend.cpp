@@ -10,11 +10,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
 namespace kestrolune::midi {
 namespace {
+
+// What one message costs a cycle beyond its bytes (the event's own record, rounded up).
+constexpr std::size_t kMessageCost = 16;
+// RtMidi's queue to its JACK process callback holds 16 KiB; stay well inside it.
+constexpr std::size_t kRtMidiQueueRoom = 8192;
 
 // RtMidi prints warnings and throws errors unless an error callback is installed. With
 // this one in place it does neither: the call returns and the trap says what happened.
@@ -57,6 +63,13 @@ class MidiSystem {
   virtual void await_link(const std::string& /*raw*/) {}
   // How long a port closed on this system may still be in use by the system's own thread.
   virtual std::chrono::milliseconds close_grace() const { return std::chrono::milliseconds(0); }
+  // How many bytes of messages (each counted with kMessageCost more) one output may have on
+  // their way at a time; 0 when the system takes whatever it is given.
+  virtual std::size_t cycle_budget() const { return 0; }
+  // A reading of the system's clock, and whether the system has taken everything handed
+  // over before the reading `mark` by now. Asked only when cycle_budget() is not 0.
+  virtual std::uint32_t clock_now() const { return 0; }
+  virtual bool taken_since(std::uint32_t /*mark*/) const { return true; }
 
   RtMidi::Api api() const { return api_; }
   const std::string& client() const { return client_; }
@@ -163,6 +176,22 @@ class JackSystem final : public MidiSystem {
     return std::chrono::milliseconds(std::clamp<long long>(ms, 1, 200));
   }
 
+  // RtMidi's process callback moves everything queued since its last cycle into the port's
+  // MIDI buffer of one period (4 bytes a frame, less JACK's bookkeeping) and drops what does
+  // not fit, after the send has returned: the output must not queue more than that.
+  std::size_t cycle_budget() const override {
+    if (!presence_) return 0;
+    const std::size_t buffer = std::size_t{jack_get_buffer_size(presence_)} * sizeof(float);
+    return std::min<std::size_t>(buffer > 128 ? buffer - 64 : buffer / 2, kRtMidiQueueRoom);
+  }
+  std::uint32_t clock_now() const override { return presence_ ? jack_frame_time(presence_) : 0; }
+  // Two whole cycles after the mark: the first one that began after the mark has ended.
+  bool taken_since(std::uint32_t mark) const override {
+    if (!presence_) return false;
+    const std::uint32_t elapsed = jack_frame_time(presence_) - mark;  // the clock wraps
+    return elapsed >= 3 * jack_get_buffer_size(presence_);
+  }
+
   // JACK routes a new connection from a later process cycle on; a message sent before
   // that would be lost, so wait (briefly) until the server shows our port linked.
   void await_link(const std::string& raw) override {
@@ -236,9 +265,50 @@ class RtInput final : public InputConnection {
   std::unique_ptr<Trapped<RtMidiIn>> input_;
 };
 
+// Hands an output's messages to a system that takes a bounded amount per cycle: a message
+// that would not fit waits for the cycles to take what is on its way, instead of being
+// dropped after the send has returned.
+class Pacer {
+ public:
+  explicit Pacer(MidiSystem& system) : system_(system) {}
+
+  // The longest piece of one message that a cycle carries; 0 when any message goes whole.
+  std::size_t largest_piece() const {
+    const auto budget = system_.cycle_budget();
+    return budget == 0 ? 0 : std::max<std::size_t>(budget - std::min(budget, kMessageCost), 1);
+  }
+
+  // Waits until `size` more bytes may be handed over; false when the system has stopped
+  // taking messages.
+  bool make_room(std::size_t size) {
+    const auto budget = system_.cycle_budget();
+    if (budget == 0) return true;
+    if (on_the_way_ > 0 && on_the_way_ + size + kMessageCost > budget) {
+      const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+      while (!system_.taken_since(last_handed_)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      on_the_way_ = 0;
+    } else if (on_the_way_ > 0 && system_.taken_since(last_handed_)) {
+      on_the_way_ = 0;
+    }
+    on_the_way_ += size + kMessageCost;
+    last_handed_ = system_.clock_now();
+    return true;
+  }
+
+ private:
+  static constexpr auto kLongestWait = std::chrono::seconds(1);
+
+  MidiSystem& system_;
+  std::size_t on_the_way_ = 0;    // bytes handed over that may not have been taken yet
+  std::uint32_t last_handed_ = 0;  // the system's clock when the last of them was handed over
+};
+
 class RtOutput final : public OutputConnection {
  public:
-  RtOutput(MidiSystem& system, const std::string& name) : grace_(system.close_grace()) {
+  RtOutput(MidiSystem& system, const std::string& name) : grace_(system.close_grace()), pacer_(system) {
     try {
       output_ = std::make_unique<Trapped<RtMidiOut>>(system.api(), system.client());
     } catch (const RtMidiError&) {
@@ -254,14 +324,24 @@ class RtOutput final : public OutputConnection {
     if (grace_.count() > 0) std::this_thread::sleep_for(grace_);
   }
 
+  // A system exclusive message longer than a cycle carries goes out in pieces, one after
+  // the other; the receiver reads them as one message (it ends with its 0xF7).
   void send(std::span<const std::uint8_t> message) override {
-    output_->trap->reported = false;
-    output_->rt->sendMessage(message.data(), message.size());
-    if (output_->trap->reported) throw MidiError(is_sysex(message) ? kSysexSendFailed : kShortSendFailed);
+    const char* failure = is_sysex(message) ? kSysexSendFailed : kShortSendFailed;
+    const std::size_t piece = pacer_.largest_piece();
+    for (std::size_t at = 0; at < message.size();) {
+      const auto part = message.subspan(at, piece == 0 ? message.size() - at : std::min(piece, message.size() - at));
+      if (!pacer_.make_room(part.size())) throw MidiError(failure);
+      output_->trap->reported = false;
+      output_->rt->sendMessage(part.data(), part.size());
+      if (output_->trap->reported) throw MidiError(failure);
+      at += part.size();
+    }
   }
 
  private:
   std::chrono::milliseconds grace_;
+  Pacer pacer_;
   std::unique_ptr<Trapped<RtMidiOut>> output_;
 };
 

@@ -156,6 +156,30 @@ TEST_F(JackMidi, SendsByTheRulesAndLogsOutputConnections) {
             "removing output connection never opened\n");
 }
 
+// A JACK output carries one period's MIDI buffer per cycle (512 frames here: 2 KiB). Longer
+// system exclusive messages, and bursts of messages that together are longer, still arrive
+// whole and in order.
+TEST_F(JackMidi, SysexLongerThanACycleCarriesArrivesWhole) {
+  ASSERT_EQ(jack_get_buffer_size(server.client()), 512u) << "the server's period is part of the test";
+  const auto sysex = [](std::size_t size, std::uint8_t fill) {
+    Bytes message(size, fill);
+    message.front() = 0xF0;
+    message.back() = 0xF7;
+    return message;
+  };
+  const std::vector<Bytes> sent = {
+      sysex(5002, 0x21), {0x90, 60, 100}, sysex(20000, 0x22), sysex(1500, 0x23),
+      sysex(1500, 0x24), sysex(1500, 0x25), {0x80, 60, 0},
+  };
+  connections.open_output(kSynth);
+  for (const auto& message : sent)
+    EXPECT_EQ(failure_of([&] { connections.output_send(kSynth, message); }), "") << message.size() << " bytes";
+  ASSERT_TRUE(synth->wait_for_count(sent.size())) << synth->received().size() << " of " << sent.size() << " arrived";
+  const auto received = synth->received();
+  ASSERT_EQ(received.size(), sent.size());
+  for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_TRUE(received[i] == sent[i]) << "message " << i;
+}
+
 TEST_F(JackMidi, DeviceUnpluggedAndPluggedBackIsOpenedAfresh) {
   const auto period = std::chrono::milliseconds(100);
   {

@@ -10,7 +10,10 @@ namespace json = boost::json;
 namespace {
 
 std::filesystem::path checked_path(const Invoke& call) {
-  std::filesystem::path path(call.arg<std::string>("path"));
+  const auto text = call.arg<std::string>("path");
+  // The system would read the path only up to the NUL: "a.json\0.bak" would be a.json.
+  if (text.find('\0') != std::string::npos) throw ArgumentError(call.command(), "path", "holds a NUL character");
+  std::filesystem::path path(text);
   // A relative path would depend on the working folder, which the page cannot know.
   if (!path.is_absolute()) throw ArgumentError(call.command(), "path", "is not an absolute path");
   return path;

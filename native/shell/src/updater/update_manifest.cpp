@@ -47,4 +47,10 @@ std::optional<UpdateOffer> parse_update_response(long status, const std::string&
   return offer;
 }
 
+std::optional<Version> signed_release_version(std::string_view trusted_comment) {
+  constexpr std::string_view prefix = "kestrolune ";
+  if (!trusted_comment.starts_with(prefix)) return std::nullopt;
+  return Version::parse(trusted_comment.substr(prefix.size()));
+}
+
 }  // namespace kestrolune::shell

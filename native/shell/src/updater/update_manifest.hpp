@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kestrolune::shell {
 
@@ -25,5 +26,10 @@ std::string update_url(std::string endpoint, const std::string& target, const st
 
 // Nothing when there is no newer version; throws std::runtime_error on a malformed answer.
 std::optional<UpdateOffer> parse_update_response(long status, const std::string& body, const Version& current);
+
+// Release packages are signed with the trusted comment "kestrolune <version>" (minisign -t),
+// so that an old package, validly signed, cannot be offered as a newer version. Answers that
+// version, or nothing when the comment has another form.
+std::optional<Version> signed_release_version(std::string_view trusted_comment);
 
 }  // namespace kestrolune::shell

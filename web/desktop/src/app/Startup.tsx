@@ -11,7 +11,9 @@ import type { KeyValueStore } from "./storage";
 export function Startup(props: { core: Core; persistence: ProjectPersistence; store: KeyValueStore }) {
   const [loaded] = createResource(async () => {
     const outcome = await loadStoredProject(props.core, props.store);
-    if (outcome.kind === "rescued") {
+    if (outcome.kind === "none") {
+      props.persistence.forgetUrl();
+    } else if (outcome.kind === "rescued") {
       props.persistence.forgetUrl();
       console.error(outcome.error);
       toast.error(`The saved project could not be read, so an empty project was started. Its text is kept in storage under "${outcome.key}".`, {

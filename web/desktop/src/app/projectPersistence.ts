@@ -1,7 +1,8 @@
 import { createSignal, type Accessor } from "solid-js";
 import { deserializeProject, parseSerializedProject, serializeProject, type Core } from "@kestrolune/engine";
 import { projectNameFromPath } from "./projectName";
-import { projectKey, readCurrentProjectUrl, writeCurrentProjectUrl, type KeyValueStore } from "./storage";
+import { createProjectAutosave, type ProjectAutosave } from "../editor/projectAutosave";
+import { readCurrentProjectUrl, writeCurrentProjectUrl, type KeyValueStore } from "./storage";
 
 const jsonFilter = { name: "JSON", extensions: ["json"] };
 export const defaultProjectFileName = "kestrolune-project.json";
@@ -33,22 +34,26 @@ function describe(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-/** The autosave's text: the same compact record the editor's save request writes. */
-export function storeProject(core: Core, store: KeyValueStore): void {
-  store.setItem(projectKey, JSON.stringify(serializeProject(core.project)));
-}
-
 export function createProjectPersistence(args: {
   core: Core;
   store: KeyValueStore;
   shell: PersistenceShell;
   notify: Notifier;
+  /** The autosave writer the editor uses too, so a failing store is reported once. */
+  autosave?: ProjectAutosave;
 }): ProjectPersistence {
   const { core, store, shell, notify } = args;
+  const autosave = args.autosave ?? createProjectAutosave(store, notify.error);
   const [url, setUrl] = createSignal<string | null>(readCurrentProjectUrl(store));
+  // The path a plain save writes to is the one in memory; a stored path that cannot be
+  // updated is removed, never left naming another project's file.
   const remember = (path: string) => {
-    writeCurrentProjectUrl(store, path);
     setUrl(path);
+    try {
+      writeCurrentProjectUrl(store, path);
+    } catch {
+      writeCurrentProjectUrl(store, null);
+    }
   };
 
   async function saveProject(saveAs = false): Promise<SaveOutcome> {
@@ -95,7 +100,8 @@ export function createProjectPersistence(args: {
     }
     // The opened project becomes the autosave at once: otherwise a restart would bring back the
     // previous autosave under the opened file's path, and a plain save would overwrite the file.
-    if (!core.project.disableSave) storeProject(core, store);
+    // A project too large to store leaves no autosave at all; the open still completes.
+    if (!core.project.disableSave) autosave(JSON.stringify(serializeProject(core.project)));
     remember(chosen);
   }
 

@@ -2,6 +2,7 @@ import { deserializeProject, parseSerializedProject, type Core } from "@kestrolu
 import { currentProjectUrlKey, projectKey, unreadableProjectKeyPrefix, type KeyValueStore } from "./storage";
 
 export type StartupOutcome =
+  /** Nothing stored: a new project, and no remembered path. */
   | { kind: "none" }
   | { kind: "loaded" }
   /** The stored text was copied to `key`; the core holds an empty project. */
@@ -16,7 +17,12 @@ export type StartupOutcome =
  */
 export async function loadStoredProject(core: Core, store: KeyValueStore, now: () => Date = () => new Date()): Promise<StartupOutcome> {
   const text = store.getItem(projectKey);
-  if (text === null) return { kind: "none" };
+  if (text === null) {
+    // A remembered path without its project (one too large to store) would let a plain save
+    // write the empty project over that file.
+    store.removeItem(currentProjectUrlKey);
+    return { kind: "none" };
+  }
   try {
     const record = parseSerializedProject(JSON.parse(text));
     await core.load((c) => deserializeProject(c, record));

@@ -13,7 +13,8 @@ import { PinPositions } from "./pinGeometry";
 import { createSaveRequest } from "./saveRequest";
 import { LeftPanel, RightPanel } from "./panels/EditorPanels";
 import { createStoredSidebar } from "./panels/storedSidebar";
-import { CURRENT_GRAPH_INDEX_KEY, GRAPH_STATES_KEY, PROJECT_KEY, readStored, writeStored } from "./storedView";
+import { autosaveProject } from "./projectAutosave";
+import { CURRENT_GRAPH_INDEX_KEY, GRAPH_STATES_KEY, readStored, writeStored } from "./storedView";
 import { initialTabs, pruneTabs, removeTab, settleIndex } from "./tabs";
 
 export interface EditorBounds {
@@ -42,7 +43,7 @@ export function Editor(props: { core: Core; environment: Environment }) {
       const project = untrack(() => core.project);
       return project.disableSave ? null : JSON.stringify(serializeProject(project));
     },
-    write: (text) => writeStored(PROJECT_KEY, text),
+    write: (text) => void autosaveProject(text),
   });
 
   const ctx: EditorContextValue = {

@@ -7,7 +7,7 @@ import type { RunArgs } from "../package/schema";
 import { nodeRan } from "./nodeRan";
 import { reportIfUnobserved } from "./observedPromise";
 import { reportUnawaitedFailure } from "./report";
-import { continueChain, type RunContext, type VariableScope } from "./runContext";
+import { clearOutput, continueChain, type RunContext, type VariableScope } from "./runContext";
 import { RunData } from "./runData";
 
 const settled: Promise<void> = Promise.resolve();
@@ -205,6 +205,12 @@ class NodeRunContext implements RunContext {
     if (wanted === undefined) this.execution.data.set(output, value);
     // A source's other outputs have no reader in this evaluation.
     else if (output === wanted) this.value = value;
+  }
+
+  /** Drops what an earlier pass of this node wrote to the output, so a reader finds no data. */
+  [clearOutput](output: DataOutput): void {
+    if (this.output === undefined) this.execution.data.delete(output);
+    else if (output === this.output) this.value = notDelivered;
   }
 
   getInput(input: DataInput | ScopeInput): never {

@@ -9,6 +9,9 @@ export type VariableScope = "graph" | "project";
 /** @internal How an "exec" node's run starts its chain without waiting for it. */
 export const continueChain = Symbol("continueChain");
 
+/** @internal How a node leaves an output without a value in this run, as if never written. */
+export const clearOutput = Symbol("clearOutput");
+
 /** The operations a node's `run` gets, bound to that node and its run. */
 export interface RunContext {
   /** Runs the node linked to the output; completes when that node's run has completed. */
@@ -23,4 +26,6 @@ export interface RunContext {
   setVariable(scope: VariableScope, id: number, value: unknown): void;
   /** @internal */
   [continueChain]?(output: ExecOutput): void;
+  /** @internal */
+  [clearOutput]?(output: DataOutput): void;
 }

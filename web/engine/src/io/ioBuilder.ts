@@ -28,9 +28,14 @@ export class IOBuilder {
     return this.wildcardMap ?? noWildcards;
   }
 
+  /** One wildcard per id and node: asked again in this build, or in the next, it is the same one. */
   wildcard(id: string): Wildcard {
-    const wildcard = this.previous?.wildcards.get(id) ?? new Wildcard(id);
-    (this.wildcardMap ??= new Map()).set(id, wildcard);
+    const declared = (this.wildcardMap ??= new Map());
+    let wildcard = declared.get(id);
+    if (wildcard === undefined) {
+      wildcard = this.previous?.wildcards.get(id) ?? new Wildcard(id);
+      declared.set(id, wildcard);
+    }
     return wildcard;
   }
 

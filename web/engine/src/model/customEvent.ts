@@ -1,6 +1,7 @@
 import { createMutable } from "solid-js/store";
 import { types } from "../types/constructors";
 import type { BaseType } from "../types/base";
+import { counterAfter } from "../util/idCounter";
 import type { Project } from "./project";
 
 export interface CustomEventField {
@@ -42,7 +43,8 @@ export class CustomEvent {
   }
 
   createField(): CustomEventField {
-    const id = this.state.fieldIdCounter++;
+    const id = this.state.fieldIdCounter;
+    this.state.fieldIdCounter = counterAfter(id, "fieldIdCounter");
     this.state.fields.push({ id, name: `Field ${id}`, type: types.string });
     return this.state.fields[this.state.fields.length - 1]!;
   }

@@ -2,6 +2,7 @@ import { createSignal, type Accessor, type Setter } from "solid-js";
 import { types } from "../types/constructors";
 import type { BaseType } from "../types/base";
 import { Struct, StructField } from "../types/structDefinition";
+import { counterAfter } from "../util/idCounter";
 import type { Project } from "./project";
 
 /** A struct the project defines; field ids are the decimal text of the field number. */
@@ -27,7 +28,7 @@ export class CustomStruct extends Struct {
 
   addField(): number {
     const n = this.fieldIdCounter;
-    this.fieldIdCounter = n + 1;
+    this.fieldIdCounter = counterAfter(n, "fieldIdCounter");
     const field = new StructField(`Field ${n}`, types.string);
     field.id = String(n);
     this.fields[String(n)] = field;

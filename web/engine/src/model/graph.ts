@@ -6,6 +6,7 @@ import { DataInput, DataOutput, ExecInput, ExecOutput, ScopeInput, ScopeOutput, 
 import type { Schema } from "../package/schema";
 import type { BaseType } from "../types/base";
 import { Disposable } from "../util/disposable";
+import { counterAfter } from "../util/idCounter";
 import { CommentBox } from "./commentBox";
 import { appendLink, createLinkMap, removeLink, type LinkMap } from "./links";
 import { Node } from "./node";
@@ -59,7 +60,9 @@ export class Graph extends Disposable {
   }
 
   generateId(): number {
-    return this.idCounter++;
+    const id = this.idCounter;
+    this.idCounter = counterAfter(id, "nodeIdCounter");
+    return id;
   }
 
   createNode(args: { schema: Schema; position: XY; name?: string; properties?: Record<string, unknown>; foldPins?: boolean }): Node {

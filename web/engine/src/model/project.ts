@@ -9,6 +9,7 @@ import type { Enum } from "../types/enumDefinition";
 import type { Struct } from "../types/structDefinition";
 import type { DefinitionRef } from "../types/typeRef";
 import { createEventBus, type EventBus } from "../util/eventBus";
+import { counterAfter } from "../util/idCounter";
 import { CustomEvent } from "./customEvent";
 import { CustomStruct } from "./customStruct";
 import { Graph } from "./graph";
@@ -49,16 +50,24 @@ export class Project {
   }
 
   generateGraphId(): number {
-    return this.graphIdCounter++;
+    const id = this.graphIdCounter;
+    this.graphIdCounter = counterAfter(id, "graphIdCounter");
+    return id;
   }
   generateCustomEventId(): number {
-    return this.customEventIdCounter++;
+    const id = this.customEventIdCounter;
+    this.customEventIdCounter = counterAfter(id, "customEventIdCounter");
+    return id;
   }
   generateCustomTypeId(): number {
-    return this.customTypeIdCounter++;
+    const id = this.customTypeIdCounter;
+    this.customTypeIdCounter = counterAfter(id, "customTypeIdCounter");
+    return id;
   }
   generateId(): number {
-    return this.idCounter++;
+    const id = this.idCounter;
+    this.idCounter = counterAfter(id, "counter");
+    return id;
   }
 
   createGraph(overrides: { id?: number; name?: string } = {}): Graph {

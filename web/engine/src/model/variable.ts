@@ -1,5 +1,5 @@
-import { createComputed } from "solid-js";
-import { createMutable } from "solid-js/store";
+import { createComputed, getListener } from "solid-js";
+import { createMutable, unwrap } from "solid-js/store";
 import type { BaseType } from "../types/base";
 import { Disposable } from "../util/disposable";
 import { createOwnRoot } from "../util/root";
@@ -7,8 +7,10 @@ import type { Graph } from "./graph";
 import type { Project } from "./project";
 
 /**
- * Reads every member of lists and records so a change anywhere inside counts. Maps and
- * `Option`s are class instances the store does not look into: only replacing them counts.
+ * Reads every member of lists and records through the store, so a change anywhere inside
+ * counts. Maps and `Option`s are class instances the store does not look into: only replacing
+ * them counts. Lists and records are changed in place through the store's wrapper
+ * (`changeInPlace`), whoever holds them, so their changes are seen here.
  */
 function readDeep(value: unknown, seen: Set<unknown>): void {
   if (typeof value !== "object" || value === null || seen.has(value)) return;
@@ -19,6 +21,7 @@ function readDeep(value: unknown, seen: Set<unknown>): void {
 }
 
 export class Variable extends Disposable {
+  /** The store wraps the value's lists and records as it reads them; `value` hands out the value itself. */
   private readonly state: { name: string; type: BaseType; value: unknown };
 
   constructor(
@@ -58,8 +61,14 @@ export class Variable extends Disposable {
   set type(type: BaseType) {
     this.state.type = type;
   }
+  /**
+   * The variable's own value object, never the store's wrapper, so identity holds for whoever
+   * receives it. A reactive reader also subscribes to everything inside lists and records.
+   */
   get value(): unknown {
-    return this.state.value;
+    const value = this.state.value;
+    if (getListener() !== null) readDeep(value, new Set());
+    return unwrap(value);
   }
   set value(value: unknown) {
     this.state.value = value;

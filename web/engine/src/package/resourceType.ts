@@ -1,5 +1,6 @@
 import { createLazyMemo } from "@solid-primitives/memo";
 import type { BaseType } from "../types/base";
+import { createOwnRoot } from "../util/root";
 import type { Package } from "./package";
 
 /** One entry a resource type with sources offers (an account, an instance). */
@@ -42,7 +43,8 @@ export function createResourceType(
       name: declaration.name,
       sources: () => sources(),
     };
-    const sources = createLazyMemo(() => declaration.sources(resourceType.package!));
+    // Packages are never unregistered: the root that owns the memo lives as long as the package.
+    const sources = createOwnRoot().run(() => createLazyMemo(() => declaration.sources(resourceType.package!)));
     return resourceType;
   }
   return { name: declaration.name, type: declaration.type };

@@ -12,6 +12,8 @@ import { Project } from "../model/project";
 import { createResourceEntry, type ResourceItem } from "../model/resources";
 import { Variable } from "../model/variable";
 import type { Core } from "../package/core";
+import { isChoiceProperty } from "../package/properties";
+import type { Schema } from "../package/schema";
 import { deserializeType } from "../types/deserializeType";
 import { StructField } from "../types/structDefinition";
 import { deserializeValue } from "../types/values";
@@ -100,7 +102,10 @@ export function deserializeNode(graph: Graph, record: SerializedNode): Node | un
   if (schema === undefined) return undefined;
   const properties: Record<string, unknown> = {};
   for (const [id, value] of Object.entries(record.properties)) {
-    properties[id] = typeof value === "object" && value !== null ? defaultMarker : value;
+    if (typeof value === "object" && value !== null) properties[id] = defaultMarker;
+    // A choice is held as its id's text; files may give a numeric id as a number.
+    else if (typeof value === "number" && isChoice(schema, id)) properties[id] = String(value);
+    else properties[id] = value;
   }
   const node = new Node({
     id: record.id,
@@ -113,6 +118,11 @@ export function deserializeNode(graph: Graph, record: SerializedNode): Node | un
   });
   untrack(() => applyDefaultValues(node, record.defaultValues));
   return node;
+}
+
+function isChoice(schema: Schema, id: string): boolean {
+  for (const definition of Object.values(schema.properties)) if (definition.id === id) return isChoiceProperty(definition);
+  return false;
 }
 
 function applyDefaultValues(node: Node, stored: Record<string, unknown>): void {

@@ -1,11 +1,15 @@
 import { z } from "zod";
 import { typeRefSchema, type TypeRef } from "../types/typeRef";
 import type { JsonValue } from "../types/json";
+import { maxIdCounter } from "../util/idCounter";
 
 /** An id written as a number or as a string of decimal digits; either way an integer. */
 export const intIdSchema = z
   .union([z.number(), z.string().regex(/^\d+$/, "Expected an integer id").transform(Number)])
   .refine(Number.isInteger, "Expected an integer id");
+
+/** An id counter: past 2^53 − 1 its ids would no longer be distinct numbers. */
+const counter = (field: string) => z.number().max(maxIdCounter, `${field} is above 2^53 − 1`);
 
 const point = z.object({ x: z.number(), y: z.number() }).transform(({ x, y }) => ({ x, y }));
 /** A point or size written as {x, y} or [x, y]; read as {x, y}. */
@@ -40,14 +44,15 @@ export const serializedConnectionSchema = z.object({
 export const serializedVariableSchema = z.object({
   id: z.number(),
   name: z.string(),
-  value: z.unknown(),
+  // Always written; a file written without it holds nothing there.
+  value: z.unknown().default(null),
   type: typeRefSchema,
 });
 
 export const serializedGraphSchema = z.object({
   id: intIdSchema,
   name: z.string(),
-  nodeIdCounter: z.number(),
+  nodeIdCounter: counter("nodeIdCounter"),
   nodes: z.record(z.string(), serializedNodeSchema).superRefine((nodes, ctx) => {
     for (const [key, node] of Object.entries(nodes)) {
       if (key !== String(node.id)) ctx.addIssue({ code: "custom", message: `Node key ${key} differs from its id ${node.id}`, path: [key] });
@@ -62,14 +67,14 @@ export const serializedCustomEventSchema = z.object({
   id: intIdSchema,
   name: z.string(),
   fields: z.array(z.object({ id: z.number(), name: z.string(), type: typeRefSchema })).default([]),
-  fieldIdCounter: z.number().default(0),
+  fieldIdCounter: counter("fieldIdCounter").default(0),
 });
 
 export const serializedCustomStructSchema = z.object({
   id: intIdSchema,
   name: z.string().default(""),
   fields: z.array(z.object({ name: z.string().optional(), id: z.string(), type: typeRefSchema })).default([]),
-  fieldIdCounter: z.number().default(0),
+  fieldIdCounter: counter("fieldIdCounter").default(0),
 });
 
 const resourceItemSchema = z.union([
@@ -84,13 +89,13 @@ export const serializedResourceSchema = z.object({
 
 export const serializedProjectSchema = z.object({
   name: z.string().default("New Project"),
-  graphIdCounter: z.number().int(),
+  graphIdCounter: counter("graphIdCounter").int(),
   graphs: z.array(serializedGraphSchema),
-  customEventIdCounter: z.number().int().default(0),
+  customEventIdCounter: counter("customEventIdCounter").int().default(0),
   customEvents: z.array(serializedCustomEventSchema).default([]),
-  customTypeIdCounter: z.number().int().default(0),
+  customTypeIdCounter: counter("customTypeIdCounter").int().default(0),
   customStructs: z.array(serializedCustomStructSchema).default([]),
-  counter: z.number().default(0),
+  counter: counter("counter").default(0),
   resources: z.array(serializedResourceSchema).default([]),
   variables: z.array(serializedVariableSchema).default([]),
 });
@@ -135,7 +140,7 @@ export interface WrittenConnection {
 export interface WrittenVariable {
   id: number;
   name: string;
-  value: JsonValue | undefined;
+  value: JsonValue;
   type: TypeRef;
 }
 

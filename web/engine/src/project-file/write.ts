@@ -97,8 +97,9 @@ export function serializeVariable(variable: Variable): WrittenVariable {
   return {
     id: variable.id,
     name: variable.name,
-    // A struct that gained a field since the value was made writes that field's default.
-    value: serializeValue(variable.value, variable.type, { missingField: "default" }),
+    // A struct that gained a field since the value was made writes that field's default. The
+    // key is always written: a value with no JSON form (an int variable holding null) is null.
+    value: serializeValue(variable.value, variable.type, { missingField: "default" }) ?? null,
     type: variable.type.serialize(),
   };
 }

@@ -46,16 +46,22 @@ describe("List", () => {
     else expect(run.output("return")).toBe(removed);
   });
 
-  it("a node reading the value of a removal past the end fails with the missing-data error", async () => {
+  // [case, list, index, passes of the node in one run; the last one is past the end]
+  const pastTheEnd: [string, number[], number, number][] = [
+    ["on its first pass", [1], 4, 1],
+    ["after an earlier pass removed a value", [1], 0, 2],
+  ];
+  it.each(pastTheEnd)("a node reading the value of a removal past the end fails %s", async (_case, list, index, passes) => {
     const h = createOneNodeHarness([listPackage]);
     const remove = h.node("List", "Remove List Value");
-    h.feed(remove, "list", types.list(types.int), [1]);
-    h.setDefault(remove, "index", 4);
+    h.feed(remove, "list", types.list(types.int), list);
+    h.setDefault(remove, "index", index);
     const push = h.node("List", "Push List Value");
     const target: number[] = [];
     h.feed(push, "list", types.list(types.int), target);
     h.graph.connectPins(remove.output("return")!, push.input("value")!);
     const context = (await h.run(remove)).context;
+    for (let pass = 1; pass < passes; pass++) await context.execNode(remove);
     await expect(context.execNode(push)).rejects.toThrowError("Data not found for input 'value'!");
     expect(target).toEqual([]);
   });

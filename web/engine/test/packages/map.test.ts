@@ -136,9 +136,11 @@ describe("Map", () => {
     ]);
   });
 
-  it("JSON Map Create fails for an entry whose value is not linked", async () => {
+  it("JSON Map Create fails for an entry whose value is not linked with the wildcard's own message", async () => {
     const h = createOneNodeHarness([jsonPackage, mapPackage]);
-    const node = h.node("Map", "JSON Map Create");
-    await expect(h.run(node)).rejects.toThrowError("Wildcard value not found!");
+    const node = h.node("Map", "JSON Map Create", { number: 2 });
+    h.setDefault(node, "key-0", "linked");
+    h.feed(node, "value-0", types.int, 1);
+    await expect(h.run(node)).rejects.toThrowError("Cannot get default of unconnected wildcard!");
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { Package, types, type BaseType, type Core, type DataInput, type DataOutput, type Node } from "../../src";
+import { Package, changeInPlace, types, type BaseType, type Core, type DataInput, type DataOutput, type Node } from "../../src";
 import { variablesPackage } from "../../src/packages/variables";
 import { createOneNodeHarness } from "../support/oneNode";
 
@@ -125,7 +125,7 @@ describe("Graph Variable Changed", () => {
     const list = [1];
     const { seen, set, graph } = await watch(list, types.list(types.int));
     await set(list);
-    (graph.variables[0]!.value as number[]).push(2);
+    changeInPlace(graph.variables[0]!.value as number[], (held) => held.push(2));
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(seen).toEqual([]);
     const next = [3];

@@ -1,4 +1,3 @@
-import { createRoot } from "solid-js";
 import { Core, Package, createResourceType, types } from "../../src";
 import { createEchoSchema } from "./echoSchema";
 
@@ -10,8 +9,7 @@ import { createEchoSchema } from "./echoSchema";
 export function createFixtureCore() {
   const core = new Core();
   let color!: ReturnType<Package["createEnum"]>;
-  // The package lives as long as the test; its lazily computed sources need an owner.
-  const pkg = createRoot(() => core.registerPackage(() => {
+  const pkg = core.registerPackage(() => {
     const p = new Package({ name: "Fixture" });
     const account = p.registerResourceType(
       createResourceType({ name: "Account", sources: () => [{ id: "a", display: "Alice", value: "alice" }] }),
@@ -62,6 +60,6 @@ export function createFixtureCore() {
       run: () => undefined,
     });
     return p;
-  }));
+  });
   return { core, pkg, color };
 }

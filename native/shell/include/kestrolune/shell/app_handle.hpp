@@ -51,8 +51,12 @@ class AppHandle {
   boost::asio::any_io_executor executor() const;
   void post_to_main(std::function<void()> task) const;
 
-  // Opens a URL with the system's default handler. Answers false when it could not be handed over.
+  // Opens a URL with the system's default handler when the page's open pattern allows it.
+  // Answers false when it is not allowed or could not be handed over.
   bool open_url(const std::string& url) const;
+  // Hands a URL to the system's default handler without the page's open pattern: for the
+  // host's own callers, which check the URL themselves first.
+  bool open_with_default_handler(const std::string& url) const;
   std::filesystem::path app_data_dir() const;
 
  private:

@@ -6,7 +6,7 @@ import { copiedCount, selectionItemOf } from "../clipboard/copySelection";
 import { pasteItem, readClipboardItem } from "../clipboard/pasteItem";
 import type { EditorContextValue } from "../context";
 import { toGraphSpace } from "../geometry";
-import { PROJECT_KEY, writeStored } from "../storedView";
+import { autosaveProject } from "../projectAutosave";
 import { keyTargetOf } from "./keyTarget";
 import { resolveShortcut, type ShortcutAction } from "./resolveShortcut";
 
@@ -86,7 +86,7 @@ export function installShortcuts(host: ShortcutHost): () => void {
         if (outcome.type === "dropped") return;
         // A replaced project becomes the stored one at once, as an opened file does.
         if (outcome.type === "project") {
-          if (!ctx.core.project.disableSave) writeStored(PROJECT_KEY, JSON.stringify(serializeProject(ctx.core.project)));
+          if (!ctx.core.project.disableSave) autosaveProject(JSON.stringify(serializeProject(ctx.core.project)));
         } else ctx.save();
       })
       .catch((error: unknown) => notify.error(`Nothing was pasted: ${describe(error)}`));

@@ -1,7 +1,9 @@
+import { clearOutput } from "../../execution/runContext";
 import { None } from "../../option/option";
 import type { Core } from "../../package/core";
 import { Package } from "../../package/package";
 import { types } from "../../types/constructors";
+import { changeInPlace } from "../../util/changeInPlace";
 import type { IOBuilder } from "../../io/ioBuilder";
 import { optionOf } from "../optionOf";
 import { pinGroups } from "../pinGroups";
@@ -42,7 +44,9 @@ export function listPackage(_core?: Core): Package {
       return { list, value: io.dataInput({ id: "value", type: w }) };
     },
     run: ({ ctx, io }) => {
-      ctx.getInput(io.list).push(ctx.getInput(io.value));
+      const list = ctx.getInput(io.list);
+      const value = ctx.getInput(io.value);
+      changeInPlace(list, (changed) => changed.push(value));
     },
   });
 
@@ -52,7 +56,9 @@ export function listPackage(_core?: Core): Package {
     createIO: ({ io }) => listIndexValuePins(io),
     run: ({ ctx, io }) => {
       const list = ctx.getInput(io.list);
-      list.splice(listPosition(list.length, ctx.getInput(io.index)), 0, ctx.getInput(io.value));
+      const position = listPosition(list.length, ctx.getInput(io.index));
+      const value = ctx.getInput(io.value);
+      changeInPlace(list, (changed) => changed.splice(position, 0, value));
     },
   });
 
@@ -62,8 +68,10 @@ export function listPackage(_core?: Core): Package {
     createIO: ({ io }) => listIndexValuePins(io),
     run: ({ ctx, io }) => {
       const list = ctx.getInput(io.list);
+      const position = listPosition(list.length, ctx.getInput(io.index));
+      const value = ctx.getInput(io.value);
       // At the end there is no item to replace, so the value is appended.
-      list.splice(listPosition(list.length, ctx.getInput(io.index)), 1, ctx.getInput(io.value));
+      changeInPlace(list, (changed) => changed.splice(position, 1, value));
     },
   });
 
@@ -81,8 +89,16 @@ export function listPackage(_core?: Core): Package {
     run: ({ ctx, io }) => {
       const list = ctx.getInput(io.list);
       const position = listPosition(list.length, ctx.getInput(io.index));
-      // At the end nothing is removed and the output gets no value.
-      if (position < list.length) ctx.setOutput(io.removed, list.splice(position, 1)[0]);
+      // At the end nothing is removed and the output has no value, even if an earlier pass of
+      // this run gave it one.
+      if (position >= list.length) {
+        ctx[clearOutput]?.(io.removed);
+        return;
+      }
+      // Taken from the list itself: a store's wrapper would hand out wrapped items.
+      const removed = list[position];
+      changeInPlace(list, (changed) => changed.splice(position, 1));
+      ctx.setOutput(io.removed, removed);
     },
   });
 

@@ -101,9 +101,9 @@ export function mapPackage(_core?: Core): Package {
     run: ({ ctx, io }) => {
       const map = newJsonMap();
       for (const { key, value } of io.entries) {
-        const wildcard = value.type.wildcard;
-        if (wildcard.value().isNone()) throw new Error("Wildcard value not found!");
-        map.set(ctx.getInput(key), typedToJson(value.type, ctx.getInput(value)));
+        // An unlinked value pin has no type: reading its default fails with the wildcard's message.
+        const entry = ctx.getInput(value);
+        map.set(ctx.getInput(key), typedToJson(value.type, entry));
       }
       ctx.setOutput(io.out, map);
     },

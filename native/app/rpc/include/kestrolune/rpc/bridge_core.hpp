@@ -55,12 +55,13 @@ class BridgeCore : public std::enable_shared_from_this<BridgeCore> {
              Replier replier);
 
   void dispatch(const std::string& window, std::vector<RpcRequest> requests);
-  // `generation` is the subscription table's generation when the request arrived.
+  // Queries and mutations, each a task of its own.
   static boost::asio::awaitable<void> run_request(std::shared_ptr<BridgeCore> self, std::string window,
-                                                  std::shared_ptr<SubscriptionTable> table, std::uint64_t generation,
                                                   ContextPtr context, RpcRequest request);
+  // `generation` is the subscription table's generation when the request arrived.
   void start_subscription(const std::string& window, const std::shared_ptr<SubscriptionTable>& table,
                           std::uint64_t generation, ContextPtr context, RpcRequest request);
+  void stop_subscription(SubscriptionTable& table, const RequestId& id);
   void run_stops(std::vector<StopSubscription> stops);
 
   std::shared_ptr<const Router> router_;

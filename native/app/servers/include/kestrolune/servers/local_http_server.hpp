@@ -12,8 +12,10 @@ namespace kestrolune::servers {
 
 class LocalHttpServer {
  public:
-  // Binds 127.0.0.1 and the port (0: the system chooses) and starts accepting.
-  // Throws boost::system::system_error when the port cannot be bound.
+  // Binds 127.0.0.1 and the port (0: the system chooses) and starts accepting. Throws
+  // std::runtime_error with the system's message when the port cannot be bound. At most a
+  // few connections are served at a time before they upgrade to WebSocket, each with a few
+  // seconds per request; a new one past that closes the oldest idle one.
   static std::unique_ptr<LocalHttpServer> start(boost::asio::any_io_executor executor, std::uint16_t port,
                                                 RequestHandler handler);
   ~LocalHttpServer();  // shuts down
