@@ -23,7 +23,8 @@ afterAll(async () => {
 async function open(nodes: number): Promise<number> {
   await page.goto("about:blank");
   await page.goto(`${url}?fresh&nodes=${nodes}`);
-  const links = 2 + nodes / 2;
+  // Only links near the view are drawn; the seeded chain's two always are.
+  const links = 2;
   await page.waitForFunction(
     (expected) => Number(document.querySelector('[data-testid="link-layer"]')?.getAttribute("data-drawn-links")) >= expected,
     links,

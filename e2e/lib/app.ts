@@ -40,6 +40,8 @@ export function freshFolders(): AppFolders {
 export interface RunningApp {
   session: Session;
   folders: AppFolders;
+  /** The WebKitWebDriver process; the application and its web processes are its descendants. */
+  driverPid: number;
   /** Ends the session (the app closes its window and exits) and the driver. */
   stop(): Promise<void>;
   /** Also removes the folders. */
@@ -121,6 +123,7 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
     return {
       session,
       folders,
+      driverPid: driver.pid ?? 0,
       stop,
       dispose: async () => {
         await stop();

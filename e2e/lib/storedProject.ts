@@ -9,19 +9,18 @@ export interface NodeSpec {
   schema: string;
   defaultValues?: Record<string, unknown>;
   properties?: Record<string, unknown>;
+  /** Where the node sits; by default nodes stand in a row 250 apart. */
+  position?: [x: number, y: number];
 }
 
 /** An output pin to an input pin: [node, output id, node, input id]. */
 export type Link = [from: number, output: string, to: number, input: string];
 
-/** A resource item chosen from a package's sources (a MIDI port by name, say). */
-export interface ResourceSpec {
-  pkg: string;
-  type: string;
-  id: number;
-  name: string;
-  sourceId: string;
-}
+/**
+ * A resource item: chosen from a package's sources (a MIDI port by name, say) by `sourceId`,
+ * or, for a resource type without sources (a Twitch channel name), holding its `value`.
+ */
+export type ResourceSpec = { pkg: string; type: string; id: number; name: string } & ({ sourceId: string } | { value: string });
 
 export function projectText(name: string, nodes: NodeSpec[], links: Link[], resources: ResourceSpec[] = []): string {
   const written = Object.fromEntries(
@@ -30,7 +29,7 @@ export function projectText(name: string, nodes: NodeSpec[], links: Link[], reso
       {
         id: node.id,
         name: node.schema,
-        position: [index * 250, 0],
+        position: node.position ?? [index * 250, 0],
         schema: { package: node.package, id: node.schema },
         defaultValues: node.defaultValues ?? {},
         properties: node.properties ?? {},
@@ -60,7 +59,7 @@ export function projectText(name: string, nodes: NodeSpec[], links: Link[], reso
     counter: Math.max(0, ...ids) + 1,
     resources: resources.map((r) => ({
       type: { pkg: r.pkg, name: r.type },
-      entry: { items: [{ id: r.id, name: r.name, sourceId: r.sourceId }], default: r.id },
+      entry: { items: [{ id: r.id, name: r.name, ...("value" in r ? { value: r.value } : { sourceId: r.sourceId }) }], default: r.id },
     })),
     variables: [],
   });

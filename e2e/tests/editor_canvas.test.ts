@@ -126,6 +126,34 @@ describe("graph editor", () => {
     expect(await page.getAttribute('[data-testid="editor"]', "data-editor-state")).toBe("idle");
   });
 
+  it("opens the canvas's one item menu for the header under the pointer, selecting that item alone", async () => {
+    const offered = () => page.$$eval('[role="menuitem"]', (items) => items.map((item) => item.textContent));
+    // The right release may also open the node menu; Escape closes whichever has the keys.
+    const closeMenus = async () => {
+      for (let i = 0; i < 4; i++) {
+        const open = await page.evaluate(
+          () => document.querySelector('[role="menuitem"]') !== null || document.querySelector('[data-testid="editor"]')?.getAttribute("data-editor-state") !== "idle",
+        );
+        if (!open) return;
+        await page.keyboard.press("Escape");
+        await page.waitForTimeout(100);
+      }
+    };
+    const { x, y } = await center(header(4));
+    await page.mouse.click(x, y, { button: "right" });
+    await page.waitForSelector('[role="menuitem"]');
+    expect(await offered()).toEqual(["Rename", "Collapse", "Delete"]);
+    expect((await storedView()).states[0].selectedItemIds).toEqual([{ type: "node", id: 4 }]);
+    await closeMenus();
+    const box = await center('[data-comment-box-title="6"]');
+    await page.mouse.click(box.x, box.y, { button: "right" });
+    await page.waitForSelector('[role="menuitem"]');
+    expect(await offered()).toEqual(["Rename", "Delete", "Delete with nodes"]);
+    expect((await storedView()).states[0].selectedItemIds).toEqual([{ type: "commentBox", id: 6 }]);
+    await closeMenus();
+    expect(await page.$$('[role="menuitem"]')).toEqual([]);
+  });
+
   it("Ctrl+wheel zooms about the pointer, keeping the graph point under it within 1 px", async () => {
     const pointer = { x: 520, y: 330 };
     const before = (await page.locator(header(2)).boundingBox())!;

@@ -1,6 +1,9 @@
 import { deserializeProject, parseSerializedProject, type Core } from "@kestrolune/engine";
 import { currentProjectUrlKey, projectKey, unreadableProjectKeyPrefix, type KeyValueStore } from "./storage";
 
+/** The mark set when the stored project's text is handed to the load. */
+export const projectLoadMark = "kestrolune:project-load";
+
 export type StartupOutcome =
   /** Nothing stored: a new project, and no remembered path. */
   | { kind: "none" }
@@ -23,6 +26,8 @@ export async function loadStoredProject(core: Core, store: KeyValueStore, now: (
     store.removeItem(currentProjectUrlKey);
     return { kind: "none" };
   }
+  // Benchmarks time the editor's opening from here (a User Timing mark costs nothing otherwise).
+  performance.mark(projectLoadMark);
   try {
     const record = parseSerializedProject(JSON.parse(text));
     await core.load((c) => deserializeProject(c, record));

@@ -1,9 +1,8 @@
-import { createSignal, For, Show } from "solid-js";
+import { createEffect, createSignal, For, on, Show } from "solid-js";
 import type { CommentBox } from "@kestrolune/engine";
 import { useEditor } from "./context";
 import { resizeBox, type Corner } from "./geometry";
 import { useGraph } from "./graphContext";
-import { ItemContextMenu } from "./ItemContextMenu";
 import { FOCUS_COLOUR } from "./nodeColours";
 import { RenameField } from "./RenameField";
 
@@ -23,27 +22,23 @@ function withAlpha(tint: string, alpha: number): string {
   return `rgba(${r}, ${g}, ${b}, ${alpha})`;
 }
 
-export function CommentBoxView(props: { box: CommentBox; onSelected(): void }) {
+export function CommentBoxView(props: { box: CommentBox }) {
   const ctx = useEditor();
   const graph = useGraph();
-  const [renaming, setRenaming] = createSignal(false);
+  const item = { type: "commentBox" as const, id: props.box.id };
   const [edited, setEdited] = createSignal("");
-  const selected = () => graph.state.selectedItemIds.some((item) => item.type === "commentBox" && item.id === props.box.id);
-
-  const startRename = () => {
-    setEdited(props.box.text);
-    setRenaming(true);
-  };
+  const renaming = () => graph.isRenaming(item);
+  createEffect(on(renaming, (on) => on && setEdited(props.box.text)));
   const finishRename = () => {
     if (edited() !== "") props.box.text = edited();
     ctx.save();
-    setRenaming(false);
+    graph.setRenaming(undefined);
   };
 
   const startResize = (event: PointerEvent, corner: Corner) => {
     event.stopPropagation();
     if (event.button !== 0) return;
-    props.onSelected();
+    graph.selectOnly(item);
     const start = { position: { ...props.box.position }, size: { ...props.box.size } };
     const onMove = (move: PointerEvent) => {
       const next = resizeBox(corner, start, graph.toGraphSpace({ x: move.clientX, y: move.clientY }));
@@ -73,7 +68,7 @@ export function CommentBoxView(props: { box: CommentBox; onSelected(): void }) {
         height: `${Math.abs(props.box.size.y)}px`,
         border: "1px solid rgba(0, 0, 0, 0.75)",
         background: withAlpha(props.box.tint, 0.3),
-        "box-shadow": selected() ? `0 0 0 2px ${FOCUS_COLOUR}` : undefined,
+        "box-shadow": graph.isSelected(item) ? `0 0 0 2px ${FOCUS_COLOUR}` : undefined,
       }}
     >
       <Show
@@ -87,46 +82,24 @@ export function CommentBoxView(props: { box: CommentBox; onSelected(): void }) {
           />
         }
       >
-        <ItemContextMenu
-          onOpen={props.onSelected}
-          entries={[
-            { label: "Rename", onSelect: startRename },
-            {
-              label: "Delete",
-              danger: true,
-              onSelect: () => {
-                props.box.graph.deleteCommentbox(props.box, (node) => ctx.nodeSizes.get(node), false);
-                ctx.save();
-              },
-            },
-            {
-              label: "Delete with nodes",
-              danger: true,
-              onSelect: () => {
-                props.box.graph.deleteCommentbox(props.box, (node) => ctx.nodeSizes.get(node), true);
-                ctx.save();
-              },
-            },
-          ]}
+        <button
+          type="button"
+          class="w-full truncate rounded-t bg-white/50 px-2 text-left text-sm font-medium text-black"
+          data-comment-box-title={props.box.id}
+          onPointerDown={(event) => {
+            event.stopPropagation();
+            graph.headerPress(event, item);
+          }}
+          onClick={(event) => {
+            event.preventDefault();
+            event.stopPropagation();
+          }}
+          onDblClick={(event) => {
+            if (!event.shiftKey) graph.setRenaming(item);
+          }}
         >
-          <button
-            type="button"
-            class="w-full truncate rounded-t bg-white/50 px-2 text-left text-sm font-medium text-black"
-            onPointerDown={(event) => {
-              event.stopPropagation();
-              if (event.button === 0) graph.itemPress(event, { type: "commentBox", id: props.box.id });
-            }}
-            onClick={(event) => {
-              event.preventDefault();
-              event.stopPropagation();
-            }}
-            onDblClick={(event) => {
-              if (!event.shiftKey) startRename();
-            }}
-          >
-            {props.box.text}
-          </button>
-        </ItemContextMenu>
+          {props.box.text}
+        </button>
       </Show>
       <For each={corners}>
         {(handle) => (

@@ -1,7 +1,8 @@
 import { batch, createEffect, createMemo, createSignal, For, onCleanup, onMount, Show, untrack } from "solid-js";
 import { createStore, reconcile, unwrap } from "solid-js/store";
 import { QueryClient, QueryClientProvider } from "@tanstack/solid-query";
-import { serializeProject, type AnyPin, type Core, type Graph, type Node } from "@kestrolune/engine";
+import { serializeProject, type AnyPin, type Core, type Graph } from "@kestrolune/engine";
+import { NodeSizes } from "./canvas/nodeSizes";
 import { onCloseRequested } from "@kestrolune/bridge";
 import { EditorContext, type EditorContextValue, type Environment } from "./context";
 import type { EditorState } from "./editorState";
@@ -53,7 +54,7 @@ export function Editor(props: { core: Core; environment: Environment }) {
     setHoveringPin,
     core,
     save,
-    nodeSizes: new WeakMap<Node, { width: number; height: number }>(),
+    nodeSizes: new NodeSizes(),
     pinPositions: new PinPositions(),
     leftSidebar: { state: leftState, setState: setLeftState },
     rightSidebar: { state: rightState, setState: setRightState },

@@ -1,18 +1,14 @@
-import { batch, createSignal, For, onCleanup, onMount, Show, untrack } from "solid-js";
+import { batch, createMemo, createSelector, createSignal, For, onCleanup, onMount, Show, untrack } from "solid-js";
 import { commentBoxesInRect, nodesInRect, type Graph, type Node, type XY } from "@kestrolune/engine";
+import { CanvasContextMenu, startLongPress } from "./canvas/CanvasContextMenu";
+import { wireCanvasInput } from "./canvas/canvasInput";
+import { itemMenuEntries, menuItemAt, type ItemMenuEntry } from "./canvas/itemMenu";
+import type { Rect } from "./canvas/spatialIndex";
+import { createVisibleItems } from "./canvas/visibleItems";
 import { CommentBoxView } from "./CommentBoxView";
 import { useEditor } from "./context";
 import { dispatch } from "./pinEvents";
-import {
-  dragDelta,
-  panIsActive,
-  panTranslate,
-  spanRect,
-  toGraphSpace,
-  toScreenSpace,
-  wheelAction,
-  zoomAbout,
-} from "./geometry";
+import { toGraphSpace, toScreenSpace, type ViewTransform } from "./geometry";
 import { GraphContext, type GraphContextValue } from "./graphContext";
 import type { GraphState, SelectionItem } from "./graphState";
 import { LinkLayer } from "./LinkLayer";
@@ -33,32 +29,19 @@ export interface GraphCanvasProps {
   onMouseLeave?(event: PointerEvent): void;
 }
 
-function sameItem(a: SelectionItem, b: SelectionItem): boolean {
-  return a.type === b.type && a.id === b.id;
-}
-
-/** Runs `onMove` for each pointer move until the next button release anywhere. */
-function followPointer(onMove: (event: PointerEvent) => void, onUp: (event: PointerEvent) => void): void {
-  const up = (event: PointerEvent) => {
-    window.removeEventListener("pointermove", onMove);
-    window.removeEventListener("pointerup", up);
-    onUp(event);
-  };
-  window.addEventListener("pointermove", onMove);
-  window.addEventListener("pointerup", up);
-}
+const itemKey = (item: SelectionItem) => `${item.type}:${item.id}`;
 
 export function GraphCanvas(props: GraphCanvasProps) {
   const ctx = useEditor();
   let element: HTMLDivElement | undefined;
   const [offset, setOffset] = createSignal<XY>({ x: 0, y: 0 }, { equals: (a, b) => a.x === b.x && a.y === b.y });
-  const [size, setSize] = createSignal({ width: 0, height: 0 });
+  const [size, setSize] = createSignal({ width: 0, height: 0 }, { equals: (a, b) => a.width === b.width && a.height === b.height });
   const [pointer, setPointer] = createSignal<XY>();
-  const [selectionRect, setSelectionRect] = createSignal<{ x: number; y: number; width: number; height: number }>();
-  let panEndedAt = -1;
-  let panActive = false;
+  const [selectionRect, setSelectionRect] = createSignal<Rect>();
+  const [renaming, setRenaming] = createSignal<SelectionItem>();
+  const [menuItem, setMenuItem] = createSignal<SelectionItem>();
 
-  const view = () => ({ translate: props.state.translate, scale: props.state.scale });
+  const view = (): ViewTransform => ({ translate: props.state.translate, scale: props.state.scale });
   const graphPoint = (p: XY) => toGraphSpace(p, untrack(view), untrack(offset));
 
   const measureBounds = () => {
@@ -67,14 +50,48 @@ export function GraphCanvas(props: GraphCanvasProps) {
     setOffset({ x: rect.left, y: rect.top });
     props.onBoundsChange({ x: rect.left, y: rect.top });
   };
-
-  const zoom = (p: XY, step: number) => {
-    const next = zoomAbout(untrack(view), untrack(offset), p, step);
+  const setView = (next: ViewTransform) =>
     batch(() => {
-      props.onScaleChange(next.scale);
+      if (next.scale !== untrack(() => props.state.scale)) props.onScaleChange(next.scale);
       props.onTranslateChange(next.translate);
     });
+
+  const selectedKeys = createMemo(() => new Set(props.state.selectedItemIds.map(itemKey)));
+  const isSelected = createSelector(selectedKeys, (key: string, keys) => keys.has(key));
+  const isRenaming = createSelector(() => (renaming() ? itemKey(renaming()!) : undefined));
+
+  const visible = createVisibleItems({
+    graph: () => props.graph,
+    view,
+    size,
+    nodeSizes: ctx.nodeSizes,
+    pinned: () => {
+      const item = renaming();
+      return { nodes: item?.type === "node" ? [item.id] : [], boxes: item?.type === "commentBox" ? [item.id] : [] };
+    },
+  });
+
+  // One observer for every mounted node view: a size change re-measures that node's pins.
+  const measured = new Map<Element, { node: Node; measurePins(): void }>();
+  const nodeObserver = new ResizeObserver((entries) =>
+    batch(() => {
+      for (const entry of entries) {
+        const view = measured.get(entry.target);
+        if (!view) continue;
+        ctx.nodeSizes.set(view.node, { width: entry.contentRect.width, height: entry.contentRect.height });
+        view.measurePins();
+        visible.remeasured(view.node);
+      }
+    }),
+  );
+  onCleanup(() => nodeObserver.disconnect());
+
+  const nodesInBox = (box: { position: XY; size: XY }): Node[] => {
+    const rect = { x: box.position.x, y: box.position.y, width: box.size.x, height: box.size.y };
+    return [...nodesInRect(props.graph.nodes.values(), rect, (node) => ctx.nodeSizes.get(node))];
   };
+
+  let input: ReturnType<typeof wireCanvasInput> | undefined;
 
   const graphContext: GraphContextValue = {
     model: () => props.graph,
@@ -85,158 +102,53 @@ export function GraphCanvas(props: GraphCanvasProps) {
     toGraphSpace: (p) => toGraphSpace(p, view(), offset()),
     toScreenSpace: (p) => toScreenSpace(p, view(), offset()),
     selectOnly: (item) => props.onItemsSelected([item]),
-    itemPress: (event, item) => itemPress(event, item),
+    isSelected: (item) => isSelected(itemKey(item)),
+    isRenaming: (item) => isRenaming(itemKey(item)),
+    setRenaming,
+    headerPress: (event, item) => {
+      startLongPress(event);
+      if (event.button === 0) input?.itemPress(event, item);
+    },
+    measureNode: (node, nodeElement, measurePins) => {
+      measured.set(nodeElement, { node, measurePins });
+      nodeObserver.observe(nodeElement);
+      return () => {
+        measured.delete(nodeElement);
+        nodeObserver.unobserve(nodeElement);
+      };
+    },
   };
 
-  const nodesInBox = (box: { position: XY; size: XY }): Node[] => {
-    const rect = { x: box.position.x, y: box.position.y, width: box.size.x, height: box.size.y };
-    return [...nodesInRect(props.graph.nodes.values(), rect, (node) => ctx.nodeSizes.get(node))];
-  };
-
-  function itemPress(event: PointerEvent | MouseEvent, item: SelectionItem): void {
-    const selection = untrack(() => props.state.selectedItemIds.map((entry) => ({ ...entry })));
-    if (selection.length === 0) {
-      props.onItemsSelected([item]);
-      return;
-    }
-    const toggle = event.ctrlKey || event.metaKey;
-    const wasSelected = selection.some((entry) => sameItem(entry, item));
-    let current = selection;
-    if (toggle && !wasSelected) current = [...selection, item];
-    else if (!toggle && !wasSelected) current = [item];
-    if (current !== selection) props.onItemsSelected(current);
-
-    const nodeStarts = new Map<Node, XY>();
-    const boxStarts = new Map<number, XY>();
-    for (const entry of current) {
-      if (entry.type === "node") {
-        const node = props.graph.nodes.get(entry.id);
-        if (node) nodeStarts.set(node, { ...node.state.position });
-      } else {
-        const box = props.graph.commentBoxes.get(entry.id);
-        if (!box) continue;
-        boxStarts.set(box.id, { ...box.position });
-        for (const node of nodesInBox(box)) if (!nodeStarts.has(node)) nodeStarts.set(node, { ...node.state.position });
-      }
-    }
-    const press = graphPoint({ x: event.clientX, y: event.clientY });
-    let moved = false;
-    followPointer(
-      (move) => {
-        moved = true;
-        const delta = dragDelta(press, graphPoint({ x: move.clientX, y: move.clientY }), move.shiftKey);
-        batch(() => {
-          for (const [node, start] of nodeStarts) node.setPosition({ x: start.x + delta.x, y: start.y + delta.y });
-          for (const [id, start] of boxStarts) {
-            const box = props.graph.commentBoxes.get(id);
-            if (box) box.position = { x: start.x + delta.x, y: start.y + delta.y };
-          }
-        });
-      },
-      () => {
-        if (!moved) {
-          if (toggle && wasSelected) props.onItemsSelected(current.filter((entry) => !sameItem(entry, item)));
-          else if (!toggle) props.onItemsSelected([item]);
-        }
+  const menuEntries = (): ItemMenuEntry[] => {
+    const item = menuItem();
+    if (!item) return [];
+    const node = item.type === "node" ? props.graph.nodes.get(item.id) : undefined;
+    const box = item.type === "commentBox" ? props.graph.commentBoxes.get(item.id) : undefined;
+    const deleteBox = (withNodes: boolean) => {
+      if (box) props.graph.deleteCommentbox(box, (n) => ctx.nodeSizes.get(n), withNodes);
+      ctx.save();
+    };
+    return itemMenuEntries(item, {
+      rename: () => setRenaming(item),
+      folded: node?.state.foldPins,
+      toggleFold: () => {
+        if (node) node.state.foldPins = !node.state.foldPins;
         ctx.save();
       },
-    );
-  }
-
-  const startRectangle = (event: PointerEvent) => {
-    const start = graphPoint({ x: event.clientX, y: event.clientY });
-    followPointer(
-      (move) => {
-        const rect = spanRect(start, graphPoint({ x: move.clientX, y: move.clientY }));
-        setSelectionRect(rect);
-        const nodes = nodesInRect(props.graph.nodes.values(), rect, (node) => ctx.nodeSizes.get(node));
-        const boxes = commentBoxesInRect(props.graph.commentBoxes.values(), rect);
-        const items: SelectionItem[] = [];
-        for (const node of props.graph.nodes.values()) if (nodes.has(node)) items.push({ type: "node", id: node.id });
-        for (const box of props.graph.commentBoxes.values()) if (boxes.has(box)) items.push({ type: "commentBox", id: box.id });
-        props.onItemsSelected(items);
+      delete: () => {
+        if (node) props.graph.deleteNode(node);
+        else deleteBox(false);
+        if (node) ctx.save();
       },
-      () => setSelectionRect(undefined),
-    );
-  };
-
-  const startPan = (event: PointerEvent) => {
-    const startClient = { x: event.clientX, y: event.clientY };
-    const startTranslate = { ...untrack(() => props.state.translate) };
-    panActive = false;
-    followPointer(
-      (move) => {
-        const p = { x: move.clientX, y: move.clientY };
-        if (!panActive && !panIsActive(startClient, p)) return;
-        if (!panActive) {
-          panActive = true;
-          document.documentElement.style.cursor = "grabbing";
-          dispatch(ctx, { type: "panStarted" });
-        }
-        props.onTranslateChange(panTranslate(startTranslate, startClient, p, untrack(() => props.state.scale)));
-      },
-      () => {
-        if (panActive) {
-          panEndedAt = performance.now();
-          document.documentElement.style.cursor = "";
-        }
-        panActive = false;
-      },
-    );
-  };
-
-  const onPointerDown = (event: PointerEvent) => {
-    props.onMouseDown(event);
-    if (event.button === 0) startRectangle(event);
-    else if (event.button === 2) startPan(event);
-  };
-
-  const onPointerUp = (event: PointerEvent) => {
-    // The window's release listener of the pan runs after this one; both see the same event.
-    const endedPan = panActive || performance.now() - panEndedAt < 1;
-    dispatch(ctx, {
-      type: "canvasRelease",
-      button: event.button,
-      position: { x: event.clientX, y: event.clientY },
-      graph: props.state,
-      endedPan,
+      deleteWithNodes: () => deleteBox(true),
     });
   };
-
-  const onWheel = (event: WheelEvent) => {
-    event.preventDefault();
-    const legacy = event as WheelEvent & { wheelDeltaX?: number; wheelDeltaY?: number };
-    const action = wheelAction({
-      deltaX: event.deltaX,
-      deltaY: event.deltaY,
-      wheelDeltaX: legacy.wheelDeltaX,
-      wheelDeltaY: legacy.wheelDeltaY,
-      ctrlKey: event.ctrlKey,
-    });
-    if (action.kind === "zoom") zoom({ x: event.clientX, y: event.clientY }, action.step);
-    else {
-      const t = untrack(() => props.state.translate);
-      props.onTranslateChange({ x: t.x + action.dx, y: t.y + action.dy });
-    }
-  };
-
-  // Pinch gestures, where the web view reports them.
-  let previousGesture = 1;
-  const onGestureStart = () => {
-    previousGesture = 1;
-  };
-  const onGestureChange = (event: Event) => {
-    const gesture = event as Event & { scale: number; clientX: number; clientY: number };
-    event.preventDefault();
-    let r = gesture.scale;
-    let sign = 1;
-    if (r < 1) {
-      sign = -1;
-      r = 1 / r;
-      if (previousGesture < 1) previousGesture = 1 / previousGesture;
-    }
-    zoom({ x: gesture.clientX, y: gesture.clientY }, (r - previousGesture) * sign);
-    previousGesture = gesture.scale;
+  const onMenuTarget = (event: MouseEvent): boolean => {
+    const item = menuItemAt(event.target as Element | null);
+    if (!item) return false;
+    setMenuItem(item);
+    props.onItemsSelected([item]);
+    return true;
   };
 
   const onWindowMove = (event: PointerEvent) => {
@@ -247,6 +159,9 @@ export function GraphCanvas(props: GraphCanvasProps) {
   onMount(() => {
     if (!element) return;
     measureBounds();
+    const rect = element.getBoundingClientRect();
+    setSize({ width: Math.round(rect.width), height: Math.round(rect.height) });
+    props.onSizeChange(untrack(size));
     const observer = new ResizeObserver((entries) => {
       const last = entries[entries.length - 1];
       if (!last) return;
@@ -259,16 +174,76 @@ export function GraphCanvas(props: GraphCanvasProps) {
       measureBounds();
     });
     observer.observe(element);
-    element.addEventListener("wheel", onWheel, { passive: false });
-    element.addEventListener("gesturestart", onGestureStart);
-    element.addEventListener("gesturechange", onGestureChange);
+    input = wireCanvasInput(element, {
+      view: () => untrack(view),
+      offset: () => untrack(offset),
+      setView,
+      toGraph: graphPoint,
+      selection: () => untrack(() => props.state.selectedItemIds.map((entry) => ({ ...entry }))),
+      select: (items) => props.onItemsSelected(items),
+      startPositions: (selection) => {
+        const starts = new Map<SelectionItem, XY>();
+        const taken = new Set<Node>();
+        for (const entry of selection) {
+          if (entry.type === "node") {
+            const node = props.graph.nodes.get(entry.id);
+            if (node && !taken.has(node)) {
+              taken.add(node);
+              starts.set({ type: "node", id: node.id }, { ...node.state.position });
+            }
+          } else {
+            const box = props.graph.commentBoxes.get(entry.id);
+            if (!box) continue;
+            starts.set({ type: "commentBox", id: box.id }, { ...box.position });
+            for (const node of nodesInBox(box)) {
+              if (taken.has(node)) continue;
+              taken.add(node);
+              starts.set({ type: "node", id: node.id }, { ...node.state.position });
+            }
+          }
+        }
+        return starts;
+      },
+      moveAll: (starts, delta) =>
+        batch(() => {
+          for (const [item, start] of starts) {
+            const next = { x: start.x + delta.x, y: start.y + delta.y };
+            if (item.type === "node") props.graph.nodes.get(item.id)?.setPosition(next);
+            else {
+              const box = props.graph.commentBoxes.get(item.id);
+              if (box) box.position = next;
+            }
+          }
+        }),
+      itemsInside: (rect) => {
+        const nodes = nodesInRect(props.graph.nodes.values(), rect, (node) => ctx.nodeSizes.get(node));
+        const boxes = commentBoxesInRect(props.graph.commentBoxes.values(), rect);
+        const items: SelectionItem[] = [];
+        for (const node of props.graph.nodes.values()) if (nodes.has(node)) items.push({ type: "node", id: node.id });
+        for (const box of props.graph.commentBoxes.values()) if (boxes.has(box)) items.push({ type: "commentBox", id: box.id });
+        return items;
+      },
+      show: setSelectionRect,
+      save: () => ctx.save(),
+      onPanActive: () => dispatch(ctx, { type: "panStarted" }),
+      onCanvasPress: (event) => props.onMouseDown(event),
+      onCanvasRelease: (event, endedPan) => {
+        // A right release on a header or title belongs to that item's menu, not the node menu.
+        if (event.button === 2 && menuItemAt(event.target as Element | null)) return;
+        dispatch(ctx, {
+          type: "canvasRelease",
+          button: event.button,
+          position: { x: event.clientX, y: event.clientY },
+          graph: props.state,
+          endedPan,
+        });
+      },
+    });
     window.addEventListener("resize", measureBounds);
     window.addEventListener("pointermove", onWindowMove);
     onCleanup(() => {
       observer.disconnect();
-      element?.removeEventListener("wheel", onWheel);
-      element?.removeEventListener("gesturestart", onGestureStart);
-      element?.removeEventListener("gesturechange", onGestureChange);
+      input?.dispose();
       window.removeEventListener("resize", measureBounds);
       window.removeEventListener("pointermove", onWindowMove);
     });
@@ -276,33 +251,28 @@ export function GraphCanvas(props: GraphCanvasProps) {
 
   return (
     <GraphContext.Provider value={graphContext}>
-      <div
-        ref={element}
-        class="relative h-full w-full touch-none select-none overflow-hidden"
-        data-testid="graph-canvas"
-        style={{ background: CANVAS_BACKGROUND }}
-        onPointerDown={onPointerDown}
-        onPointerUp={onPointerUp}
-        onPointerEnter={(event) => props.onMouseEnter?.(event)}
-        onPointerMove={(event) => props.onMouseMove?.(event)}
-        onPointerLeave={(event) => props.onMouseLeave?.(event)}
-      >
-        <LinkLayer size={size()} pointer={pointer} />
+      <CanvasContextMenu entries={menuEntries()} onTarget={onMenuTarget}>
         <div
-          class="pointer-events-none absolute left-0 top-0 origin-top-left"
-          style={{ width: "500%", height: "500%", transform: `scale(${props.state.scale})` }}
+          ref={element}
+          class="relative h-full w-full touch-none select-none overflow-hidden"
+          data-testid="graph-canvas"
+          data-mounted-nodes={visible.nodes().length}
+          style={{ background: CANVAS_BACKGROUND }}
+          onPointerDown={(event) => input?.onPointerDown(event)}
+          onPointerUp={(event) => input?.onPointerUp(event)}
+          onPointerEnter={(event) => props.onMouseEnter?.(event)}
+          onPointerMove={(event) => props.onMouseMove?.(event)}
+          onPointerLeave={(event) => props.onMouseLeave?.(event)}
         >
+          <LinkLayer size={size()} pointer={pointer} />
+          {/* The one transformed layer: panning and zooming change its transform and nothing else. */}
           <div
-            class="absolute left-0 top-0 h-full w-full [&>*]:pointer-events-auto"
+            class="pointer-events-none absolute left-0 top-0 h-0 w-0 origin-top-left [&>*]:pointer-events-auto"
             data-testid="item-layer"
-            style={{ transform: `translate(${-props.state.translate.x}px, ${-props.state.translate.y}px)` }}
+            style={{ transform: `scale(${props.state.scale}) translate(${-props.state.translate.x}px, ${-props.state.translate.y}px)` }}
           >
-            <For each={[...props.graph.commentBoxes.values()]}>
-              {(box) => <CommentBoxView box={box} onSelected={() => props.onItemsSelected([{ type: "commentBox", id: box.id }])} />}
-            </For>
-            <For each={[...props.graph.nodes.values()]}>
-              {(node) => <NodeView node={node} onSelected={() => props.onItemsSelected([{ type: "node", id: node.id }])} />}
-            </For>
+            <For each={visible.boxes()}>{(box) => <CommentBoxView box={box} />}</For>
+            <For each={visible.nodes()}>{(node) => <NodeView node={node} />}</For>
             <Show when={selectionRect()}>
               {(rect) => (
                 <div
@@ -320,7 +290,7 @@ export function GraphCanvas(props: GraphCanvasProps) {
             </Show>
           </div>
         </div>
-      </div>
+      </CanvasContextMenu>
     </GraphContext.Provider>
   );
 }

@@ -52,9 +52,14 @@ export function LinkLayer(props: { size: { width: number; height: number }; poin
       width: props.size.width / frame.view.scale,
       height: props.size.height / frame.view.scale,
     };
-    for (const line of frame.lines) if (curveMayShow(line.from, line.to, visible, frame.view.scale)) drawLine(context, line, frame.view);
+    let drawn = 0;
+    for (const line of frame.lines) {
+      if (!curveMayShow(line.from, line.to, visible, frame.view.scale)) continue;
+      drawLine(context, line, frame.view);
+      drawn++;
+    }
     if (frame.preview) drawLine(context, frame.preview, frame.view);
-    canvas.dataset.drawnLinks = String(frame.lines.length);
+    canvas.dataset.drawnLinks = String(drawn);
   };
 
   // Links are gathered again only when pins, links or centres change; a pan or zoom reuses them.

@@ -1,9 +1,9 @@
 import { createEffect, createSignal, For, on, onCleanup, onMount, Show } from "solid-js";
-import { DataInput, nodeRan, pinIsConnected, type AnyPin, type Node } from "@kestrolune/engine";
+import { DataInput, nodeRan, type AnyPin, type Node } from "@kestrolune/engine";
 import { InputValueEditor, type EditableInput } from "../widgets/value-editor/InputValueEditor";
+import { listedPins } from "./canvas/nodeLayout";
 import { useEditor } from "./context";
 import { useGraph } from "./graphContext";
-import { ItemContextMenu } from "./ItemContextMenu";
 import { FOCUS_COLOUR, nodeHeaderColour } from "./nodeColours";
 import { PinGlyph, pinIsLinked } from "./PinGlyph";
 import { RenameField } from "./RenameField";
@@ -11,19 +11,17 @@ import { dispatch } from "./pinEvents";
 
 const FLASH_MS = 200;
 
-export function NodeView(props: { node: Node; onSelected(): void }) {
+export function NodeView(props: { node: Node }) {
   const ctx = useEditor();
   const graph = useGraph();
+  const item = { type: "node" as const, id: props.node.id };
   const [flash, setFlash] = createSignal(0);
-  const [renaming, setRenaming] = createSignal(false);
   const [edited, setEdited] = createSignal("");
   let element: HTMLDivElement | undefined;
   const glyphs = new Map<AnyPin, HTMLElement>();
 
-  const selected = () => graph.state.selectedItemIds.some((item) => item.type === "node" && item.id === props.node.id);
-  const shown = (pins: readonly AnyPin[]) => (props.node.state.foldPins ? pins.filter((pin) => pinIsConnected(pin)) : pins);
-  const inputs = () => shown(props.node.state.inputs);
-  const outputs = () => shown(props.node.state.outputs);
+  const inputs = () => listedPins(props.node).inputs;
+  const outputs = () => listedPins(props.node).outputs;
   const somePinHidden = () => inputs().length + outputs().length < props.node.state.inputs.length + props.node.state.outputs.length;
 
   // Pin offsets inside the node are measured whenever the node's layout may have changed: its
@@ -42,22 +40,15 @@ export function NodeView(props: { node: Node; onSelected(): void }) {
     }
   };
 
+  // Measured once when the view mounts (only views near the screen mount), then by the canvas's
+  // one resize observer. What was measured stays when the view goes off screen.
   onMount(() => {
     if (!element) return;
     const rect = element.getBoundingClientRect();
     const scale = graph.state.scale;
     ctx.nodeSizes.set(props.node, { width: rect.width / scale, height: rect.height / scale });
-    const observer = new ResizeObserver((entries) => {
-      const last = entries[entries.length - 1];
-      if (last) ctx.nodeSizes.set(props.node, { width: last.contentRect.width, height: last.contentRect.height });
-      measurePins();
-    });
-    observer.observe(element);
     measurePins();
-    onCleanup(() => {
-      observer.disconnect();
-      ctx.nodeSizes.delete(props.node);
-    });
+    onCleanup(graph.measureNode(props.node, element, measurePins));
   });
   // Linking or unlinking a pin shows or hides value editors; measure once that layout has settled.
   const linkedPins = () => [...props.node.state.inputs, ...props.node.state.outputs].map((pin) => pinIsLinked(pin));
@@ -70,22 +61,17 @@ export function NodeView(props: { node: Node; onSelected(): void }) {
   });
   onCleanup(stopRan);
 
-  const startRename = () => {
-    setEdited(props.node.state.name);
-    setRenaming(true);
-  };
+  const renaming = () => graph.isRenaming(item);
+  createEffect(on(renaming, (on) => on && setEdited(props.node.state.name)));
   const finishRename = () => {
     const text = edited();
     if (text !== "") props.node.state.name = text;
     ctx.save();
-    setRenaming(false);
+    graph.setRenaming(undefined);
   };
   const pinRef = (pin: AnyPin) => (el: HTMLElement) => {
     glyphs.set(pin, el);
-    onCleanup(() => {
-      glyphs.delete(pin);
-      ctx.pinPositions.clear(pin);
-    });
+    onCleanup(() => glyphs.delete(pin));
   };
 
   return (
@@ -97,14 +83,15 @@ export function NodeView(props: { node: Node; onSelected(): void }) {
         transform: `translate(${props.node.state.position.x}px, ${props.node.state.position.y}px)`,
         background: "rgba(0, 0, 0, 0.75)",
         border: "2px solid rgba(0, 0, 0, 0.75)",
-        "box-shadow": selected() ? `0 0 0 2px ${FOCUS_COLOUR}` : undefined,
+        "box-shadow": graph.isSelected(item) ? `0 0 0 2px ${FOCUS_COLOUR}` : undefined,
       }}
       onPointerUp={() => dispatch(ctx, { type: "nodeRelease" })}
     >
       <Show
         when={!renaming()}
         fallback={
-          <RenameInput
+          <RenameField
+            class="h-6 w-full rounded-t bg-neutral-800 px-2 font-medium text-white outline-none ring-2 ring-yellow-500"
             value={edited()}
             onInput={(text, field) => {
               if (text === "") {
@@ -116,47 +103,25 @@ export function NodeView(props: { node: Node; onSelected(): void }) {
           />
         }
       >
-        <ItemContextMenu
-          onOpen={props.onSelected}
-          entries={[
-            { label: "Rename", onSelect: startRename },
-            {
-              label: props.node.state.foldPins ? "Expand" : "Collapse",
-              onSelect: () => {
-                props.node.state.foldPins = !props.node.state.foldPins;
-                ctx.save();
-              },
-            },
-            {
-              label: "Delete",
-              danger: true,
-              onSelect: () => {
-                props.node.graph.deleteNode(props.node);
-                ctx.save();
-              },
-            },
-          ]}
+        <button
+          type="button"
+          class="flex h-6 w-full items-center whitespace-nowrap rounded-t px-2 text-left font-medium outline-none"
+          data-node-header={props.node.id}
+          style={{ background: nodeHeaderColour(props.node.schema as { variant?: string; type?: string }), opacity: flash() ? 0.5 : 1 }}
+          onPointerDown={(event) => {
+            event.stopPropagation();
+            graph.headerPress(event, item);
+          }}
+          onClick={(event) => {
+            event.preventDefault();
+            event.stopPropagation();
+          }}
+          onDblClick={(event) => {
+            if (!event.ctrlKey && !event.metaKey) graph.setRenaming(item);
+          }}
         >
-          <button
-            type="button"
-            class="flex h-6 w-full items-center whitespace-nowrap rounded-t px-2 text-left font-medium outline-none"
-            data-node-header={props.node.id}
-            style={{ background: nodeHeaderColour(props.node.schema as { variant?: string; type?: string }), opacity: flash() ? 0.5 : 1 }}
-            onPointerDown={(event) => {
-              event.stopPropagation();
-              if (event.button === 0) graph.itemPress(event, { type: "node", id: props.node.id });
-            }}
-            onClick={(event) => {
-              event.preventDefault();
-              event.stopPropagation();
-            }}
-            onDblClick={(event) => {
-              if (!event.ctrlKey && !event.metaKey) startRename();
-            }}
-          >
-            {props.node.state.name}
-          </button>
-        </ItemContextMenu>
+          {props.node.state.name}
+        </button>
       </Show>
       <div class="flex flex-row gap-4 p-2">
         <div class="flex flex-col gap-2.5">
@@ -204,8 +169,4 @@ export function NodeView(props: { node: Node; onSelected(): void }) {
       </Show>
     </div>
   );
-}
-
-function RenameInput(props: { value: string; onInput(text: string, field: HTMLInputElement): void; onDone(): void }) {
-  return <RenameField class="h-6 w-full rounded-t bg-neutral-800 px-2 font-medium text-white outline-none ring-2 ring-yellow-500" {...props} />;
 }

@@ -1,5 +1,6 @@
 import { createContext, useContext, type Accessor, type Setter } from "solid-js";
-import type { AnyPin, Core, Node } from "@kestrolune/engine";
+import type { AnyPin, Core } from "@kestrolune/engine";
+import type { NodeSizes } from "./canvas/nodeSizes";
 import type { EditorState } from "./editorState";
 import type { GraphState } from "./graphState";
 import type { PinPositions } from "./pinGeometry";
@@ -25,8 +26,8 @@ export interface EditorContextValue {
   setHoveringPin: Setter<AnyPin | null>;
   core: Core;
   save: SaveRequest;
-  /** Measured node sizes; outside the reactive graph, read when a rectangle or box needs them. */
-  nodeSizes: WeakMap<Node, { width: number; height: number }>;
+  /** Node sizes, measured or (never on screen) computed; outside the reactive graph. */
+  nodeSizes: NodeSizes;
   pinPositions: PinPositions;
   leftSidebar: Sidebar;
   rightSidebar: Sidebar;

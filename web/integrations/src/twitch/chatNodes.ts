@@ -1,6 +1,6 @@
 // "Send Chat Message" and the six chat event nodes. Every node registers its channel with its
 // sender's chat client while it exists, so the client sits in the channels nodes need.
-import { createEventBus, jsonType, jsToJson, Maybe, newJsonMap, types, type JSONValue, type NodeConfigContext, type Package } from "@kestrolune/engine";
+import { createEventBus, jsonType, jsToJson, Maybe, newJsonMap, types, type JSONValue, type NodeConfigContext, type NormalisedProperties, type Package } from "@kestrolune/engine";
 import { onCleanup, untrack } from "solid-js";
 import type { ChatUserstate, DeleteUserstate } from "tmi.js";
 import type { ChatClientState } from "./chat";
@@ -17,7 +17,8 @@ function chatProperties(resources: TwitchResources) {
   };
 }
 
-type ChatProperties = ReturnType<typeof chatProperties>;
+// The schema hands its callbacks these with each property's id filled in; `getProperty` reads by that id.
+type ChatProperties = NormalisedProperties<ReturnType<typeof chatProperties>>;
 
 /** The sender's connected chat client and the channel; fails with the node's texts. Reactive. */
 function lookup(ctx: TwitchContext, node: Pick<NodeConfigContext, "getProperty">, properties: ChatProperties): Lookup {
@@ -129,13 +130,13 @@ const pinTypes = {
 
 export function registerChatNodes(pkg: Package<TwitchContext>, resources: TwitchResources): void {
   const ctx = pkg.ctx;
-  const properties = chatProperties(resources);
+  const definitions = chatProperties(resources);
 
   pkg.createSchema({
     name: "Send Chat Message",
     type: "exec",
-    properties,
-    createIO: ({ io, ctx: node }) => {
+    properties: definitions,
+    createIO: ({ io, ctx: node, properties }) => {
       // The node needs its channel while it exists; createIO reruns when the lookup changes.
       try {
         registerChannel(lookup(ctx, node, properties));
@@ -144,7 +145,7 @@ export function registerChatNodes(pkg: Package<TwitchContext>, resources: Twitch
       }
       return { message: io.dataInput({ id: "message", name: "Message", type: types.string }) };
     },
-    run: async ({ ctx: run, io }) => {
+    run: async ({ ctx: run, io, properties }) => {
       const { state, channel } = lookup(ctx, run, properties);
       await state.client.say(channel, oneLine(run.getInput(io.message)));
     },
@@ -154,12 +155,12 @@ export function registerChatNodes(pkg: Package<TwitchContext>, resources: Twitch
     pkg.createSchema({
       name: definition.name,
       type: "event",
-      properties,
+      properties: definitions,
       createIO: ({ io }) => ({
         exec: io.execOutput({ id: "exec" }),
         outputs: definition.outputs.map(([id, name, type]) => io.dataOutput({ id, name, type: pinTypes[type]() })),
       }),
-      createListener: ({ ctx: node }) => {
+      createListener: ({ ctx: node, properties }) => {
         const found = lookup(ctx, node, properties);
         registerChannel(found);
         const bus = createEventBus<Record<string, unknown>>();

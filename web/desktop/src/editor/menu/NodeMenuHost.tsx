@@ -75,8 +75,8 @@ export function NodeMenuHost(props: { editorOrigin: () => XY; canvasOrigin: () =
       return;
     }
     // The new node's view has mounted and measured itself by now; put the linked pin on the drop point.
-    const centre = ctx.pinPositions.get(linked);
-    if (centre && ctx.nodeSizes.get(node)) {
+    const centre = ctx.pinPositions.measured(linked);
+    if (centre && ctx.nodeSizes.measured(node)) {
       const position = node.state.position;
       node.setPosition({ x: position.x + drop.x - centre.x, y: position.y + drop.y - centre.y });
       ctx.save();
