@@ -13,6 +13,9 @@ rm -rf "$results"
 mkdir -p "$results"
 status=0
 
+# MIDI suites talk to JACK servers of their own; clear what a killed run may have left locked.
+bash scripts/clear-stale-jack.sh
+
 # Native suites. Some need an X display (key injection, the web view): one Xvfb for all.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build/test --output-on-failure --timeout 300 -j "$(nproc)" \
