@@ -6,12 +6,22 @@ import { fileURLToPath } from "node:url";
 // Resolve the browser build everywhere so memos and effects run in tests.
 const browserConditions = ["browser", "development", "module", "import", "default"];
 
+// Solid component libraries are shipped as source for the bundler; left to Node they would load a
+// second, server-side copy of solid-js beside the browser one.
+const inlineSolidLibraries = {
+  deps: { inline: [/@kobalte\//, /@corvu\//, /solid-/, /@solid-primitives\//, /@tanstack\/solid-query/] },
+};
+
 export default defineConfig({
   plugins: [solid({ ssr: false })],
   resolve: { conditions: browserConditions },
   ssr: { resolve: { conditions: browserConditions, externalConditions: browserConditions } },
   test: {
     projects: [
+      {
+        extends: true,
+        test: { name: "layers", root: ".", environment: "node", include: ["web/layers.test.ts"] },
+      },
       {
         extends: true,
         test: { name: "engine", root: "web/engine", environment: "node", include: ["test/**/*.test.ts"] },
@@ -22,9 +32,26 @@ export default defineConfig({
       },
       {
         extends: true,
+        test: {
+          name: "ui",
+          root: "web/ui",
+          environment: "happy-dom",
+          include: ["test/**/*.test.{ts,tsx}"],
+          server: inlineSolidLibraries,
+        },
+      },
+      {
+        extends: true,
         // Stand-in servers run in the test process: "ws" must be its Node build, not the browser stub.
         resolve: { alias: [{ find: /^ws$/, replacement: fileURLToPath(new URL("./node_modules/ws/wrapper.mjs", import.meta.url)) }] },
-        test: { name: "integrations", root: "web/integrations", environment: "happy-dom", include: ["test/**/*.test.{ts,tsx}"] },
+        test: {
+          name: "integrations",
+          root: "web/integrations",
+          environment: "happy-dom",
+          include: ["test/**/*.test.{ts,tsx}"],
+          // The settings panels are built from @kestrolune/ui, which brings Kobalte along.
+          server: inlineSolidLibraries,
+        },
       },
       {
         extends: true,
@@ -33,9 +60,7 @@ export default defineConfig({
           root: "web/desktop",
           environment: "happy-dom",
           include: ["test/**/*.test.{ts,tsx}"],
-          // Solid component libraries are shipped as source for the bundler; left to Node they would
-          // load a second, server-side copy of solid-js beside the browser one.
-          server: { deps: { inline: [/@kobalte\//, /@corvu\//, /solid-/, /@solid-primitives\//, /@tanstack\/solid-query/] } },
+          server: inlineSolidLibraries,
         },
       },
     ],

@@ -92,6 +92,29 @@ describe("widget gallery", () => {
     );
   });
 
+  it("builds a settings panel from the kit: a styled table, state labels, a tooltip and a form that submits on Enter", async () => {
+    const panel = '[data-testid="panel-samples"]';
+    const states = await page.$$eval(`${panel} [role="status"]`, (els) => els.map((e) => e.textContent));
+    expect(states).toEqual(["Connected", "Connecting", "Disconnected (The URL was refused)"]);
+    // Classes used only inside web/ui reach the style sheet: the heading row is muted, not white.
+    const heading = await page.$eval(`${panel} th`, (e) => getComputedStyle(e).color);
+    expect(heading).not.toBe(await page.$eval(`${panel} td`, (e) => getComputedStyle(e).color));
+
+    await page.focus(`${panel} tbody tr:first-child button`);
+    await page.waitForSelector('[role="tooltip"]:text-is("Closes the connection and forgets the URL")');
+    await page.keyboard.press("Escape");
+
+    const input = `${panel} input[placeholder="WebSocket URL"]`;
+    await page.fill(input, "ws://127.0.0.1:9000");
+    await page.press(input, "Enter");
+    await page.waitForSelector(`${input}:disabled`);
+    expect(await page.textContent(`${panel} button[type="submit"]`)).toBe("Adding...");
+    await page.screenshot({ path: `${output}gallery-panel.png` });
+    await page.waitForSelector(`${input}:enabled`);
+    expect(await page.inputValue(input)).toBe("");
+    expect(await page.$$eval(`${panel} tbody tr`, (rows) => rows.length)).toBe(4);
+  });
+
   it("shows an editor per input type, with a removed enum variant reset to the first", async () => {
     expect(await page.textContent('[data-testid="input-enum"]')).toContain('{"variant":"Left"}');
     expect(await page.inputValue('[data-testid="input-int"] input')).toBe("42");

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { Core, Project } from "@kestrolune/engine";
 import { Startup } from "../src/app/Startup";
 import type { ProjectPersistence } from "../src/app/projectPersistence";
-import { mount } from "./mount";
+import { mount } from "../../ui/test/mount";
 
 const persistence: ProjectPersistence = {
   saveProject: async () => "cancelled",

@@ -2,7 +2,7 @@ import { useQueryClient } from "@tanstack/solid-query";
 import toast from "solid-toast";
 import { Shell } from "@kestrolune/bridge";
 import { authToken, logOut, webServiceUrl, type WebServiceUser } from "@kestrolune/engine";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "../ui";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@kestrolune/ui";
 import { ExternalLinkIcon } from "./icons";
 
 export function AccountMenu(props: { user: WebServiceUser }) {

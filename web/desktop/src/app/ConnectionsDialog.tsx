@@ -2,7 +2,7 @@ import { createSignal, ErrorBoundary, For, Suspense } from "solid-js";
 import { Dynamic } from "solid-js/web";
 import { Tabs } from "@kobalte/core/tabs";
 import type { Core } from "@kestrolune/engine";
-import { Dialog, DialogContent, DialogTitle, DialogTrigger, UiButton } from "../ui";
+import { Dialog, DialogContent, DialogTitle, DialogTrigger, UiButton } from "@kestrolune/ui";
 import { PlugIcon } from "./icons";
 import { settingsPackages } from "./packageList";
 

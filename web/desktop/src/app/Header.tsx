@@ -1,5 +1,5 @@
 import type { Core } from "@kestrolune/engine";
-import { UiButton } from "../ui";
+import { UiButton } from "@kestrolune/ui";
 import { AccountArea } from "./AccountArea";
 import { ConnectionsDialog } from "./ConnectionsDialog";
 import { FolderOpenIcon, SaveIcon } from "./icons";

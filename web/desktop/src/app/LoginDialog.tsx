@@ -3,7 +3,7 @@ import { useQueryClient } from "@tanstack/solid-query";
 import toast from "solid-toast";
 import { createSubscription, Shell } from "@kestrolune/bridge";
 import { authToken, webServiceUrl } from "@kestrolune/engine";
-import { Dialog, DialogContent, DialogDescription, DialogTitle, DialogTrigger, UiButton } from "../ui";
+import { Dialog, DialogContent, DialogDescription, DialogTitle, DialogTrigger, UiButton } from "@kestrolune/ui";
 import { confirmSignIn } from "./account";
 import { apiQueries } from "./apiQueries";
 

@@ -1,6 +1,6 @@
 import { createEffect, createSignal, For, on, onCleanup, onMount, Show } from "solid-js";
 import { DataInput, nodeRan, type AnyPin, type Node } from "@kestrolune/engine";
-import { InputValueEditor, type EditableInput } from "../widgets/value-editor/InputValueEditor";
+import { InputValueEditor, type EditableInput } from "@kestrolune/ui";
 import { listedPins } from "./canvas/nodeLayout";
 import { useEditor } from "./context";
 import { useGraph } from "./graphContext";

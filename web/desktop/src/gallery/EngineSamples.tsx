@@ -1,9 +1,7 @@
 import { createSignal, For } from "solid-js";
 import { QueryClient, QueryClientProvider } from "@tanstack/solid-query";
 import { defineEnum, defineStruct, types, type BaseType } from "@kestrolune/engine";
-import { TypeEditor } from "../widgets/type-editor/TypeEditor";
-import { TypeCatalogProvider, type TypeCatalog } from "../widgets/type-editor/typeCatalog";
-import { InputValueEditor, type EditableInput } from "../widgets/value-editor/InputValueEditor";
+import { TypeEditor, TypeCatalogProvider, type TypeCatalog, InputValueEditor, type EditableInput } from "@kestrolune/ui";
 
 const viewer = defineStruct("Viewer", (b) => ({ name: b.field("Name", types.string) }));
 const scene = defineStruct("Scene", (b) => ({ name: b.field("Name", types.string) }));

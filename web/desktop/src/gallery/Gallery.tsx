@@ -1,23 +1,33 @@
 import { createSignal, For, type JSX } from "solid-js";
-import { AsyncButton } from "../ui/AsyncButton";
-import { Dialog, DialogContent, DialogDescription, DialogTitle, DialogTrigger } from "../ui/Dialog";
 import {
+  AsyncButton,
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogTitle,
+  DialogTrigger,
   DropdownMenu,
   DropdownMenuContent,
   DropdownMenuItem,
   DropdownMenuSeparator,
   DropdownMenuTrigger,
-} from "../ui/DropdownMenu";
-import { FormInput } from "../ui/FormInput";
-import { buttonClass, buttonSizes, buttonVariants, UiButton, type ButtonSize, type ButtonVariant } from "../ui/UiButton";
-import { Checkbox } from "../widgets/Checkbox";
-import { DecimalField } from "../widgets/DecimalField";
-import { EnumSelect } from "../widgets/EnumSelect";
-import { InlineEditableLabel } from "../widgets/InlineEditableLabel";
-import { IntegerField } from "../widgets/IntegerField";
-import { SearchField } from "../widgets/SearchField";
-import { Select } from "../widgets/Select";
-import { SuggestionsTextField } from "../widgets/SuggestionsTextField";
+  FormInput,
+  buttonClass,
+  buttonSizes,
+  buttonVariants,
+  UiButton,
+  type ButtonSize,
+  type ButtonVariant,
+  Checkbox,
+  DecimalField,
+  EnumSelect,
+  InlineEditableLabel,
+  IntegerField,
+  SearchField,
+  Select,
+  SuggestionsTextField,
+} from "@kestrolune/ui";
+import { PanelSamples } from "./PanelSamples";
 import { EngineSamples } from "./EngineSamples";
 
 const variants = Object.keys(buttonVariants) as ButtonVariant[];
@@ -127,6 +137,10 @@ export function Gallery() {
             </DropdownMenuContent>
           </DropdownMenu>
         </Row>
+      </Section>
+
+      <Section title="Settings panel parts">
+        <PanelSamples />
       </Section>
 
       <Section title="Value widgets">

@@ -4,8 +4,8 @@ import { Project, types, type Core, type CustomStruct } from "@kestrolune/engine
 import { SidePanel } from "../../src/editor/panels/SidePanel";
 import { CustomTypesSection } from "../../src/editor/panels/CustomTypesSection";
 import { defaultSidebarState } from "../../src/editor/panels/storedValue";
-import { TypeCatalogProvider } from "../../src/widgets/type-editor/typeCatalog";
-import { mount, typeInto } from "../mount";
+import { TypeCatalogProvider } from "@kestrolune/ui";
+import { mount, typeInto } from "../../../ui/test/mount";
 
 let view: ReturnType<typeof mount> | undefined;
 afterEach(() => {

@@ -4,7 +4,7 @@ import { graphClipboardItem, Project, serializeClipboardItem, type Core, type Gr
 import { SidePanel } from "../../src/editor/panels/SidePanel";
 import { GraphsSection } from "../../src/editor/panels/GraphsSection";
 import { defaultSidebarState } from "../../src/editor/panels/storedValue";
-import { mount } from "../mount";
+import { mount } from "../../../ui/test/mount";
 
 let view: ReturnType<typeof mount> | undefined;
 afterEach(() => {

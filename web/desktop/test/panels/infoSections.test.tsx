@@ -4,7 +4,7 @@ import { CommentBox, Project, type Core } from "@kestrolune/engine";
 import { SidePanel } from "../../src/editor/panels/SidePanel";
 import { CommentBoxInfoSection, TINT_SAVE_DELAY_MS } from "../../src/editor/panels/InfoSections";
 import { defaultSidebarState } from "../../src/editor/panels/storedValue";
-import { mount, typeInto } from "../mount";
+import { mount, typeInto } from "../../../ui/test/mount";
 
 let view: ReturnType<typeof mount> | undefined;
 afterEach(() => {

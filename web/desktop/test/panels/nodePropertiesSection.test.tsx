@@ -5,7 +5,7 @@ import { SidePanel } from "../../src/editor/panels/SidePanel";
 import { NodePropertiesSection } from "../../src/editor/panels/NodePropertiesSection";
 import { resourceOptions, shownResourceOption } from "../../src/editor/panels/nodePropertyOptions";
 import { defaultSidebarState } from "../../src/editor/panels/storedValue";
-import { mount, typeInto } from "../mount";
+import { mount, typeInto } from "../../../ui/test/mount";
 
 let view: ReturnType<typeof mount> | undefined;
 afterEach(() => {

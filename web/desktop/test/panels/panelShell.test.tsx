@@ -5,7 +5,7 @@ import { PanelSection } from "../../src/editor/panels/PanelSection";
 import { PrintOutputSection } from "../../src/editor/panels/PrintOutputSection";
 import { highlightParts, visibleRows } from "../../src/editor/panels/printOutput";
 import { createStoredSignal, defaultSidebarState, isSidebarState } from "../../src/editor/panels/storedValue";
-import { mount } from "../mount";
+import { mount } from "../../../ui/test/mount";
 
 let view: ReturnType<typeof mount> | undefined;
 beforeEach(() => localStorage.clear());

@@ -4,7 +4,7 @@ import { createResourceType, Package, Project, types, type Core } from "@kestrol
 import { SidePanel } from "../../src/editor/panels/SidePanel";
 import { ResourcesSection } from "../../src/editor/panels/ResourcesSection";
 import { defaultSidebarState } from "../../src/editor/panels/storedValue";
-import { mount, typeInto } from "../mount";
+import { mount, typeInto } from "../../../ui/test/mount";
 
 let view: ReturnType<typeof mount> | undefined;
 afterEach(() => {

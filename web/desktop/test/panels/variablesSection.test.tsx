@@ -4,7 +4,7 @@ import { defineStruct, Project, types, type Core } from "@kestrolune/engine";
 import { SidePanel } from "../../src/editor/panels/SidePanel";
 import { VariablesSection } from "../../src/editor/panels/VariablesSection";
 import { defaultSidebarState } from "../../src/editor/panels/storedValue";
-import { mount, typeInto } from "../mount";
+import { mount, typeInto } from "../../../ui/test/mount";
 
 let view: ReturnType<typeof mount> | undefined;
 afterEach(() => {

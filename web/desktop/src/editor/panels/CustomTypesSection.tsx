@@ -1,10 +1,6 @@
 import { createSignal, For, Match, Switch, type JSX } from "solid-js";
 import type { CustomEvent, CustomStruct, Project } from "@kestrolune/engine";
-import { InlineEditableLabel } from "../../widgets/InlineEditableLabel";
-import { SearchField } from "../../widgets/SearchField";
-import { TypeEditor } from "../../widgets/type-editor/TypeEditor";
-import { XIcon } from "../../ui/icons";
-import { classNames } from "../../ui/classNames";
+import { InlineEditableLabel, SearchField, TypeEditor, XIcon, classNames } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
 import { pickableStructs } from "./structContainment";
 import { filterByQuery } from "./wordFilter";

@@ -3,7 +3,7 @@ import { reconcile, unwrap } from "solid-js/store";
 import type { CommentBox, Graph, Node } from "@kestrolune/engine";
 import { useEditor, type Sidebar } from "../context";
 import { openGraph } from "../tabs";
-import { TypeCatalogProvider, type TypeCatalog } from "../../widgets/type-editor/typeCatalog";
+import { TypeCatalogProvider, type TypeCatalog } from "@kestrolune/ui";
 import { CustomTypesSection } from "./CustomTypesSection";
 import { GraphsSection } from "./GraphsSection";
 import { CommentBoxInfoSection, NodeInfoSection } from "./InfoSections";

@@ -8,10 +8,7 @@ import {
   type Graph,
   type Project,
 } from "@kestrolune/engine";
-import { Dialog, DialogContent, DialogTitle } from "../../ui/Dialog";
-import { InlineEditableLabel } from "../../widgets/InlineEditableLabel";
-import { SearchField } from "../../widgets/SearchField";
-import { XIcon } from "../../ui/icons";
+import { Dialog, DialogContent, DialogTitle, InlineEditableLabel, SearchField, XIcon } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
 import { CopyIcon, ImportIcon } from "./panelIcons";
 import { filterByQuery } from "./wordFilter";

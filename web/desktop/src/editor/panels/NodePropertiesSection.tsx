@@ -10,11 +10,7 @@ import {
   type ResourcePropertyDefinition,
   type ValuePropertyDefinition,
 } from "@kestrolune/engine";
-import { Checkbox } from "../../widgets/Checkbox";
-import { DecimalField } from "../../widgets/DecimalField";
-import { IntegerField } from "../../widgets/IntegerField";
-import { Select } from "../../widgets/Select";
-import { SuggestionsTextField } from "../../widgets/SuggestionsTextField";
+import { Checkbox, DecimalField, IntegerField, Select, SuggestionsTextField } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
 import { resourceOptions, shownResourceOption } from "./nodePropertyOptions";
 

@@ -1,6 +1,5 @@
 import { Show, type JSX } from "solid-js";
-import { ChevronDownIcon } from "../../ui/icons";
-import { classNames } from "../../ui/classNames";
+import { ChevronDownIcon, classNames } from "@kestrolune/ui";
 import { draggedHeight } from "./panelSize";
 import { followDrag } from "./pointerDrag";
 import { usePanelSections } from "./SidePanel";

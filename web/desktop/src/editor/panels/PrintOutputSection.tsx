@@ -1,6 +1,5 @@
 import { createMemo, createSignal, For, onCleanup, onMount } from "solid-js";
-import { SearchField } from "../../widgets/SearchField";
-import { XIcon } from "../../ui/icons";
+import { SearchField, XIcon } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
 import { highlightParts, visibleRows, type PrintEntry } from "./printOutput";
 import { filterByQuery } from "./wordFilter";

@@ -1,10 +1,6 @@
 import { createSignal, For, Show } from "solid-js";
 import type { Package, ResourceEntry, ResourceItem, ResourceType } from "@kestrolune/engine";
-import { InlineEditableLabel } from "../../widgets/InlineEditableLabel";
-import { SearchField } from "../../widgets/SearchField";
-import { Select } from "../../widgets/Select";
-import { SuggestionsTextField } from "../../widgets/SuggestionsTextField";
-import { XIcon } from "../../ui/icons";
+import { InlineEditableLabel, SearchField, Select, SuggestionsTextField, XIcon } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
 import { removeResourceItem } from "./resourceItems";
 import { filterByQuery } from "./wordFilter";

@@ -1,5 +1,5 @@
 import { createContext, useContext, type Accessor, type JSX } from "solid-js";
-import { classNames } from "../../ui/classNames";
+import { classNames } from "@kestrolune/ui";
 import { draggedWidth, releasedWidth, shownWidth, type PanelSide } from "./panelSize";
 import { followDrag } from "./pointerDrag";
 import { createStoredSignal, isStringList, openSectionsKey, type SidebarState } from "./storedValue";

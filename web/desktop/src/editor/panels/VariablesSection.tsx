@@ -12,14 +12,7 @@ import {
   type BaseType,
   type Variable,
 } from "@kestrolune/engine";
-import { Checkbox } from "../../widgets/Checkbox";
-import { DecimalField } from "../../widgets/DecimalField";
-import { InlineEditableLabel } from "../../widgets/InlineEditableLabel";
-import { IntegerField } from "../../widgets/IntegerField";
-import { SearchField } from "../../widgets/SearchField";
-import { SuggestionsTextField } from "../../widgets/SuggestionsTextField";
-import { TypeEditor } from "../../widgets/type-editor/TypeEditor";
-import { XIcon } from "../../ui/icons";
+import { Checkbox, DecimalField, InlineEditableLabel, IntegerField, SearchField, SuggestionsTextField, TypeEditor, XIcon } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
 import { filterByQuery } from "./wordFilter";
 

@@ -1,4 +1,4 @@
-import { Icon, type IconProps } from "../../ui/icons";
+import { Icon, type IconProps } from "@kestrolune/ui";
 
 export const CopyIcon = (props: IconProps) => (
   <Icon {...props}>

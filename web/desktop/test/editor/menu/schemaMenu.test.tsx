@@ -3,7 +3,7 @@ import { Core, Package, type Schema } from "@kestrolune/engine";
 import { EditorContext, type EditorContextValue } from "../../../src/editor/context";
 import { newGraphState } from "../../../src/editor/graphState";
 import { SchemaMenu } from "../../../src/editor/menu/SchemaMenu";
-import { mount, typeInto } from "../../mount";
+import { mount, typeInto } from "../../../../ui/test/mount";
 
 let view: ReturnType<typeof mount> | undefined;
 afterEach(() => {

@@ -1,6 +1,6 @@
 import { Popover } from "@kobalte/core/popover";
 import { createEffect, createMemo, createSignal, For, on, onCleanup, Show, untrack } from "solid-js";
-import { classNames } from "../ui/classNames";
+import { classNames } from "../kit/classNames";
 import { stopAtField } from "./keyIsolation";
 import { visibleSuggestions, type SuggestionsQuery } from "./suggestions";
 

@@ -1,7 +1,7 @@
 import { createSignal, Show, type JSX, type ValidComponent } from "solid-js";
 import { Dynamic } from "solid-js/web";
-import { classNames } from "../ui/classNames";
-import { PencilIcon } from "../ui/icons";
+import { classNames } from "../kit/classNames";
+import { PencilIcon } from "../kit/icons";
 
 export interface InlineEditableLabelProps {
   value: string;

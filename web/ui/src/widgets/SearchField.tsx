@@ -1,5 +1,5 @@
 import { splitProps, type JSX } from "solid-js";
-import { classNames } from "../ui/classNames";
+import { classNames } from "../kit/classNames";
 import { stopAtField } from "./keyIsolation";
 
 export type SearchFieldProps = Omit<JSX.InputHTMLAttributes<HTMLInputElement>, "value" | "onInput"> & {

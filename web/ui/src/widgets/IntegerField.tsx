@@ -1,6 +1,6 @@
 import { batch, createEffect, createSignal, on, onCleanup, onMount, untrack } from "solid-js";
-import { classNames } from "../ui/classNames";
-import { ChevronDownIcon, ChevronUpIcon } from "../ui/icons";
+import { classNames } from "../kit/classNames";
+import { ChevronDownIcon, ChevronUpIcon } from "../kit/icons";
 import { stopAtField } from "./keyIsolation";
 import { commitInteger, integerFromText, isAcceptedIntegerInput, startNumber, stepInteger } from "./numberText";
 

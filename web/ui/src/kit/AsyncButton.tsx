@@ -1,4 +1,5 @@
 import { createSignal, splitProps, type JSX } from "solid-js";
+import { isThenable } from "./thenable";
 import { UiButton, type UiButtonProps } from "./UiButton";
 
 export type AsyncButtonProps = Omit<UiButtonProps, "onClick"> & {
@@ -6,14 +7,6 @@ export type AsyncButtonProps = Omit<UiButtonProps, "onClick"> & {
   onClick?: (event: MouseEvent & { currentTarget: HTMLButtonElement }) => unknown;
   loadingChildren?: JSX.Element;
 };
-
-function isThenable(value: unknown): value is PromiseLike<unknown> {
-  return (
-    (typeof value === "object" || typeof value === "function") &&
-    value !== null &&
-    typeof (value as { then?: unknown }).then === "function"
-  );
-}
 
 export function AsyncButton(props: AsyncButtonProps) {
   const [local, rest] = splitProps(props, ["onClick", "loadingChildren", "children", "disabled"]);

@@ -1,4 +1,4 @@
-import { classNames } from "../ui/classNames";
+import { classNames } from "../kit/classNames";
 
 export interface CheckboxProps {
   value: boolean;

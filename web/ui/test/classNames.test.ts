@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { classNames } from "../src/ui/classNames";
+import { classNames } from "../src/kit/classNames";
 
 describe("classNames", () => {
   it.each([

@@ -1,6 +1,6 @@
 import { Popover } from "@kobalte/core/popover";
 import { createSignal, For, Show, type JSX } from "solid-js";
-import { classNames } from "../../ui/classNames";
+import { classNames } from "../../kit/classNames";
 import type { BaseType, Struct } from "@kestrolune/engine";
 import { useTypeCatalog, type TypeCatalog } from "./typeCatalog";
 import { chipOf, containerKinds, containerOf, innerTypeOf, primitiveNames, typeForPick, type Pick } from "./typeChips";

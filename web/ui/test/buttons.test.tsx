@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { AsyncButton } from "../src/ui/AsyncButton";
-import { buttonClass, UiButton } from "../src/ui/UiButton";
+import { AsyncButton } from "../src/kit/AsyncButton";
+import { buttonClass, UiButton } from "../src/kit/UiButton";
 import { mount } from "./mount";
 
 let view: ReturnType<typeof mount> | undefined;

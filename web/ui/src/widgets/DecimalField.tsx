@@ -1,5 +1,5 @@
 import { createEffect, createSignal, on, untrack } from "solid-js";
-import { classNames } from "../ui/classNames";
+import { classNames } from "../kit/classNames";
 import { stopAtField } from "./keyIsolation";
 import { commitDecimal, parseDecimal, startNumber } from "./numberText";
 

@@ -1,7 +1,7 @@
 import { Select as Ks } from "@kobalte/core/select";
 import type { JSX } from "solid-js";
-import { classNames } from "../ui/classNames";
-import { ChevronDownIcon } from "../ui/icons";
+import { classNames } from "../kit/classNames";
+import { ChevronDownIcon } from "../kit/icons";
 
 type Key<T> = keyof T | ((option: T) => string | number);
 type TextKey<T> = keyof T | ((option: T) => string);

@@ -1,0 +1,37 @@
+// The settings panels are built from the UI kit: it must render here, in the integrations layer.
+import { afterEach, expect, it, vi } from "vitest";
+import { render } from "solid-js/web";
+import { FormInput, UiButton } from "@kestrolune/ui";
+
+let dispose = () => {};
+afterEach(() => dispose());
+
+it("renders UiButton and FormInput from @kestrolune/ui with their properties passed through", () => {
+  const container = document.createElement("div");
+  document.body.append(container);
+  const onClick = vi.fn();
+  const unmount = render(
+    () => (
+      <>
+        <FormInput type="number" min={0} placeholder="Port" class="w-24" />
+        <UiButton variant="destructive" onClick={onClick}>
+          Remove
+        </UiButton>
+      </>
+    ),
+    container,
+  );
+  dispose = () => {
+    unmount();
+    container.remove();
+  };
+  const input = container.querySelector("input")!;
+  const button = container.querySelector("button")!;
+  expect([input.type, input.min, input.placeholder]).toEqual(["number", "0", "Port"]);
+  // The caller's width replaces the kit's full width.
+  expect(input.className).toContain("w-24");
+  expect(input.className).not.toContain("w-full");
+  expect(button.className).toContain("bg-destructive");
+  button.click();
+  expect(onClick).toHaveBeenCalledTimes(1);
+});
