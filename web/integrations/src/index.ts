@@ -23,3 +23,5 @@ export { createDiscordPackage, type Bot, type DiscordAccount, type DiscordContex
 export { lazyOnce } from "./shared/lazyOnce";
 export type { Account } from "./shared/account";
 export { createTwitchPackage, type TwitchContext } from "./twitch";
+export { createVTubeStudioPackage, type VTubeStudioContext, type VTubeStudioInstance } from "./vtube-studio";
+export { createStreamlabsPackage, type StreamlabsAuth, type StreamlabsContext } from "./streamlabs";

@@ -18,6 +18,7 @@ import {
   createKeyboardInputsPackage,
   createLocalstoragePackage,
 } from "@kestrolune/integrations";
+import { createStreamlabsPackage, createVTubeStudioPackage } from "@kestrolune/integrations";
 import type { WebSocketServerApi } from "./webSocketServerApi";
 
 /** What the factories that need more than the core receive. */
@@ -52,7 +53,7 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "Map", factory: mapPackage },
     { name: "OBS Websocket", factory: null },
     { name: "Stream Deck WebSocket", factory: null }, // receives services.webSocketServers
-    { name: "Streamlabs", factory: null }, // receives the core
+    { name: "Streamlabs", factory: (core) => createStreamlabsPackage(core) },
     { name: "Twitch Events", factory: (core) => createTwitchPackage(core) },
     { name: "Utils", factory: utilsPackage },
     { name: "OpenAi", factory: null },
@@ -63,7 +64,7 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "WebSocket Server", factory: null }, // receives services.webSocketServers
     { name: "Global Mouse & Keyboard", factory: () => createGlobalMouseKeyboardPackage() },
     { name: "MIDI", factory: () => createMidiPackage() },
-    { name: "VTube Studio", factory: null },
+    { name: "VTube Studio", factory: () => createVTubeStudioPackage() },
   ];
 }
 
