@@ -14,6 +14,11 @@ export {
   type MidiContext,
   type MidiHost,
 } from "./midi";
+export { createAudioPackage, type AudioHost } from "./audio";
+export { createFsPackage, type FsHost } from "./fs";
+export { createHttpRequestsPackage } from "./http-requests";
+export { createKeyboardInputsPackage } from "./keyboard-inputs";
+export { createLocalstoragePackage } from "./localstorage";
 export { createDiscordPackage, type Bot, type DiscordAccount, type DiscordContext } from "./discord";
 export { lazyOnce } from "./shared/lazyOnce";
 export type { Account } from "./shared/account";
