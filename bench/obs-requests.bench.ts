@@ -1,8 +1,11 @@
 // 1,000 sequential "Get OBS Version" requests made by a graph in the app (a For Loop whose body
 // runs the node; the graph prints the time before and after) against the same 1,000 requests from
 // obs-websocket-js's JSON build in Node, both against the same Debian OBS, rounds interleaved.
-// Prints the ratio of the medians (app / Node).
+// Prints the ratio of the medians (app / Node). To show where the difference lies it also times
+// the same requests written by hand on a bare WebSocket in the app's page (no library, no graph):
+// that is the floor of any client in the page, and app / page socket is what our path adds to it.
 import OBSWebSocket from "obs-websocket-js/json";
+import { createHash } from "node:crypto";
 import { afterAll, beforeAll, it } from "vitest";
 import { startApp, type RunningApp } from "../e2e/lib/app";
 import { startObs, type RealObs } from "../e2e/lib/obs";
@@ -66,6 +69,48 @@ async function appRound(round: number): Promise<number> {
   return Number(printed[0]) - Number(printed[1]);
 }
 
+const sha256 = (text: string) => createHash("sha256").update(text).digest("base64");
+
+/** The requests on a bare socket in the page; Node answers the authentication challenge. */
+async function pageSocketRound(): Promise<number> {
+  const challenge = await app.session.evaluate<{ challenge: string; salt: string }>(
+    `(url) => new Promise((resolve, reject) => {
+      const socket = new WebSocket(url, "obswebsocket.json");
+      window.__benchSocket = socket;
+      socket.onmessage = (message) => {
+        const hello = JSON.parse(message.data);
+        if (hello.op === 0) resolve(hello.d.authentication);
+      };
+      socket.onerror = () => reject(new Error("the socket failed"));
+    })`,
+    obs.url,
+  );
+  const authentication = sha256(sha256(obs.password + challenge.salt) + challenge.challenge);
+  return app.session.evaluate<number>(
+    `(authentication, count) => new Promise((resolve) => {
+      const socket = window.__benchSocket;
+      let answered = 0;
+      let start = 0;
+      const send = () => socket.send(JSON.stringify({ op: 6, d: { requestType: "GetVersion", requestId: String(answered) } }));
+      socket.onmessage = (message) => {
+        const { op } = JSON.parse(message.data);
+        if (op === 2) {
+          start = performance.now();
+          send();
+        } else if (op === 7) {
+          if (++answered < count) return send();
+          const elapsed = performance.now() - start;
+          socket.close();
+          resolve(elapsed);
+        }
+      };
+      socket.send(JSON.stringify({ op: 1, d: { rpcVersion: 1, authentication, eventSubscriptions: 0 } }));
+    })`,
+    authentication,
+    requests,
+  );
+}
+
 async function nodeRound(): Promise<number> {
   const client = new OBSWebSocket();
   await client.connect(obs.url, obs.password);
@@ -78,13 +123,18 @@ async function nodeRound(): Promise<number> {
 
 it("Get OBS Version x1000: the app's node against obs-websocket-js in Node", async () => {
   const inApp: number[] = [];
+  const inPage: number[] = [];
   const inNode: number[] = [];
   for (let round = 0; round < rounds; round++) {
     inApp.push(await appRound(round));
+    inPage.push(await pageSocketRound());
     inNode.push(await nodeRound());
   }
   const a = median(inApp);
+  const p = median(inPage);
   const n = median(inNode);
-  console.log(`app: ${inApp.map((t) => t.toFixed(0)).join(", ")} ms; Node: ${inNode.map((t) => t.toFixed(0)).join(", ")} ms`);
-  console.log(`1,000 x Get OBS Version: app ${a.toFixed(0)} ms, Node ${n.toFixed(0)} ms, ratio ${(a / n).toFixed(2)}`);
+  const times = (list: number[]) => list.map((t) => t.toFixed(0)).join(", ");
+  console.log(`app: ${times(inApp)} ms; page socket: ${times(inPage)} ms; Node: ${times(inNode)} ms`);
+  console.log(`1,000 x Get OBS Version: app ${a.toFixed(0)} ms, page socket ${p.toFixed(0)} ms, Node ${n.toFixed(0)} ms`);
+  console.log(`ratio app / Node ${(a / n).toFixed(2)}; page socket / Node ${(p / n).toFixed(2)}; app / page socket ${(a / p).toFixed(2)}`);
 });
