@@ -14,6 +14,11 @@ export {
   type MidiContext,
   type MidiHost,
 } from "./midi";
+export { createAudioPackage, type AudioHost } from "./audio";
+export { createFsPackage, type FsHost } from "./fs";
+export { createHttpRequestsPackage } from "./http-requests";
+export { createKeyboardInputsPackage } from "./keyboard-inputs";
+export { createLocalstoragePackage } from "./localstorage";
 export { createDiscordPackage, type Bot, type DiscordAccount, type DiscordContext } from "./discord";
 export { lazyOnce } from "./shared/lazyOnce";
 export type { Account } from "./shared/account";
@@ -21,5 +26,6 @@ export { createTwitchPackage, type TwitchContext } from "./twitch";
 export { createGoXLRPackage, type GoXLRContext } from "./goxlr";
 export { createSpeakerBotPackage, type SpeakerBotContext } from "./speakerbot";
 export { createOpenAiPackage, type OpenAiClient, type OpenAiContext } from "./openai";
+export { createObsPackage, createObsContext, type ObsContext, type ObsInstance } from "./obs";
 export { createVTubeStudioPackage, type VTubeStudioContext, type VTubeStudioInstance } from "./vtube-studio";
 export { createStreamlabsPackage, type StreamlabsAuth, type StreamlabsContext } from "./streamlabs";
