@@ -3,6 +3,7 @@ import { existsSync, mkdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { freshFolders, saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { PageRejection } from "../lib/webdriver";
+import { until } from "../lib/until";
 import { topLevelWindows } from "../lib/x11";
 
 let app: RunningApp;
@@ -37,8 +38,12 @@ describe("start-up", () => {
     expect(windows[0]).toMatchObject({ width: 800, height: 600 });
     expect(await app.session.windowRect()).toMatchObject({ width: 800, height: 600 });
     expect(await app.session.url()).toBe("kestrolune://localhost/index.html");
-    const text = await app.session.execute<string>(
-      "return document.querySelector('[data-testid=app-root]')?.textContent ?? ''",
+    // The page renders on its own time after the load (every package registers first).
+    const text = await until(
+      () => app.session.execute<string>("return document.querySelector('[data-testid=app-root]')?.textContent ?? ''"),
+      (t) => t.includes("New Project"),
+      "the empty project in the page",
+      30_000,
     );
     expect(text).toContain("New Project");
     expect(await app.session.execute("return window.__KALIO_INTERNALS__.metadata.currentWindow.label")).toBe("main");
