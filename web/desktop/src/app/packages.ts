@@ -10,7 +10,15 @@ import {
   type Package,
 } from "@kestrolune/engine";
 import { Shell, type RpcClient } from "@kestrolune/bridge";
-import { createDiscordPackage, createGlobalMouseKeyboardPackage, createMidiPackage, createTwitchPackage } from "@kestrolune/integrations";
+import {
+  createDiscordPackage,
+  createGlobalMouseKeyboardPackage,
+  createMidiPackage,
+  createStreamDeckPackage,
+  createTwitchPackage,
+  createWebsocketPackage,
+  createWebSocketServerPackage,
+} from "@kestrolune/integrations";
 import type { WebSocketServerApi } from "./webSocketServerApi";
 
 /** What the factories that need more than the core receive. */
@@ -44,16 +52,16 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "Logic", factory: logicPackage },
     { name: "Map", factory: mapPackage },
     { name: "OBS Websocket", factory: null },
-    { name: "Stream Deck WebSocket", factory: null }, // receives services.webSocketServers
+    { name: "Stream Deck WebSocket", factory: () => createStreamDeckPackage(services.webSocketServers) },
     { name: "Streamlabs", factory: null }, // receives the core
     { name: "Twitch Events", factory: (core) => createTwitchPackage(core) },
     { name: "Utils", factory: utilsPackage },
     { name: "OpenAi", factory: null },
-    { name: "Websocket", factory: null },
+    { name: "Websocket", factory: () => createWebsocketPackage() },
     { name: "Variables", factory: variablesPackage },
     { name: "Custom Events", factory: customEventsPackage },
     { name: "SpeakerBot", factory: null },
-    { name: "WebSocket Server", factory: null }, // receives services.webSocketServers
+    { name: "WebSocket Server", factory: () => createWebSocketServerPackage(services.webSocketServers) },
     { name: "Global Mouse & Keyboard", factory: () => createGlobalMouseKeyboardPackage() },
     { name: "MIDI", factory: () => createMidiPackage() },
     { name: "VTube Studio", factory: null },
