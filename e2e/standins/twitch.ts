@@ -2,7 +2,8 @@
 // client always asks for "/"), on one server. Users are known by their access tokens; an
 // unknown token gets Helix's 401, or the chat server's refused login.
 import { WebSocketServer, type WebSocket } from "ws";
-import { header, sendEmpty, sendJson, startHttpStandin, type HttpStandin } from "./http";
+import type { ServerResponse } from "node:http";
+import { header, sendEmpty, sendJson, startHttpStandin, type HttpStandin, type LoggedRequest } from "./http";
 
 export interface TwitchUserRecord {
   id: string;
@@ -19,6 +20,9 @@ export interface ChatConnection {
   closed: boolean;
 }
 
+/** A Helix route another stand-in adds (`path` is below "/helix"); answers true when it replied. */
+export type HelixRoute = (request: LoggedRequest, response: ServerResponse, user: TwitchUserRecord, path: string) => boolean;
+
 export interface TwitchStandin extends HttpStandin {
   /** Access token to the user it stands for, for Helix and chat alike. */
   tokens: Map<string, TwitchUserRecord>;
@@ -26,6 +30,8 @@ export interface TwitchStandin extends HttpStandin {
   forbidden: Map<string, string>;
   /** Client-Id every Helix request must carry. */
   clientId: string;
+  /** Further Helix routes, tried after the token checks. */
+  helixRoutes: HelixRoute[];
   chat: {
     connections: ChatConnection[];
     /** Sends a PRIVMSG from another user to every connection sitting in the channel. */
@@ -76,6 +82,7 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
     const refusal = self.forbidden.get(token);
     if (refusal !== undefined) return sendJson(response, 403, { error: "Forbidden", status: 403, message: refusal });
     const path = request.path.slice("/helix".length);
+    if (self.helixRoutes.some((extra) => extra(request, response, me, path))) return;
     if (request.method === "GET" && path === "/users") {
       const ids = request.query.getAll("id");
       const logins = request.query.getAll("login");
@@ -137,6 +144,7 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
     tokens: new Map<string, TwitchUserRecord>(),
     forbidden: new Map<string, string>(),
     clientId,
+    helixRoutes: [] as HelixRoute[],
     chat: {
       connections: [] as ChatConnection[],
       say(channel: string, from: TwitchUserRecord, text: string, tags?: Record<string, string>) {

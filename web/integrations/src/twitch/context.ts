@@ -5,7 +5,7 @@ import { createSharedRefresh } from "../shared/sharedRefresh";
 import { createTwitchAuth, type TwitchAuth } from "./auth";
 import { createTwitchChat, type TwitchChat } from "./chat";
 import { clientId } from "./endpoints";
-import { createEventSub, type TwitchEventSub } from "./eventSub";
+import { createEventSub, type EventSubTiming, type OpenSocket, type TwitchEventSub } from "./eventSub";
 import { createHelixClient, type HelixClient } from "./helixClient";
 import { createPersistedSettings, type SetAccountFlags } from "./persisted";
 import type { StoredSettings } from "./records";
@@ -23,6 +23,8 @@ export interface TwitchContext {
 export interface TwitchContextOptions {
   fetch?: typeof globalThis.fetch;
   makeChatClient?: Parameters<typeof createTwitchChat>[0]["makeClient"];
+  openEventSubSocket?: OpenSocket;
+  eventSubTiming?: Partial<EventSubTiming>;
 }
 
 export function createTwitchContext(core: Core, options: TwitchContextOptions = {}): TwitchContext {
@@ -32,7 +34,7 @@ export function createTwitchContext(core: Core, options: TwitchContextOptions = 
   const helixClient = createHelixClient({ refresh, fetch: options.fetch });
   const auth = createTwitchAuth({ core, helixClient, clientId, setFlags: persisted[1] });
   const chat = createTwitchChat({ core, refresh, makeClient: options.makeChatClient });
-  const eventSub = createEventSub({ auth, helixClient });
+  const eventSub = createEventSub({ core, helixClient, setFlags: persisted[1], openSocket: options.openEventSubSocket, timing: options.eventSubTiming });
 
   const setup = async () => {
     const [settings] = persisted;

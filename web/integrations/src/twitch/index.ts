@@ -3,6 +3,6 @@ export type { TwitchContext } from "./context";
 export type { TwitchAuth } from "./auth";
 export type { HelixClient } from "./helixClient";
 export type { TwitchChat, ChatClientState } from "./chat";
-export type { TwitchEventSub } from "./eventSub";
+export type { TwitchEventSub, EventSubStatus } from "./eventSub";
 export type { TwitchAccount, TwitchUser } from "./records";
 export type { TwitchResources } from "./resources";
