@@ -140,4 +140,4 @@ it("counts every text of 20 clients in a graph, against a Node server that only 
       `ratio baseline/graph ${(appSeconds / baseSeconds).toFixed(1)}; ` +
       `the page's bare subscription ${rate(rawSeconds)} items/s (graph/bare ${(rawSeconds / appSeconds).toFixed(2)})`,
   );
-});
+}, 1_800_000);
