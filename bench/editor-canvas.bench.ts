@@ -21,6 +21,8 @@ afterAll(async () => {
 
 /** Loads a fresh project of about `nodes` nodes; milliseconds from navigation to the links drawn. */
 async function open(nodes: number): Promise<number> {
+  // The stored view of the last page (panned away from the seeded links) would carry over.
+  if (page.url().startsWith(url)) await page.evaluate(() => localStorage.clear());
   await page.goto("about:blank");
   await page.goto(`${url}?fresh&nodes=${nodes}`);
   // Only links near the view are drawn; the seeded chain's two always are.

@@ -72,3 +72,22 @@ export async function wheelAt(session: Session, p: Point, deltaX: number, deltaY
   });
   await session.command("DELETE", "/actions");
 }
+
+// WebKit's automation reports a right button's release as a left mouseup without a pointerup, and
+// sends Shift+Tab without the key WebKitGTK reports for a real one. Input that must arrive as a
+// user's goes through the application's own input plugin, as X events (XTest). Without a window
+// manager the page's top-left is the window's; the suites' Xvfb screen (1280x1024) holds it.
+const inputPlugin = "(cmd, args) => window.__KALIO_INVOKE__('plugin:kb-mouse|' + cmd, args)";
+
+/** A real right click at a point of the page. */
+export async function rightClickOnScreen(session: Session, p: Point): Promise<void> {
+  const window = await session.windowRect();
+  const at = { x: Math.round(window.x + p.x), y: Math.round(window.y + p.y), absolute: true };
+  await session.evaluate(inputPlugin, "set_mouse_position", at);
+  await session.evaluate(inputPlugin, "simulate_mouse", { button: "Right", holdDuration: 30 });
+}
+
+/** Real key presses: the keys go down in order, then up (["ShiftLeft", "Tab"] is Shift+Tab). */
+export async function pressKeysOnScreen(session: Session, keys: string[]): Promise<void> {
+  await session.evaluate(inputPlugin, "simulate_keys", { keys, holdDuration: 30 });
+}

@@ -14,6 +14,13 @@ export interface WebServiceStandin extends HttpStandin {
   refuseRefresh: Set<string>;
   /** Milliseconds every refresh takes, so that concurrent refreshes overlap. */
   refreshDelayMs: number;
+  /**
+   * Provider to the OAuth token its sign-in page hands back: "/auth/<provider>/login" sends the
+   * browser on to the app's loopback listener (the port in the state) with the token.
+   */
+  signIns: Map<string, Record<string, unknown>>;
+  /** The provider of every sign-in page opened, in order. */
+  signInPages: string[];
 }
 
 export function makeCredential(provider: string, id: string, displayName: string, accessToken: string): Credential {
@@ -42,12 +49,31 @@ export async function startWebService(credentials: Credential[], userToken = "kl
       state.credentials[index] = fresh;
       return sendJson(response, 200, fresh);
     }
+    const login = /^\/auth\/([^/]+)\/login$/.exec(request.path);
+    if (request.method === "GET" && login) {
+      state.signInPages.push(login[1]);
+      const token = state.signIns.get(login[1]);
+      const port = (JSON.parse(Buffer.from(request.query.get("state") ?? "", "base64").toString() || "{}") as { port?: number }).port;
+      if (token === undefined || port === undefined) return sendJson(response, 400, { message: "Unknown provider or state" });
+      const encoded = encodeURIComponent(Buffer.from(JSON.stringify(token)).toString("base64"));
+      response.writeHead(302, { location: `http://127.0.0.1:${port}/?token=${encoded}` });
+      response.end();
+      return;
+    }
     const authRefresh = /^\/auth\/([^/]+)\/refresh$/.exec(request.path);
     if (request.method === "POST" && authRefresh) {
       return sendJson(response, 200, { access_token: `${authRefresh[1]}-oauth-${++issued}`, refresh_token: "r", expires_in: 3600, scope: [] });
     }
   });
-  state = Object.assign(standin, { userToken, credentials, refreshes: [] as string[], refuseRefresh: new Set<string>(), refreshDelayMs: 0 });
+  state = Object.assign(standin, {
+    userToken,
+    credentials,
+    refreshes: [] as string[],
+    refuseRefresh: new Set<string>(),
+    refreshDelayMs: 0,
+    signIns: new Map<string, Record<string, unknown>>(),
+    signInPages: [] as string[],
+  });
   return state;
 }
 

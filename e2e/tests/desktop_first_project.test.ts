@@ -2,7 +2,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
-import { centerOf, clickAt, dragBetween, typeInto, wheelAt, type Point } from "../lib/input";
+import { centerOf, clickAt, dragBetween, rightClickOnScreen, typeInto, wheelAt, type Point } from "../lib/input";
 import { pluginCall } from "../lib/page";
 import { printedTexts, reloadOverStorage } from "../lib/storedProject";
 import { until } from "../lib/until";
@@ -30,20 +30,9 @@ const nodes = () =>
     "return [...document.querySelectorAll('[data-node-header]')].map((e) => [e.getAttribute('data-node-header'), e.innerText.trim()])",
   );
 
-// WebKit's automation reports a right button's release as a left mouseup without a pointerup,
-// so the editor's menu (opened by a right-button release) is asked for with a real X click
-// through the application's own input plugin. Without a window manager the page's top-left is
-// the window's; the suite's Xvfb screen (1280x1024) holds the whole window.
-const inputPlugin = "(cmd, args) => window.__KALIO_INVOKE__('plugin:kb-mouse|' + cmd, args)";
-async function rightClickOnScreen(p: Point): Promise<void> {
-  const window = await app.session.windowRect();
-  const at = { x: Math.round(window.x + p.x), y: Math.round(window.y + p.y), absolute: true };
-  await app.session.evaluate(inputPlugin, "set_mouse_position", at);
-  await app.session.evaluate(inputPlugin, "simulate_mouse", { button: "Right", holdDuration: 30 });
-}
-
 async function addNode(at: Point, search: string, name: string): Promise<string> {
-  await rightClickOnScreen(at);
+  // A real X click: the menu opens on a right-button release, which automation does not report.
+  await rightClickOnScreen(app.session, at);
   await shown("[data-testid=schema-menu]", "the node menu");
   await typeInto(app.session, "[data-testid=schema-menu-search]", search);
   const item = await app.session.execute<Point | null>(

@@ -35,7 +35,8 @@ afterAll(async () => {
 
 describe("node menu", () => {
   it("opens 18 px above and left of a right click, with its search field focused", async () => {
-    const at = await onCanvas(600, 550);
+    // Where the whole menu fits in the window; nearer an edge it is shifted inside.
+    const at = await onCanvas(600, 300);
     await rightClick(at);
     const box = (await page.locator(menu).boundingBox())!;
     expect(Math.abs(box.x - (at.x - 18))).toBeLessThanOrEqual(0.5);

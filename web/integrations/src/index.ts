@@ -22,3 +22,5 @@ export { createWebsocketPackage, type WebsocketContext, type WebsocketRecord } f
 export { createWebSocketServerPackage, type ServerRecord, type WebSocketServerContext } from "./websocket-server";
 export { createStreamDeckPackage, type StreamDeckContext, type StreamDeckState } from "./stream-deck";
 export { startFailureText, type WebSocketServerApi, type WebSocketServerItem } from "./shared/webSocketServerApi";
+export { createVTubeStudioPackage, type VTubeStudioContext, type VTubeStudioInstance } from "./vtube-studio";
+export { createStreamlabsPackage, type StreamlabsAuth, type StreamlabsContext } from "./streamlabs";

@@ -75,6 +75,17 @@ describe("IntegerField", () => {
     expect(input.value).toBe("12");
   });
 
+  it("keeps the selection over a refused keystroke, so the next digit replaces the selected text", () => {
+    const { input } = setup(12);
+    input.focus();
+    input.setSelectionRange(0, 2);
+    // The browser's own steps for a typed "-": beforeinput, the selection replaced, input.
+    input.dispatchEvent(new InputEvent("beforeinput", { bubbles: true, cancelable: true, data: "-", inputType: "insertText" }));
+    input.setRangeText("-", 0, 2, "end");
+    input.dispatchEvent(new InputEvent("input", { bubbles: true, data: "-", inputType: "insertText" }));
+    expect([input.value, input.selectionStart, input.selectionEnd]).toEqual(["12", 0, 2]);
+  });
+
   it("reaches -1 with the decrement button and reports after the press", async () => {
     const { reports, dec } = setup(0);
     dec.click();

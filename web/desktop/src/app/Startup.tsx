@@ -25,11 +25,16 @@ export function Startup(props: { core: Core; persistence: ProjectPersistence; st
     }
     return true;
   });
+  // Every project after the first one shown replaced another (opened or pasted).
+  let shownProjects = 0;
   return (
     <Show when={loaded()}>
       <ProjectPersistenceContext.Provider value={{ projectPersistence: props.persistence }}>
         <Show when={props.core.project} keyed>
-          {(_project) => <EditorMount core={props.core} environment="custom" />}
+          {(_project) => {
+            const replaced = shownProjects++ > 0;
+            return <EditorMount core={props.core} environment="custom" replacedProject={replaced} />;
+          }}
         </Show>
       </ProjectPersistenceContext.Provider>
     </Show>

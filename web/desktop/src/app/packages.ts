@@ -19,6 +19,7 @@ import {
   createWebsocketPackage,
   createWebSocketServerPackage,
 } from "@kestrolune/integrations";
+import { createStreamlabsPackage, createVTubeStudioPackage } from "@kestrolune/integrations";
 import type { WebSocketServerApi } from "./webSocketServerApi";
 
 /** What the factories that need more than the core receive. */
@@ -53,7 +54,7 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "Map", factory: mapPackage },
     { name: "OBS Websocket", factory: null },
     { name: "Stream Deck WebSocket", factory: () => createStreamDeckPackage(services.webSocketServers) },
-    { name: "Streamlabs", factory: null }, // receives the core
+    { name: "Streamlabs", factory: (core) => createStreamlabsPackage(core) },
     { name: "Twitch Events", factory: (core) => createTwitchPackage(core) },
     { name: "Utils", factory: utilsPackage },
     { name: "OpenAi", factory: null },
@@ -64,7 +65,7 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "WebSocket Server", factory: () => createWebSocketServerPackage(services.webSocketServers) },
     { name: "Global Mouse & Keyboard", factory: () => createGlobalMouseKeyboardPackage() },
     { name: "MIDI", factory: () => createMidiPackage() },
-    { name: "VTube Studio", factory: null },
+    { name: "VTube Studio", factory: () => createVTubeStudioPackage() },
   ];
 }
 

@@ -8,6 +8,7 @@ import { EditorContext, type EditorContextValue, type Environment } from "./cont
 import type { EditorState } from "./editorState";
 import { GraphCanvas } from "./GraphCanvas";
 import { NodeMenuHost } from "./menu/NodeMenuHost";
+import { dispatch } from "./pinEvents";
 import { installShortcuts } from "./shortcuts/installShortcuts";
 import { parseCurrentGraphIndex, parseGraphStates, type GraphState } from "./graphState";
 import { PinPositions } from "./pinGeometry";
@@ -25,7 +26,17 @@ export interface EditorBounds {
   height: number;
 }
 
-export function Editor(props: { core: Core; environment: Environment }) {
+export interface EditorProps {
+  core: Core;
+  environment: Environment;
+  /**
+   * The project replaced another one (opened from a file or pasted). The stored tabs carry over,
+   * but their selections named the earlier project's items, so they start empty.
+   */
+  replacedProject?: boolean;
+}
+
+export function Editor(props: EditorProps) {
   const core = props.core;
   const [state, setStateStore] = createStore<EditorState<AnyPin>>({ status: "idle" });
   const [hoveringPin, setHoveringPin] = createSignal<AnyPin | null>(null);
@@ -36,7 +47,9 @@ export function Editor(props: { core: Core; environment: Environment }) {
     { states: parseGraphStates(readStored(GRAPH_STATES_KEY)), current: parseCurrentGraphIndex(readStored(CURRENT_GRAPH_INDEX_KEY)) },
     untrack(() => core.project.graphs.keys().next().value),
   );
-  const [graphStates, setGraphStates] = createStore<GraphState[]>(stored.states);
+  const [graphStates, setGraphStates] = createStore<GraphState[]>(
+    props.replacedProject ? stored.states.map((tab) => ({ ...tab, selectedItemIds: [] })) : stored.states,
+  );
   const [currentGraphIndex, setCurrentGraphIndexSignal] = createSignal(stored.current);
 
   const save = createSaveRequest({
@@ -119,10 +132,9 @@ export function Editor(props: { core: Core; environment: Environment }) {
     onCleanup(installShortcuts({ ctx, shown, canvasOrigin: () => ({ x: bounds.x, y: bounds.y }) }));
     document.addEventListener("visibilitychange", onHidden);
     window.addEventListener("pagehide", save.flush);
+    // Escape ends a connection-assigning session or a pin drag, whatever has the focus.
     const onEscape = (event: KeyboardEvent) => {
-      if (event.key === "Escape" && state.status === "connectionAssignMode" && state.state.status === "active") {
-        setStateStore(reconcile({ status: "idle" }));
-      }
+      if (event.key === "Escape") dispatch(ctx, { type: "escape" });
     };
     window.addEventListener("keydown", onEscape);
     let unlistenClose: (() => void) | undefined;

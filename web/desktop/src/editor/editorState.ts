@@ -25,6 +25,8 @@ export type EditorEvent<P> =
   | { type: "pinRelease"; pin: P }
   | { type: "nodeRelease" }
   | { type: "canvasRelease"; button: number; position: XY; graph: GraphState; endedPan: boolean }
+  /** The button that holds a pin was released where no canvas is (a side panel, the header, the tab bar). */
+  | { type: "dragReleasedOutside" }
   | { type: "canvasLeftPress" }
   | { type: "panStarted" }
   | { type: "escape" };
@@ -86,6 +88,9 @@ export function transition<P>(state: EditorState<P>, event: EditorEvent<P>): Tra
       }
       return stay;
     }
+    case "dragReleasedOutside":
+      if (state.status === "pinDragMode" && state.state.status !== "schemaMenuOpen") return { state: idle, effects: [] };
+      return stay;
     case "canvasLeftPress":
       return { state: idle, effects: [{ type: "clearSelection" }] };
     case "panStarted":

@@ -4,6 +4,9 @@ import type { EditorContextValue } from "./context";
 import { transition, type EditorEvent } from "./editorState";
 import { pinMayHover, type PinRules } from "./pinFlags";
 
+/** The element of a graph canvas; releases over it are the canvas's to handle. */
+const CANVAS_SELECTOR = '[data-testid="graph-canvas"]';
+
 export const pinRules: PinRules<AnyPin> = {
   isOutput: isOutputPin,
   canConnect: (output, input) => untrack(() => pinsCanConnect(output, input)),
@@ -56,13 +59,18 @@ export function pinHandlers(ctx: EditorContextValue, pin: AnyPin, glyph: () => H
       element?.removeEventListener("pointerleave", onLeave);
       window.removeEventListener("pointermove", onMove);
       window.removeEventListener("keydown", onKey, true);
-      window.removeEventListener("pointerup", stop);
+      window.removeEventListener("pointerup", onRelease);
+    };
+    // Runs after the canvas has seen a release over it; a release anywhere else ends the drag here.
+    const onRelease = (event: PointerEvent) => {
+      stop();
+      if (!(event.target instanceof Element && event.target.closest(CANVAS_SELECTOR))) dispatch(ctx, { type: "dragReleasedOutside" });
     };
     element?.addEventListener("pointerenter", onEnter);
     element?.addEventListener("pointerleave", onLeave);
     window.addEventListener("pointermove", onMove);
     window.addEventListener("keydown", onKey, true);
-    window.addEventListener("pointerup", stop);
+    window.addEventListener("pointerup", onRelease);
   };
 
   return {

@@ -27,6 +27,8 @@ describe("comment box info", () => {
     ));
     expect(view.container.querySelector<HTMLInputElement>("input[readonly]")!.value).toBe("<b>note</b>");
     const colour = view.container.querySelector<HTMLInputElement>('input[type="color"]')!;
+    // The default tint "#FFF" is white, not the black a colour input makes of three digits.
+    expect(colour.value).toBe("#ffffff");
     typeInto(colour, "#112233");
     vi.advanceTimersByTime(TINT_SAVE_DELAY_MS - 50);
     typeInto(colour, "#445566");

@@ -5,7 +5,8 @@ import { PanelSection } from "../../src/editor/panels/PanelSection";
 import { PrintOutputSection } from "../../src/editor/panels/PrintOutputSection";
 import { highlightParts, visibleRows } from "../../src/editor/panels/printOutput";
 import { createStoredSignal, defaultSidebarState, isSidebarState } from "../../src/editor/panels/storedValue";
-import { mount } from "../../../ui/test/mount";
+import { FOCUS_COLOUR } from "../../src/editor/nodeColours";
+import { mount, typeInto } from "../../../ui/test/mount";
 
 let view: ReturnType<typeof mount> | undefined;
 beforeEach(() => localStorage.clear());
@@ -100,6 +101,10 @@ describe("print output", () => {
     expect(rows.length).toBeLessThan(30);
     expect(rows[0]!.textContent).toContain("<b>x</b>");
     expect(view.container.querySelector("b")).toBeNull();
+    // The search is marked in the focus colour.
+    typeInto(view.container.querySelector<HTMLInputElement>('input[placeholder="Search"]')!, "x");
+    const mark = view.container.querySelector<HTMLElement>("[data-print-entry] mark")!;
+    expect([mark.textContent, mark.style.background]).toEqual(["x", FOCUS_COLOUR]);
     setShown(false);
     expect(unsubscribed).toBe(true);
   });

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WebSocket as NodeWebSocket } from "ws";
-import { Core, ExecutionContext, Option, Package, types, type DataInput, type DataOutput, type Graph, type Node } from "@kestrolune/engine";
+import { Core, Package, types } from "@kestrolune/engine";
+import { nodeGraph, runNode } from "../shared/runNodes";
 import { createDiscordPackage } from "../../src/discord";
 import type { DiscordContext } from "../../src/discord/context";
 import { gatewayClosedEarly } from "../../src/discord/gatewaySocket";
@@ -135,34 +136,6 @@ describe("the gateway handshake", () => {
     await waitFor(() => connection.received.slice(count).some((r) => r.message.op === 1 && r.message.d === 2));
   });
 });
-
-// Places the package's nodes in a graph with the package's resources as the project's items.
-function nodeGraph(pkg: Package<DiscordContext>, core: Core) {
-  const project = core.project;
-  for (const type of pkg.resources) project.createResource({ type, name: type.name });
-  const graph: Graph = project.createGraph();
-  return (name: string, inputs: Record<string, unknown> = {}): Node => {
-    const node = graph.createNode({ schema: pkg.schema(name)!, position: { x: 0, y: 0 } });
-    for (const [id, value] of Object.entries(inputs)) (node.input(id) as DataInput).setDefaultValue(value);
-    for (const [id, property] of Object.entries(node.schema.properties)) {
-      if ("resource" in property) node.setProperty(id, project.resources.get(property.resource)!.default);
-    }
-    return node;
-  };
-}
-
-/** Runs one node; answers its outputs by id (options as their held value or null). */
-async function runNode(node: Node): Promise<Record<string, unknown>> {
-  const run = new ExecutionContext(node);
-  await run.execNode(node);
-  const outputs: Record<string, unknown> = {};
-  for (const pin of node.state.outputs) {
-    if (pin.id === "exec") continue;
-    const value = run.data.get(pin as DataOutput);
-    outputs[pin.id] = value instanceof Option ? value.toNullable() : value;
-  }
-  return outputs;
-}
 
 describe("nodes", () => {
   async function ready() {

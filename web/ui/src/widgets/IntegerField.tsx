@@ -41,11 +41,21 @@ export function IntegerField(props: IntegerFieldProps) {
       setText(String(n));
     });
 
+  // The selection before the last edit, so a refused keystroke can put it back as it was: a
+  // selected "12" stays selected and the next digit replaces it.
+  let selectionBefore: [number, number] | undefined;
+  const onBeforeInput = (event: InputEvent & { currentTarget: HTMLInputElement }) => {
+    const field = event.currentTarget;
+    selectionBefore = field.selectionStart === null || field.selectionEnd === null ? undefined : [field.selectionStart, field.selectionEnd];
+  };
+
   const onInput = (event: InputEvent & { currentTarget: HTMLInputElement }) => {
-    const typed = event.currentTarget.value;
+    const field = event.currentTarget;
+    const typed = field.value;
     if (!isAcceptedIntegerInput(typed)) {
-      // Refuse the keystroke: put the last accepted text back.
-      event.currentTarget.value = text();
+      // Refuse the keystroke: put the last accepted text and its selection back.
+      field.value = text();
+      if (selectionBefore) field.setSelectionRange(...selectionBefore);
       return;
     }
     batch(() => {
@@ -109,6 +119,7 @@ export function IntegerField(props: IntegerFieldProps) {
         aria-valuenow={Number.isFinite(held()) ? held() : undefined}
         class="min-w-0 flex-1 bg-transparent px-1 outline-none"
         value={text()}
+        onBeforeInput={onBeforeInput}
         onInput={onInput}
         onBlur={onBlur}
         on:keydown={onKeyDown}

@@ -1,10 +1,10 @@
-import { batch, createEffect, createMemo, Show, untrack } from "solid-js";
+import { batch, createEffect, Show, untrack } from "solid-js";
 import { isOutputPin, type AnyPin, type Schema, type XY } from "@kestrolune/engine";
 import { useEditor } from "../context";
 import { toGraphSpace } from "../geometry";
 import type { SelectionItem } from "../graphState";
 import { connectClicked } from "../pinEvents";
-import { openMenuOf, stateAfterPick } from "./menuState";
+import { createOpenMenu, stateAfterPick } from "./menuState";
 import { SchemaMenu } from "./SchemaMenu";
 
 export const COMMENT_BOX_SIZE = { x: 400, y: 200 };
@@ -16,7 +16,9 @@ export const COMMENT_BOX_SIZE = { x: 400, y: 200 };
  */
 export function NodeMenuHost(props: { editorOrigin: () => XY; canvasOrigin: () => XY }) {
   const ctx = useEditor();
-  const menu = createMemo(() => openMenuOf<AnyPin>(ctx.state));
+  // A menu asked for at another point (or for another pin) is a new menu: the view below remounts,
+  // so its search field takes the focus again and its search starts afresh.
+  const menu = createOpenMenu<AnyPin>(() => ctx.state);
   const graphOf = (id: number) => ctx.core.project.graphs.get(id);
 
   createEffect(() => {
@@ -88,10 +90,14 @@ export function NodeMenuHost(props: { editorOrigin: () => XY; canvasOrigin: () =
     <Show when={menu()} keyed>
       {(open) => {
         const origin = untrack(props.editorOrigin);
+        // The window, seen from the editor's top-left: the menu stays inside it.
+        const root = document.documentElement;
+        const viewport = { x: -origin.x, y: -origin.y, width: root.clientWidth, height: root.clientHeight };
         return (
           <SchemaMenu
             graph={open.graph}
             position={{ x: open.position.x - origin.x, y: open.position.y - origin.y }}
+            within={viewport}
             suggestion={open.held ? { pin: open.held } : undefined}
             onClose={() => ctx.setState({ status: "idle" })}
             onCreateCommentBox={createCommentBox}

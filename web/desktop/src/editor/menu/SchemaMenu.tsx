@@ -5,12 +5,15 @@ import { useEditor } from "../context";
 import type { GraphState } from "../graphState";
 import { nodeHeaderColour } from "../nodeColours";
 import { listMenu, moveHighlight } from "./menuList";
+import { MENU_SIZE, menuKeyOf, placeMenu, type Area } from "./menuPlacement";
 import { heldPinOf, pinSummaries, suggestedPin } from "./pinSummary";
 
 export interface SchemaMenuProps {
   graph: GraphState;
   /** Where the menu was asked for, relative to the editor's top-left. */
   position: XY;
+  /** The window's area in the same coordinates: the menu stays inside it. Unbounded when not given. */
+  within?: Area;
   suggestion?: { pin: AnyPin };
   onClose(): void;
   onCreateCommentBox(): void;
@@ -24,8 +27,13 @@ type MenuItem =
 
 /** How long after a key moved the highlight the pointer may not move it (the list scrolls under it). */
 const POINTER_PAUSE_MS = 2;
-/** The menu's top-left sits this far above and left of where it was asked for. */
-export const MENU_OFFSET = 18;
+
+/** Scrolls the list alone (never the editor around it) so that the item sits in its middle. */
+function centreInList(list: HTMLElement, item: HTMLElement): void {
+  const listBox = list.getBoundingClientRect();
+  const itemBox = item.getBoundingClientRect();
+  list.scrollTop += itemBox.top + itemBox.height / 2 - (listBox.top + listBox.height / 2);
+}
 
 export function SchemaMenu(props: SchemaMenuProps) {
   const ctx = useEditor();
@@ -72,20 +80,22 @@ export function SchemaMenu(props: SchemaMenuProps) {
     const next = moveHighlight(highlight(), items().length, direction);
     setHighlight(next);
     keyMovedAt = performance.now();
-    if (next !== undefined) list?.querySelector(`[data-menu-index="${next}"]`)?.scrollIntoView({ block: "center" });
+    const item = next === undefined ? null : list?.querySelector<HTMLElement>(`[data-menu-index="${next}"]`);
+    if (list && item) centreInList(list, item);
   };
 
   const onKeyDown = (event: KeyboardEvent) => {
     const mod = event.ctrlKey || event.metaKey;
+    const key = menuKeyOf(event);
     let handled = true;
-    if (event.key === "Tab") moveByKey(event.shiftKey ? -1 : 1);
-    else if (event.key === "ArrowDown") moveByKey(1);
-    else if (event.key === "ArrowUp") moveByKey(-1);
-    else if (event.key === "Enter") {
+    if (key === "Tab") moveByKey(event.shiftKey ? -1 : 1);
+    else if (key === "ArrowDown") moveByKey(1);
+    else if (key === "ArrowUp") moveByKey(-1);
+    else if (key === "Enter") {
       const index = highlight();
       const item = index === undefined ? undefined : items()[index];
       if (item) activate(item);
-    } else if (event.key === "Escape") props.onClose();
+    } else if (key === "Escape") props.onClose();
     else if (mod && event.code === "KeyF") searchField?.focus();
     else handled = false;
     if (handled) {
@@ -97,13 +107,20 @@ export function SchemaMenu(props: SchemaMenuProps) {
     if (!mod) event.stopPropagation();
   };
 
-  onMount(() => searchField?.focus());
+  onMount(() => searchField?.focus({ preventScroll: true }));
+
+  const place = () => placeMenu(props.position, props.within);
 
   return (
     <div
-      class="absolute z-40 flex h-[30rem] w-80 flex-col overflow-hidden rounded-md border border-neutral-700 bg-neutral-900 text-sm text-white shadow-xl"
+      class="absolute z-40 flex flex-col overflow-hidden rounded-md border border-neutral-700 bg-neutral-900 text-sm text-white shadow-xl"
       data-testid="schema-menu"
-      style={{ left: `${props.position.x - MENU_OFFSET}px`, top: `${props.position.y - MENU_OFFSET}px` }}
+      style={{
+        left: `${place().x}px`,
+        top: `${place().y}px`,
+        width: `${MENU_SIZE.width}px`,
+        height: `${place().height}px`,
+      }}
       on:keydown={onKeyDown}
       onPointerDown={(event) => event.stopPropagation()}
     >

@@ -1,5 +1,6 @@
 import { onCleanup, type JSX } from "solid-js";
 import type { CommentBox, Node } from "@kestrolune/engine";
+import { colourInputValue } from "./colourInput";
 import { PanelSection } from "./PanelSection";
 
 function InfoRow(props: { label: string; children: JSX.Element }) {
@@ -52,7 +53,7 @@ export function CommentBoxInfoSection(props: { box: CommentBox; requestSave: () 
         <input type="text" readOnly class="flex-1 bg-transparent" value={props.box.text} />
       </InfoRow>
       <InfoRow label="Tint">
-        <input type="color" value={props.box.tint} onInput={(e) => setTint(e.currentTarget.value)} />
+        <input type="color" value={colourInputValue(props.box.tint)} onInput={(e) => setTint(e.currentTarget.value)} />
       </InfoRow>
     </PanelSection>
   );

@@ -1,5 +1,6 @@
 import { createMemo, createSignal, For, onCleanup, onMount } from "solid-js";
 import { SearchField, XIcon } from "@kestrolune/ui";
+import { FOCUS_COLOUR } from "../nodeColours";
 import { PanelSection } from "./PanelSection";
 import { highlightParts, visibleRows, type PrintEntry } from "./printOutput";
 import { filterByQuery } from "./wordFilter";
@@ -97,7 +98,7 @@ export function PrintOutputSection(props: PrintOutputSectionProps) {
               <div class="text-neutral-400">{entry.timestamp.toLocaleTimeString()}</div>
               <div class="truncate">
                 <For each={highlightParts(entry.value, search())}>
-                  {(part) => (part.marked ? <mark class="bg-ring/50">{part.text}</mark> : part.text)}
+                  {(part) => (part.marked ? <mark style={{ background: FOCUS_COLOUR, color: "black" }}>{part.text}</mark> : part.text)}
                 </For>
               </div>
             </div>

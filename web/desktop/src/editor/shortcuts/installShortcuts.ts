@@ -3,6 +3,7 @@ import { unwrap } from "solid-js/store";
 import toast from "solid-toast";
 import { copyToClipboard, readClipboard, serializeProject, type Graph, type XY } from "@kestrolune/engine";
 import { copiedCount, selectionItemOf } from "../clipboard/copySelection";
+import { openMenuOf } from "../menu/menuState";
 import { pasteItem, readClipboardItem } from "../clipboard/pasteItem";
 import type { EditorContextValue } from "../context";
 import { toGraphSpace } from "../geometry";
@@ -178,6 +179,7 @@ export function installShortcuts(host: ShortcutHost): () => void {
         target: keyTargetOf(event.target),
         // keyCode 229 marks a key press an input method took, also outside composition events.
         composing: event.isComposing || event.keyCode === 229,
+        menuOpen: openMenuOf(ctx.state) !== undefined,
         graphShown: shown !== undefined,
         selectionEmpty: !shown || shown.state.selectedItemIds.length === 0,
       });

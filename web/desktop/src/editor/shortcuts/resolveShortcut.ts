@@ -21,6 +21,11 @@ export interface ShortcutContext {
   target: KeyTarget;
   /** An input method is composing text: its keys belong to it. */
   composing: boolean;
+  /**
+   * The node menu is open: keys belong to it wherever the focus is, as if typed in its search
+   * field, so only combinations with Ctrl or Meta reach the shortcuts.
+   */
+  menuOpen: boolean;
   graphShown: boolean;
   selectionEmpty: boolean;
 }
@@ -52,6 +57,7 @@ export function arrowsSwitchTabs(press: KeyPress, environment: Environment): boo
 
 function keyTargetAllows(press: KeyPress, context: ShortcutContext): boolean {
   if (context.composing) return false;
+  if (context.menuOpen && !(press.ctrlKey || press.metaKey)) return false;
   switch (context.target) {
     case "other":
       return true;

@@ -66,7 +66,8 @@ describe("node menu", () => {
     press("Tab");
     press("Tab");
     press("Enter"); // wrapped to "Add Comment Box"
-    press("Tab", { shiftKey: true });
+    // Shift+Tab as WebKitGTK reports it.
+    press("Unidentified", { shiftKey: true, code: "Tab" });
     press("Enter"); // back to "Beta": a header toggles its group
     expect(picked).toEqual(["Two undefined", "comment box"]);
     const escape = press("Escape");

@@ -11,7 +11,14 @@ const press = (code: string, mods: Mods): KeyPress => ({
   altKey: mods.includes("alt"),
 });
 
-const base: ShortcutContext = { environment: "browser", target: "other", composing: false, graphShown: true, selectionEmpty: false };
+const base: ShortcutContext = {
+  environment: "browser",
+  target: "other",
+  composing: false,
+  menuOpen: false,
+  graphShown: true,
+  selectionEmpty: false,
+};
 const resolve = (code: string, mods: Mods, context: Partial<ShortcutContext> = {}) => {
   const resolved = resolveShortcut(press(code, mods), { ...base, ...context });
   return resolved && { ...resolved.action, ...(resolved.stop ? {} : { stop: false }) };
@@ -87,5 +94,21 @@ describe("shortcut resolver", () => {
     ["other", false, "Backspace", "", true],
   ])("from %s (composing: %s), %s with [%s] acts: %s", (target, composing, code, mods, acts) => {
     expect(resolve(code, mods, { target, composing }) !== undefined).toBe(acts);
+  });
+
+  // With the node menu open, the focus may have strayed (a click elsewhere): its keys still never
+  // reach the graph, while Ctrl and Meta combinations act as from the menu's search field.
+  it.each<[string, Mods, boolean]>([
+    ["Backspace", "", false],
+    ["Delete", "", false],
+    ["ArrowDown", "shift", false],
+    ["BracketLeft", "shift+alt", false],
+    ["KeyC", "ctrl", true],
+    ["KeyK", "meta+shift", true],
+    ["Delete", "ctrl", true],
+  ])("with the node menu open, from anywhere, %s with [%s] acts: %s", (code, mods, acts) => {
+    for (const target of ["other", "menuSearch"] as const) {
+      expect(resolve(code, mods, { target, menuOpen: true }) !== undefined).toBe(acts);
+    }
   });
 });

@@ -1,0 +1,83 @@
+// Drives a package's settings panel in the Connections dialog of the running app.
+import type { RunningApp } from "./app";
+import { until } from "./until";
+
+/** Opens the Connections dialog (when it is not open) and selects the package's tab. */
+export async function openSettingsPanel(app: RunningApp, name: string): Promise<void> {
+  await until(
+    () =>
+      app.session.execute<boolean>(
+        `if (!document.querySelector('[role=dialog]')) document.querySelector('[title="Connections"]')?.click();
+         const tab = [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === arguments[0]);
+         tab?.click();
+         return tab?.getAttribute('aria-selected') === 'true';`,
+        name,
+      ),
+    (selected) => selected,
+    `the ${name} tab`,
+  );
+}
+
+/** The shown panel's text, lines joined by newlines. */
+export function panelText(app: RunningApp): Promise<string> {
+  return app.session.execute<string>("return document.querySelector('[role=tabpanel]')?.innerText ?? ''");
+}
+
+/** Clicks the shown panel's first button with this text (within the table row that holds `row`, when given). */
+export async function clickPanelButton(app: RunningApp, text: string, row?: string): Promise<void> {
+  await until(
+    () =>
+      app.session.execute<boolean>(
+        `const panel = document.querySelector('[role=tabpanel]');
+         const scopes = arguments[1] ? [...panel.querySelectorAll('tr')].filter((tr) => tr.textContent.includes(arguments[1])) : [panel];
+         const button = scopes.flatMap((s) => [...s.querySelectorAll('button')]).find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
+         button?.click();
+         return button !== undefined;`,
+        text,
+        row ?? null,
+      ),
+    (clicked) => clicked,
+    `the "${text}" button`,
+  );
+}
+
+/** Types into the shown panel's field with this placeholder (unless `value` is null) and submits its form. */
+export async function submitPanelForm(app: RunningApp, placeholder: string, value: string | null): Promise<void> {
+  await until(
+    () =>
+      app.session.execute<boolean>(
+        `const input = document.querySelector('[role=tabpanel] input[placeholder="' + arguments[0] + '"]');
+         if (!input) return false;
+         if (arguments[1] !== null) {
+           Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[1]);
+           input.dispatchEvent(new Event('input', { bubbles: true }));
+         }
+         input.form.requestSubmit();
+         return true;`,
+        placeholder,
+        value,
+      ),
+    (done) => done,
+    `the form with "${placeholder}"`,
+  );
+}
+
+/** Records the page's console errors from now on (run failures are reported there). */
+export async function watchConsoleErrors(app: RunningApp): Promise<void> {
+  await app.session.execute(`window.__consoleErrors = [];
+    const original = console.error;
+    console.error = (...args) => { window.__consoleErrors.push(args.map((a) => a instanceof Error ? a.message : String(a)).join(" ")); original(...args); };`);
+}
+
+export function consoleErrors(app: RunningApp): Promise<string[]> {
+  return app.session.execute<string[]>("return window.__consoleErrors ?? []");
+}
+
+/** The text of the shown panel's table row that holds `contains`, its whitespace collapsed; "" when there is none. */
+export function panelRowText(app: RunningApp, contains: string): Promise<string> {
+  return app.session.execute<string>(
+    `const row = [...document.querySelectorAll('[role=tabpanel] tr')].find((tr) => tr.textContent.includes(arguments[0]));
+     return row ? row.innerText.replace(/\\s+/g, ' ').trim() : '';`,
+    contains,
+  );
+}

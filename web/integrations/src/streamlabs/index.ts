@@ -1,0 +1,3 @@
+export { createStreamlabsPackage } from "./package";
+export type { StreamlabsAuth, StreamlabsContext } from "./context";
+export type { SocketState } from "./socket";

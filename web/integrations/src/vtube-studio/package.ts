@@ -1,0 +1,23 @@
+// The "VTube Studio" package: one plugin API connection per URL, each a project resource, and
+// the nodes that send requests through them.
+import { createResourceType, Package } from "@kestrolune/engine";
+import type { ApiClient } from "vtubestudio";
+import { createRoot } from "solid-js";
+import { createVTubeStudioContext, type OpenVtsSocket, type VTubeStudioContext } from "./context";
+import { registerVTubeStudioNodes } from "./nodes";
+
+export function createVTubeStudioPackage(openSocket?: OpenVtsSocket): Package<VTubeStudioContext> {
+  // The package lives as long as the page: its map and resource memo get a root of their own.
+  return createRoot(() => {
+    const ctx = createVTubeStudioContext(openSocket);
+    const pkg = new Package<VTubeStudioContext>({ name: "VTube Studio", ctx, SettingsUI: () => import("./Settings") });
+    const instance = pkg.registerResourceType(
+      createResourceType<ApiClient>({
+        name: "VTube Studio Instance",
+        sources: () => [...ctx.instances].map(([url, entry]) => ({ id: url, display: url, value: entry.client })),
+      }),
+    );
+    registerVTubeStudioNodes(pkg, instance);
+    return pkg;
+  });
+}

@@ -1,0 +1,197 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { Core, None, Package, Some, types, type OAuthToken } from "@kestrolune/engine";
+import { setTestEndpoints } from "@kestrolune/bridge";
+import { createStreamlabsPackage, type StreamlabsContext } from "../../src/streamlabs";
+import { gaveUpReason, serverClosedReason } from "../../src/streamlabs/socket";
+import { startStreamlabs, streamlabsEndpoints, type StreamlabsStandin } from "../../../../e2e/standins/streamlabs";
+import { nodeGraph } from "../shared/runNodes";
+
+// The package on the real socket.io 2 client against a real socket.io 2 server standing in for
+// Streamlabs, and its REST user route.
+
+// The client library takes the page's WebSocket when it loads; happy-dom's does not reach a
+// server, so the Node client stands in for the page's here.
+await vi.hoisted(async () => {
+  const { WebSocket } = await import("ws");
+  vi.stubGlobal("WebSocket", WebSocket);
+});
+let streamlabs: StreamlabsStandin;
+const packages: Package<StreamlabsContext>[] = [];
+
+beforeEach(async () => {
+  streamlabs = await startStreamlabs();
+  streamlabs.socketTokens.add("good-token");
+  streamlabs.users.set("oauth-access", "Streamer Sam");
+  setTestEndpoints(streamlabsEndpoints(streamlabs));
+  localStorage.clear();
+});
+afterEach(async () => {
+  for (const pkg of packages.splice(0)) pkg.ctx.auth.setToken(None);
+  await streamlabs.close();
+  setTestEndpoints(undefined);
+  vi.restoreAllMocks();
+});
+
+const waitFor = (check: () => boolean, timeout = 20_000) => vi.waitUntil(check, { timeout, interval: 10 });
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+vi.setConfig({ testTimeout: 30_000 });
+
+function start(items: Record<string, string> = {}, authorize?: () => Promise<OAuthToken>, reconnectionAttempts = 10) {
+  for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
+  const core = new Core({
+    fetch: globalThis.fetch,
+    oauth: { authorize: authorize ?? (() => new Promise(() => undefined)), refresh: () => Promise.reject(new Error("no refresh")) },
+  });
+  const pkg = core.registerPackage((c) => createStreamlabsPackage(c, { reconnectionAttempts }));
+  packages.push(pkg);
+  return { core, pkg, auth: pkg.ctx.auth };
+}
+
+const stateOf = (pkg: Package<StreamlabsContext>) => pkg.ctx.auth.state().type;
+
+describe("the socket", () => {
+  it("connects with the stored token and runs the event nodes with the alerts' fields", async () => {
+    const { core, pkg } = start({ streamlabsToken: JSON.stringify("good-token") });
+    const received: unknown[][] = [];
+    const sink = core.registerPackage(() =>
+      new Package({ name: "Sink" }).createSchema({
+        name: "Take",
+        type: "exec",
+        createIO: ({ io }) => ({
+          a: io.dataInput({ id: "a", type: types.string }),
+          b: io.dataInput({ id: "b", type: types.float }),
+          c: io.dataInput({ id: "c", type: types.string }),
+          n: io.dataInput({ id: "n", type: types.int }),
+        }),
+        run: ({ ctx, io }) => void received.push([ctx.getInput(io.a), ctx.getInput(io.b), ctx.getInput(io.c), ctx.getInput(io.n)]),
+      }),
+    );
+    const place = nodeGraph(pkg, core);
+    const connect = (node: string, pins: [string, string][]) => {
+      const event = place(node);
+      const take = event.graph.createNode({ schema: sink.schema("Take")!, position: { x: 0, y: 0 } });
+      event.graph.connectPins(event.output("exec")!, take.input("exec")!);
+      for (const [output, input] of pins) event.graph.connectPins(event.output(output)!, take.input(input)!);
+    };
+    connect("Streamlabs Donation", [["name", "a"], ["amount", "b"], ["message", "c"]]);
+    connect("Youtube Membership Gifter", [["name", "a"], ["giftMembershipsCount", "n"], ["membershipMessageId", "c"]]);
+    connect("Youtube Membership Giftee", [["name", "a"], ["membershipGiftId", "c"]]);
+
+    expect(stateOf(pkg)).toBe("connecting");
+    await waitFor(() => stateOf(pkg) === "connected");
+    expect(streamlabs.handshakes).toEqual(["good-token"]);
+    streamlabs.alert({ type: "donation", for: "streamlabs", message: [{ name: "Ann", amount: "12.50" }] });
+    streamlabs.alert({ type: "donation", for: "streamlabs", message: [{ name: "Bo", amount: 7, message: "hi" }] });
+    streamlabs.alert({ type: "membershipGift", for: "youtube_account", message: [{ name: "Ed", giftMembershipsCount: "5", membershipMessageId: "g1" }] });
+    streamlabs.alert({ type: "membershipGift", for: "youtube_account", message: [{ name: "Fay", youtubeMembershipGiftId: "gift-7" }] });
+    await waitFor(() => received.length === 4);
+    expect(received).toEqual([
+      ["Ann", 12.5, "", 0],
+      ["Bo", 7, "hi", 0],
+      ["Ed", 0, "g1", 5],
+      ["Fay", 0, "gift-7", 0],
+    ]);
+  });
+
+  it("a refused token shows the reason and is not retried; submitting it again reconnects", async () => {
+    const { pkg, auth } = start();
+    auth.setToken(Some("wrong-token"));
+    await waitFor(() => stateOf(pkg) === "disconnected");
+    expect(auth.state().reason).toBe("Invalid token");
+    await pause(1_500);
+    expect(streamlabs.handshakes).toEqual(["wrong-token"]);
+    expect(localStorage.getItem("streamlabsToken")).toBe(JSON.stringify("wrong-token"));
+
+    streamlabs.socketTokens.add("wrong-token");
+    auth.setToken(Some("wrong-token"));
+    await waitFor(() => stateOf(pkg) === "connected");
+    expect(streamlabs.handshakes).toEqual(["wrong-token", "wrong-token"]);
+    expect(auth.state().reason).toBeUndefined();
+  });
+
+  it("a dropped connection shows as connecting while the library reconnects; a server disconnect ends it", async () => {
+    const { pkg, auth } = start({ streamlabsToken: JSON.stringify("good-token") });
+    await waitFor(() => stateOf(pkg) === "connected");
+    streamlabs.dropAll();
+    await waitFor(() => stateOf(pkg) === "connecting");
+    await waitFor(() => stateOf(pkg) === "connected");
+    expect(streamlabs.handshakes).toHaveLength(2);
+
+    streamlabs.disconnectAll();
+    await waitFor(() => stateOf(pkg) === "disconnected");
+    expect(auth.state().reason).toBe(serverClosedReason);
+  });
+
+  it("an unreachable service ends as disconnected once the library gives up", async () => {
+    const { pkg, auth } = start({}, undefined, 1);
+    await streamlabs.close();
+    auth.setToken(Some("good-token"));
+    expect(stateOf(pkg)).toBe("connecting");
+    await waitFor(() => stateOf(pkg) === "disconnected");
+    expect(auth.state().reason).toBe(gaveUpReason);
+  });
+
+  it("Disconnect closes the socket and removes the stored token", async () => {
+    const { pkg, auth } = start({ streamlabsToken: JSON.stringify("good-token") });
+    await waitFor(() => stateOf(pkg) === "connected" && streamlabs.connected() === 1);
+    auth.setToken(None);
+    expect(stateOf(pkg)).toBe("disconnected");
+    expect(localStorage.getItem("streamlabsToken")).toBeNull();
+    await waitFor(() => streamlabs.connected() === 0);
+  });
+
+  it.each([
+    ["not JSON", "good-token"],
+    ["not text", "42"],
+  ])("a stored token that is %s connects nothing and stays in storage", async (_what, text) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const { pkg } = start({ streamlabsToken: text });
+    await pause(300);
+    expect(stateOf(pkg)).toBe("disconnected");
+    expect(streamlabs.handshakes).toEqual([]);
+    expect(localStorage.getItem("streamlabsToken")).toBe(text);
+    expect(warn).toHaveBeenCalled();
+  });
+});
+
+describe("the OAuth user", () => {
+  const token = (access: string) => ({ access_token: access, refresh_token: "r", expires_in: 3600, issued_at: 1 });
+
+  it("a stored user token fetches the user once with the token as bearer; a refused token leaves the user unknown", async () => {
+    const { auth } = start({ streamlabsUserToken: JSON.stringify(token("oauth-access")) });
+    expect(auth.user()).toBeUndefined();
+    await waitFor(() => auth.user() !== undefined);
+    expect(auth.user()).toEqual({ display_name: "Streamer Sam" });
+    const asked = streamlabs.requests.filter((r) => r.path === "/api/v2.0/user");
+    expect(asked).toHaveLength(1);
+    expect([asked[0].headers.authorization, asked[0].headers.accept]).toEqual(["Bearer oauth-access", "application/json"]);
+
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    auth.setUserToken(Some(token("unknown")));
+    expect(auth.user()).toBeUndefined();
+    await waitFor(() => streamlabs.requests.filter((r) => r.path === "/api/v2.0/user").length === 2);
+    await pause(200);
+    expect(auth.user()).toBeUndefined();
+    auth.setUserToken(None);
+    expect(localStorage.getItem("streamlabsUserToken")).toBeNull();
+  });
+
+  it("a sign-in stores the token it brings; one cancelled before it finishes stores nothing", async () => {
+    const finish: ((token: OAuthToken) => void)[] = [];
+    const { auth } = start({}, () => new Promise((resolve) => finish.push(resolve)));
+    const cancelled = auth.signIn();
+    expect(auth.signingIn()).toBe(true);
+    auth.cancelSignIn();
+    expect(auth.signingIn()).toBe(false);
+    finish[0](token("late"));
+    await cancelled;
+    expect(auth.userToken().isNone()).toBe(true);
+
+    const signedIn = auth.signIn();
+    finish[1](token("oauth-access"));
+    await signedIn;
+    expect(auth.signingIn()).toBe(false);
+    expect(JSON.parse(localStorage.getItem("streamlabsUserToken")!)).toMatchObject({ access_token: "oauth-access" });
+    await waitFor(() => auth.user()?.display_name === "Streamer Sam");
+  });
+});

@@ -1,0 +1,182 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { WebSocket as NodeWebSocket } from "ws";
+import { Core, type DataInput, type Node, type Package } from "@kestrolune/engine";
+import { setTestEndpoints } from "@kestrolune/bridge";
+import { createVTubeStudioPackage, type VTubeStudioContext } from "../../src/vtube-studio";
+import { startVtubeStudio, vtubeStudioEndpoints, type VtubeStudioStandin } from "../../../../e2e/standins/vtubeStudio";
+import { nodeGraph, runNode } from "../shared/runNodes";
+
+// The package on the real client library against the VTube Studio stand-in, over the ws client.
+let vts: VtubeStudioStandin;
+const packages: Package<VTubeStudioContext>[] = [];
+
+beforeEach(async () => {
+  vts = await startVtubeStudio();
+  setTestEndpoints(vtubeStudioEndpoints(vts));
+  localStorage.clear();
+});
+afterEach(async () => {
+  // Stop every client, so none reconnects into the next test's stand-in.
+  for (const pkg of packages.splice(0)) for (const url of [...pkg.ctx.instances.keys()]) pkg.ctx.removeInstance(url);
+  await vts.close();
+  setTestEndpoints(undefined);
+  vi.restoreAllMocks();
+});
+
+const openSocket = (url: string) => new NodeWebSocket(url) as unknown as WebSocket;
+const stored = () => JSON.parse(localStorage.getItem("vtube-studio-instances") ?? "null") as unknown;
+const waitFor = (check: () => boolean) => vi.waitUntil(check, { timeout: 20_000, interval: 10 });
+vi.setConfig({ testTimeout: 30_000 });
+
+function start(list?: unknown): { core: Core; pkg: Package<VTubeStudioContext> } {
+  if (list !== undefined) localStorage.setItem("vtube-studio-instances", typeof list === "string" ? list : JSON.stringify(list));
+  const core = new Core();
+  const pkg = core.registerPackage(() => createVTubeStudioPackage(openSocket));
+  packages.push(pkg);
+  return { core, pkg };
+}
+
+const U = "ws://localhost:8001";
+const suggestionsOf = (node: Node, id: string) => (node.input(id) as DataInput).fetchSuggestions!();
+const state = (pkg: Package<VTubeStudioContext>, url = U) => pkg.ctx.instances.get(url)?.state;
+
+describe("tokens", () => {
+  it("asks VTube Studio for a token once, stores it, and uses it after a restart and after Connect", async () => {
+    const first = start([{ url: U, password: null }]).pkg;
+    expect(state(first)).toBe("connecting");
+    await waitFor(() => state(first) === "connected");
+    expect(vts.tokenRequests).toEqual([{ pluginName: "Kestrolune", pluginDeveloper: "Kestrolune Inc." }]);
+    expect(stored()).toEqual([{ url: U, password: "vts-token-1" }]);
+    first.ctx.removeInstance(U);
+    expect(stored()).toEqual([]);
+
+    // A restart over the stored token authenticates without asking the user again.
+    const second = start([{ url: U, password: "vts-token-1" }]).pkg;
+    await waitFor(() => state(second) === "connected");
+    // VTube Studio quits: the socket's failure stops the client until "Connect".
+    vts.dropSessions();
+    await waitFor(() => state(second) === "disconnected");
+    second.ctx.addInstance(U);
+    await waitFor(() => state(second) === "connected");
+    expect(vts.tokenRequests).toHaveLength(1);
+    expect(stored()).toEqual([{ url: U, password: "vts-token-1" }]);
+    // The replaced client's own retry, due 5 seconds after the drop, opens nothing.
+    await new Promise((resolve) => setTimeout(resolve, 6_000));
+    expect(vts.sessions.filter((s) => !s.closed)).toHaveLength(1);
+  }, 30_000);
+
+  it("a token VTube Studio no longer knows is replaced by a newly issued one", async () => {
+    const { pkg } = start([{ url: U, password: "revoked" }]);
+    await waitFor(() => state(pkg) === "connected");
+    expect(vts.tokenRequests).toHaveLength(1);
+    expect(stored()).toEqual([{ url: U, password: "vts-token-1" }]);
+  });
+});
+
+describe("instances", () => {
+  it("adding one URL twice leaves one instance whose state the replaced client's close does not touch", async () => {
+    const { pkg } = start();
+    pkg.ctx.addInstance(U);
+    await waitFor(() => state(pkg) === "connected");
+    const replaced = pkg.ctx.instances.get(U)!.client;
+    pkg.ctx.addInstance(U);
+    expect(pkg.ctx.instances.size).toBe(1);
+    expect(pkg.ctx.instances.get(U)!.client).not.toBe(replaced);
+    await waitFor(() => vts.sessions[0].closed);
+    await waitFor(() => state(pkg) === "connected");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(state(pkg)).toBe("connected");
+    expect(stored()).toEqual([{ url: U, password: "vts-token-1" }]);
+  });
+
+  it("an unreachable URL is disconnected at once and not retried", async () => {
+    const { pkg } = start();
+    const before = vts.sessions.length;
+    pkg.ctx.addInstance("ws://127.0.0.1:9");
+    await waitFor(() => state(pkg, "ws://127.0.0.1:9") === "disconnected");
+    await new Promise((resolve) => setTimeout(resolve, 6_000));
+    expect(state(pkg, "ws://127.0.0.1:9")).toBe("disconnected");
+    expect(vts.sessions.length).toBe(before);
+  }, 20_000);
+
+  it("a URL the page refuses shows as disconnected with the reason instead of throwing", () => {
+    const core = new Core();
+    const refusing = (url: string): WebSocket => {
+      throw new SyntaxError(`The URL '${url}' is invalid.`);
+    };
+    const pkg = core.registerPackage(() => createVTubeStudioPackage(refusing));
+    pkg.ctx.addInstance("not a url");
+    expect(pkg.ctx.instances.get("not a url")).toMatchObject({ state: "disconnected", reason: "The URL 'not a url' is invalid." });
+  });
+
+  it.each([
+    ["not JSON", "[{url:"],
+    ["not a list of instances", JSON.stringify({ url: U })],
+  ])("a stored list that is %s loads nothing and stays in storage", (_what, text) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const { pkg } = start(text);
+    expect(pkg.ctx.instances.size).toBe(0);
+    expect(localStorage.getItem("vtube-studio-instances")).toBe(text);
+    expect(warn).toHaveBeenCalled();
+  });
+});
+
+describe("nodes", () => {
+  async function connected() {
+    const { core, pkg } = start([{ url: U, password: null }]);
+    await waitFor(() => state(pkg) === "connected");
+    return nodeGraph(pkg, core);
+  }
+
+  it("Get Hotkey List gives each hotkey its ID from hotkeyID; the structs keep only their fields", async () => {
+    const place = await connected();
+    expect((await runNode(place("Get Hotkey List")))[""]).toEqual([
+      { name: "Wave", id: "h1", type: "TriggerAnimation", description: "Plays an animation", file: "wave.motion3.json" },
+      { name: "", id: "h2", type: "ToggleExpression", description: "Toggles an expression", file: "smile.exp3.json" },
+    ]);
+    expect((await runNode(place("Expression State"))).expressions).toEqual([
+      { name: "Smile", file: "smile.exp3.json", active: false },
+      { name: "Angry", file: "angry.exp3.json", active: true },
+    ]);
+    expect((await runNode(place("Available Models"))).models).toEqual(vts.models);
+  });
+
+  it("the request nodes send their inputs, and a refused request fails with VTube Studio's message", async () => {
+    const place = await connected();
+    await runNode(place("Execute Hotkey", { id: "h1" }));
+    await runNode(place("Load Model", { model: "m2" }));
+    await runNode(place("Toggle Expression", { file: "smile.exp3.json", active: true }));
+    expect(vts.calls.map((c) => [c.messageType, c.data])).toEqual([
+      ["HotkeyTriggerRequest", { hotkeyID: "h1" }],
+      ["ModelLoadRequest", { modelID: "m2" }],
+      ["ExpressionActivationRequest", { expressionFile: "smile.exp3.json", active: true }],
+    ]);
+    await expect(runNode(place("Execute Hotkey", { id: "nope" }))).rejects.toThrow("No hotkey with this ID found.");
+  });
+
+  it("suggestions come from the named instance: model ids, expression files, and hotkey names that are not empty", async () => {
+    const place = await connected();
+    const fetched = (node: Node, id: string) => suggestionsOf(node, id);
+    expect(await fetched(place("Load Model"), "model")).toEqual(["m1", "m2"]);
+    expect(await fetched(place("Toggle Expression"), "file")).toEqual(["smile.exp3.json", "angry.exp3.json"]);
+    expect(await fetched(place("Execute Hotkey"), "id")).toEqual(["Wave"]);
+  });
+
+  it("fail without an instance, and while the instance is still connecting", async () => {
+    const empty = start();
+    const placeNowhere = nodeGraph(empty.pkg, empty.core);
+    await expect(runNode(placeNowhere("Execute Hotkey", { id: "h1" }))).rejects.toThrow("No VTube Studio instance available!");
+    expect(await suggestionsOf(placeNowhere("Execute Hotkey"), "id")).toEqual([]);
+
+    // The user has not yet allowed the plugin in VTube Studio.
+    vts.holdTokenRequests = true;
+    const { core, pkg } = start([{ url: U, password: null }]);
+    const place = nodeGraph(pkg, core);
+    await waitFor(() => vts.tokenRequests.length === 1);
+    await expect(runNode(place("Execute Hotkey", { id: "h1" }))).rejects.toThrow("VTube Studio instance not connected!");
+    vts.allowPending();
+    await waitFor(() => state(pkg) === "connected");
+    await runNode(place("Execute Hotkey", { id: "h1" }));
+    expect(vts.calls).toHaveLength(1);
+  });
+});
