@@ -5,7 +5,7 @@ import { createConnection, createServer, type AddressInfo, type Server } from "n
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket, { WebSocketServer } from "ws";
 import { freePort, saveScreenshot, startApp, type RunningApp } from "../lib/app";
-import { clickPanelButton, openPanel, panelShows, reloadPage, storedItem, submitPanelForm } from "../lib/connectionsPanel";
+import { clickPanelButton, openSettingsPanel, panelShows, reloadPage, storedItem, submitPanelField } from "../lib/settingsPanel";
 import { printedTexts, printOutputOpen, projectText, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
 
@@ -83,7 +83,7 @@ describe("Websocket", () => {
       await printed("plain text");
       await printed("héllo");
 
-      await openPanel(app, "Websocket");
+      await openSettingsPanel(app, "Websocket");
       await panelShows(app, (t) => t.includes(url) && t.includes("Connected"), "the URL connected");
       peers[0].close();
       await until(async () => peers.length, (n) => n === 2, "one reconnection");
@@ -101,7 +101,7 @@ describe("Websocket", () => {
       await reloadPage(app);
       await until(async () => peers.length, (n) => n === 4, "the reload to reopen the listed URL");
 
-      await openPanel(app, "Websocket");
+      await openSettingsPanel(app, "Websocket");
       await panelShows(app, (t) => t.includes(url), "the listed URL");
       await clickPanelButton(app, "Remove", url);
       await panelShows(app, (t) => !t.includes(url), "the URL to be unlisted");
@@ -155,7 +155,7 @@ describe("WebSocket Server", () => {
     await printed("0");
     const b = await connectClient(port);
     await printed("1");
-    await openPanel(app, "WebSocket Server");
+    await openSettingsPanel(app, "WebSocket Server");
     await panelShows(app, (t) => t.includes("2 Connections"), "two connections");
 
     a.socket.send("hello all");
@@ -171,7 +171,7 @@ describe("WebSocket Server", () => {
     let client = a;
     for (let round = 0; round < 20; round++) {
       const closed = new Promise((ok) => client.socket.once("close", ok));
-      await submitPanelForm(app, String(port));
+      await submitPanelField(app, String(port));
       await closed;
       client = await connectClient(port);
     }
@@ -182,7 +182,7 @@ describe("WebSocket Server", () => {
     const taken = await occupiedPort();
     const takenPort = (taken.address() as AddressInfo).port;
     try {
-      await submitPanelForm(app, String(takenPort));
+      await submitPanelField(app, String(takenPort));
       const text = await panelShows(app, (t) => t.includes(`Port ${takenPort} is already in use`), "the start failure");
       expect(text).not.toMatch(/\.cpp|\.hpp|Failed to bind/);
       expect(await storedItem(app, "wsPorts")).toBe(JSON.stringify([port, takenPort]));
@@ -218,8 +218,8 @@ describe("Stream Deck WebSocket", () => {
     );
     await startWithProject(app, "Deck", graph, printOutputOpen);
     const port = await freePort();
-    await openPanel(app, "Stream Deck WebSocket");
-    await submitPanelForm(app, String(port));
+    await openSettingsPanel(app, "Stream Deck WebSocket");
+    await submitPanelField(app, String(port));
     await panelShows(app, (t) => t.includes("WebSocket server running") && t.includes("No Stream Deck connected"), "the running server");
     expect(await storedItem(app, "SDWS_PORT")).toBe(String(port));
 
@@ -247,7 +247,7 @@ describe("Stream Deck WebSocket", () => {
     const taken = await occupiedPort();
     const takenPort = (taken.address() as AddressInfo).port;
     try {
-      await submitPanelForm(app, String(takenPort));
+      await submitPanelField(app, String(takenPort));
       const text = await panelShows(app, (t) => t.includes(`Port ${takenPort} is already in use`), "the start failure");
       expect(text).toContain("Start Server");
       expect(await storedItem(app, "SDWS_PORT")).toBe(String(takenPort));

@@ -1,9 +1,10 @@
 // A core with one graph, a "Take" node that records what reaches it, and a fake of the host's
 // WebSocket servers that a test feeds items and failures by hand.
 import { vi } from "vitest";
-import { Core, ExecutionContext, Package, types, type DataInput, type Graph, type Node } from "@kestrolune/engine";
+import { Core, Package, types, type DataInput, type Graph, type Node } from "@kestrolune/engine";
 import { RpcError, type Args } from "@kestrolune/bridge";
 import type { WebSocketServerApi, WebSocketServerItem } from "../../src/shared/webSocketServerApi";
+import { runNode } from "../shared/runNodes";
 
 export function makeCore(): Core {
   return new Core({
@@ -61,7 +62,7 @@ export function harness(): Harness {
       for (const id of outputs) graph.connectPins(event.output(id)!, take.input(id)!);
     },
     async runNode(node) {
-      await new ExecutionContext(node).execNode(node);
+      await runNode(node);
     },
   };
 }
