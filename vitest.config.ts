@@ -42,15 +42,22 @@ export default defineConfig({
       },
       {
         extends: true,
-        // Stand-in servers run in the test process: "ws" must be its Node build, not the browser stub.
-        resolve: { alias: [{ find: /^ws$/, replacement: fileURLToPath(new URL("./node_modules/ws/wrapper.mjs", import.meta.url)) }] },
+        // Stand-in servers run in the test process: "ws" must be its Node build, not the browser
+        // stub; the OBS client takes the global WebSocket, as in the page.
+        resolve: {
+          alias: [
+            { find: /^ws$/, replacement: fileURLToPath(new URL("./node_modules/ws/wrapper.mjs", import.meta.url)) },
+            { find: /^isomorphic-ws$/, replacement: fileURLToPath(new URL("./node_modules/isomorphic-ws/browser.js", import.meta.url)) },
+          ],
+        },
         test: {
           name: "integrations",
           root: "web/integrations",
           environment: "happy-dom",
           include: ["test/**/*.test.{ts,tsx}"],
-          // The settings panels are built from @kestrolune/ui, which brings Kobalte along.
-          server: inlineSolidLibraries,
+          // The settings panels are built from @kestrolune/ui, which brings Kobalte along; the OBS
+          // client is inlined so it takes the test's WebSocket.
+          server: { deps: { inline: [...inlineSolidLibraries.deps.inline, /obs-websocket-js/] } },
         },
       },
       {

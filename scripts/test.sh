@@ -21,6 +21,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build/test --output-on-failure --timeout 300 -j "$(nproc)" \
   --output-junit "$results/ctest.xml" || status=1
 
+# Type check of every page workspace.
+node scripts/check-as-junit.mjs "$results/typecheck.xml" "tsc -b" npx tsc -b || status=1
+
 # Page suites.
 npx vitest run --reporter=default --reporter=junit --outputFile.junit="$results/vitest.xml" || status=1
 

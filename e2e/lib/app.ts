@@ -64,6 +64,19 @@ async function waitFor<T>(probe: () => Promise<T | undefined>, what: string, tim
 }
 
 
+/**
+ * This machine has no sound device, so the web view's media player looks for an output through
+ * every audio sink GStreamer has, JACK's among them, and opens a JACK client on the way. JACK is
+ * shared by every run on the machine: a hung server or a metadata lock left by a killed run
+ * blocks that client, and the sound never starts. Ranked out of the search, the sinks leave the
+ * player GStreamer's own stand-in output, which keeps real time, so sounds still end on time.
+ */
+const quietSoundOutput = {
+  GST_PLUGIN_FEATURE_RANK: ["pulsesink", "pipewiresink", "alsasink", "jackaudiosink", "openalsink", "oss4sink", "osssink"]
+    .map((sink) => `${sink}:NONE`)
+    .join(","),
+};
+
 export interface StartOptions {
   folders?: AppFolders;
   env?: Record<string, string>;
@@ -94,6 +107,7 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
     GSETTINGS_BACKEND: "memory",
     // Mesa's shader cache is written by the web process while it exits, racing the clean-up.
     MESA_SHADER_CACHE_DISABLE: "true",
+    ...quietSoundOutput,
     ...endpointsEnv,
     ...options.env,
   };

@@ -73,6 +73,17 @@ export async function wheelAt(session: Session, p: Point, deltaX: number, deltaY
   await session.command("DELETE", "/actions");
 }
 
+/** WebDriver's codes for keys without a character of their own. */
+export const keys = { delete: "\uE017", escape: "\uE00C" } as const;
+
+/** A press and release of one key, sent to whatever has the focus. */
+export async function pressKey(session: Session, key: string): Promise<void> {
+  await session.command("POST", "/actions", {
+    actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: key }, { type: "keyUp", value: key }] }],
+  });
+  await session.command("DELETE", "/actions");
+}
+
 // WebKit's automation reports a right button's release as a left mouseup without a pointerup, and
 // sends Shift+Tab without the key WebKitGTK reports for a real one. Input that must arrive as a
 // user's goes through the application's own input plugin, as X events (XTest). Without a window

@@ -9,6 +9,11 @@ export interface KeyProbe {
   events(): string[];
   /** Presses and releases a key, by keysym name ("a", "Return"). */
   tap(keysym: string): void;
+  /** Presses or releases a key, by keysym name ("a", "Shift_L"). */
+  press(keysym: string): void;
+  release(keysym: string): void;
+  /** Gives the keyboard to an X window (an id as xwininfo shows it), or to no window ("none"). */
+  focus(window: string): void;
   stop(): Promise<void>;
 }
 
@@ -31,6 +36,9 @@ export async function startKeyProbe(): Promise<KeyProbe> {
   return {
     events: () => lines.filter((line) => line.startsWith("down ") || line.startsWith("up ")),
     tap: (keysym) => void child.stdin!.write(`tap ${keysym}\n`),
+    press: (keysym) => void child.stdin!.write(`press ${keysym}\n`),
+    release: (keysym) => void child.stdin!.write(`release ${keysym}\n`),
+    focus: (window) => void child.stdin!.write(`focus ${window}\n`),
     stop: () =>
       new Promise((done) => {
         if (child.exitCode !== null) return done();

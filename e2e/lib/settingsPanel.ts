@@ -129,3 +129,35 @@ export async function reloadPage(app: RunningApp): Promise<void> {
     20_000,
   );
 }
+
+/**
+ * Clicks the shown panel's enabled button with this text whose innermost surrounding element
+ * holds `near` (the line it stands on, such as "Chat Disconnected"), where one row has several
+ * buttons of the same text.
+ */
+export async function clickPanelButtonNear(app: RunningApp, text: string, near: string): Promise<void> {
+  await until(
+    () =>
+      app.session.execute<boolean>(
+        `const [text, near] = arguments;
+         const panel = document.querySelector('[role=tabpanel]');
+         if (!panel) return false;
+         const distance = (button) => {
+           let depth = 0;
+           for (let e = button; e && panel.contains(e); e = e.parentElement, depth++) if (e.textContent.includes(near)) return depth;
+           return Infinity;
+         };
+         const [best] = [...panel.querySelectorAll('button')]
+           .filter((b) => b.textContent.trim() === text && !b.disabled)
+           .map((b) => [distance(b), b])
+           .filter(([d]) => d !== Infinity)
+           .sort((a, b) => a[0] - b[0]);
+         best?.[1].click();
+         return best !== undefined;`,
+        text,
+        near,
+      ),
+    (clicked) => clicked,
+    `the "${text}" button by "${near}"`,
+  );
+}

@@ -1,5 +1,6 @@
-// Writes a one-graph project in the project file's shape and starts the running app's page
-// over it as the stored "project", so a test can run a graph without building it in the editor.
+// Writes a project (one graph unless its nodes name others) in the project file's shape and
+// starts the running app's page over it as the stored "project", so a test can run a graph
+// without building it in the editor.
 import type { RunningApp } from "./app";
 import { until } from "./until";
 
@@ -11,6 +12,8 @@ export interface NodeSpec {
   properties?: Record<string, unknown>;
   /** Where the node sits; by default nodes stand in a row 250 apart. */
   position?: [x: number, y: number];
+  /** The graph (0, 1, ...) the node is in; graph 0 by default. A link lives in its nodes' graph. */
+  graph?: number;
 }
 
 /** An output pin to an input pin: [node, output id, node, input id]. */
@@ -23,35 +26,41 @@ export type Link = [from: number, output: string, to: number, input: string];
 export type ResourceSpec = { pkg: string; type: string; id: number; name: string } & ({ sourceId: string } | { value: string });
 
 export function projectText(name: string, nodes: NodeSpec[], links: Link[], resources: ResourceSpec[] = []): string {
-  const written = Object.fromEntries(
-    nodes.map((node, index) => [
-      String(node.id),
-      {
-        id: node.id,
-        name: node.schema,
-        position: node.position ?? [index * 250, 0],
-        schema: { package: node.package, id: node.schema },
-        defaultValues: node.defaultValues ?? {},
-        properties: node.properties ?? {},
-        foldPins: false,
-      },
-    ]),
-  );
+  const graphOf = new Map(nodes.map((node) => [node.id, node.graph ?? 0]));
+  const graphCount = Math.max(0, ...graphOf.values()) + 1;
+  const graphs = Array.from({ length: graphCount }, (_, graph) => {
+    const inGraph = nodes.filter((node) => (node.graph ?? 0) === graph);
+    const written = Object.fromEntries(
+      inGraph.map((node, index) => [
+        String(node.id),
+        {
+          id: node.id,
+          name: node.schema,
+          position: node.position ?? [index * 250, 0],
+          schema: { package: node.package, id: node.schema },
+          defaultValues: node.defaultValues ?? {},
+          properties: node.properties ?? {},
+          foldPins: false,
+        },
+      ]),
+    );
+    return {
+      id: graph,
+      name: `Graph ${graph}`,
+      nodeIdCounter: Math.max(0, ...inGraph.map((n) => n.id)) + 1,
+      nodes: written,
+      commentBoxes: [],
+      variables: [],
+      connections: links
+        .filter(([from]) => graphOf.get(from) === graph)
+        .map(([from, output, to, input]) => ({ from: { node: from, output }, to: { node: to, input } })),
+    };
+  });
   const ids = [...nodes.map((n) => n.id), ...resources.map((r) => r.id)];
   return JSON.stringify({
     name,
-    graphIdCounter: 1,
-    graphs: [
-      {
-        id: 0,
-        name: "Graph 0",
-        nodeIdCounter: Math.max(...nodes.map((n) => n.id)) + 1,
-        nodes: written,
-        commentBoxes: [],
-        variables: [],
-        connections: links.map(([from, output, to, input]) => ({ from: { node: from, output }, to: { node: to, input } })),
-      },
-    ],
+    graphIdCounter: graphCount,
+    graphs,
     customEventIdCounter: 0,
     customEvents: [],
     customTypeIdCounter: 0,

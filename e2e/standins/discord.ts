@@ -1,7 +1,8 @@
 // Discord's REST API (v10, under "/api/v10") and its gateway (WebSocket, under "/gateway") on one
 // server. Bots and OAuth users are known by their tokens; an unknown token gets Discord's 401.
-import { WebSocketServer, type WebSocket } from "ws";
+import type { WebSocket } from "ws";
 import { header, sendEmpty, sendJson, startHttpStandin, type HttpStandin, type LoggedRequest } from "./http";
+import { serveWebSockets } from "./webSocket";
 
 export interface DiscordUserRecord {
   id: string;
@@ -83,31 +84,26 @@ export async function startDiscord(): Promise<DiscordStandin> {
     }
   });
 
-  const wss = new WebSocketServer({ noServer: true });
-  standin.server.on("upgrade", (request, socket, head) => {
-    if (!(request.url ?? "").startsWith("/gateway")) return socket.destroy();
-    wss.handleUpgrade(request, socket, head, (ws) => {
-      const connection: GatewayConnection = { socket: ws, received: [], closed: false, openedAt: Date.now() };
-      self.gateway.connections.push(connection);
-      ws.on("close", () => (connection.closed = true));
-      if (self.gateway.closeBeforeHello) return ws.close(4000, "Unknown error");
-      ws.on("message", (data) => {
-        const message = JSON.parse(String(data)) as { op: number; d: unknown };
-        connection.received.push({ at: Date.now(), message });
-        if (message.op === 1) ws.send(JSON.stringify({ op: 11, d: null, s: null, t: null }));
-        if (message.op === 2) {
-          const token = (message.d as { token?: string }).token ?? "";
-          const bot = self.tokens.get(`Bot ${token}`);
-          if (!bot) return ws.close(4004, "Authentication failed.");
-          connection.identifiedAs = token;
-          ws.send(JSON.stringify({ op: 0, t: "READY", s: ++sequence, d: { v: 6, user: bot, session_id: "session", guilds: [] } }));
-        }
-      });
-      ws.send(JSON.stringify({ op: 10, d: { heartbeat_interval: self.gateway.heartbeatIntervalMs }, s: null, t: null }));
+  const close = serveWebSockets(standin, (path) => path.startsWith("/gateway"), (ws) => {
+    const connection: GatewayConnection = { socket: ws, received: [], closed: false, openedAt: Date.now() };
+    self.gateway.connections.push(connection);
+    ws.on("close", () => (connection.closed = true));
+    if (self.gateway.closeBeforeHello) return ws.close(4000, "Unknown error");
+    ws.on("message", (data) => {
+      const message = JSON.parse(String(data)) as { op: number; d: unknown };
+      connection.received.push({ at: Date.now(), message });
+      if (message.op === 1) ws.send(JSON.stringify({ op: 11, d: null, s: null, t: null }));
+      if (message.op === 2) {
+        const token = (message.d as { token?: string }).token ?? "";
+        const bot = self.tokens.get(`Bot ${token}`);
+        if (!bot) return ws.close(4004, "Authentication failed.");
+        connection.identifiedAs = token;
+        ws.send(JSON.stringify({ op: 0, t: "READY", s: ++sequence, d: { v: 6, user: bot, session_id: "session", guilds: [] } }));
+      }
     });
+    ws.send(JSON.stringify({ op: 10, d: { heartbeat_interval: self.gateway.heartbeatIntervalMs }, s: null, t: null }));
   });
 
-  const closeHttp = standin.close;
   self = Object.assign(standin, {
     tokens: new Map<string, DiscordUserRecord>(),
     users: new Map<string, DiscordUserRecord>(),
@@ -126,11 +122,7 @@ export async function startDiscord(): Promise<DiscordStandin> {
         for (const connection of self.gateway.connections) if (connection.identifiedAs && !connection.closed) connection.socket.send(text);
       },
     },
-    close: async () => {
-      for (const client of wss.clients) client.terminate();
-      wss.close();
-      await closeHttp();
-    },
+    close,
   });
   return self;
 }

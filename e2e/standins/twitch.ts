@@ -1,9 +1,10 @@
 // Twitch's Helix API (under "/helix") and its chat, IRC over WebSocket (at "/", as the chat
 // client always asks for "/"), on one server. Users are known by their access tokens; an
 // unknown token gets Helix's 401, or the chat server's refused login.
-import { WebSocketServer, type WebSocket } from "ws";
 import type { ServerResponse } from "node:http";
+import type { WebSocket } from "ws";
 import { header, sendEmpty, sendJson, startHttpStandin, type HttpStandin, type LoggedRequest } from "./http";
+import { serveWebSockets } from "./webSocket";
 
 export interface TwitchUserRecord {
   id: string;
@@ -26,6 +27,8 @@ export type HelixRoute = (request: LoggedRequest, response: ServerResponse, user
 export interface TwitchStandin extends HttpStandin {
   /** Access token to the user it stands for, for Helix and chat alike. */
   tokens: Map<string, TwitchUserRecord>;
+  /** Access tokens not in `tokens` that stand for a user (a refreshed token, say). */
+  acceptToken: (accessToken: string) => TwitchUserRecord | undefined;
   /** Tokens that Helix refuses with 403 and this message. */
   forbidden: Map<string, string>;
   /** Client-Id every Helix request must carry. */
@@ -73,11 +76,12 @@ export function privmsg(channel: string, from: TwitchUserRecord, text: string, i
 export async function startTwitch(clientId = "kestrolunedevclient00000000000"): Promise<TwitchStandin> {
   let self!: TwitchStandin;
   let messageId = 0;
+  const userOf = (token: string) => self.tokens.get(token) ?? self.acceptToken(token);
   const standin = await startHttpStandin((request, response) => {
     if (!request.path.startsWith("/helix/")) return;
     if (header(request, "client-id") !== self.clientId) return sendJson(response, 401, { error: "Unauthorized", status: 401, message: "Client ID and OAuth token do not match" });
     const token = (header(request, "authorization") ?? "").replace(/^Bearer /, "");
-    const me = self.tokens.get(token);
+    const me = userOf(token);
     if (!me) return sendJson(response, 401, helixUnauthorized());
     const refusal = self.forbidden.get(token);
     if (refusal !== undefined) return sendJson(response, 403, { error: "Forbidden", status: 403, message: refusal });
@@ -93,8 +97,8 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
     if (request.method === "POST" && path === "/chat/announcements") return sendEmpty(response, 204);
   });
 
-  const wss = new WebSocketServer({ server: standin.server, path: "/" });
-  wss.on("connection", (socket) => {
+  // The chat client always asks for "/".
+  const close = serveWebSockets(standin, (path) => path === "/", (socket) => {
     const connection: ChatConnection = { socket, lines: [], channels: new Set(), closed: false };
     self.chat.connections.push(connection);
     socket.on("close", () => (connection.closed = true));
@@ -107,7 +111,7 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
         if (command === "CAP") socket.send(`:tmi.twitch.tv CAP * ACK :${argument.replace(/^REQ :/, "")}\r\n`);
         else if (command === "PASS") token = argument.replace(/^oauth:/, "");
         else if (command === "NICK") {
-          const user = self.tokens.get(token);
+          const user = userOf(token);
           if (!user) {
             socket.send(":tmi.twitch.tv NOTICE * :Login authentication failed\r\n");
             continue;
@@ -139,9 +143,9 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
     });
   });
 
-  const closeHttp = standin.close;
   self = Object.assign(standin, {
     tokens: new Map<string, TwitchUserRecord>(),
+    acceptToken: () => undefined,
     forbidden: new Map<string, string>(),
     clientId,
     helixRoutes: [] as HelixRoute[],
@@ -158,11 +162,7 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
         for (const c of self.chat.connections) if (!c.closed) c.socket.terminate();
       },
     },
-    close: async () => {
-      for (const client of wss.clients) client.terminate();
-      wss.close();
-      await closeHttp();
-    },
+    close,
   });
   return self;
 }

@@ -37,6 +37,8 @@ export interface EventSubStandin {
   url: string;
   /** The keepalive timeout the welcome names; keepalives go out at this period while idle. */
   keepaliveSeconds: number;
+  /** A new session without any subscription this long after its welcome is closed with 4003. */
+  unusedCloseMs: number;
   connections: EventSubConnection[];
   subscriptions: EventSubSubscription[];
   /** Every subscription request in order of arrival, the refused ones included. */
@@ -74,6 +76,7 @@ export async function startEventSub(keepaliveSeconds = 10): Promise<EventSubStan
     port,
     url: `ws://127.0.0.1:${port}/ws`,
     keepaliveSeconds,
+    unusedCloseMs: 10_000,
     connections: [],
     subscriptions: [],
     requests: [],
@@ -118,6 +121,10 @@ export async function startEventSub(keepaliveSeconds = 10): Promise<EventSubStan
     send(connection, envelope("session_welcome", session(sessionId, "connected", self.keepaliveSeconds, null)));
     // The old connection of a reconnect closes once the new one is welcomed.
     if (previous !== undefined) setTimeout(() => previous.socket.close(4004, "Reconnect grace time expired"), 200);
+    else
+      setTimeout(() => {
+        if (!self.subscriptions.some((s) => s.sessionId === sessionId)) socket.close(4003, "Connection unused");
+      }, self.unusedCloseMs);
     let lastCount = connection.sent.length;
     idle = setInterval(() => {
       if (connection.sent.length === lastCount) send(connection, envelope("session_keepalive", {}));

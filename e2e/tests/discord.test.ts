@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshFolders, saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { printedTexts, printOutputOpen, projectText, reloadOverStorage, startWithProject, type NodeSpec } from "../lib/storedProject";
+import { clickPanelButton, openSettingsPanel, panelText } from "../lib/settingsPanel";
 import { until } from "../lib/until";
 import { discordEndpoints, startDiscord, type DiscordStandin, type GatewayConnection } from "../standins/discord";
 import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../standins/endpointsFile";
@@ -91,7 +92,6 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
     await saveScreenshot(app.session, "discord-gateway");
   });
 
-  // Not passing yet in the running app: the web service stand-in sees no refresh (issue open).
   it("three concurrent account calls answered 401 each refresh once and succeed; a 403 fails Send Discord Message", async () => {
     const before = discord.gateway.connections.length;
     // Three graphs start on one message: each asks for the friend's user record with the expired token.
@@ -156,6 +156,31 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
     discord.gateway.dispatch("MESSAGE_CREATE", { type: 0, content: "hook it", channel_id: "1", author: friend });
     await until(() => printedTexts(app), (texts) => texts.includes("204"), "the printed status");
     expect(discord.webhookCalls.at(-1)?.body).toContain('name="content"\r\n\r\nping');
+  });
+
+  it("the panel's Connect ends with the failure of a gateway that closes before Hello; Log Out closes the socket", async () => {
+    await startWithProject(app, "Panel", onMessage("Panel", []), storedSettings({ bots: { [bot.id]: { token: botToken } }, users: [] }));
+    await openSettingsPanel(app, "Discord");
+    await until(() => panelText(app), (t) => t.includes("Relay Bot") && t.includes("Gateway Disconnected"), "the stored bot in the panel", 30_000);
+    discord.gateway.closeBeforeHello = true;
+    try {
+      await clickPanelButton(app, "Connect");
+      const shown = await until(() => panelText(app), (t) => t.includes("closed before the bot could identify"), "the failure", 30_000);
+      expect(shown).toMatch(/Gateway Disconnected \(The gateway closed before the bot could identify\)\s*Connect/);
+      await saveScreenshot(app.session, "discord-panel-failed");
+    } finally {
+      discord.gateway.closeBeforeHello = false;
+    }
+
+    const before = discord.gateway.connections.length;
+    await clickPanelButton(app, "Connect");
+    const connection = await identified(before);
+    await until(() => panelText(app), (t) => t.includes("Gateway Connected"), "the connected gateway", 30_000);
+    await saveScreenshot(app.session, "discord-panel");
+    await clickPanelButton(app, "Log Out");
+    await until(async () => connection.closed, Boolean, "the closed gateway socket");
+    await until(() => panelText(app), (t) => !t.includes("Relay Bot"), "the bot gone from the panel");
+    expect(await app.session.execute("return localStorage.getItem('packages.discord')")).toBe(JSON.stringify({ bots: {}, users: [] }));
   });
 
   it("a corrupt stored record starts with nothing and stays in storage", async () => {

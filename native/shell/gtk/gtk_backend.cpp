@@ -1,6 +1,7 @@
 #include "gtk_backend.hpp"
 
 #include "../src/private_directory.hpp"
+#include "body_reader_stream.hpp"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -120,10 +121,15 @@ class GtkBackend final : public Backend {
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
 
+    // Sounds are started by graph events, not by clicks: the default policy would keep them
+    // silent until the user first clicked in the page.
+    GPtr<WebKitWebsitePolicies> policies(
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+
     w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                            "user-content-manager", content.get(), "settings", settings,
-                                           "is-controlled-by-automation", options_.automation ? TRUE : FALSE,
-                                           nullptr));
+                                           "website-policies", policies.get(), "is-controlled-by-automation",
+                                           options_.automation ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
     g_signal_connect(w->view, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), w.get());
     g_signal_connect(w->view, "load-changed", G_CALLBACK(&GtkBackend::on_load_changed), w.get());
@@ -315,14 +321,21 @@ class GtkBackend final : public Backend {
       res.content_type = "text/plain";
       res.body = std::make_shared<const std::string>(e.what());
     }
-    auto* holder = new std::shared_ptr<const std::string>(res.body);
-    GBytes* bytes = g_bytes_new_with_free_func(
-        res.body->data(), res.body->size(), [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); },
-        holder);
-    GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
-    GPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(res.body->size())));
+    GPtr<GInputStream> stream;
+    gint64 length = 0;
+    if (res.body_reader) {
+      stream.reset(body_reader_stream_new(res.body_reader));
+      length = static_cast<gint64>(res.body_length);
+    } else {
+      auto* holder = new std::shared_ptr<const std::string>(res.body);
+      GBytes* bytes = g_bytes_new_with_free_func(
+          res.body->data(), res.body->size(),
+          [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); }, holder);
+      stream.reset(g_memory_input_stream_new_from_bytes(bytes));
+      g_bytes_unref(bytes);
+      length = static_cast<gint64>(res.body->size());
+    }
+    GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(res.status), res.reason.c_str());
     if (!res.content_type.empty()) webkit_uri_scheme_response_set_content_type(response.get(), res.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

@@ -40,6 +40,27 @@ SchemeResponse plain(int status, std::string reason, std::string body) {
   return res;
 }
 
+// The bytes of one open file from its current position, `length` of them at most.
+class FileSliceReader final : public BodyReader {
+ public:
+  FileSliceReader(std::ifstream in, std::uint64_t length) : in_(std::move(in)), left_(length) {}
+
+  std::size_t read(char* into, std::size_t size) override {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, left_));
+    if (wanted == 0) return 0;
+    in_.read(into, static_cast<std::streamsize>(wanted));
+    const auto got = static_cast<std::size_t>(in_.gcount());
+    // The file shrank after its size was sent: the page must not take the short body as whole.
+    if (got == 0) throw std::runtime_error("the file ended early");
+    left_ -= got;
+    return got;
+  }
+
+ private:
+  std::ifstream in_;
+  std::uint64_t left_;
+};
+
 }  // namespace
 
 std::optional<ByteRange> parse_range(const std::string& header, std::uint64_t size) {
@@ -93,15 +114,12 @@ SchemeResponse serve_local_file(const SchemeRequest& request) {
   const std::uint64_t first = range ? range->first : 0;
   const std::uint64_t length = range ? range->last - range->first + 1 : size;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return plain(403, "Forbidden", "cannot read");
-  std::string body(length, '\0');
-  in.seekg(static_cast<std::streamoff>(first));
-  in.read(body.data(), static_cast<std::streamsize>(length));
-  body.resize(static_cast<std::size_t>(in.gcount()));
+  if (!in || !in.seekg(static_cast<std::streamoff>(first))) return plain(403, "Forbidden", "cannot read");
 
   SchemeResponse res;
   res.content_type = media_type_of(file);
   res.headers.emplace_back("Accept-Ranges", "bytes");
+  res.headers.emplace_back("Content-Length", std::to_string(length));
   // The page's origin differs from the asset protocol's: let it read the range headers.
   res.headers.emplace_back("Access-Control-Allow-Origin", "*");
   res.headers.emplace_back("Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, Content-Length");
@@ -109,10 +127,11 @@ SchemeResponse serve_local_file(const SchemeRequest& request) {
     res.status = 206;
     res.reason = "Partial Content";
     res.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                                  std::to_string(first + body.size() - 1) + "/" +
-                                                  std::to_string(size));
+                                                  std::to_string(first + length - 1) + "/" + std::to_string(size));
   }
-  res.body = std::make_shared<const std::string>(std::move(body));
+  // Read as the page consumes it: a film or a long recording is never held whole.
+  res.body_reader = std::make_shared<FileSliceReader>(std::move(in), length);
+  res.body_length = length;
   return res;
 }
 

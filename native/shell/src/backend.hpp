@@ -26,12 +26,25 @@ struct SchemeRequest {
   std::string window_label = {};
 };
 
+// A response body read piece by piece as the web view consumes it, so that a large file is
+// never held whole in memory. Reads come from a worker thread, one at a time.
+class BodyReader {
+ public:
+  virtual ~BodyReader() = default;
+  // Fills at most `size` bytes and answers how many; 0 at the end. Throws std::runtime_error
+  // when the source cannot be read.
+  virtual std::size_t read(char* into, std::size_t size) = 0;
+};
+
 struct SchemeResponse {
   int status = 200;
   std::string reason = "OK";
   std::string content_type;
   std::vector<std::pair<std::string, std::string>> headers;
   std::shared_ptr<const std::string> body = std::make_shared<const std::string>();
+  // When set, the body comes from here instead of `body`, and is body_length bytes long.
+  std::shared_ptr<BodyReader> body_reader = {};
+  std::uint64_t body_length = 0;
 };
 
 using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;

@@ -47,6 +47,15 @@ class LocalFile : public ::testing::Test {
     if (!range.empty()) req.headers["range"] = range;
     return serve_local_file(req);
   }
+  // The whole body as the web view would read it, in small pieces.
+  static std::string body(const SchemeResponse& r) {
+    if (!r.body_reader) return *r.body;
+    std::string out;
+    char piece[3];
+    while (const auto n = r.body_reader->read(piece, sizeof piece)) out.append(piece, n);
+    EXPECT_EQ(out.size(), r.body_length);
+    return out;
+  }
   static std::string header(const SchemeResponse& r, const std::string& name) {
     for (auto& [k, v] : r.headers)
       if (k == name) return v;
@@ -59,22 +68,56 @@ class LocalFile : public ::testing::Test {
 TEST_F(LocalFile, ServesWholeFilesAndRanges) {
   auto whole = get(file.string());
   EXPECT_EQ(whole.status, 200);
-  EXPECT_EQ(*whole.body, "0123456789");
+  EXPECT_EQ(body(whole), "0123456789");
   EXPECT_EQ(whole.content_type, "audio/mpeg");
   EXPECT_EQ(header(whole, "Accept-Ranges"), "bytes");
 
   auto part = get(file.string(), "bytes=3-6");
   EXPECT_EQ(part.status, 206);
-  EXPECT_EQ(*part.body, "3456");
+  EXPECT_EQ(body(part), "3456");
   EXPECT_EQ(header(part, "Content-Range"), "bytes 3-6/10");
+  EXPECT_EQ(header(part, "Content-Length"), "4");
 
   auto tail = get(file.string(), "bytes=-2");
-  EXPECT_EQ(*tail.body, "89");
+  EXPECT_EQ(body(tail), "89");
   EXPECT_EQ(header(tail, "Content-Range"), "bytes 8-9/10");
 
   auto beyond = get(file.string(), "bytes=10-");
   EXPECT_EQ(beyond.status, 416);
   EXPECT_EQ(header(beyond, "Content-Range"), "bytes */10");
+}
+
+TEST_F(LocalFile, LargeFilesAreReadAsConsumedNotHeld) {
+  // 6 GiB of holes and a marker at the end: nothing of it is read before the body is asked for.
+  const auto big = dir / "big.webm";
+  const std::uint64_t size = 6ull << 30;
+  {
+    std::ofstream out(big, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(size - 3));
+    out << "end";
+  }
+  for (const std::string range : {"", "bytes=0-"}) {
+    auto res = get(big.string(), range);
+    EXPECT_EQ(res.status, range.empty() ? 200 : 206);
+    ASSERT_TRUE(res.body_reader) << range;
+    EXPECT_TRUE(res.body->empty());
+    EXPECT_EQ(res.body_length, size);
+    char first[4096];
+    EXPECT_EQ(res.body_reader->read(first, sizeof first), sizeof first);
+    EXPECT_EQ(first[0], '\0');
+  }
+  auto last = get(big.string(), "bytes=-5");
+  EXPECT_EQ(header(last, "Content-Range"), "bytes " + std::to_string(size - 5) + "-" + std::to_string(size - 1) + "/" +
+                                                std::to_string(size));
+  EXPECT_EQ(body(last), std::string("\0\0end", 5));
+}
+
+TEST_F(LocalFile, AFileThatShrinksWhileReadFailsTheBody) {
+  auto res = get(file.string());
+  std::filesystem::resize_file(file, 4);
+  char piece[16];
+  EXPECT_EQ(res.body_reader->read(piece, sizeof piece), 4u);
+  EXPECT_THROW(res.body_reader->read(piece, sizeof piece), std::runtime_error);
 }
 
 TEST_F(LocalFile, MissingFoldersAndRelativePathsAre404) {

@@ -126,6 +126,7 @@ export { changeInPlace } from "./util/changeInPlace";
 // Execution
 export { ExecutionContext } from "./execution/executionContext";
 export { nodeRan } from "./execution/nodeRan";
+export { reportUnawaitedFailure } from "./execution/report";
 export type { RunContext, VariableScope } from "./execution/runContext";
 
 // Project file

@@ -14,6 +14,11 @@ export {
   type MidiContext,
   type MidiHost,
 } from "./midi";
+export { createAudioPackage, type AudioHost } from "./audio";
+export { createFsPackage, type FsHost } from "./fs";
+export { createHttpRequestsPackage } from "./http-requests";
+export { createKeyboardInputsPackage } from "./keyboard-inputs";
+export { createLocalstoragePackage } from "./localstorage";
 export { createDiscordPackage, type Bot, type DiscordAccount, type DiscordContext } from "./discord";
 export { lazyOnce } from "./shared/lazyOnce";
 export type { Account } from "./shared/account";
@@ -22,5 +27,6 @@ export { createWebsocketPackage, type WebsocketContext, type WebsocketRecord } f
 export { createWebSocketServerPackage, type ServerRecord, type WebSocketServerContext } from "./websocket-server";
 export { createStreamDeckPackage, type StreamDeckContext, type StreamDeckState } from "./stream-deck";
 export { startFailureText, type WebSocketServerApi, type WebSocketServerItem } from "./shared/webSocketServerApi";
+export { createObsPackage, createObsContext, type ObsContext, type ObsInstance } from "./obs";
 export { createVTubeStudioPackage, type VTubeStudioContext, type VTubeStudioInstance } from "./vtube-studio";
 export { createStreamlabsPackage, type StreamlabsAuth, type StreamlabsContext } from "./streamlabs";

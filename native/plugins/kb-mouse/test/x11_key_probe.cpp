@@ -2,7 +2,8 @@
 // records every key event on the X display with RECORD and prints it as "down NAME" or
 // "up NAME" (the keysym name of the key's first level), and injects the keys it is told
 // with XTest. Commands on standard input, one a line: "tap NAME", "press NAME",
-// "release NAME". It prints "ready" once recording runs, and ends when its input ends.
+// "release NAME", and "focus WINDOW" (an X window id, or "none") to give a window the
+// keyboard or take it from every window. It prints "ready" once recording runs, and ends when its input ends.
 #include "x11_recorder.hpp"
 
 #include <X11/XKBlib.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -30,6 +32,15 @@ bool run(XClient& client, const std::string& line) {
   std::istringstream words(line);
   std::string verb, name;
   words >> verb >> name;
+  if (verb == "focus") {
+    Display* display = client.display();
+    // "none" discards keys: the root would pass them on to the window under the pointer.
+    const Window window = name == "none" ? None : std::strtoul(name.c_str(), nullptr, 0);
+    if (window == None && name != "none") return false;
+    XSetInputFocus(display, window, RevertToNone, CurrentTime);
+    XSync(display, False);
+    return true;
+  }
   const KeySym keysym = XStringToKeysym(name.c_str());
   if (keysym == NoSymbol || client.keycode(keysym) == 0) return false;
   if (verb == "tap" || verb == "press") client.key(keysym, true);

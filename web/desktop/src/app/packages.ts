@@ -10,12 +10,15 @@ import {
   type Package,
 } from "@kestrolune/engine";
 import { Shell, type RpcClient } from "@kestrolune/bridge";
+import { createDiscordPackage, createGlobalMouseKeyboardPackage, createMidiPackage, createTwitchPackage } from "@kestrolune/integrations";
+import { createObsPackage } from "@kestrolune/integrations";
 import {
-  createDiscordPackage,
-  createGlobalMouseKeyboardPackage,
-  createMidiPackage,
+  createAudioPackage,
+  createFsPackage,
+  createHttpRequestsPackage,
+  createKeyboardInputsPackage,
+  createLocalstoragePackage,
   createStreamDeckPackage,
-  createTwitchPackage,
   createWebsocketPackage,
   createWebSocketServerPackage,
 } from "@kestrolune/integrations";
@@ -41,18 +44,18 @@ export function packageSlots(services: PackageServices): Slot[] {
   void services;
   void Shell;
   return [
-    { name: "Audio", factory: null }, // receives { prepareURL: (path) => Shell.convertFileSrc(path) }
+    { name: "Audio", factory: () => createAudioPackage({ prepareURL: (path) => Shell.convertFileSrc(path) }) },
     { name: "Discord", factory: (core) => createDiscordPackage(core) },
-    { name: "FS", factory: null }, // receives { list: (path) => services.rpc.query(["fs.list", path]) }
+    { name: "FS", factory: () => createFsPackage({ list: (path) => services.rpc.query(["fs.list", path]) }) },
     { name: "GoXLR", factory: null },
-    { name: "HTTP Requests", factory: null }, // receives the core
+    { name: "HTTP Requests", factory: createHttpRequestsPackage },
     { name: "JSON", factory: jsonPackage },
-    { name: "Keyboard Inputs", factory: null },
+    { name: "Keyboard Inputs", factory: createKeyboardInputsPackage },
     { name: "List", factory: listPackage },
-    { name: "Localstorage", factory: null },
+    { name: "Localstorage", factory: createLocalstoragePackage },
     { name: "Logic", factory: logicPackage },
     { name: "Map", factory: mapPackage },
-    { name: "OBS Websocket", factory: null },
+    { name: "OBS Websocket", factory: () => createObsPackage() },
     { name: "Stream Deck WebSocket", factory: () => createStreamDeckPackage(services.webSocketServers) },
     { name: "Streamlabs", factory: (core) => createStreamlabsPackage(core) },
     { name: "Twitch Events", factory: (core) => createTwitchPackage(core) },

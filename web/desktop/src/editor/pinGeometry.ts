@@ -1,4 +1,4 @@
-import { ReactiveWeakMap } from "@solid-primitives/map";
+import { createSignal, getListener, type Signal } from "solid-js";
 import type { AnyPin, Node, XY } from "@kestrolune/engine";
 import { estimatedPinOffset } from "./canvas/nodeLayout";
 
@@ -15,17 +15,36 @@ interface MeasuredOffset extends XY {
  * would give it.
  */
 export class PinPositions {
-  private readonly offsets = new ReactiveWeakMap<AnyPin, MeasuredOffset>();
+  private readonly offsets = new WeakMap<AnyPin, MeasuredOffset>();
+  /**
+   * A node's offsets change together (its view measures all its pins at once), so reactive readers
+   * follow one signal per node, made on the first reactive read: the link layer reads thousands
+   * of never-measured pins.
+   */
+  private readonly nodeSignals = new WeakMap<Node, Signal<undefined>>();
 
   setOffset(pin: AnyPin, offset: XY): void {
-    const folded = (pin.node as Node).state.foldPins;
+    const node = pin.node as Node;
+    const folded = node.state.foldPins;
     const old = this.offsets.get(pin);
     if (old && old.x === offset.x && old.y === offset.y && old.folded === folded) return;
     this.offsets.set(pin, { x: offset.x, y: offset.y, folded });
+    this.nodeSignals.get(node)?.[1](undefined);
+  }
+
+  private track(node: Node): void {
+    if (getListener() === null) return;
+    let signal = this.nodeSignals.get(node);
+    if (signal === undefined) {
+      signal = createSignal(undefined, { equals: false });
+      this.nodeSignals.set(node, signal);
+    }
+    signal[0]();
   }
 
   /** The measured offset, while it still fits the node's folding. */
   private measuredOffset(pin: AnyPin): XY | undefined {
+    this.track(pin.node as Node);
     const offset = this.offsets.get(pin);
     return offset && offset.folded === (pin.node as Node).state.foldPins ? offset : undefined;
   }

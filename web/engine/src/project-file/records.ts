@@ -13,7 +13,7 @@ const counter = (field: string) => z.number().max(maxIdCounter, `${field} is abo
 
 const point = z.object({ x: z.number(), y: z.number() }).transform(({ x, y }) => ({ x, y }));
 /** A point or size written as {x, y} or [x, y]; read as {x, y}. */
-export const xySchema = z.union([point, z.tuple([z.number(), z.number()]).transform(([x, y]) => ({ x, y }))]);
+export const xySchema = z.union([z.tuple([z.number(), z.number()]).transform(([x, y]) => ({ x, y })), point]);
 
 const defaultMarkerRecord = z.object({ default: z.literal(true) }).transform(() => ({ default: true as const }));
 

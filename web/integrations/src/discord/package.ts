@@ -11,7 +11,7 @@ export function createDiscordPackage(core: Core, openSocket?: OpenSocket): Packa
   // The package lives as long as the page: its maps and resource memos get a root of their own.
   return createRoot(() => {
     const ctx = createDiscordContext(core, openSocket);
-    const pkg = new Package<DiscordContext>({ name: "Discord", ctx });
+    const pkg = new Package<DiscordContext>({ name: "Discord", ctx, SettingsUI: () => import("./Settings") });
     const account = pkg.registerResourceType(
       createResourceType({
         name: "Discord Account",

@@ -95,6 +95,8 @@ interface Link {
 
 const noCredential = "The web service holds no Twitch credential for this account";
 const closedEarly = "EventSub closed before the session was welcomed";
+const unusedSessionCode = 4003;
+const unusedSession = "Twitch accepted none of the subscriptions of this account";
 
 export function createEventSub(deps: EventSubDeps): TwitchEventSub {
   const timing = { ...defaultEventSubTiming, ...deps.timing };
@@ -214,7 +216,7 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
           return;
       }
     });
-    socket.addEventListener("close", () => {
+    socket.addEventListener("close", (event: CloseEvent) => {
       if (!welcomed) closedBeforeWelcome();
       if (links.get(link.accountId) !== link) return;
       if (socket === link.opening) {
@@ -231,7 +233,9 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
       if (sockets.get(link.accountId) === socket) sockets.delete(link.accountId);
       // A handover socket still opening becomes the session when it is welcomed.
       if (link.stopped || link.opening !== undefined) return;
-      scheduleRetry(link);
+      // Twitch drops a session none of whose subscriptions it accepted; a new one would fare no better.
+      if (event.code === unusedSessionCode) endLink(link, unusedSession);
+      else scheduleRetry(link);
     });
   }
 

@@ -12,7 +12,7 @@ export function createTwitchPackage(core: Core, options?: TwitchContextOptions):
   // The package lives as long as the page: its maps, stores and resource memos get a root of their own.
   return createRoot(() => {
     const ctx = createTwitchContext(core, options);
-    const pkg = new Package<TwitchContext>({ name: "Twitch Events", ctx });
+    const pkg = new Package<TwitchContext>({ name: "Twitch Events", ctx, SettingsUI: () => import("./Settings") });
     const resources = createTwitchResources(ctx.auth);
     registerHelixNodes(pkg, resources);
     registerEventSubNodes(pkg, resources);

@@ -144,6 +144,21 @@ describe("an EventSub session", () => {
     expect(ctx.eventSub.sockets.size).toBe(0);
   });
 
+  it("ends for good when Twitch drops a session none of whose subscriptions it accepted", async () => {
+    twitch.forbidden.set(token, "Missing scope");
+    eventSub.unusedCloseMs = 300;
+    const { ctx } = start();
+    await ctx.eventSub.connectSocket(me.id);
+    // Refused before they reach the subscription route.
+    expect(twitch.requests.filter((r) => r.path === "/helix/eventsub/subscriptions")).toHaveLength(43);
+    expect(eventSub.subscriptions).toEqual([]);
+    await waitFor(() => ctx.eventSub.status(me.id).state === "disconnected");
+    expect(ctx.eventSub.status(me.id).reason).toBe("Twitch accepted none of the subscriptions of this account");
+    await sleep(400);
+    expect(opened).toHaveLength(1);
+    expect(ctx.eventSub.sockets.size).toBe(0);
+  });
+
   it("a URL the page refuses ends the connect with the reason shown, and leaves nothing behind", async () => {
     setTestEndpoints({ ...twitchEndpoints(twitch), "wss://eventsub.wss.twitch.tv/ws": "not a url" });
     const { ctx } = start();

@@ -33,7 +33,11 @@ describe("the EventSub nodes", () => {
     const pkg = createTwitchPackage(core);
     const eventNodes = [...pkg.schemas.values()].filter((schema) => schema.type === "event" && schema.properties.account !== undefined);
     expect(eventNodes.map((schema) => schema.name)).toEqual(eventFixtures.map((fixture) => fixture.node));
-    expect([...pkg.structs.keys(), ...pkg.enums.keys()].sort()).toEqual(definitions.registered.map((d) => d.name).sort());
+    // The Helix action nodes register theirs first.
+    const helixTypes = ["Redemption", "Redemption Status", "User Type", "Broadcaster Type", "Announcement Color", "Reward", "Time Period"];
+    expect([...pkg.structs.keys(), ...pkg.enums.keys()].filter((name) => !helixTypes.includes(name)).sort()).toEqual(
+      definitions.registered.map((d) => d.name).sort(),
+    );
     expect(definitions.registered.map((d) => d.name)).toEqual([
       "Prediction Status", "Contribution", "Sub", "Resub", "Gift Sub", "Community Gift Sub", "Gift Paid Upgrade", "Raid", "Pay It Forward", "Amount",
       "Charity Donation", "Broadcaster", "Chatter", "Emote", "Mention", "Cheermote", "MessageFragment", "Badges", "Message", "Channel Chat Notification",

@@ -1,3 +1,4 @@
+import { untrack } from "solid-js";
 import { DataInput, pinIsConnected, type AnyPin, type Node, type XY } from "@kestrolune/engine";
 
 /**
@@ -76,13 +77,23 @@ export function nodeShape(node: Node): NodeShape {
   };
 }
 
-/** A never-measured pin's centre offset, or undefined while the pin is folded away. */
+/**
+ * A never-measured pin's centre offset, or undefined while the pin is folded away. A reactive
+ * reader follows the node's pin lists and folding, which move rows; names and value editors only
+ * change widths and are read untracked, so estimating thousands of off-screen pins creates no
+ * signal per pin. The estimate is replaced by the measured offset once the node is on screen.
+ */
 export function estimatedPinOffset(pin: AnyPin): XY | undefined {
   const node = pin.node as Node;
-  const { inputs, outputs } = listedPins(node);
-  const inputRow = inputs.indexOf(pin);
-  const outputRow = inputRow === -1 ? outputs.indexOf(pin) : -1;
-  if (inputRow === -1 && outputRow === -1) return undefined;
-  const box = estimateBox(nodeShape(node));
-  return inputRow !== -1 ? estimatePinOffset(box, "input", inputRow) : estimatePinOffset(box, "output", outputRow);
+  void node.state.inputs;
+  void node.state.outputs;
+  void node.state.foldPins;
+  return untrack(() => {
+    const { inputs, outputs } = listedPins(node);
+    const inputRow = inputs.indexOf(pin);
+    const outputRow = inputRow === -1 ? outputs.indexOf(pin) : -1;
+    if (inputRow === -1 && outputRow === -1) return undefined;
+    const box = estimateBox(nodeShape(node));
+    return inputRow !== -1 ? estimatePinOffset(box, "input", inputRow) : estimatePinOffset(box, "output", outputRow);
+  });
 }

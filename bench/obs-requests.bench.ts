@@ -1,0 +1,140 @@
+// 1,000 sequential "Get OBS Version" requests made by a graph in the app (a For Loop whose body
+// runs the node; the graph prints the time before and after) against the same 1,000 requests from
+// obs-websocket-js's JSON build in Node, both against the same Debian OBS, rounds interleaved.
+// Prints the ratio of the medians (app / Node). To show where the difference lies it also times
+// the same requests written by hand on a bare WebSocket in the app's page (no library, no graph):
+// that is the floor of any client in the page, and app / page socket is what our path adds to it.
+import OBSWebSocket from "obs-websocket-js/json";
+import { createHash } from "node:crypto";
+import { afterAll, beforeAll, it } from "vitest";
+import { startApp, type RunningApp } from "../e2e/lib/app";
+import { startObs, type RealObs } from "../e2e/lib/obs";
+import { printedTexts, printOutputOpen, projectText, startWithProject } from "../e2e/lib/storedProject";
+import { until } from "../e2e/lib/until";
+import { median } from "./stats";
+
+const requests = 1000;
+const rounds = 5;
+let app: RunningApp;
+let obs: RealObs;
+
+beforeAll(async () => {
+  const started = await startObs();
+  if ("unavailable" in started) throw new Error(`OBS cannot run here: ${started.unavailable}`);
+  obs = started;
+  app = await startApp();
+});
+afterAll(async () => {
+  await app?.dispose();
+  await obs?.dispose();
+});
+
+function loopGraph(name: string): string {
+  return projectText(
+    name,
+    [
+      { id: 1, package: "Utils", schema: "Kestrolune Started" },
+      { id: 2, package: "Utils", schema: "Date Now (ms)" },
+      { id: 3, package: "Utils", schema: "Int to String", defaultValues: { int: 0 } },
+      { id: 4, package: "Utils", schema: "Print", defaultValues: { input: "" } },
+      { id: 5, package: "Logic", schema: "For Loop", defaultValues: { numberOfLoops: requests } },
+      { id: 6, package: "OBS Websocket", schema: "Get OBS Version", properties: { instance: 10 } },
+      { id: 7, package: "Utils", schema: "Date Now (ms)" },
+      { id: 8, package: "Utils", schema: "Int to String", defaultValues: { int: 0 } },
+      { id: 9, package: "Utils", schema: "Print", defaultValues: { input: "" } },
+      { id: 11, package: "Utils", schema: "Break Scope" },
+    ],
+    [
+      [1, "exec", 4, "exec"],
+      [2, "time", 3, "int"],
+      [3, "string", 4, "input"],
+      [4, "exec", 5, "exec"],
+      // The loop's body scope reaches the node through a Break Scope.
+      [5, "body", 11, ""],
+      [11, "", 6, "exec"],
+      [5, "completed", 9, "exec"],
+      [7, "time", 8, "int"],
+      [8, "string", 9, "input"],
+    ],
+    [{ pkg: "OBS Websocket", type: "OBS Instance", id: 10, name: "OBS", sourceId: obs.url }],
+  );
+}
+
+async function appRound(round: number): Promise<number> {
+  const name = `OBS Bench ${round}`;
+  const instances = JSON.stringify([{ url: obs.url, password: obs.password }]);
+  await startWithProject(app, name, loopGraph(name), { ...printOutputOpen, "obs-instances": instances });
+  const printed = await until(() => printedTexts(app), (texts) => texts.length >= 2, "the loop's end", 120_000);
+  // Newest first.
+  return Number(printed[0]) - Number(printed[1]);
+}
+
+const sha256 = (text: string) => createHash("sha256").update(text).digest("base64");
+
+/** The requests on a bare socket in the page; Node answers the authentication challenge. */
+async function pageSocketRound(): Promise<number> {
+  const challenge = await app.session.evaluate<{ challenge: string; salt: string }>(
+    `(url) => new Promise((resolve, reject) => {
+      const socket = new WebSocket(url, "obswebsocket.json");
+      window.__benchSocket = socket;
+      socket.onmessage = (message) => {
+        const hello = JSON.parse(message.data);
+        if (hello.op === 0) resolve(hello.d.authentication);
+      };
+      socket.onerror = () => reject(new Error("the socket failed"));
+    })`,
+    obs.url,
+  );
+  const authentication = sha256(sha256(obs.password + challenge.salt) + challenge.challenge);
+  return app.session.evaluate<number>(
+    `(authentication, count) => new Promise((resolve) => {
+      const socket = window.__benchSocket;
+      let answered = 0;
+      let start = 0;
+      const send = () => socket.send(JSON.stringify({ op: 6, d: { requestType: "GetVersion", requestId: String(answered) } }));
+      socket.onmessage = (message) => {
+        const { op } = JSON.parse(message.data);
+        if (op === 2) {
+          start = performance.now();
+          send();
+        } else if (op === 7) {
+          if (++answered < count) return send();
+          const elapsed = performance.now() - start;
+          socket.close();
+          resolve(elapsed);
+        }
+      };
+      socket.send(JSON.stringify({ op: 1, d: { rpcVersion: 1, authentication, eventSubscriptions: 0 } }));
+    })`,
+    authentication,
+    requests,
+  );
+}
+
+async function nodeRound(): Promise<number> {
+  const client = new OBSWebSocket();
+  await client.connect(obs.url, obs.password);
+  const start = performance.now();
+  for (let i = 0; i < requests; i++) await client.call("GetVersion");
+  const elapsed = performance.now() - start;
+  await client.disconnect();
+  return elapsed;
+}
+
+it("Get OBS Version x1000: the app's node against obs-websocket-js in Node", async () => {
+  const inApp: number[] = [];
+  const inPage: number[] = [];
+  const inNode: number[] = [];
+  for (let round = 0; round < rounds; round++) {
+    inApp.push(await appRound(round));
+    inPage.push(await pageSocketRound());
+    inNode.push(await nodeRound());
+  }
+  const a = median(inApp);
+  const p = median(inPage);
+  const n = median(inNode);
+  const times = (list: number[]) => list.map((t) => t.toFixed(0)).join(", ");
+  console.log(`app: ${times(inApp)} ms; page socket: ${times(inPage)} ms; Node: ${times(inNode)} ms`);
+  console.log(`1,000 x Get OBS Version: app ${a.toFixed(0)} ms, page socket ${p.toFixed(0)} ms, Node ${n.toFixed(0)} ms`);
+  console.log(`ratio app / Node ${(a / n).toFixed(2)}; page socket / Node ${(p / n).toFixed(2)}; app / page socket ${(a / p).toFixed(2)}`);
+});

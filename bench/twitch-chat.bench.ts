@@ -1,0 +1,141 @@
+// Twitch chat throughput: a burst of 10,000 PRIVMSG lines written by the chat stand-in to one
+// connection, received (1) by tmi.js alone in this process, counting its "message" events, and
+// (2) by the running app, where a "Chat Message" node adds one to a graph variable per message
+// and prints once the count reaches 10,000, so none may be lost. Both are timed from the burst's
+// write to the last message; rounds alternate, and the medians give messages per second and
+// their ratio.
+import tmi from "tmi.js";
+import { afterAll, beforeAll, expect, it } from "vitest";
+import { freshFolders, startApp, type RunningApp } from "../e2e/lib/app";
+import { printedTexts, printOutputOpen, projectText, startWithProject } from "../e2e/lib/storedProject";
+import { until } from "../e2e/lib/until";
+import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../e2e/standins/endpointsFile";
+import { privmsg, startTwitch, twitchEndpoints, type ChatConnection, type TwitchStandin } from "../e2e/standins/twitch";
+import { makeCredential, signedInStorage, startWebService, type WebServiceStandin } from "../e2e/standins/webService";
+import { median } from "./stats";
+
+const burst = 10_000;
+const rounds = 3;
+const me = { id: "7001", login: "streamer", display_name: "Streamer" };
+const viewer = { id: "7002", login: "viewer", display_name: "Viewer" };
+const lines = Array.from({ length: burst }, (_, i) => privmsg("bench", viewer, `message ${i}`, `id-${i}`));
+
+let twitch: TwitchStandin;
+let service: WebServiceStandin;
+let app: RunningApp;
+
+beforeAll(async () => {
+  twitch = await startTwitch();
+  twitch.tokens.set("bench-token", me);
+  service = await startWebService([makeCredential("twitch", me.id, me.display_name, "bench-token")]);
+  const folders = freshFolders();
+  app = await startApp({ folders, env: endpointsEnv(folders, { ...twitchEndpoints(twitch), [webServiceBase]: service.origin }) });
+});
+afterAll(async () => {
+  await app?.dispose();
+  await twitch?.close();
+  await service?.close();
+});
+
+/** Chat Message → count = count + 1 → when count is 10,000, print "done". */
+function counterProject(): string {
+  const text = projectText(
+    "Chat Bench",
+    [
+      { id: 1, package: "Twitch Events", schema: "Chat Message", properties: { channel: 60, sender: 61 } },
+      { id: 2, package: "Variables", schema: "Set Graph Variable", properties: { variable: 90 } },
+      { id: 3, package: "Utils", schema: "Add Ints", defaultValues: { one: 0, two: 1 } },
+      { id: 4, package: "Variables", schema: "Get Graph Variable", properties: { variable: 90 } },
+      { id: 5, package: "Logic", schema: "Branch", defaultValues: { condition: false } },
+      { id: 6, package: "Utils", schema: "Compare Int", defaultValues: { number: 0, compare: burst } },
+      { id: 7, package: "Variables", schema: "Get Graph Variable", properties: { variable: 90 } },
+      { id: 8, package: "Utils", schema: "Print", defaultValues: { input: "done" } },
+    ],
+    [
+      [1, "exec", 2, "exec"],
+      [4, "", 3, "one"],
+      [3, "output", 2, ""],
+      [2, "exec", 5, "exec"],
+      [7, "", 6, "number"],
+      [6, "outputE", 5, "condition"],
+      [5, "true", 8, "exec"],
+    ],
+    [
+      { pkg: "Twitch Events", type: "Twitch Channel", id: 60, name: "Bench", value: "bench" },
+      { pkg: "Twitch Events", type: "Twitch Account", id: 61, name: "Me", sourceId: me.id },
+    ],
+  );
+  const project = JSON.parse(text) as { graphs: { variables: unknown[] }[] };
+  project.graphs[0]!.variables = [{ id: 90, name: "count", value: 0, type: "int" }];
+  return JSON.stringify(project);
+}
+
+/** Seconds from the burst to the app's "done", in a freshly loaded page. */
+async function appRound(): Promise<number> {
+  const from = twitch.chat.connections.length;
+  await startWithProject(app, "Chat Bench", counterProject(), {
+    ...printOutputOpen,
+    ...signedInStorage(service),
+    "packages.twitch": JSON.stringify({ [me.id]: { chat: true } }),
+  });
+  const connection = (await until(
+    async () => twitch.chat.connections.slice(from).find((c) => !c.closed && c.channels.has("#bench")),
+    Boolean,
+    "the app's JOIN",
+    30_000,
+  )) as ChatConnection;
+  // The node's listener starts as the channel is joined; give the page a moment to settle.
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const start = performance.now();
+  twitch.chat.sendRaw(connection, lines);
+  await until(() => printedTexts(app), (texts) => texts.includes("done"), "the count of 10,000 (a message was lost if this times out)", 300_000);
+  return (performance.now() - start) / 1000;
+}
+
+/** Seconds from the burst to the 10,000th "message" event of tmi.js alone in Node. */
+async function nodeRound(): Promise<number> {
+  const from = twitch.chat.connections.length;
+  const client = new tmi.client({
+    options: { skipUpdatingEmotesets: true },
+    connection: { server: "127.0.0.1", port: twitch.port, secure: false, reconnect: false },
+    identity: { username: me.display_name, password: "bench-token" },
+    logger: { info: () => undefined, warn: () => undefined, error: () => undefined },
+  });
+  let received = 0;
+  let done!: () => void;
+  const all = new Promise<void>((resolve) => (done = resolve));
+  client.on("message", () => {
+    if (++received === burst) done();
+  });
+  await client.connect();
+  await client.join("bench");
+  const connection = (await until(
+    async () => twitch.chat.connections.slice(from).find((c) => !c.closed && c.channels.has("#bench")),
+    Boolean,
+    "tmi.js's JOIN",
+  )) as ChatConnection;
+  const start = performance.now();
+  twitch.chat.sendRaw(connection, lines);
+  await all;
+  const seconds = (performance.now() - start) / 1000;
+  await client.disconnect();
+  expect(received).toBe(burst);
+  return seconds;
+}
+
+it.skipIf(!endpointsHookBuilt)("chat messages per second through Chat Message in the app against tmi.js alone in Node", async () => {
+  const app: number[] = [];
+  const node: number[] = [];
+  for (let round = 0; round < rounds; round++) {
+    node.push(await nodeRound());
+    app.push(await appRound());
+  }
+  const appRate = burst / median(app);
+  const nodeRate = burst / median(node);
+  console.log(
+    `Twitch chat burst of ${burst} PRIVMSG lines, median of ${rounds} rounds:\n` +
+      `  app (Chat Message → counter): ${appRate.toFixed(0)} messages/s (rounds ${app.map((s) => s.toFixed(2)).join(", ")} s)\n` +
+      `  tmi.js alone in Node:         ${nodeRate.toFixed(0)} messages/s (rounds ${node.map((s) => s.toFixed(2)).join(", ")} s)\n` +
+      `  ratio app / tmi.js alone:     ${(appRate / nodeRate).toFixed(3)}`,
+  );
+});

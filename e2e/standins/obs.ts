@@ -1,0 +1,135 @@
+// A stand-in for the OBS WebSocket server (protocol version 5, JSON), for what the Debian OBS
+// cannot show: requests its obs-websocket 5.1.0 lacks, the Identify and Reidentify masks, and
+// a socket that closes while a request waits. It speaks the wire format: Hello with a
+// SHA-256 challenge, Identify (close 4009 on a wrong password), Reidentify, requests,
+// request batches and events. Listens on 127.0.0.1, port 0.
+import { createHash, randomBytes } from "node:crypto";
+import type { AddressInfo } from "node:net";
+import { dirname, join } from "node:path";
+import { createRequire } from "node:module";
+import type { WebSocket, WebSocketServer as Server } from "ws";
+
+// ws's Node entry by its file: test runners that resolve for the browser would hand over its stub.
+const require = createRequire(import.meta.url);
+const nodeWs = require(join(dirname(require.resolve("ws/package.json")), "index.js")) as { WebSocketServer: typeof Server; WebSocket: unknown };
+const { WebSocketServer } = nodeWs;
+
+/** ws's client, for page code under a test runner whose own WebSocket cannot connect. */
+export const NodeWebSocket = nodeWs.WebSocket;
+
+export interface RequestStatus {
+  result: boolean;
+  code: number;
+  comment?: string;
+}
+
+/** What a request handler answers: response data, a failed status, or nothing yet. */
+export type Reply = { data?: Record<string, unknown> } | { status: RequestStatus } | "hold";
+
+export type Handler = (requestData: Record<string, unknown> | undefined) => Reply;
+
+export interface ObsStandIn {
+  url: string;
+  /** Every Identify's eventSubscriptions, in order. */
+  identified: number[];
+  /** Every Reidentify's eventSubscriptions, in order. */
+  reidentified: number[];
+  /** Every request received (batch members too), in order. */
+  requests: { requestType: string; requestData?: Record<string, unknown> }[];
+  /** Sockets open now. */
+  openSockets(): number;
+  /** Sockets ever accepted. */
+  accepted(): number;
+  handle(requestType: string, handler: Handler): void;
+  emitEvent(eventType: string, eventData: Record<string, unknown>): void;
+  /** Closes every client socket with the code and reason. */
+  dropClients(code?: number, reason?: string): void;
+  close(): Promise<void>;
+}
+
+const sha256Base64 = (text: string) => createHash("sha256").update(text).digest("base64");
+
+const unknownRequest: RequestStatus = { result: false, code: 204, comment: "Your request type is not valid." };
+
+export async function startObsStandIn(options: { password?: string } = {}): Promise<ObsStandIn> {
+  const server = new WebSocketServer({
+    host: "127.0.0.1",
+    port: 0,
+    handleProtocols: (protocols) => (protocols.has("obswebsocket.json") ? "obswebsocket.json" : false),
+  });
+  await new Promise<void>((resolve) => server.once("listening", resolve));
+  const handlers = new Map<string, Handler>();
+  const identifiedSockets = new Set<WebSocket>();
+  const standIn: ObsStandIn = {
+    url: `ws://127.0.0.1:${(server.address() as AddressInfo).port}`,
+    identified: [],
+    reidentified: [],
+    requests: [],
+    openSockets: () => server.clients.size,
+    accepted: () => acceptedCount,
+    handle: (requestType, handler) => void handlers.set(requestType, handler),
+    emitEvent: (eventType, eventData) => {
+      for (const socket of identifiedSockets) socket.send(JSON.stringify({ op: 5, d: { eventType, eventIntent: 0, eventData } }));
+    },
+    dropClients: (code = 1011, reason = "") => {
+      for (const socket of server.clients) socket.close(code, reason);
+    },
+    close: () =>
+      new Promise<void>((resolve) => {
+        for (const socket of server.clients) socket.terminate();
+        server.close(() => resolve());
+      }),
+  };
+  let acceptedCount = 0;
+
+  /** The response to one request, or undefined while it is held. */
+  const answer = (requestType: string, requestData: Record<string, unknown> | undefined) => {
+    standIn.requests.push(requestData === undefined ? { requestType } : { requestType, requestData });
+    const handler = handlers.get(requestType);
+    if (handler === undefined) return { requestType, requestStatus: unknownRequest };
+    const reply = handler(requestData);
+    if (reply === "hold") return undefined;
+    if ("status" in reply) return { requestType, requestStatus: reply.status };
+    return { requestType, requestStatus: { result: true, code: 100 }, responseData: reply.data };
+  };
+
+  server.on("connection", (socket) => {
+    acceptedCount++;
+    const salt = randomBytes(16).toString("base64");
+    const challenge = randomBytes(16).toString("base64");
+    const send = (op: number, d: unknown) => socket.send(JSON.stringify({ op, d }));
+    socket.on("close", () => identifiedSockets.delete(socket));
+    socket.on("message", (raw) => {
+      const { op, d } = JSON.parse(String(raw)) as { op: number; d: Record<string, unknown> };
+      switch (op) {
+        case 1: {
+          if (options.password !== undefined) {
+            const expected = sha256Base64(sha256Base64(options.password + salt) + challenge);
+            if (d.authentication !== expected) return socket.close(4009, "Authentication failed.");
+          }
+          standIn.identified.push(d.eventSubscriptions as number);
+          identifiedSockets.add(socket);
+          return send(2, { negotiatedRpcVersion: 1 });
+        }
+        case 3:
+          standIn.reidentified.push(d.eventSubscriptions as number);
+          return send(2, { negotiatedRpcVersion: 1 });
+        case 6: {
+          const response = answer(d.requestType as string, d.requestData as Record<string, unknown> | undefined);
+          if (response) send(7, { requestId: d.requestId, ...response });
+          return;
+        }
+        case 8: {
+          const requests = d.requests as { requestType: string; requestData?: Record<string, unknown> }[];
+          const results = requests.map((request) => answer(request.requestType, request.requestData));
+          if (results.every((result) => result !== undefined)) send(9, { requestId: d.requestId, results });
+          return;
+        }
+      }
+    });
+    const hello: Record<string, unknown> = { obsWebSocketVersion: "5.1.0", rpcVersion: 1 };
+    if (options.password !== undefined) hello.authentication = { challenge, salt };
+    send(0, hello);
+  });
+  return standIn;
+}

@@ -1,0 +1,68 @@
+// Local files reach the page through the asset protocol as streams: a range request on a
+// large file costs the host a few pieces of it, not the whole file.
+import { closeSync, mkdtempSync, openSync, rmSync, writeSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startApp, type RunningApp } from "../lib/app";
+import { anonMiB, appPid, peakAnonMiBDuring } from "../lib/processMemory";
+
+let app: RunningApp;
+let folder: string;
+let big: string;
+const size = 1 << 30;
+const readMiB = 32;
+
+beforeAll(async () => {
+  folder = mkdtempSync(join(tmpdir(), "kestrolune-asset-"));
+  big = join(folder, "big recording.webm");
+  // 1 GiB of holes with a marker at the end: no disk space, and every byte is read as it is served.
+  const fd = openSync(big, "w");
+  writeSync(fd, "tail", size - 4);
+  closeSync(fd);
+  app = await startApp();
+});
+
+afterAll(async () => {
+  await app?.dispose();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+// Reads the start of the body and lets the rest go.
+const readStart = `async (path, range, wanted) => {
+  const response = await fetch(window.__KALIO__.convertFileSrc(path), range ? { headers: { Range: range } } : {});
+  const reader = response.body.getReader();
+  let read = 0;
+  while (read < wanted) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    read += value.length;
+  }
+  await reader.cancel();
+  return { status: response.status, length: response.headers.get("content-length"), range: response.headers.get("content-range"), read };
+}`;
+
+describe("the asset protocol", () => {
+  it.each([
+    ["a range from the start", "bytes=0-", 206, `bytes 0-${size - 1}/${size}`],
+    ["the whole file", "", 200, null],
+  ])("serves %s of a 1 GiB file without holding it", async (_, range, status, contentRange) => {
+    const pid = appPid(app);
+    const before = anonMiB(pid);
+    const { result, peak } = await peakAnonMiBDuring(pid, () =>
+      app.session.evaluate<{ status: number; length: string; range: string | null; read: number }>(readStart, big, range, readMiB << 20),
+    );
+    expect(result).toMatchObject({ status, length: String(size), range: contentRange });
+    expect(result.read).toBeGreaterThanOrEqual(readMiB << 20);
+    // Before streaming, the host held the whole file (and more) for as long as it was served.
+    expect(peak - before).toBeLessThan(128);
+  });
+
+  it("still serves the end of the file by a suffix range", async () => {
+    const tail = await app.session.evaluate<string>(
+      `async (path) => (await (await fetch(window.__KALIO__.convertFileSrc(path), { headers: { Range: "bytes=-4" } })).text())`,
+      big,
+    );
+    expect(tail).toBe("tail");
+  });
+});

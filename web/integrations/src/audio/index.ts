@@ -1,0 +1,1 @@
+export { createAudioPackage, audioStoppedEvent, type AudioHost } from "./package";

@@ -1,0 +1,103 @@
+// The Discord panel in the Connections dialog: bots by typed token with their gateway
+// connections, then the web service's Discord accounts to enable.
+import { createSignal, For, Show } from "solid-js";
+import type { Credential } from "@kestrolune/engine";
+import { AsyncButton, ConnectionStateLabel, ItemTable, SubmitForm, UiButton } from "@kestrolune/ui";
+import { createActionFailures, errorText } from "../shared/actionFailures";
+import type { DiscordContext } from "./context";
+import type { Bot } from "./records";
+
+function Failure(props: { text: string | undefined }) {
+  return (
+    <Show when={props.text}>
+      <p role="alert" class="text-sm text-destructive">
+        {props.text}
+      </p>
+    </Show>
+  );
+}
+
+export default function DiscordSettings(props: DiscordContext) {
+  const failures = createActionFailures();
+  const loadedBots = () =>
+    [...props.auth.bots.values()].flatMap((loaded) => {
+      const bot = loaded();
+      return bot ? [bot] : [];
+    });
+
+  const [credentials, setCredentials] = createSignal<Credential[]>();
+  const [credentialsFailure, setCredentialsFailure] = createSignal<string>();
+  props.core.getCredentials().then(
+    (list) => setCredentials(list.filter((credential) => credential.provider === "discord")),
+    (error: unknown) => setCredentialsFailure(errorText(error)),
+  );
+
+  const gatewayLine = (bot: Bot) => {
+    const connected = () => props.gateway.sockets.has(bot.data.id);
+    return (
+      <div class="flex flex-row items-center gap-2 text-sm">
+        <span>
+          Gateway <ConnectionStateLabel state={connected() ? "connected" : "disconnected"} reason={failures.failure(`gateway:${bot.data.id}`)} />
+        </span>
+        <Show
+          when={connected()}
+          fallback={
+            <AsyncButton size="sm" variant="outline" loadingChildren="Connecting..." onClick={() => failures.attempt(`gateway:${bot.data.id}`, () => props.gateway.connectSocket(bot))}>
+              Connect
+            </AsyncButton>
+          }
+        >
+          <UiButton size="sm" variant="outline" onClick={() => props.gateway.disconnectSocket(bot.data.id)}>
+            Disconnect
+          </UiButton>
+        </Show>
+      </div>
+    );
+  };
+
+  return (
+    <div class="flex flex-col gap-4">
+      <section class="flex flex-col gap-2">
+        <h3 class="font-semibold">Bot</h3>
+        {/* addBot is not awaited: the form stays usable while a token loads. */}
+        <SubmitForm type="password" placeholder="Bot Token" submitLabel="Submit" onSubmit={(token) => void failures.attempt("bot-form", () => props.auth.addBot(token))} />
+        <Failure text={failures.failure("bot-form")} />
+        <ItemTable headings={["Bot", ""]} items={loadedBots()}>
+          {(bot) => [
+            <div class="flex flex-col gap-1">
+              <span class="text-lg font-medium">{bot.data.username}</span>
+              {gatewayLine(bot)}
+            </div>,
+            <UiButton size="sm" variant="destructive" onClick={() => props.auth.removeBot(bot.token)}>
+              Log Out
+            </UiButton>,
+          ]}
+        </ItemTable>
+      </section>
+      <section class="flex flex-col gap-2">
+        <h3 class="font-semibold">OAuth</h3>
+        <Failure text={credentialsFailure()} />
+        <ItemTable headings={["Account", ""]} items={credentials() ?? []}>
+          {(credential) => [
+            <div class="flex flex-col gap-1">
+              <span>{credential.displayName}</span>
+              <Failure text={failures.failure(`account:${credential.id}`)} />
+            </div>,
+            <Show
+              when={props.auth.accounts.has(credential.id)}
+              fallback={
+                <AsyncButton size="sm" loadingChildren="Enabling..." onClick={() => failures.attempt(`account:${credential.id}`, () => props.auth.enableAccount(credential.id))}>
+                  Enable
+                </AsyncButton>
+              }
+            >
+              <UiButton size="sm" variant="outline" onClick={() => props.auth.disableAccount(credential.id)}>
+                Disable
+              </UiButton>
+            </Show>,
+          ]}
+        </ItemTable>
+      </section>
+    </div>
+  );
+}

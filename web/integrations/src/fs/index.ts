@@ -1,0 +1,1 @@
+export { createFsPackage, type FsHost } from "./package";

@@ -1,0 +1,1 @@
+export { createKeyboardInputsPackage } from "./package";

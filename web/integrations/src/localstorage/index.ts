@@ -1,0 +1,1 @@
+export { createLocalstoragePackage } from "./package";

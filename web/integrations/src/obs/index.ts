@@ -1,0 +1,5 @@
+export * from "./client";
+export * from "./instances";
+export * from "./lookups";
+export * from "./package";
+export * from "./types";

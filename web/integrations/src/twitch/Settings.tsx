@@ -1,0 +1,154 @@
+// The Twitch Events panel in the Connections dialog: the web service's Twitch credentials to
+// enable, and for each loaded account its EventSub and chat connections.
+import { createSignal, Show } from "solid-js";
+import { serviceUrl, Shell } from "@kestrolune/bridge";
+import { webServiceUrl, type Credential } from "@kestrolune/engine";
+import { AsyncButton, ConnectionStateLabel, ItemTable, Tooltip, TooltipContent, TooltipTrigger, UiButton } from "@kestrolune/ui";
+import { createActionFailures, errorText, type ActionFailures } from "../shared/actionFailures";
+import type { TwitchContext } from "./context";
+import type { TwitchAccount } from "./records";
+
+function Failure(props: { text: string | undefined }) {
+  return (
+    <Show when={props.text}>
+      <p role="alert" class="text-sm text-destructive">
+        {props.text}
+      </p>
+    </Show>
+  );
+}
+
+/** "EventSub Connected" / "EventSub Disconnected" (with why a session ended) and the button that changes it. */
+function EventSubLine(props: { ctx: TwitchContext; account: TwitchAccount; failures: ActionFailures }) {
+  const id = () => props.account.data.id;
+  const connected = () => props.ctx.eventSub.sockets.has(id());
+  const reason = () => props.failures.failure(`eventsub:${id()}`) ?? props.ctx.eventSub.status(id()).reason;
+  return (
+    <div class="flex flex-row items-center gap-2 text-sm">
+      <span>
+        EventSub <ConnectionStateLabel state={connected() ? "connected" : "disconnected"} reason={reason()} />
+      </span>
+      <Show
+        when={connected()}
+        fallback={
+          <AsyncButton
+            size="sm"
+            variant="outline"
+            loadingChildren="Connecting..."
+            onClick={() => props.failures.attempt(`eventsub:${id()}`, () => props.ctx.eventSub.enable(id()))}
+          >
+            Connect
+          </AsyncButton>
+        }
+      >
+        <UiButton size="sm" variant="outline" onClick={() => props.ctx.eventSub.disable(id())}>
+          Disconnect
+        </UiButton>
+      </Show>
+    </div>
+  );
+}
+
+/** "Chat Connected" / "Chat Disconnected" with the button that changes it. */
+function ChatLine(props: { ctx: TwitchContext; account: TwitchAccount; failures: ActionFailures }) {
+  const id = () => props.account.data.id;
+  const connected = () => props.ctx.chat.clients.get(id())?.status === "connected";
+  const setFlags = (chat: boolean) => props.ctx.persisted[1](id(), { chat });
+  return (
+    <div class="flex flex-row items-center gap-2 text-sm">
+      <span>
+        Chat <ConnectionStateLabel state={connected() ? "connected" : "disconnected"} reason={props.failures.failure(`chat:${id()}`)} />
+      </span>
+      <Show
+        when={connected()}
+        fallback={
+          <AsyncButton
+            size="sm"
+            variant="outline"
+            loadingChildren="Connecting..."
+            onClick={() =>
+              props.failures.attempt(`chat:${id()}`, () => {
+                setFlags(true);
+                return props.ctx.chat.connectClient(props.account);
+              })
+            }
+          >
+            Connect
+          </AsyncButton>
+        }
+      >
+        <AsyncButton
+          size="sm"
+          variant="outline"
+          loadingChildren="Disconnecting..."
+          onClick={() =>
+            props.failures.attempt(`chat:${id()}`, () => {
+              setFlags(false);
+              return props.ctx.chat.disconnectClient(props.account);
+            })
+          }
+        >
+          Disconnect
+        </AsyncButton>
+      </Show>
+    </div>
+  );
+}
+
+export default function TwitchSettings(props: TwitchContext) {
+  const failures = createActionFailures();
+  const [credentials, setCredentials] = createSignal<Credential[]>();
+  const [credentialsFailure, setCredentialsFailure] = createSignal<string>();
+  props.core.getCredentials().then(
+    (list) => setCredentials(list.filter((credential) => credential.provider === "twitch")),
+    (error: unknown) => setCredentialsFailure(errorText(error)),
+  );
+  const loaded = (id: string) => props.auth.accounts.get(id)?.();
+  // The web service's own page, opened in the system browser like the account menu's link.
+  const openCredentialsPage = () => void Shell.open(`${serviceUrl(webServiceUrl)}/credentials`);
+
+  return (
+    <div class="flex flex-col gap-4">
+      <Failure text={credentialsFailure()} />
+      <ItemTable headings={["Account", ""]} items={credentials() ?? []}>
+        {(credential) => [
+          <div class="flex flex-col gap-1">
+            <Tooltip>
+              <TooltipTrigger as="span" class="font-medium">
+                {credential.displayName}
+              </TooltipTrigger>
+              <TooltipContent />
+            </Tooltip>
+            <Show when={loaded(credential.id)}>
+              {(account) => (
+                <>
+                  <EventSubLine ctx={props} account={account()} failures={failures} />
+                  <ChatLine ctx={props} account={account()} failures={failures} />
+                </>
+              )}
+            </Show>
+            <Failure text={failures.failure(`account:${credential.id}`)} />
+          </div>,
+          <Show
+            when={props.auth.accounts.has(credential.id)}
+            fallback={
+              <AsyncButton size="sm" loadingChildren="Enabling..." onClick={() => failures.attempt(`account:${credential.id}`, () => props.auth.enableAccount(credential.id))}>
+                Enable
+              </AsyncButton>
+            }
+          >
+            <UiButton size="sm" variant="outline" onClick={() => props.auth.disableAccount(credential.id)}>
+              Disable
+            </UiButton>
+          </Show>,
+        ]}
+      </ItemTable>
+      <p class="text-sm">
+        Access more accounts by{" "}
+        <UiButton variant="link" size="icon" class="p-0" onClick={openCredentialsPage}>
+          adding credentials
+        </UiButton>
+      </p>
+    </div>
+  );
+}

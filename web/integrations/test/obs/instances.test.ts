@@ -1,0 +1,169 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { startObsStandIn, type ObsStandIn } from "../../../../e2e/standins/obs";
+import { createObsContext, type ObsContext } from "../../src/obs";
+import { ObsConnectionClosedError, eventSubscriptions } from "../../src/obs/client";
+import { suggestionFetcher } from "../../src/obs/suggestions";
+import { Some } from "@kestrolune/engine";
+
+// The context against the stand-in server, through the real client library (on ws's client:
+// the test DOM's WebSocket cannot connect here). Retries come after 150 ms instead of 10 s.
+await vi.hoisted(async () => {
+  const { NodeWebSocket } = await import("../../../../e2e/standins/obs");
+  Object.assign(globalThis, { WebSocket: NodeWebSocket });
+});
+const retryDelay = 150;
+let servers: ObsStandIn[] = [];
+let contexts: ObsContext[] = [];
+
+async function server(password?: string): Promise<ObsStandIn> {
+  const started = await startObsStandIn({ password });
+  servers.push(started);
+  return started;
+}
+
+function context(): ObsContext {
+  const ctx = createObsContext({ storage: localStorage, retryDelay });
+  contexts.push(ctx);
+  return ctx;
+}
+
+const states = (ctx: ObsContext) => [...ctx.instances].map(([url, { state }]) => [url, state]);
+const stored = () => JSON.parse(localStorage.getItem("obs-instances") ?? "null");
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.spyOn(console, "log").mockImplementation(() => undefined);
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
+});
+
+afterEach(async () => {
+  for (const ctx of contexts) for (const url of [...ctx.instances.keys()]) await ctx.removeInstance(url);
+  contexts = [];
+  for (const s of servers) await s.close();
+  servers = [];
+  vi.restoreAllMocks();
+});
+
+describe("OBS instances", () => {
+  it("connects every stored instance at once; a refused one shows why and is retried", async () => {
+    const good = await server("pw");
+    const guarded = await server("other");
+    localStorage.setItem("obs-instances", JSON.stringify([{ url: good.url, password: "pw" }, { url: guarded.url, password: "pw" }]));
+    const ctx = context();
+    await vi.waitFor(() => expect(states(ctx)).toEqual([[good.url, "connected"], [guarded.url, "disconnected"]]));
+    expect(ctx.instances.get(guarded.url)?.reason).toBe("Authentication failed.");
+    expect(good.identified).toEqual([eventSubscriptions]);
+    expect(eventSubscriptions).toBe(919551);
+    // Each retry writes its line first, then connects again.
+    await vi.waitFor(() => expect(guarded.accepted()).toBeGreaterThanOrEqual(3), { timeout: 2000 });
+    expect(console.log).toHaveBeenCalledWith("disconnect running");
+    expect(good.accepted()).toBe(1);
+  });
+
+  it.each([
+    ["not JSON", "{"],
+    ["not a list of url and password", JSON.stringify([{ url: 1, password: null }])],
+  ])("loads nothing from a stored list that is %s, and leaves it stored", (_, text) => {
+    localStorage.setItem("obs-instances", text);
+    const ctx = context();
+    expect(ctx.instances.size).toBe(0);
+    expect(localStorage.getItem("obs-instances")).toBe(text);
+    expect(console.warn).toHaveBeenCalledOnce();
+    expect(String(vi.mocked(console.warn).mock.calls[0])).not.toContain(text);
+  });
+
+  it("stores an absent password as null and an empty one as empty, which sends no authentication", async () => {
+    const open = await server();
+    const guarded = await server("pw");
+    const ctx = context();
+    await ctx.addInstance(open.url);
+    await ctx.addInstance(guarded.url, "");
+    expect(stored()).toEqual([{ url: open.url, password: null }, { url: guarded.url, password: "" }]);
+    expect(states(ctx)).toEqual([[open.url, "connected"], [guarded.url, "disconnected"]]);
+    expect(ctx.instances.get(guarded.url)?.reason).toBe("Authentication failed.");
+  });
+
+  it("adding a URL again closes its connection first, keeps its place and takes the new password", async () => {
+    const first = await server();
+    const second = await server("new");
+    const ctx = context();
+    await ctx.addInstance(second.url, "old");
+    await ctx.addInstance(first.url);
+    expect(states(ctx)).toEqual([[second.url, "disconnected"], [first.url, "connected"]]);
+    await ctx.addInstance(first.url, "ignored");
+    await ctx.addInstance(second.url, "new");
+    expect(states(ctx)).toEqual([[second.url, "connected"], [first.url, "connected"]]);
+    expect(stored()).toEqual([{ url: second.url, password: "new" }, { url: first.url, password: "ignored" }]);
+    expect(first.accepted()).toBe(2);
+    await vi.waitFor(() => expect(first.openSockets()).toBe(1));
+    // The close of the replaced connection started no retry.
+    await sleep(retryDelay * 3);
+    expect(first.accepted()).toBe(2);
+  });
+
+  it("removing a connected instance closes it, saves the list without it, and nothing reconnects", async () => {
+    const s = await server();
+    const ctx = context();
+    await ctx.addInstance(s.url);
+    await ctx.removeInstance(s.url);
+    expect(ctx.instances.size).toBe(0);
+    expect(stored()).toEqual([]);
+    await vi.waitFor(() => expect(s.openSockets()).toBe(0));
+    await sleep(retryDelay * 3);
+    expect(s.accepted()).toBe(1);
+  });
+
+  it("removing an instance while its retry is pending ends the retries", async () => {
+    const s = await server("pw");
+    const ctx = context();
+    await ctx.addInstance(s.url, "wrong");
+    await ctx.removeInstance(s.url);
+    await sleep(retryDelay * 3);
+    expect(s.accepted()).toBe(1);
+    expect(console.log).not.toHaveBeenCalled();
+  });
+
+  it("a lost connection retries until the server is back; Connect during a pending retry makes one attempt", async () => {
+    const s = await server();
+    const ctx = context();
+    await ctx.addInstance(s.url);
+    s.dropClients(1011, "going away");
+    await vi.waitFor(() => expect(ctx.instances.get(s.url)?.state).toBe("disconnected"));
+    expect(ctx.instances.get(s.url)?.reason).toBe("going away");
+    // Pressed twice while the retry waits: one attempt, and the timer is gone.
+    await Promise.all([ctx.connectInstance(s.url), ctx.connectInstance(s.url)]);
+    expect(ctx.instances.get(s.url)?.state).toBe("connected");
+    expect(s.accepted()).toBe(2);
+    await sleep(retryDelay * 3);
+    expect(s.accepted()).toBe(2);
+    expect(console.log).not.toHaveBeenCalled();
+  });
+
+  it("a request in flight when the connection ends fails with the close code and reason", async () => {
+    const s = await server();
+    s.handle("Sleep", () => "hold");
+    s.handle("GetSceneItemList", () => "hold");
+    const ctx = context();
+    await ctx.addInstance(s.url);
+    const obs = ctx.instances.get(s.url)!.obs!;
+    const call = obs.call("Sleep", { sleepMillis: 100000 });
+    const batch = obs.callBatch([{ requestType: "GetSceneItemList" }]);
+    await vi.waitFor(() => expect(s.requests.length).toBe(2));
+    s.dropClients(4011, "kicked");
+    for (const pending of [call, batch]) {
+      const error = await pending.then(() => undefined, (e: unknown) => e);
+      expect(error).toBeInstanceOf(ObsConnectionClosedError);
+      expect(error).toMatchObject({ code: 4011, reason: "kicked" });
+    }
+  });
+
+  it("offers filter kinds from a server that lists them", async () => {
+    const s = await server("pw");
+    s.handle("GetSourceFilterKindList", () => ({ data: { sourceFilterKinds: ["gain_filter", "color_filter"] } }));
+    const ctx = context();
+    await ctx.addInstance(s.url, "pw");
+    const fetch = suggestionFetcher("filter kinds", () => Some(ctx.instances.get(s.url)!.obs!), () => undefined);
+    expect(await fetch()).toEqual(["gain_filter", "color_filter"]);
+  });
+});
