@@ -27,6 +27,9 @@ export { createWebsocketPackage, type WebsocketContext, type WebsocketRecord } f
 export { createWebSocketServerPackage, type ServerRecord, type WebSocketServerContext } from "./websocket-server";
 export { createStreamDeckPackage, type StreamDeckContext, type StreamDeckState } from "./stream-deck";
 export { startFailureText, type WebSocketServerApi, type WebSocketServerItem } from "./shared/webSocketServerApi";
+export { createGoXLRPackage, type GoXLRContext } from "./goxlr";
+export { createSpeakerBotPackage, type SpeakerBotContext } from "./speakerbot";
+export { createOpenAiPackage, type OpenAiClient, type OpenAiContext } from "./openai";
 export { createObsPackage, createObsContext, type ObsContext, type ObsInstance } from "./obs";
 export { createVTubeStudioPackage, type VTubeStudioContext, type VTubeStudioInstance } from "./vtube-studio";
 export { createStreamlabsPackage, type StreamlabsAuth, type StreamlabsContext } from "./streamlabs";

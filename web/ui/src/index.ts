@@ -12,6 +12,9 @@
 //   function returns; shows nothing while the list is empty.
 // - ConnectionState ("disconnected" | "connecting" | "connected") and ConnectionStateLabel, which
 //   shows "Connected", "Connecting" or "Disconnected" followed by the reason when one is given.
+//   SocketConnectionState<Socket, Member> is the record a package keeps for its one socket:
+//   {type: "disconnected", reason?} or {type: "connecting" | "connected", [Member]: socket};
+//   connectionReason(record) gives the reason while it is down.
 // - Dialog*, DropdownMenu* and Tooltip/TooltipTrigger/TooltipContent: skins over Kobalte's parts.
 // - Icons: Icon (a 24×24 stroke icon frame), XIcon, PencilIcon, ChevronUpIcon, ChevronDownIcon.
 // For the editor: the value widgets (Checkbox, IntegerField, DecimalField, Select, EnumSelect,
@@ -37,7 +40,7 @@ export { SubmitForm, type SubmitFormProps, type TextSubmitFormProps, type Number
 export type { AfterSubmit } from "./panel/submitForm";
 export { ItemTable, type ItemTableProps } from "./panel/ItemTable";
 export { ConnectionStateLabel, type ConnectionStateLabelProps } from "./panel/ConnectionStateLabel";
-export { connectionStateText, type ConnectionState } from "./panel/connectionState";
+export { connectionStateText, connectionReason, type ConnectionState, type SocketConnectionState } from "./panel/connectionState";
 
 export { Checkbox, type CheckboxProps } from "./widgets/Checkbox";
 export { IntegerField, type IntegerFieldProps } from "./widgets/IntegerField";

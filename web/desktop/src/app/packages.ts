@@ -11,6 +11,7 @@ import {
 } from "@kestrolune/engine";
 import { Shell, type RpcClient } from "@kestrolune/bridge";
 import { createDiscordPackage, createGlobalMouseKeyboardPackage, createMidiPackage, createTwitchPackage } from "@kestrolune/integrations";
+import { createGoXLRPackage, createOpenAiPackage, createSpeakerBotPackage } from "@kestrolune/integrations";
 import { createObsPackage } from "@kestrolune/integrations";
 import {
   createAudioPackage,
@@ -47,7 +48,7 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "Audio", factory: () => createAudioPackage({ prepareURL: (path) => Shell.convertFileSrc(path) }) },
     { name: "Discord", factory: (core) => createDiscordPackage(core) },
     { name: "FS", factory: () => createFsPackage({ list: (path) => services.rpc.query(["fs.list", path]) }) },
-    { name: "GoXLR", factory: null },
+    { name: "GoXLR", factory: () => createGoXLRPackage() },
     { name: "HTTP Requests", factory: createHttpRequestsPackage },
     { name: "JSON", factory: jsonPackage },
     { name: "Keyboard Inputs", factory: createKeyboardInputsPackage },
@@ -60,11 +61,11 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "Streamlabs", factory: (core) => createStreamlabsPackage(core) },
     { name: "Twitch Events", factory: (core) => createTwitchPackage(core) },
     { name: "Utils", factory: utilsPackage },
-    { name: "OpenAi", factory: null },
+    { name: "OpenAi", factory: () => createOpenAiPackage() },
     { name: "Websocket", factory: () => createWebsocketPackage() },
     { name: "Variables", factory: variablesPackage },
     { name: "Custom Events", factory: customEventsPackage },
-    { name: "SpeakerBot", factory: null },
+    { name: "SpeakerBot", factory: () => createSpeakerBotPackage() },
     { name: "WebSocket Server", factory: () => createWebSocketServerPackage(services.webSocketServers) },
     { name: "Global Mouse & Keyboard", factory: () => createGlobalMouseKeyboardPackage() },
     { name: "MIDI", factory: () => createMidiPackage() },

@@ -2,11 +2,25 @@
 // key removed for None), checked at start-up. Stored text that does not parse or fit loads
 // None, stays in storage untouched, and is reported on the console.
 import { createOptionSignal, None, persistedOption, Some, type Option } from "@kestrolune/engine";
-import type { Accessor } from "solid-js";
+import { createSignal, type Accessor } from "solid-js";
 import type { z } from "zod";
 
-export function persistedSetting<S extends z.ZodType>(key: string, schema: S): [Accessor<Option<z.output<S>>>, (value: Option<z.output<S>>) => Option<z.output<S>>] {
-  const signal = createOptionSignal<z.output<S>>(None);
+export type SettingSetter<T> = (value: Option<T>) => Option<T>;
+
+export interface PersistedSettingOptions {
+  /**
+   * Notify on every write, also of an equal value: a setting whose effect opens a connection is
+   * written again to reconnect.
+   */
+  notifyEqual?: boolean;
+}
+
+export function persistedSetting<S extends z.ZodType>(
+  key: string,
+  schema: S,
+  options: PersistedSettingOptions = {},
+): [Accessor<Option<z.output<S>>>, SettingSetter<z.output<S>>] {
+  const signal = options.notifyEqual ? createSignal<Option<z.output<S>>>(None, { equals: false }) : createOptionSignal<z.output<S>>(None);
   const [get, persist] = persistedOption(signal, key);
   const stored = get();
   if (stored.isSome()) {

@@ -1,0 +1,130 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { freshFolders, saveScreenshot, startApp, type RunningApp } from "../lib/app";
+import { showConnectionsTab, untilPanel } from "../lib/connections";
+import { printedTexts, printOutputOpen, projectText, startWithProject, type Link, type NodeSpec } from "../lib/storedProject";
+import { until } from "../lib/until";
+import { endpointsEnv, endpointsHookBuilt } from "../standins/endpointsFile";
+import { openAiEndpoints, startOpenAi, type ChatStep, type OpenAiStandin } from "../standins/openAi";
+
+// The OpenAi package, on the real client library in the page, against the OpenAI API's stand-in.
+const key = "sk-e2e-accepted-0123456789";
+let openAi: OpenAiStandin;
+let app: RunningApp;
+
+beforeAll(async () => {
+  if (!endpointsHookBuilt) return;
+  openAi = await startOpenAi();
+  openAi.keys.add(key);
+  // A reply to "cut" ends by length, without a "stop" chunk.
+  openAi.chatSteps = (last): ChatStep[] => (last === "cut" ? [{ content: "Hel" }, { finish: "length" }] : [{ content: "He" }, { content: "llo" }, { finish: "stop" }]);
+  const folders = freshFolders();
+  app = await startApp({ folders, env: endpointsEnv(folders, openAiEndpoints(openAi)) });
+});
+
+afterAll(async () => {
+  await app?.dispose();
+  await openAi?.close();
+});
+
+/** Records every console text of the page from now on, errors with their stacks and own fields. */
+async function watchConsole(): Promise<() => Promise<string[]>> {
+  await app.session.execute(`window.__console = [];
+    const describe = (a) => a instanceof Error ? [a.message, a.stack, JSON.stringify({ ...a }), String(a.cause)].join("\\n") : typeof a === "string" ? a : JSON.stringify(a);
+    for (const level of ["log", "info", "warn", "error", "debug"]) {
+      const original = console[level];
+      console[level] = (...args) => { window.__console.push(level + ": " + args.map(describe).join(" ")); original(...args); };
+    }`);
+  return () => app.session.execute<string[]>("return window.__console ?? []");
+}
+
+/** Chat node `id` with its Stream and Completed scopes each printed through a Break Scope. */
+function printedChat(id: number, message: string): { nodes: NodeSpec[]; links: Link[] } {
+  return {
+    nodes: [
+      { id, package: "OpenAi", schema: "ChatGPT Message", defaultValues: { message, model: { variant: "gpt-4" }, historyIn: [] } },
+      { id: id + 1, package: "Utils", schema: "Break Scope" },
+      { id: id + 2, package: "Utils", schema: "Print", defaultValues: { input: "" } },
+      { id: id + 3, package: "Utils", schema: "Break Scope" },
+      { id: id + 4, package: "Utils", schema: "Print", defaultValues: { input: "" } },
+    ],
+    links: [
+      [id, "stream", id + 1, ""],
+      [id + 1, "", id + 2, "exec"],
+      [id + 1, "stream", id + 2, "input"],
+      [id, "complete", id + 3, ""],
+      [id + 3, "", id + 4, "exec"],
+      [id + 3, "response", id + 4, "input"],
+    ],
+  };
+}
+
+describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host that reads its endpoint file)", () => {
+  it("generates an image, streams a chat reply, and completes a reply cut by length", async () => {
+    const first = printedChat(10, "Say hello");
+    const second = printedChat(20, "cut");
+    const project = projectText(
+      "Assistant",
+      [
+        { id: 1, package: "Utils", schema: "Kestrolune Started" },
+        { id: 2, package: "OpenAi", schema: "Dall E Image Generation", defaultValues: { prompt: "a red fox in the snow" } },
+        { id: 3, package: "Utils", schema: "Print", defaultValues: { input: "" } },
+        ...first.nodes,
+        ...second.nodes,
+      ],
+      [
+        [1, "exec", 2, "exec"],
+        [2, "exec", 3, "exec"],
+        [2, "url", 3, "input"],
+        [3, "exec", 10, "exec"],
+        ...first.links,
+        // The second chat starts only from the first one's Completed.
+        [14, "exec", 20, "exec"],
+        ...second.links,
+      ],
+    );
+    await startWithProject(app, "Assistant", project, { ...printOutputOpen, ChatGptKey: JSON.stringify(key) });
+    // "Kestrolune Started" runs five seconds after the start. Newest first:
+    const printed = await until(() => printedTexts(app), (texts) => texts.length >= 7, "seven printed texts", 30_000);
+    expect(printed.reverse()).toEqual([openAi.image.url, "He", "Hello", "Hello", "Hel", "Hel", "Hel"]);
+
+    const image = openAi.requests.find((r) => r.path === "/v1/images/generations")!;
+    expect(JSON.parse(image.body)).toEqual({ model: "dall-e-3", prompt: "a red fox in the snow", response_format: "url", size: "1024x1024", style: "vivid" });
+    const chats = openAi.requests.filter((r) => r.path === "/v1/chat/completions").map((r) => JSON.parse(r.body) as unknown);
+    expect(chats).toEqual([
+      { model: "gpt-4", stream: true, messages: [{ role: "user", content: "Say hello" }] },
+      { model: "gpt-4", stream: true, messages: [{ role: "user", content: "cut" }] },
+    ]);
+    // The page's own fetch asked first, as it does for a request with a bearer credential.
+    expect(openAi.preflights.length).toBeGreaterThan(0);
+    await saveScreenshot(app.session, "openai-printed");
+  });
+
+  it("a refused key fails the node with the API's message without the key; Disconnect removes it", async () => {
+    const refused = "sk-e2e-refused-secret-9876543210";
+    await startWithProject(
+      app,
+      "Refused",
+      projectText(
+        "Refused",
+        [
+          { id: 1, package: "Utils", schema: "Kestrolune Started" },
+          { id: 2, package: "OpenAi", schema: "ChatGPT Message", defaultValues: { message: "hi", model: { variant: "gpt-3.5-turbo" }, historyIn: [] } },
+        ],
+        [[1, "exec", 2, "exec"]],
+      ),
+      { ChatGptKey: JSON.stringify(refused) },
+    );
+    const logged = await watchConsole();
+    const texts = await until(logged, (t) => t.some((text) => text.includes("Incorrect API key provided")), "the node's failure", 20_000);
+    expect(texts.join("\n")).not.toContain(refused);
+    expect(openAi.requests.at(-1)?.headers.authorization).toBe(`Bearer ${refused}`);
+
+    await showConnectionsTab(app, "OpenAi");
+    await untilPanel(app, (text) => text.includes("Disconnect"), "the panel with a client");
+    await app.session.execute("[...document.querySelectorAll('[role=tabpanel] button')].find((b) => b.textContent === 'Disconnect').click()");
+    await untilPanel(app, (text) => text.includes("Submit"), "the key form");
+    expect(await app.session.execute("const input = document.querySelector('[role=tabpanel] input'); return [input.type, input.placeholder, input.value]")).toEqual(["password", "Open AI Key", ""]);
+    expect(await app.session.execute("return localStorage.getItem('ChatGptKey')")).toBeNull();
+    await saveScreenshot(app.session, "openai-disconnected");
+  });
+});

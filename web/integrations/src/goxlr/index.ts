@@ -1,0 +1,2 @@
+export { createGoXLRPackage } from "./package";
+export type { GoXLRContext } from "./context";

@@ -1,0 +1,62 @@
+// The OpenAi package's state: the stored API key and the client built from it.
+import { None, Some, type Option } from "@kestrolune/engine";
+import { serviceUrl } from "@kestrolune/bridge";
+import type { ChatCompletionCreateParamsStreaming } from "openai/resources/chat/completions";
+import type { ImageGenerateParamsNonStreaming } from "openai/resources/images";
+import { createEffect, createSignal, type Accessor, type Setter } from "solid-js";
+import { z } from "zod";
+import { lazyOnce } from "../shared/lazyOnce";
+import { persistedSetting, type SettingSetter } from "../shared/persistedSetting";
+import type { ChatChunk } from "./chatStream";
+import { openAiApiRoot } from "./endpoints";
+
+export const keyStorageKey = "ChatGptKey";
+
+/** What the nodes use of the OpenAI client. */
+export interface OpenAiClient {
+  apiKey: string | null;
+  chat: {
+    completions: {
+      create(body: ChatCompletionCreateParamsStreaming): PromiseLike<AsyncIterable<ChatChunk>>;
+    };
+  };
+  images: {
+    generate(body: ImageGenerateParamsNonStreaming): PromiseLike<{ data?: { url?: string; revised_prompt?: string }[] }>;
+  };
+}
+
+export type MakeClient = (apiKey: string) => OpenAiClient;
+
+/**
+ * A client that runs in the page and sends through its fetch, with the key as bearer credential.
+ * The client library is loaded on the first request, so it does not weigh on the page's start.
+ */
+export const makeOpenAiClient: MakeClient = (apiKey) => {
+  const library = lazyOnce(async () => {
+    const { default: OpenAI } = await import("openai");
+    return new OpenAI({ apiKey, dangerouslyAllowBrowser: true, baseURL: serviceUrl(openAiApiRoot) });
+  });
+  return {
+    apiKey,
+    chat: { completions: { create: async (body) => (await library()).chat.completions.create(body) } },
+    images: { generate: async (body) => (await library()).images.generate(body) },
+  };
+};
+
+export interface OpenAiContext {
+  key: Accessor<Option<string>>;
+  setKey: SettingSetter<string>;
+  state: Accessor<Option<OpenAiClient>>;
+  setState: Setter<Option<OpenAiClient>>;
+}
+
+/** Call inside the package's root. */
+export function createOpenAiContext(makeClient: MakeClient = makeOpenAiClient): OpenAiContext {
+  const [key, setKey] = persistedSetting(keyStorageKey, z.string());
+  const [state, setState] = createSignal<Option<OpenAiClient>>(None);
+  createEffect(() => {
+    const current = key();
+    setState(() => (current.isSome() ? Some(makeClient(current.value)) : None));
+  });
+  return { key, setKey, state, setState };
+}

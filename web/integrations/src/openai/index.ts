@@ -1,0 +1,2 @@
+export { createOpenAiPackage } from "./package";
+export type { OpenAiContext, OpenAiClient } from "./context";

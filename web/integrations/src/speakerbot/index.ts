@@ -1,0 +1,2 @@
+export { createSpeakerBotPackage } from "./package";
+export type { SpeakerBotContext } from "./context";
