@@ -10,6 +10,12 @@ export async function openSettingsPanel(app: RunningApp, name: string): Promise<
         `if (!document.querySelector('[role=dialog]')) document.querySelector('[title="Connections"]')?.click();
          const tab = [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === arguments[0]);
          tab?.click();
+         // A tab that is not yet selected may want a mouse's pointer-down rather than a click.
+         if (tab && tab.getAttribute('aria-selected') !== 'true') {
+           const press = { bubbles: true, cancelable: true, pointerType: 'mouse', button: 0, pointerId: 1 };
+           tab.dispatchEvent(new PointerEvent('pointerdown', press));
+           tab.dispatchEvent(new PointerEvent('pointerup', press));
+         }
          return tab?.getAttribute('aria-selected') === 'true';`,
         name,
       ),
@@ -79,6 +85,48 @@ export function panelRowText(app: RunningApp, contains: string): Promise<string>
     `const row = [...document.querySelectorAll('[role=tabpanel] tr')].find((tr) => tr.textContent.includes(arguments[0]));
      return row ? row.innerText.replace(/\\s+/g, ' ').trim() : '';`,
     contains,
+  );
+}
+
+/** Waits until the shown panel's text passes the check; answers it. */
+export function panelShows(app: RunningApp, check: (text: string) => boolean, what: string, timeoutMs = 10_000): Promise<string> {
+  return until(() => panelText(app), check, what, timeoutMs);
+}
+
+/** Replaces the text of the shown panel's only form field (one without a placeholder, say) and submits the form. */
+export async function submitPanelField(app: RunningApp, value: string): Promise<void> {
+  await until(
+    () =>
+      app.session.execute<boolean>(
+        `const input = document.querySelector('[role=tabpanel] form input');
+         if (!input || input.disabled) return false;
+         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[0]);
+         input.dispatchEvent(new Event('input', { bubbles: true }));
+         input.form.requestSubmit();
+         return true;`,
+        value,
+      ),
+    (done) => done,
+    "the panel's form",
+  );
+}
+
+/** A local-storage item of the running page. */
+export function storedItem(app: RunningApp, key: string): Promise<string | null> {
+  return app.session.execute<string | null>("return localStorage.getItem(arguments[0])", key);
+}
+
+/** Reloads the page as it is (storage kept) and waits for the new page's editor. */
+export async function reloadPage(app: RunningApp): Promise<void> {
+  await app.session.execute("window.__oldPage = true; location.reload();");
+  await until(
+    () =>
+      app.session
+        .execute<boolean>("return !window.__oldPage && document.readyState === 'complete' && document.querySelector('[data-testid=editor]') !== null")
+        .catch(() => false),
+    (ready) => ready,
+    "the reloaded page",
+    20_000,
   );
 }
 

@@ -23,6 +23,10 @@ export { createDiscordPackage, type Bot, type DiscordAccount, type DiscordContex
 export { lazyOnce } from "./shared/lazyOnce";
 export type { Account } from "./shared/account";
 export { createTwitchPackage, type TwitchContext } from "./twitch";
+export { createWebsocketPackage, type WebsocketContext, type WebsocketRecord } from "./websocket";
+export { createWebSocketServerPackage, type ServerRecord, type WebSocketServerContext } from "./websocket-server";
+export { createStreamDeckPackage, type StreamDeckContext, type StreamDeckState } from "./stream-deck";
+export { startFailureText, type WebSocketServerApi, type WebSocketServerItem } from "./shared/webSocketServerApi";
 export { createGoXLRPackage, type GoXLRContext } from "./goxlr";
 export { createSpeakerBotPackage, type SpeakerBotContext } from "./speakerbot";
 export { createOpenAiPackage, type OpenAiClient, type OpenAiContext } from "./openai";

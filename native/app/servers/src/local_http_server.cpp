@@ -122,6 +122,7 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
   asio::any_io_executor executor;
   tcp::acceptor acceptor;
   RequestHandler handler;
+  std::function<void()> port_released;
   std::uint16_t port = 0;
 
   std::mutex mutex;
@@ -183,6 +184,7 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
     asio::post(acceptor.get_executor(), [self = shared_from_this()] {
       beast::error_code ec;
       self->acceptor.close(ec);
+      if (self->port_released) self->port_released();
     });
     for (auto& [_, weak] : open) {
       auto c = weak.lock();
@@ -268,7 +270,7 @@ LocalHttpServer::LocalHttpServer(std::shared_ptr<Impl> impl) : impl_(std::move(i
 LocalHttpServer::~LocalHttpServer() { shutdown(); }
 
 std::unique_ptr<LocalHttpServer> LocalHttpServer::start(asio::any_io_executor executor, std::uint16_t port,
-                                                        RequestHandler handler) {
+                                                        RequestHandler handler, std::function<void()> port_released) {
   auto impl = std::make_shared<Impl>(std::move(executor), std::move(handler));
   const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
   // The system's message alone: Boost's own error text adds the source location.
@@ -286,6 +288,7 @@ std::unique_ptr<LocalHttpServer> LocalHttpServer::start(asio::any_io_executor ex
   check();
   impl->port = impl->acceptor.local_endpoint(ec).port();
   check();
+  impl->port_released = std::move(port_released);  // only a bound port is released
   asio::co_spawn(impl->acceptor.get_executor(), Impl::accept_loop(impl), asio::detached);
   return std::unique_ptr<LocalHttpServer>(new LocalHttpServer(std::move(impl)));
 }

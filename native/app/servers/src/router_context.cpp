@@ -75,6 +75,26 @@ std::shared_ptr<ClientTable> RouterContext::table_for(std::uint16_t port) {
   return slot;
 }
 
+void RouterContext::install(std::uint16_t port, std::shared_ptr<ClientTable> table) {
+  std::lock_guard lock(mutex_);
+  tables_[port] = std::move(table);
+}
+
+void RouterContext::claim_port(std::uint16_t port) {
+  std::lock_guard lock(mutex_);
+  ++claims_[port];
+}
+
+void RouterContext::release_port(std::uint16_t port) {
+  std::lock_guard lock(mutex_);
+  if (auto it = claims_.find(port); it != claims_.end() && --it->second <= 0) claims_.erase(it);
+}
+
+bool RouterContext::port_claimed(std::uint16_t port) const {
+  std::lock_guard lock(mutex_);
+  return claims_.contains(port);
+}
+
 void RouterContext::remove_if_same(std::uint16_t port, const std::shared_ptr<ClientTable>& table) {
   std::lock_guard lock(mutex_);
   if (auto it = tables_.find(port); it != tables_.end() && it->second == table) tables_.erase(it);

@@ -7,7 +7,9 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/json.hpp>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace kestrolune::servers {
@@ -16,6 +18,9 @@ namespace {
 
 namespace json = boost::json;
 using ItemQueue = AsyncQueue<json::value>;
+
+constexpr std::chrono::milliseconds rebind_wait{2000};
+constexpr std::chrono::milliseconds rebind_pause{5};
 
 constexpr std::string_view connected_text = "Connected";
 constexpr std::string_view disconnected_text = "Disconnected";
@@ -100,22 +105,38 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
       : executor_(std::move(executor)),
         context_(std::move(context)),
         port_(port),
-        items_(std::make_shared<ItemQueue>(executor_, server_item_room)) {}
+        items_(std::make_shared<ItemQueue>(executor_, server_item_room)),
+        table_(std::make_shared<ClientTable>()) {}
 
   ~WebSocketServerRun() override { stop(); }
 
   void begin() {
-    table_ = context_->table_for(port_);
     Routes routes;
     routes.on("GET", "/", [weak = weak_from_this()](const HttpRequest& request) {
       auto self = weak.lock();
       return self ? self->upgrade(request) : HttpReply::empty(503);
     });
-    try {
-      http_ = LocalHttpServer::start(executor_, port_, std::move(routes));
-    } catch (const std::exception& e) {
-      throw std::runtime_error("Failed to bind 127.0.0.1:" + std::to_string(port_) + ": " + e.what());
+    // A restart stops the port's earlier server just before this start, and its listening
+    // socket closes a moment later on its own strand: while this process still holds the
+    // port, the bind is tried again for a short while.
+    const auto deadline = std::chrono::steady_clock::now() + rebind_wait;
+    for (;;) {
+      // Read before the bind: the earlier socket may close between a failed bind and a check.
+      const bool held_here = context_->port_claimed(port_);
+      try {
+        http_ = LocalHttpServer::start(executor_, port_, routes,
+                                       [context = context_, port = port_] { context->release_port(port); });
+        break;
+      } catch (const std::exception& e) {
+        if (!held_here || std::chrono::steady_clock::now() >= deadline)
+          throw std::runtime_error("Failed to bind 127.0.0.1:" + std::to_string(port_) + ": " + e.what());
+      }
+      std::this_thread::sleep_for(rebind_pause);
     }
+    context_->claim_port(port_);
+    // Taken only once bound: an earlier server's entry is gone by the time its socket has
+    // closed, and a failed start leaves a running server's entry alone.
+    context_->install(port_, table_);
   }
 
   void async_next(NextHandler handler) override { items_->async_pop(std::move(handler)); }

@@ -162,6 +162,35 @@ TEST_F(WebSocketServerTest, ASecondServerOnABusyPortFailsAndLeavesTheFirstAlone)
   EXPECT_EQ(a.read().data, "still here");
 }
 
+TEST_F(WebSocketServerTest, ARestartRightAfterAStopListensEveryTime) {
+  start();
+  for (int round = 0; round < 20; ++round) {
+    // The stop's listening socket closes in a task of its own; the new bind must wait for it.
+    items->stream().stop();
+    std::shared_ptr<ItemStream> again;
+    ASSERT_NO_THROW(again = start_websocket_server(pool.get_executor(), context, port)) << "round " << round;
+    items = std::make_unique<Puller>(again);
+    ASSERT_TRUE(is_listening(port)) << "round " << round;
+    ASSERT_TRUE(context->has_port(port)) << "the old server's end left the new server's entry alone, round " << round;
+  }
+  WsTestClient client(port);
+  EXPECT_EQ(items->item(), item(0, "Connected")) << "the last server has a table of its own";
+  send({{"port", port}, {"data", "reached"}});
+  EXPECT_EQ(client.read().data, "reached");
+}
+
+TEST_F(WebSocketServerTest, APortHeldByAnotherProgramFailsWithTheSystemsMessage) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor other(io, {asio::ip::address_v4::loopback(), port});
+  try {
+    start_websocket_server(pool.get_executor(), context, port);
+    FAIL() << "the bind succeeded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Failed to bind 127.0.0.1:" + std::to_string(port) + ": Address already in use");
+  }
+  EXPECT_FALSE(context->has_port(port));
+}
+
 TEST_F(WebSocketServerTest, IdsAreReusedOnlyAfterAll256HaveBeenGivenOut) {
   start();
   std::vector<int> ids;

@@ -6,7 +6,8 @@ import type { Mutations, Queries, Subscriptions } from "./types";
 export type SubscriptionCallbacks<T> = {
   onStarted?: () => void;
   onData: (data: T) => void;
-  // Accepted for symmetry with the reactive bindings; subscription errors never reach the page.
+  // The host's refusal to start the subscription (a port it cannot open, a wrong input); the
+  // subscription has ended then and sends nothing more.
   onError?: (error: RpcError) => void;
 };
 
@@ -18,13 +19,19 @@ export type RpcClientOptions = {
 
 export class RpcClient {
   readonly transport: RpcTransport;
-  readonly subscriptionMap = new Map<RequestId, (data: unknown) => void>();
+  readonly subscriptionMap = new Map<RequestId, SubscriptionCallbacks<unknown>>();
   private readonly onError?: (error: unknown) => void;
 
   constructor({ transport, onError }: RpcClientOptions) {
     this.transport = transport;
     this.onError = onError;
-    transport.clientSubscriptionCallback = (id, data) => this.subscriptionMap.get(id)?.(data);
+    transport.clientSubscriptionCallback = (id, data) => this.subscriptionMap.get(id)?.onData(data);
+    transport.clientSubscriptionErrorCallback = (id, error) => {
+      const callbacks = this.subscriptionMap.get(id);
+      if (!callbacks) return;
+      this.subscriptionMap.delete(id);
+      callbacks.onError?.(error);
+    };
   }
 
   query<K extends keyof Queries>(key: [K, Queries[K]["input"]]): Promise<Queries[K]["result"]>;
@@ -49,11 +56,11 @@ export class RpcClient {
   addSubscription([path, input]: [string, unknown], callbacks: SubscriptionCallbacks<unknown>): () => void {
     try {
       const id = randomId();
-      // Only an error reply could settle this request, and the host sends those under the
-      // subscription id, which nobody waits on.
+      // Nothing settles this request: the host sends a failure to start under the
+      // subscription id, which reaches onError through the subscription map.
       this.transport.doRequest("subscription", path, [id, input]).catch(() => undefined);
       callbacks.onStarted?.();
-      this.subscriptionMap.set(id, callbacks.onData);
+      this.subscriptionMap.set(id, callbacks);
       return () => {
         this.subscriptionMap.delete(id);
         this.transport.doRequest("subscriptionStop", undefined, id).catch(() => undefined);

@@ -39,6 +39,9 @@ const errorSchema = z.object({ code: z.number(), message: z.string() });
 export class RpcTransport {
   readonly requestMap = new Map<RequestId, (settlement: Settlement) => void>();
   clientSubscriptionCallback?: (id: RequestId, data: unknown) => void;
+  // An error reply that settles no request: the host sends a subscription's failure to start
+  // under the subscription id.
+  clientSubscriptionErrorCallback?: (id: RequestId, error: RpcError) => void;
   private readonly listening: Promise<unknown>;
 
   constructor(private readonly events: TransportEvents) {
@@ -72,7 +75,9 @@ export class RpcTransport {
         return;
       case "error": {
         const error = errorSchema.safeParse(result.data);
-        if (error.success) this.settle(id, { type: "error", ...error.data });
+        if (!error.success) return;
+        if (this.requestMap.has(id)) this.settle(id, { type: "error", ...error.data });
+        else this.clientSubscriptionErrorCallback?.(id, new RpcError(error.data.code, error.data.message));
         return;
       }
       default:

@@ -48,17 +48,39 @@ describe("RpcClient", () => {
     expect(data).toHaveLength(1);
   });
 
-  it("never shows a subscription's errors to the subscriber", async () => {
+  it("hands a failure to start, sent under the subscription id, to that subscription's onError only", async () => {
     const onError = vi.fn();
     const { events, client } = setup(onError);
-    const subscriberError = vi.fn();
-    client.addSubscription(["loginListen", null], { onData: () => {}, onError: subscriberError });
+    const failed = { onData: vi.fn(), onError: vi.fn() };
+    const other = { onData: vi.fn(), onError: vi.fn() };
+    client.addSubscription(["websocket.server", 1890], failed);
+    client.addSubscription(["websocket.server", 1891], other);
+    await flush();
+    const [failedId] = events.emitted[0].payload.params.input as [string];
+    const [otherId] = events.emitted[1].payload.params.input as [string];
+    events.respond(failedId, "error", { code: 500, message: "Failed to bind 127.0.0.1:1890: Address already in use", data: null });
+    expect(failed.onError).toHaveBeenCalledWith(new RpcError(500, "Failed to bind 127.0.0.1:1890: Address already in use"));
+    // The subscription has ended: a second reply under its id finds nobody.
+    events.respond(failedId, "error", { code: 500, message: "again", data: null });
+    events.respond(failedId, "event", [0, "Connected"]);
+    expect(failed.onError).toHaveBeenCalledTimes(1);
+    expect(failed.onData).not.toHaveBeenCalled();
+    expect(other.onError).not.toHaveBeenCalled();
+    events.respond(otherId, "event", [0, "Connected"]);
+    expect(other.onData).toHaveBeenCalledWith([0, "Connected"]);
+    expect(onError).not.toHaveBeenCalled();
+  });
+
+  it("drops an error reply under an id that is neither a request nor a live subscription", async () => {
+    const { events, client } = setup();
+    const callbacks = { onData: vi.fn(), onError: vi.fn() };
+    const stop = client.addSubscription(["loginListen", null], callbacks);
     await flush();
     const [subscriptionId] = events.emitted[0].payload.params.input as [string];
-    events.respond(subscriptionId, "error", { code: 400, message: "duplicate", data: null });
-    await flush();
-    expect(subscriberError).not.toHaveBeenCalled();
-    expect(onError).not.toHaveBeenCalled();
+    stop();
+    events.respond(subscriptionId, "error", { code: 400, message: "late", data: null });
+    events.respond("unknown", "error", { code: 400, message: "stray", data: null });
+    expect(callbacks.onError).not.toHaveBeenCalled();
   });
 
   it("answers a stop function that does nothing when starting fails synchronously", () => {

@@ -19,6 +19,9 @@ import {
   createHttpRequestsPackage,
   createKeyboardInputsPackage,
   createLocalstoragePackage,
+  createStreamDeckPackage,
+  createWebsocketPackage,
+  createWebSocketServerPackage,
 } from "@kestrolune/integrations";
 import { createStreamlabsPackage, createVTubeStudioPackage } from "@kestrolune/integrations";
 import type { WebSocketServerApi } from "./webSocketServerApi";
@@ -54,16 +57,16 @@ export function packageSlots(services: PackageServices): Slot[] {
     { name: "Logic", factory: logicPackage },
     { name: "Map", factory: mapPackage },
     { name: "OBS Websocket", factory: () => createObsPackage() },
-    { name: "Stream Deck WebSocket", factory: null }, // receives services.webSocketServers
+    { name: "Stream Deck WebSocket", factory: () => createStreamDeckPackage(services.webSocketServers) },
     { name: "Streamlabs", factory: (core) => createStreamlabsPackage(core) },
     { name: "Twitch Events", factory: (core) => createTwitchPackage(core) },
     { name: "Utils", factory: utilsPackage },
     { name: "OpenAi", factory: () => createOpenAiPackage() },
-    { name: "Websocket", factory: null },
+    { name: "Websocket", factory: () => createWebsocketPackage() },
     { name: "Variables", factory: variablesPackage },
     { name: "Custom Events", factory: customEventsPackage },
     { name: "SpeakerBot", factory: () => createSpeakerBotPackage() },
-    { name: "WebSocket Server", factory: null }, // receives services.webSocketServers
+    { name: "WebSocket Server", factory: () => createWebSocketServerPackage(services.webSocketServers) },
     { name: "Global Mouse & Keyboard", factory: () => createGlobalMouseKeyboardPackage() },
     { name: "MIDI", factory: () => createMidiPackage() },
     { name: "VTube Studio", factory: () => createVTubeStudioPackage() },

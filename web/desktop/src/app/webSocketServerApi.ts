@@ -1,17 +1,11 @@
-import type { Args, Message, RpcClient } from "@kestrolune/bridge";
+import type { RpcClient } from "@kestrolune/bridge";
+import type { WebSocketServerApi } from "@kestrolune/integrations";
 
-export type WebSocketServerItem = [client: number, message: Message];
-
-/** Native WebSocket servers for the packages that accept connections from other programs. */
-export interface WebSocketServerApi {
-  startServer(port: number, onData: (item: WebSocketServerItem) => void): Promise<() => void>;
-  stopServer(stop: () => void): void;
-  sendMessage(args: Args): Promise<null>;
-}
+export type { WebSocketServerApi, WebSocketServerItem } from "@kestrolune/integrations";
 
 export function createWebSocketServerApi(rpc: Pick<RpcClient, "addSubscription" | "mutation">): WebSocketServerApi {
   return {
-    startServer: async (port, onData) => rpc.addSubscription(["websocket.server", port], { onData }),
+    startServer: async (port, onData, onError) => rpc.addSubscription(["websocket.server", port], { onData, onError }),
     stopServer: (stop) => stop(),
     sendMessage: ({ port, client, data }) => rpc.mutation(["websocket.send", { port, client, data }]),
   };

@@ -6,6 +6,7 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace kestrolune::servers {
@@ -16,13 +17,14 @@ class LocalHttpServer {
   // std::runtime_error with the system's message when the port cannot be bound. At most a
   // few connections are served at a time before they upgrade to WebSocket, each with a few
   // seconds per request; a new one past that closes the oldest idle one.
+  // port_released, when given, runs once the listening socket has closed after a shutdown.
   static std::unique_ptr<LocalHttpServer> start(boost::asio::any_io_executor executor, std::uint16_t port,
-                                                RequestHandler handler);
+                                                RequestHandler handler, std::function<void()> port_released = {});
   ~LocalHttpServer();  // shuts down
 
   std::uint16_t port() const;
 
-  // Graceful shutdown: stops accepting at once (the port is free again), closes idle
+  // Graceful shutdown: stops accepting (the port is free again a moment later), closes idle
   // connections and lets requests that are being answered finish, then closes them.
   // Upgraded WebSocket connections are not affected.
   void shutdown();

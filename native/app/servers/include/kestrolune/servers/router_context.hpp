@@ -22,6 +22,15 @@ class RouterContext {
   // The port's table, inserting a new empty one when the port has none.
   std::shared_ptr<ClientTable> table_for(std::uint16_t port);
 
+  // Makes the table the port's entry (a server that has just bound the port).
+  void install(std::uint16_t port, std::shared_ptr<ClientTable> table);
+
+  // Ports whose listening sockets this process holds, from a server's bind until its socket
+  // has closed after its stop; a new server on such a port waits a moment for it to close.
+  void claim_port(std::uint16_t port);
+  void release_port(std::uint16_t port);
+  bool port_claimed(std::uint16_t port) const;
+
   // Removes the port's entry only when it still holds this very table (a newer server
   // on the same port keeps its own).
   void remove_if_same(std::uint16_t port, const std::shared_ptr<ClientTable>& table);
@@ -38,6 +47,7 @@ class RouterContext {
   const std::chrono::milliseconds send_limit_;
   mutable std::mutex mutex_;
   std::map<std::uint16_t, std::shared_ptr<ClientTable>> tables_;
+  std::map<std::uint16_t, int> claims_;
 };
 
 }  // namespace kestrolune::servers

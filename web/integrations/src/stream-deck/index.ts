@@ -1,0 +1,2 @@
+export { createStreamDeckPackage } from "./package";
+export type { StreamDeckContext, StreamDeckState } from "./context";

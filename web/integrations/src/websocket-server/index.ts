@@ -1,0 +1,2 @@
+export { createWebSocketServerPackage } from "./package";
+export type { ServerRecord, WebSocketServerContext } from "./context";

@@ -1,0 +1,36 @@
+// The "Websocket" panel: the listed URLs with their state, and a form to add one.
+import { ConnectionStateLabel, ItemTable, SubmitForm, UiButton } from "@kestrolune/ui";
+import { Show } from "solid-js";
+import type { WebsocketContext } from "./context";
+
+export default function WebsocketSettings(props: WebsocketContext) {
+  const urls = () => [...props.websockets.keys()];
+  return (
+    <div class="flex flex-col gap-4">
+      <ItemTable headings={["IP Address", "State", ""]} items={urls()}>
+        {(url) => {
+          const record = () => props.websockets.get(url);
+          return [
+            <span class="break-all">{url}</span>,
+            <span class="flex flex-row items-center gap-2">
+              <ConnectionStateLabel state={record()?.state ?? "disconnected"} reason={reasonOf(record())} />
+              <Show when={record()?.state === "disconnected"}>
+                <UiButton variant="outline" onClick={() => props.addWebsocket(url)}>
+                  Connect
+                </UiButton>
+              </Show>
+            </span>,
+            <UiButton variant="destructive" onClick={() => props.removeWebsocket(url)}>
+              Remove
+            </UiButton>,
+          ];
+        }}
+      </ItemTable>
+      <SubmitForm placeholder="WebSocket URL" submitLabel="Add WebSocket" afterSubmit="empty" onSubmit={(url) => props.addWebsocket(url)} />
+    </div>
+  );
+}
+
+function reasonOf(record: ReturnType<WebsocketContext["websockets"]["get"]>): string | undefined {
+  return record?.state === "disconnected" ? record.reason : undefined;
+}

@@ -1,0 +1,2 @@
+export { createWebsocketPackage } from "./package";
+export type { WebsocketContext, WebsocketRecord } from "./context";

@@ -1,0 +1,155 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { WebSocket as NodeWebSocket, WebSocketServer, type WebSocket as PeerSocket } from "ws";
+import type { AddressInfo } from "node:net";
+import { createWebsocketPackage } from "../../src/websocket";
+import { messageText } from "../../src/websocket/context";
+import { harness, waitFor } from "./harness";
+
+// The package's connections against a real `ws` server in this process.
+let server: WebSocketServer;
+let url: string;
+const peers: PeerSocket[] = [];
+const opened = () => peers.length;
+
+beforeEach(async () => {
+  localStorage.clear();
+  peers.length = 0;
+  server = new WebSocketServer({ host: "127.0.0.1", port: 0 });
+  server.on("connection", (socket) => peers.push(socket));
+  await new Promise((ok) => server.once("listening", ok));
+  url = `ws://127.0.0.1:${(server.address() as AddressInfo).port}/`;
+});
+afterEach(async () => {
+  vi.restoreAllMocks();
+  for (const client of server.clients) client.terminate();
+  await new Promise((ok) => server.close(ok));
+});
+
+// A page's WebSocket reports failures as events only; ws throws them when nobody listens.
+const openSocket = vi.fn((target: string) => new NodeWebSocket(target).on("error", () => {}) as unknown as WebSocket);
+const start = () => createWebsocketPackage(openSocket);
+const stored = () => JSON.parse(localStorage.getItem("wsServers") ?? "null") as unknown;
+const stateOf = (pkg: ReturnType<typeof start>, key = url) => pkg.ctx.websockets.get(key)?.state;
+
+describe("connections", () => {
+  it("reopens a connection the server closes exactly once; the reopened one, closed too, stays disconnected until Connect", async () => {
+    const pkg = start();
+    pkg.ctx.addWebsocket(url);
+    expect(stored()).toEqual([url]);
+    await waitFor(() => stateOf(pkg) === "connected");
+
+    peers[0].close();
+    await waitFor(() => opened() === 2 && stateOf(pkg) === "connected");
+    peers[1].close();
+    await waitFor(() => stateOf(pkg) === "disconnected");
+    await new Promise((r) => setTimeout(r, 200));
+    expect(opened()).toBe(2);
+    expect(stateOf(pkg)).toBe("disconnected");
+
+    pkg.ctx.addWebsocket(url); // the panel's "Connect"
+    await waitFor(() => stateOf(pkg) === "connected");
+    expect(opened()).toBe(3);
+  });
+
+  it("does not retry an attempt that never opened", async () => {
+    const pkg = start();
+    await new Promise((ok) => server.close(ok));
+    pkg.ctx.addWebsocket(url);
+    await waitFor(() => stateOf(pkg) === "disconnected");
+    await new Promise((r) => setTimeout(r, 200));
+    expect(openSocket.mock.calls.filter(([target]) => target === url)).toHaveLength(1);
+  });
+
+  it("a URL the WebSocket refuses shows disconnected with the reason and does not stop the next start", async () => {
+    const pkg = start();
+    pkg.ctx.addWebsocket("not a url");
+    const record = pkg.ctx.websockets.get("not a url");
+    expect(record?.state).toBe("disconnected");
+    expect(record?.state === "disconnected" && record.reason).toMatch(/./);
+    expect(stored()).toEqual(["not a url"]);
+    const again = start();
+    expect(again.ctx.websockets.get("not a url")?.state).toBe("disconnected");
+  });
+
+  it("removing a URL closes it, unlists it, and a late open of a removed attempt brings nothing back", async () => {
+    const pkg = start();
+    pkg.ctx.addWebsocket(url);
+    pkg.ctx.removeWebsocket(url); // still connecting
+    expect(stored()).toEqual([]);
+    await new Promise((r) => setTimeout(r, 200));
+    expect(pkg.ctx.websockets.has(url)).toBe(false);
+    expect(stored()).toEqual([]);
+    expect(start().ctx.websockets.size).toBe(0);
+  });
+
+  it("adding a listed URL again closes the older socket, whose close leaves the new one alone", async () => {
+    const pkg = start();
+    pkg.ctx.addWebsocket(url);
+    await waitFor(() => stateOf(pkg) === "connected");
+    const closed = new Promise((ok) => peers[0].once("close", ok));
+    pkg.ctx.addWebsocket(url);
+    await closed;
+    await waitFor(() => stateOf(pkg) === "connected");
+    await new Promise((r) => setTimeout(r, 100));
+    expect(stateOf(pkg)).toBe("connected");
+    expect(opened()).toBe(2);
+    expect(stored()).toEqual([url]);
+  });
+
+  it("reopens the stored URLs in order at start; stored text that is not a list is ignored and kept", async () => {
+    localStorage.setItem("wsServers", JSON.stringify([url, `${url}second`]));
+    expect([...start().ctx.websockets.keys()]).toEqual([url, `${url}second`]);
+    await waitFor(() => opened() === 2);
+
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    localStorage.setItem("wsServers", "{broken");
+    expect(start().ctx.websockets.size).toBe(0);
+    expect(localStorage.getItem("wsServers")).toBe("{broken");
+    expect(warn).toHaveBeenCalled();
+  });
+});
+
+describe("nodes", () => {
+  it("WS Event hands text and binary frames (as UTF-8) to the graph with the URL", async () => {
+    const pkg = start();
+    const h = harness();
+    h.core.registerPackage(() => pkg);
+    h.takeFrom(h.place(pkg, "WS Event"), ["ip", "data"]);
+    pkg.ctx.addWebsocket(url);
+    await waitFor(() => opened() === 1);
+    peers[0].send("plain");
+    peers[0].send(Buffer.from("héllo", "utf8"));
+    await waitFor(() => h.taken.length === 2);
+    expect(h.taken).toEqual([
+      { ip: url, data: "plain" },
+      { ip: url, data: "héllo" },
+    ]);
+  });
+
+  it("WS Emit sends on a connected URL and fails with an empty message otherwise", async () => {
+    const pkg = start();
+    const h = harness();
+    h.core.registerPackage(() => pkg);
+    const received: string[] = [];
+    server.on("connection", (socket) => socket.on("message", (data) => received.push(String(data))));
+    pkg.ctx.addWebsocket(url);
+    const emit = h.place(pkg, "WS Emit", { ip: url, data: "hi" });
+    await expect(h.runNode(emit)).rejects.toThrow(new Error("")); // still connecting
+    await waitFor(() => stateOf(pkg) === "connected");
+    await h.runNode(emit);
+    await waitFor(() => received.length === 1);
+    expect(received).toEqual(["hi"]);
+    await expect(h.runNode(h.place(pkg, "WS Emit", { ip: "ws://unlisted/", data: "x" }))).rejects.toThrow(new Error(""));
+  });
+});
+
+describe("message text", () => {
+  it.each([
+    ["a string as it is", "héllo", "héllo"],
+    ["UTF-8 bytes", new TextEncoder().encode("héllo").buffer, "héllo"],
+    ["a byte view", new TextEncoder().encode("ok"), "ok"],
+    ["invalid bytes as replacement characters", new Uint8Array([0x61, 0xff, 0x62]).buffer, "a\uFFFDb"],
+  ])("decodes %s", (_, data, text) => {
+    expect(messageText(data)).toBe(text);
+  });
+});
