@@ -8,8 +8,7 @@ import { FOCUS_COLOUR, nodeHeaderColour } from "./nodeColours";
 import { PinGlyph, pinIsLinked } from "./PinGlyph";
 import { RenameField } from "./RenameField";
 import { dispatch } from "./pinEvents";
-
-const FLASH_MS = 200;
+import { createRunFlash } from "./runFlash";
 
 export function NodeView(props: { node: Node }) {
   const ctx = useEditor();
@@ -54,28 +53,14 @@ export function NodeView(props: { node: Node }) {
   const linkedPins = () => [...props.node.state.inputs, ...props.node.state.outputs].map((pin) => pinIsLinked(pin));
   createEffect(on([inputs, outputs, () => props.node.state.foldPins, linkedPins], () => requestAnimationFrame(measurePins), { defer: true }));
 
-  // The flash ends FLASH_MS after the node's latest run. One timer per view at most: a node
-  // that runs thousands of times a second must not leave a timer behind for every run.
-  let lastRan = 0;
-  let flashTimer: ReturnType<typeof setTimeout> | undefined;
-  const endFlash = () => {
-    const left = lastRan + FLASH_MS - performance.now();
-    if (left > 0) {
-      flashTimer = setTimeout(endFlash, left);
-      return;
-    }
-    flashTimer = undefined;
-    setFlash(0);
-  };
+  const runFlash = createRunFlash((shown) => setFlash(shown ? 1 : 0));
   const stopRan = nodeRan.subscribe(props.node, (ran) => {
     if (ran.id !== props.node.id || ran.schema !== props.node.schema) return;
-    lastRan = performance.now();
-    setFlash(1);
-    flashTimer ??= setTimeout(endFlash, FLASH_MS);
+    runFlash.ran();
   });
   onCleanup(() => {
     stopRan();
-    if (flashTimer !== undefined) clearTimeout(flashTimer);
+    runFlash.dispose();
   });
 
   const renaming = () => graph.isRenaming(item);
