@@ -2,6 +2,7 @@
 
 #include "../src/private_directory.hpp"
 #include "body_reader_stream.hpp"
+#include "kestrolune/common/ascii.hpp"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -304,9 +305,7 @@ class GtkBackend final : public Backend {
       soup_message_headers_foreach(
           headers,
           [](const char* name, const char* value, gpointer out) {
-            std::string key(name);
-            for (auto& c : key) c = static_cast<char>(g_ascii_tolower(c));
-            (*static_cast<std::map<std::string, std::string>*>(out))[key] = value;
+            (*static_cast<std::map<std::string, std::string>*>(out))[common::ascii_lower(name)] = value;
           },
           &req.headers);
     }

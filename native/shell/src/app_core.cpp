@@ -2,7 +2,7 @@
 
 #include "asset_protocol.hpp"
 #include "asset_server.hpp"
-#include "base64.hpp"
+#include "kestrolune/common/base64.hpp"
 #include "invoke_message.hpp"
 #include "open_pattern.hpp"
 #include "modules/builtin_modules.hpp"
@@ -264,7 +264,7 @@ InvokeResponder AppCore::responder_for(const std::string& window_label, std::uin
       return;
     }
     if (answer.bytes) {
-      argument = "window.__KALIO_INTERNALS__.bytes(\"" + base64_encode(*answer.bytes) + "\")";
+      argument = "window.__KALIO_INTERNALS__.bytes(\"" + common::base64_encode(*answer.bytes) + "\")";
     } else {
       argument = json::serialize(answer.value);
     }
