@@ -25,6 +25,9 @@ export default tseslint.config(
   {
     name: "kestrolune/typescript",
     rules: {
+      // A `let` declared first and assigned once later is read by a callback made in between
+      // (a package's event sink, a stand-in's own handle); `const` cannot say that.
+      "prefer-const": ["error", { ignoreReadBeforeAssign: true }],
       // A leading underscore marks a parameter or binding that is unused on purpose (a callback's
       // fixed signature, a field taken out of an object by destructuring).
       "@typescript-eslint/no-unused-vars": [
