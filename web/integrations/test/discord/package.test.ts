@@ -64,7 +64,8 @@ describe("start-up from the stored record", () => {
     await pkg.ctx.setup;
     expect(pkg.ctx.auth.accounts.get("333")?.()?.data.username).toBe("person");
     expect([...pkg.ctx.auth.bots.keys()]).toEqual(["token-b"]);
-    await waitFor(() => pkg.ctx.gateway.sockets.has("222"));
+    // The socket is the page's as soon as it opens; the stand-in hears Identify a moment later.
+    await waitFor(() => pkg.ctx.gateway.sockets.has("222") && discord.gateway.connections.every((c) => c.identifiedAs));
     expect(discord.gateway.connections.map((c) => c.identifiedAs)).toEqual(["token-b"]);
     // The refused bot keeps its entry: its token may work again later.
     expect(stored()).toEqual({ bots: { "999": { token: "refused", gateway: true }, "222": { token: "token-b", gateway: true } }, users: ["333"] });
