@@ -123,8 +123,14 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
       stop,
       dispose: async () => {
         await stop();
-        // The web view's helper processes may still be writing their caches while they exit.
-        rmSync(folders.root, { recursive: true, force: true, maxRetries: 30, retryDelay: 100 });
+        // The web view's helper processes may still be writing their caches while they exit. A folder
+        // that outlives the retries is only a leftover in the temporary directory: it must not replace
+        // the outcome of the test that disposes the app.
+        try {
+          rmSync(folders.root, { recursive: true, force: true, maxRetries: 50, retryDelay: 200 });
+        } catch (error) {
+          console.warn(`Left ${folders.root} behind: ${String(error)}`);
+        }
       },
     };
   } catch (e) {

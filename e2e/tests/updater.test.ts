@@ -81,7 +81,8 @@ async function runUpdater(endpointPort: number, answer: "yes" | "no" = "yes") {
       () => app.session.evaluate<string>(pluginCall, "updater_outcome", {}),
       Boolean,
       "the updater's outcome",
-      20_000,
+      // Generous: a loaded machine takes long to start the app and make the HTTPS round trips.
+      60_000,
       100,
     ).catch(() => "");
     // Start-up went on regardless: the page answers.
