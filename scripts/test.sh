@@ -24,6 +24,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 # Type check of every page workspace.
 node scripts/check-as-junit.mjs "$results/typecheck.xml" "tsc -b" npx tsc -b || status=1
 
+# Static analysis of the native code over the test build's compile database.
+node scripts/check-as-junit.mjs "$results/clang-tidy.xml" "clang-tidy" bash scripts/check-clang-tidy.sh build/test || status=1
+
 # Page suites.
 npx vitest run --reporter=default --reporter=junit --outputFile.junit="$results/vitest.xml" || status=1
 

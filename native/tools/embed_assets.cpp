@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
       fs::path file;
     };
     std::vector<Item> items;
+    items.reserve(files.size());
     for (const auto& f : files) items.push_back({"/" + fs::relative(f, root).generic_string(), f});
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.path < b.path; });
 

@@ -251,7 +251,7 @@ void AppCore::install_event_module() {
 // ---- invoke routing ------------------------------------------------------------------
 
 InvokeResponder AppCore::responder_for(const std::string& window_label, std::uint32_t callback, std::uint32_t error) {
-  return [weak = weak_from_this(), window_label, callback, error](InvokeAnswer answer) {
+  return [weak = weak_from_this(), window_label, callback, error](const InvokeAnswer& answer) {
     auto self = weak.lock();
     if (!self) return;
     std::string argument;

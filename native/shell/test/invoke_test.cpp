@@ -49,7 +49,7 @@ TEST(Invoke, MovedFromDoesNotAnswer) {
   {
     Invoke a("cmd", {}, "main", r.responder());
     Invoke b(std::move(a));
-    EXPECT_TRUE(a.answered());
+    EXPECT_TRUE(a.answered());  // NOLINT(bugprone-use-after-move): the moved-from state is under test
     std::thread([call = std::move(b)]() mutable { call.resolve("from a thread"); }).join();
   }
   EXPECT_EQ(r.calls, 1);
@@ -85,11 +85,11 @@ TEST(Invoke, ArgumentErrorsNameKeyCommandAndReason) {
 }
 
 TEST(Invoke, ArgOrGivesTheDefaultForMissingAndNull) {
-  Invoke call("cmd", {{"a", nullptr}, {"b", 3}}, "main", [](InvokeAnswer) {});
+  Invoke call("cmd", {{"a", nullptr}, {"b", 3}}, "main", [](const InvokeAnswer&) {});
   EXPECT_EQ(call.arg_or<int>("a", 5), 5);
   EXPECT_EQ(call.arg_or<int>("missing", 6), 6);
   EXPECT_EQ(call.arg_or<int>("b", 9), 3);
-  EXPECT_THROW(Invoke("cmd", {{"b", "x"}}, "main", [](InvokeAnswer) {}).arg_or<int>("b", 1),
+  EXPECT_THROW(Invoke("cmd", {{"b", "x"}}, "main", [](const InvokeAnswer&) {}).arg_or<int>("b", 1),
                kestrolune::shell::ArgumentError);
 }
 

@@ -129,7 +129,7 @@ TEST_F(Minisign, RefusesEveryAlteration) {
   comment.replace(comment.find("kestrolune 0.2.0"), 16, "kestrolune 9.9.9");
   EXPECT_THROW(verify_minisign(key("k"), data, comment), SignatureError);
 
-  for (const std::string broken : {std::string(""), std::string("untrusted comment: x\n"),
+  for (const std::string& broken : {std::string(""), std::string("untrusted comment: x\n"),
                                    good.substr(0, good.rfind('\n', good.size() - 2))})
     EXPECT_THROW(verify_minisign(key("k"), data, broken), SignatureError);
 }

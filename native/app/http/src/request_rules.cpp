@@ -39,7 +39,7 @@ bool is_valid_method(std::string_view method) { return is_token(method); }
 HeaderList collect_headers(const HeaderList& given) {
   HeaderList collected;
   for (const auto& [name, value] : given) {
-    auto it = std::find_if(collected.begin(), collected.end(), [&](const auto& h) { return h.first == name; });
+    auto it = std::find_if(collected.begin(), collected.end(), [&name = name](const auto& h) { return h.first == name; });
     if (it != collected.end()) it->second = value;
     else collected.emplace_back(name, value);
   }

@@ -107,7 +107,11 @@ TEST_F(Commands, FetchRefusesBadInput) {
       {"GET", "data:;base64,SGV$bG8=", {}, "failed to decode data url into bytes"},
   };
   for (const auto& [method, target, headers, text] : cases)
-    EXPECT_EQ(error_of([&] { fetch(runner.state(), CommandRunner::args(method, target, headers)); }), text) << target;
+    EXPECT_EQ(error_of([&, &method = method, &target = target, &headers = headers] {
+                fetch(runner.state(), CommandRunner::args(method, target, headers));
+              }),
+              text)
+        << target;
 }
 
 TEST_F(Commands, OneMegabyteBodiesAreByteIdenticalBothWaysAndMatchCurl) {
@@ -122,7 +126,7 @@ TEST_F(Commands, OneMegabyteBodiesAreByteIdenticalBothWaysAndMatchCurl) {
   EXPECT_TRUE(echoed.body == payload);
 
   const auto file = std::filesystem::temp_directory_path() / ("kl-http-" + std::to_string(getpid()));
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(payload.data()), payload.size());
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
   const auto curl_echo = run_command("curl -s --data-binary @" + file.string() + " " + url("/echo-body"));
   std::filesystem::remove(file);
   ASSERT_EQ(curl_echo.size(), payload.size());
@@ -296,6 +300,7 @@ TEST_F(Commands, ConnectionRefusedIsASendError) {
 
 TEST_F(Commands, ConcurrentRequestsGetDistinctIdsAndTheirOwnAnswers) {
   std::vector<std::thread> threads;
+  threads.reserve(16);
   std::vector<Exchange> results(16);
   for (int i = 0; i < 16; ++i) {
     threads.emplace_back([&, i] { results[i] = runner.get(url("/bytes/" + std::to_string(1000 * i))); });

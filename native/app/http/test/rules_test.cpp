@@ -152,7 +152,7 @@ TEST(RequestRules, OutgoingHeaders) {
       {{{"x", std::string("a\0b", 3)}}, "failed to parse header value"},
   };
   for (const auto& [given, text] : errors)
-    EXPECT_EQ(error_of([&] { outgoing_headers("GET", given, false); }), text) << given.front().first;
+    EXPECT_EQ(error_of([&given = given] { outgoing_headers("GET", given, false); }), text) << given.front().first;
 }
 
 }  // namespace

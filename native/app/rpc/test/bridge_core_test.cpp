@@ -45,7 +45,7 @@ Router make_router(const std::shared_ptr<Scripted>& scripted) {
     scripted->stored.push_back(std::move(s));
   });
   root.subscription<std::string, json::value>(
-      "scripted", [scripted](const ContextPtr&, std::string name, SubscriptionSink<json::value> sink) {
+      "scripted", [scripted](const ContextPtr&, const std::string& name, SubscriptionSink<json::value> sink) {
         std::lock_guard lock(scripted->mutex);
         scripted->sinks.insert_or_assign(name, sink);
         return StopSubscription([scripted, name] {

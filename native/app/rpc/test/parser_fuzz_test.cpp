@@ -15,7 +15,7 @@ Router fuzz_router() {
   RouterBuilder root;
   root.query<json::value>("echo", [](const ContextPtr&, json::value v) { return v; });
   root.mutation<std::uint16_t>("port", [](const ContextPtr&, std::uint16_t p) { return p; });
-  root.subscription<json::value, int>("quiet", [](const ContextPtr&, json::value, SubscriptionSink<int> sink) {
+  root.subscription<json::value, int>("quiet", [](const ContextPtr&, const json::value&, const SubscriptionSink<int>& sink) {
     sink.end();
     return StopSubscription{};
   });

@@ -14,7 +14,7 @@ namespace {
 namespace json = boost::json;
 namespace asio = boost::asio;
 
-StopSubscription no_stop(const ContextPtr&, std::nullptr_t, SubscriptionSink<int>) { return {}; }
+StopSubscription no_stop(const ContextPtr&, std::nullptr_t, const SubscriptionSink<int>&) { return {}; }
 
 std::string build_error(RouterBuilder builder) {
   try {
@@ -147,7 +147,7 @@ namespace {
 
 TEST(RouterTest, ResolversReadRunAndWrite) {
   RouterBuilder builder;
-  builder.query<std::vector<std::uint8_t>>("sum", [](const ContextPtr&, std::vector<std::uint8_t> v) {
+  builder.query<std::vector<std::uint8_t>>("sum", [](const ContextPtr&, const std::vector<std::uint8_t>& v) {
     int total = 0;
     for (auto n : v) total += n;
     return total;
@@ -194,10 +194,10 @@ namespace {
 
 TEST(RouterTest, DescribesInputsResultsAndNamedTypes) {
   RouterBuilder builder;
-  builder.query<std::string>("list", [](const ContextPtr&, std::string) { return std::vector<Named>{}; });
+  builder.query<std::string>("list", [](const ContextPtr&, const std::string&) { return std::vector<Named>{}; });
   builder.mutation<std::optional<std::uint8_t>>("send", [](const ContextPtr&, std::optional<std::uint8_t>) {});
   builder.subscription<json::value, std::pair<std::uint8_t, Named>>(
-      "watch", [](const ContextPtr&, json::value, SubscriptionSink<std::pair<std::uint8_t, Named>>) {
+      "watch", [](const ContextPtr&, const json::value&, const SubscriptionSink<std::pair<std::uint8_t, Named>>&) {
         return StopSubscription{};
       });
   Router router = builder.build();

@@ -61,8 +61,8 @@ bool is_web_url(std::string_view url) {
   return (scheme == urls::scheme::http || scheme == urls::scheme::https) && !parsed->encoded_host().empty();
 }
 
-std::shared_ptr<ItemStream> start_oauth_authorize(asio::any_io_executor executor, const std::string& url,
-                                                  UrlOpener open, OAuthOptions options) {
+std::shared_ptr<ItemStream> start_oauth_authorize(const asio::any_io_executor& executor, const std::string& url,
+                                                  const UrlOpener& open, const OAuthOptions& options) {
   auto stream = std::make_shared<OneItemStream>(executor, callback_room);
   std::weak_ptr<OneItemStream::Queue> values = stream->queue();
   Routes routes;

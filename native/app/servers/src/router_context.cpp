@@ -15,7 +15,7 @@ void ClientLink::abort() {
   if (drop) drop();
 }
 
-void ClientLink::set_drop(std::function<void()> drop) {
+void ClientLink::set_drop(const std::function<void()>& drop) {
   bool aborted;
   {
     std::lock_guard lock(mutex_);

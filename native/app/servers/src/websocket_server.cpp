@@ -64,7 +64,7 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
       if (!message) break;
       if (message->kind != WebSocketConnection::Kind::text) continue;  // binary is ignored
       json::object text;
-      text[text_key] = std::move(message->data);
+      text[text_key] = message->data;
       co_await self->put(std::move(text));
     }
     self->link_->abort();  // no more texts for this client; the writer ends
@@ -108,6 +108,7 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
         items_(std::make_shared<ItemQueue>(executor_, server_item_room)),
         table_(std::make_shared<ClientTable>()) {}
 
+  // NOLINTNEXTLINE(bugprone-exception-escape): stopping fails only when memory or a mutex does; ending the program then is intended
   ~WebSocketServerRun() override { stop(); }
 
   void begin() {

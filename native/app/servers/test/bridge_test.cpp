@@ -32,8 +32,8 @@ class Bridge {
   }
   ~Bridge() { core_->window_closing("main"); }
 
-  void send(json::value request) { core_->handle_message("main", request); }
-  void subscribe(const std::string& id, const std::string& path, json::value input) {
+  void send(const json::value& request) { core_->handle_message("main", request); }
+  void subscribe(const std::string& id, const std::string& path, const json::value& input) {
     send({{"id", "r-" + id}, {"method", "subscription"}, {"params", {{"path", path}, {"input", json::array{id, input}}}}});
   }
   void stop(const std::string& id) {
@@ -197,7 +197,7 @@ TEST(ProceduresThroughTheBridge, OAuthDeliversTheTokenAndReportsAnOpenFailure) {
 TEST(ProceduresThroughTheBridge, AStopSentRightAfterItsStartAlwaysStopsIt) {
   const auto login_port = free_port();
   Bridge bridge(router_with_login_port(login_port));
-  const auto start_then_stop = [&](const std::string& id, const std::string& path, json::value input) {
+  const auto start_then_stop = [&](const std::string& id, const std::string& path, const json::value& input) {
     bridge.send(json::array{
         {{"id", "r-" + id}, {"method", "subscription"}, {"params", {{"path", path}, {"input", json::array{id, input}}}}},
         {{"id", "s-" + id}, {"method", "subscriptionStop"}, {"params", {{"input", id}}}}});

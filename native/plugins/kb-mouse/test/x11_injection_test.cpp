@@ -110,7 +110,7 @@ TEST_F(X11Injection, MouseButtons) {
     if (static_cast<int>(x_button) > buttons) continue;
     XRecorder recorder;
     run(simulate_mouse(injector, button, 20));
-    ASSERT_TRUE(recorder.wait_for([&](auto& e) { return released(e, x_button, ButtonRelease); })) << x_button;
+    ASSERT_TRUE(recorder.wait_for([x_button = x_button](auto& e) { return released(e, x_button, ButtonRelease); })) << x_button;
     auto clicks = of_type(recorder.events(), ButtonPress, ButtonRelease);
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_EQ(clicks[0].type, ButtonPress);

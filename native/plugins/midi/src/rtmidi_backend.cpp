@@ -226,6 +226,7 @@ void find_and_open(MidiSystem& system, RtMidi& rt, ErrorTrap& trap, const std::s
                    const std::string& local_port, const char* open_failure) {
   auto ports = system.ports_of(rt, trap);
   std::vector<std::optional<std::string>> names;
+  names.reserve(ports.size());
   for (auto& p : ports) names.push_back(p.name);
   auto found = find_first_port(names, name);
   if (!found) throw MidiError(kFailedToFindPort);

@@ -114,7 +114,7 @@ std::shared_ptr<rpc::RouterContext> require(const rpc::ContextPtr& context) {
 void register_procedures(rpc::RouterBuilder& root, ProcedureOptions options) {
   rpc::RouterBuilder oauth;
   oauth.subscription<std::string, json::value>(
-      "authorize", [](const rpc::ContextPtr& context, std::string url, rpc::SubscriptionSink<json::value> sink) {
+      "authorize", [](const rpc::ContextPtr& context, const std::string& url, rpc::SubscriptionSink<json::value> sink) {
         auto stream = start_oauth_authorize(sink.executor(), url, require(context)->url_opener());
         return run(std::move(stream), std::move(sink), [](json::value v) { return v; });
       });
