@@ -12,6 +12,7 @@ import { join, resolve } from "node:path";
 import { afterAll, beforeAll, it } from "vitest";
 import WebSocket from "ws";
 import { freePort, startApp, type RunningApp } from "../e2e/lib/app";
+import { until } from "../e2e/lib/until";
 import { loadRpcClient } from "../e2e/lib/rpc_client";
 import { median } from "./stats";
 
@@ -84,7 +85,7 @@ it("broadcast throughput against a minimal Beast broadcast server", async () => 
     `(port) => { window.__stopServer = window.__rpc.rpcClient.addSubscription(["websocket.server", port], { onData: () => {} }); }`,
     port,
   );
-  while (!(await listening(port))) await new Promise((r) => setTimeout(r, 20));
+  await until(() => listening(port), Boolean, `port ${port} listening`, 20_000, 20);
   const ours = await connect(port, broadcasts);
   const pipelined = (target: number) =>
     app.session.evaluate(
@@ -130,7 +131,7 @@ it("one websocket.send against a no-op mutation round trip", async () => {
     `(port) => { window.__stopServer = window.__rpc.rpcClient.addSubscription(["websocket.server", port], { onData: () => {} }); }`,
     port,
   );
-  while (!(await listening(port))) await new Promise((r) => setTimeout(r, 20));
+  await until(() => listening(port), Boolean, `port ${port} listening`, 20_000, 20);
   const client = new WebSocket(`ws://127.0.0.1:${port}/`);
   await new Promise((ok, fail) => client.once("open", ok).once("error", fail));
   const blocks = 30;

@@ -9,6 +9,7 @@ import { createConnection } from "node:net";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import WebSocket, { WebSocketServer } from "ws";
 import { freePort, startApp, type RunningApp } from "../e2e/lib/app";
+import { until } from "../e2e/lib/until";
 import { loadRpcClient } from "../e2e/lib/rpc_client";
 import { projectText, startWithProject } from "../e2e/lib/storedProject";
 
@@ -31,9 +32,7 @@ const listening = (port: number) =>
     s.once("error", () => ok(false));
   });
 
-async function untilListening(port: number): Promise<void> {
-  while (!(await listening(port))) await new Promise((r) => setTimeout(r, 20));
-}
+const untilListening = (port: number) => until(() => listening(port), Boolean, `port ${port} listening`, 20_000, 20);
 
 async function openSenders(port: number): Promise<WebSocket[]> {
   return Promise.all(
@@ -112,10 +111,8 @@ it("counts every text of 20 clients in a graph, against a Node server that only 
   );
   await untilListening(rawPort);
   const rawSockets = await openSenders(rawPort);
-  const rawDone = (async () => {
-    // Connected items count too; polled only now and then, so as not to compete with the items.
-    while ((await app.session.execute<number>("return window.__count")) < total + senders) await new Promise((r) => setTimeout(r, 500));
-  })();
+  // Connected items count too; polled only now and then, so as not to compete with the items.
+  const rawDone = until(() => app.session.execute<number>("return window.__count"), (count) => count >= total + senders, "every raw item", 600_000, 500);
   const rawSeconds = await timed(rawSockets, rawDone);
   rawSockets.forEach((s) => s.close());
   await app.session.execute("window.__stop(); return true;");

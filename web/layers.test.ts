@@ -46,7 +46,7 @@ describe("layer check", () => {
     ["web/desktop/src/a.ts", "@kestrolune/integrations", undefined],
     ["web/integrations/src/midi/a.tsx", "@kestrolune/ui", undefined],
     ["web/ui/src/a.tsx", "@kestrolune/engine", undefined],
-    ["web/integrations/test/midi/a.ts", "../../../bridge/test/shell/fake_host", undefined],
+    ["web/integrations/test/midi/a.ts", "../../../bridge/test/shell/fakeHost", undefined],
     ["web/ui/src/kit/a.tsx", "./classNames", undefined],
     ["web/ui/src/a.tsx", "solid-js", undefined],
     ["web/ui/src/a.tsx", "@kestrolune/desktop", "ui -> desktop"],

@@ -5,7 +5,7 @@
  *  2. Events per second into 100 event nodes of one package.
  *  3. Heap after 10,000 emissions, once the runs have ended, against the heap before them.
  */
-import { Core, Package, types, type Graph, type Node } from "../../web/engine/src";
+import { Core, Package, types, type Graph, type Node } from "@kestrolune/engine";
 import { median } from "../stats";
 
 const CHAIN_LENGTH = 10;

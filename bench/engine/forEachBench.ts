@@ -4,7 +4,7 @@
  * a loop without quadratic cost stays near 2.
  */
 import { median } from "../stats";
-import { Core, ExecutionContext, Package, listPackage, logicPackage, types, type Node } from "../../web/engine/src";
+import { Core, ExecutionContext, Package, listPackage, logicPackage, types, type Node } from "@kestrolune/engine";
 
 const N = Number(process.env.FOR_EACH_N ?? 20_000);
 const ROUNDS = 7;

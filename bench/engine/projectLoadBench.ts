@@ -8,7 +8,7 @@
  * A load is what opening a file does: parse, check the record, build the project, swap it in.
  * The projects hold exec chains, wildcard nodes resolved by their links, and variables.
  */
-import { Core, Package, Project, loadProjectText, types } from "../../web/engine/src";
+import { Core, Package, Project, loadProjectText, types } from "@kestrolune/engine";
 
 function gc(): void {
   (globalThis as { gc?: () => void }).gc?.();

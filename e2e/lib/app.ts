@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { newSession, type Session } from "./webdriver";
 import { stopProcess } from "./process";
+import { until } from "./until";
 
 export const buildDir = resolve(process.env.KESTROLUNE_BUILD_DIR ?? join(__dirname, "../../build/test"));
 export const appBinary = join(buildDir, "native/app/kestrolune");
@@ -46,21 +47,6 @@ export interface RunningApp {
   stop(): Promise<void>;
   /** Also removes the folders. */
   dispose(): Promise<void>;
-}
-
-async function waitFor<T>(probe: () => Promise<T | undefined>, what: string, timeoutMs = 20_000): Promise<T> {
-  const until = Date.now() + timeoutMs;
-  let lastError: unknown;
-  while (Date.now() < until) {
-    try {
-      const value = await probe();
-      if (value !== undefined) return value;
-    } catch (e) {
-      lastError = e;
-    }
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`timed out waiting for ${what}${lastError ? `: ${String(lastError)}` : ""}`);
 }
 
 
@@ -119,16 +105,13 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
   driver.stderr?.on("data", (d: Buffer) => (driverLog += d.toString()));
   const base = `http://127.0.0.1:${port}`;
   try {
-    await waitFor(async () => ((await fetch(`${base}/status`)).ok ? true : undefined), "WebKitWebDriver");
+    await until(async () => (await fetch(`${base}/status`)).ok, Boolean, "WebKitWebDriver", 20_000);
     const session = await newSession(base, { "webkitgtk:browserOptions": { binary: appBinary, args: [] } });
-    await waitFor(
-      async () =>
-        (await session.execute<boolean>(
-          "return document.readyState === 'complete' && typeof window.__KALIO_INVOKE__ === 'function'",
-        ))
-          ? true
-          : undefined,
+    await until(
+      () => session.execute<boolean>("return document.readyState === 'complete' && typeof window.__KALIO_INVOKE__ === 'function'"),
+      Boolean,
       "the page",
+      20_000,
     );
     const stop = async () => {
       await session.delete();

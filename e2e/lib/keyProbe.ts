@@ -3,6 +3,7 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { join } from "node:path";
 import { buildDir } from "./app";
+import { until } from "./until";
 
 export interface KeyProbe {
   /** Every key event seen since the probe started, as "down NAME" / "up NAME" (keysym names). */
@@ -28,11 +29,14 @@ export async function startKeyProbe(): Promise<KeyProbe> {
     partial = parts.pop()!;
     lines.push(...parts);
   });
-  const end = Date.now() + 10_000;
-  while (!lines.includes("ready")) {
-    if (child.exitCode !== null || Date.now() > end) throw new Error("the key probe did not start");
-    await new Promise((r) => setTimeout(r, 20));
-  }
+  const ready = await until(
+    () => (lines.includes("ready") ? true : child.exitCode !== null ? false : undefined),
+    (state) => state !== undefined,
+    "the key probe to start",
+    10_000,
+    20,
+  ).catch(() => false);
+  if (!ready) throw new Error("the key probe did not start");
   return {
     events: () => lines.filter((line) => line.startsWith("down ") || line.startsWith("up ")),
     tap: (keysym) => void child.stdin!.write(`tap ${keysym}\n`),

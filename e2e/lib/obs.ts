@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { freePort } from "./app";
 import { stopProcess } from "./process";
+import { until } from "./until";
 
 export const obsBinary = "/usr/bin/obs";
 
@@ -91,13 +92,22 @@ export async function startObs(): Promise<RealObs | { unavailable: string }> {
     };
     child.stdout!.on("data", keep);
     child.stderr!.on("data", keep);
-    const deadline = Date.now() + 60_000;
-    while (Date.now() < deadline) {
-      if (child.exitCode !== null || child.signalCode !== null) throw new Error(`OBS exited: ${log.slice(-2000)}`);
-      if (log.includes("Server started successfully") && (await portAccepts(port))) return;
-      await new Promise((r) => setTimeout(r, 200));
-    }
-    throw new Error(`OBS did not open its WebSocket port: ${log.slice(-2000)}`);
+    const started = child;
+    const state = await until(
+      async () =>
+        started.exitCode !== null || started.signalCode !== null
+          ? "exited"
+          : log.includes("Server started successfully") && (await portAccepts(port))
+            ? "listening"
+            : "starting",
+      (state) => state !== "starting",
+      "OBS to open its WebSocket port",
+      60_000,
+      200,
+    ).catch(() => {
+      throw new Error(`OBS did not open its WebSocket port: ${log.slice(-2000)}`);
+    });
+    if (state === "exited") throw new Error(`OBS exited: ${log.slice(-2000)}`);
   };
   const stop = async () => {
     if (child) await stopProcess(child);

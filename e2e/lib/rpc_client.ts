@@ -11,7 +11,7 @@ function bundleRpcClient(): Promise<string> {
   bundled ??= build({
     stdin: {
       contents:
-        'export { rpcClient } from "./instance"; export { RpcError } from "./error"; export { shellTransportEvents } from "./shell-events";',
+        'export { rpcClient } from "./instance"; export { RpcError } from "./error"; export { shellTransportEvents } from "./shellEvents";',
       resolveDir: resolve(__dirname, "../../web/bridge/src/rpc"),
       loader: "ts",
     },

@@ -105,17 +105,15 @@ export async function reloadOverStorage(app: RunningApp, items: Record<string, s
  */
 export async function startWithProject(app: RunningApp, name: string, text: string, items: Record<string, string> = {}): Promise<void> {
   await reloadOverStorage(app, { ...items, project: text });
-  const end = Date.now() + 20_000;
-  while (Date.now() < end) {
-    const shown = await app.session
-      .execute<string | null>(
+  await until(
+    () =>
+      app.session.execute<string | null>(
         "return window.__oldPage || document.readyState !== 'complete' ? null : document.querySelector('[data-testid=project-name]')?.textContent ?? null",
-      )
-      .catch(() => null);
-    if (shown === name) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`the page did not load the project ${name}`);
+      ),
+    (shown) => shown === name,
+    `the page to load the project ${name}`,
+    20_000,
+  );
 }
 
 /** Storage that opens the Print Output section of the editor's project panel at start. */

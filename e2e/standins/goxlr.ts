@@ -1,6 +1,6 @@
 // The GoXLR utility's WebSocket API at "/api/websocket": a status on "GetStatus", "Ok" to a
 // command it knows and {Error} to anything else; status patches are sent by the test.
-import { startSocketStandin, type SocketConnection, type SocketStandin } from "./socketServer";
+import { startSocketStandin, type SocketConnection, type SocketStandin } from "./webSocket";
 
 export interface GoXLRStandin extends SocketStandin {
   /** The status sent on "GetStatus"; mixers are reported in this object's key order. */

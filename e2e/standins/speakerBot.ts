@@ -1,6 +1,6 @@
 // SpeakerBot's WebSocket API at "/": every request is logged as the exact text it came as and
 // answered with its id and a status.
-import { startSocketStandin, type SocketStandin } from "./socketServer";
+import { startSocketStandin, type SocketStandin } from "./webSocket";
 
 export async function startSpeakerBot(): Promise<SocketStandin> {
   return startSocketStandin("/", (connection, text) => {

@@ -50,6 +50,10 @@ function helixUnauthorized() {
   return { error: "Unauthorized", status: 401, message: "Invalid OAuth token" };
 }
 
+/** A tag value as IRCv3 message tags carry it: the characters that end a tag or the line are escaped. */
+const tagEscapes: Record<string, string> = { "\\": "\\\\", ";": "\\:", " ": "\\s", "\r": "\\r", "\n": "\\n" };
+const escapeTagValue = (value: string) => value.replace(/[\\; \r\n]/g, (c) => tagEscapes[c]);
+
 export function privmsg(channel: string, from: TwitchUserRecord, text: string, id: string, tags: Record<string, string> = {}): string {
   const all: Record<string, string> = {
     "badge-info": "",
@@ -68,7 +72,7 @@ export function privmsg(channel: string, from: TwitchUserRecord, text: string, i
     ...tags,
   };
   const tagText = Object.entries(all)
-    .map(([k, v]) => `${k}=${v}`)
+    .map(([k, v]) => `${k}=${escapeTagValue(v)}`)
     .join(";");
   return `@${tagText} :${from.login}!${from.login}@${from.login}.tmi.twitch.tv PRIVMSG #${channel} :${text}`;
 }

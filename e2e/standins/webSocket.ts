@@ -1,8 +1,9 @@
-// WebSocket endpoints on an HTTP stand-in's own server: upgrades for the paths a stand-in
-// serves are accepted, others refused, and closing the stand-in ends its sockets first.
+// WebSocket endpoints of the stand-ins: on an HTTP stand-in's own server (upgrades for the paths
+// a stand-in serves are accepted, others refused, and closing the stand-in ends its sockets
+// first), or as a service that speaks WebSocket only.
 import type { IncomingMessage } from "node:http";
 import { WebSocketServer, type WebSocket } from "ws";
-import type { HttpStandin } from "./http";
+import { startHttpStandin, type HttpStandin } from "./http";
 
 /**
  * Accepts WebSocket upgrades whose request path `accepts` takes and hands each new socket to
@@ -24,5 +25,50 @@ export function serveWebSockets(
     for (const client of wss.clients) client.terminate();
     wss.close();
     await closeHttp();
+  };
+}
+
+export interface SocketConnection {
+  socket: WebSocket;
+  /** Every text the client sent, as it came. */
+  texts: string[];
+  closed: boolean;
+}
+
+export interface SocketStandin {
+  /** "ws://127.0.0.1:PORT" followed by the path the service listens at. */
+  url: string;
+  port: number;
+  connections: SocketConnection[];
+  /** Ends every open connection as the service going away would. */
+  dropAll(): void;
+  close(): Promise<void>;
+}
+
+/**
+ * A service that speaks WebSocket only, at `path`, keeping every connection with the texts it
+ * received; `answer` sees each text a client sends, after it has been logged.
+ */
+export async function startSocketStandin(path: string, answer: (connection: SocketConnection, text: string) => void): Promise<SocketStandin> {
+  const connections: SocketConnection[] = [];
+  const standin = await startHttpStandin(() => undefined);
+  const close = serveWebSockets(standin, (requested) => requested === path, (socket) => {
+    const connection: SocketConnection = { socket, texts: [], closed: false };
+    connections.push(connection);
+    socket.on("close", () => (connection.closed = true));
+    socket.on("message", (data) => {
+      const text = String(data);
+      connection.texts.push(text);
+      answer(connection, text);
+    });
+  });
+  return {
+    url: `ws://127.0.0.1:${standin.port}${path}`,
+    port: standin.port,
+    connections,
+    dropAll: () => {
+      for (const connection of connections) if (!connection.closed) connection.socket.terminate();
+    },
+    close,
   };
 }

@@ -4,6 +4,7 @@ import { join } from "node:path";
 import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { pluginCall } from "../lib/page";
 import { reloadOverStorage } from "../lib/storedProject";
+import { until } from "../lib/until";
 
 let app: RunningApp;
 
@@ -14,16 +15,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await app?.dispose();
 });
-
-async function until<T>(probe: () => Promise<T | undefined | null | false>, what: string, timeoutMs = 10_000): Promise<T> {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
-    const value = await probe();
-    if (value) return value;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 const projectName = () => app.session.execute<string | null>("return document.querySelector('[data-testid=project-name]')?.textContent ?? null");
 const pageText = () => app.session.execute<string>("return document.body.innerText");
@@ -36,6 +27,7 @@ async function reloadWith(items: Record<string, string>): Promise<void> {
   await reloadOverStorage(app, items);
   await until(
     async () => (await app.session.execute<boolean>("return !window.__oldPage && document.readyState === 'complete'")) && (await projectName()),
+    Boolean,
     "the reloaded page",
   );
 }
@@ -49,7 +41,7 @@ describe("the desktop application", () => {
 
   it("sets an unreadable stored project aside and starts empty, telling the user", async () => {
     await reloadWith({ project: '{"name": "Half written', currentProjectUrl: JSON.stringify("/tmp/old.json") });
-    await until(async () => (await pageText()).includes("could not be read"), "the warning");
+    await until(async () => (await pageText()).includes("could not be read"), Boolean, "the warning");
     expect(await projectName()).toBe("New Project");
     const stored = await storage();
     const rescued = Object.keys(stored).filter((k) => k.startsWith("project-unreadable-"));
@@ -65,7 +57,7 @@ describe("the desktop application", () => {
     await reloadWith({});
     await answer(true, [saved]);
     await click("Save Project");
-    await until(async () => existsSync(saved) && (await projectName()) === "my", "the saved file");
+    await until(async () => existsSync(saved) && (await projectName()) === "my", Boolean, "the saved file");
     const text = readFileSync(saved, "utf8");
     expect(text).toMatch(/^\{\n {4}"name": "my",/);
     expect(JSON.parse((await storage()).currentProjectUrl!)).toBe(saved);
@@ -75,7 +67,7 @@ describe("the desktop application", () => {
     await answer(false);
     await answer(true, [other]);
     await click("Load Project");
-    await until(async () => (await projectName()) === "Opened", "the opened project");
+    await until(async () => (await projectName()) === "Opened", Boolean, "the opened project");
     const stored = await storage();
     expect(JSON.parse(stored.project!).name).toBe("Opened");
     expect(JSON.parse(stored.currentProjectUrl!)).toBe(other);
@@ -85,7 +77,7 @@ describe("the desktop application", () => {
     await answer(false);
     await answer(true, [broken]);
     await click("Load Project");
-    await until(async () => (await pageText()).includes("Could not open the project file"), "the error notice");
+    await until(async () => (await pageText()).includes("Could not open the project file"), Boolean, "the error notice");
     expect(await projectName()).toBe("Opened");
     await new Promise((r) => setTimeout(r, 400)); // let the notice finish sliding in
     await saveScreenshot(app.session, "desktop-open-error");
@@ -96,7 +88,7 @@ describe("the desktop application", () => {
     await reloadWith({});
     await answer(true, [first]);
     await click("Save Project");
-    await until(async () => existsSync(first) && (await projectName()) === "A", "the first project's file");
+    await until(async () => existsSync(first) && (await projectName()) === "A", Boolean, "the first project's file");
     const firstText = readFileSync(first, "utf8");
 
     // About 6 MB: over the web view's local-storage quota for one origin.
@@ -116,14 +108,14 @@ describe("the desktop application", () => {
     await answer(false);
     await answer(true, [big]);
     await click("Load Project");
-    await until(async () => (await projectName()) === "B", "the large project", 30_000);
-    await until(async () => (await pageText()).includes("could not be kept in the app's storage"), "the storage notice");
+    await until(async () => (await projectName()) === "B", Boolean, "the large project", 30_000);
+    await until(async () => (await pageText()).includes("could not be kept in the app's storage"), Boolean, "the storage notice");
     const stored = await storage();
     expect(JSON.parse(stored.currentProjectUrl!)).toBe(big);
     expect(stored.project).toBeUndefined();
 
     await click("Save Project");
-    await until(async () => readFileSync(big, "utf8").startsWith('{\n    "name": "B"'), "the plain save into B.json", 30_000);
+    await until(async () => readFileSync(big, "utf8").startsWith('{\n    "name": "B"'), Boolean, "the plain save into B.json", 30_000);
     expect(JSON.parse(readFileSync(big, "utf8")).graphs[1].commentBoxes[0].text).toBe(notes.text);
     expect(readFileSync(first, "utf8")).toBe(firstText);
 

@@ -83,14 +83,15 @@ describe("nodes that scroll into the view after the canvas mounted", () => {
       const header = document.querySelector('[data-node-header="2"]');
       new MutationObserver(() => window.__flashes.push([header.style.opacity, performance.now()])).observe(header, { attributes: true, attributeFilter: ["style"] });
     `);
-    let flashes: [string, number][] = [];
-    for (let attempt = 0; attempt < 20 && flashes.length < 2; attempt++) {
-      probe.tap("a");
-      for (let i = 0; i < 10 && flashes.length < 2; i++) {
-        await new Promise((r) => setTimeout(r, 50));
-        flashes = await app.session.execute<[string, number][]>("return window.__flashes");
-      }
-    }
+    let polls = 0;
+    const flashes = await until(
+      () => {
+        if (polls++ % 10 === 0) probe.tap("a");
+        return app.session.execute<[string, number][]>("return window.__flashes");
+      },
+      (seen) => seen.length >= 2,
+      "the node's flash",
+    );
     expect(flashes[0]?.[0]).toBe("0.5");
     expect(flashes[1]?.[0]).toBe("1");
     // The dimming is undone by a timer; under load the observer may see the dimming late, so

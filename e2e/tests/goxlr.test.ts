@@ -5,7 +5,7 @@ import { typeInto } from "../lib/input";
 import { printedTexts, printOutputOpen, projectText, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
 import { mixerStatus, startGoXLR, type GoXLRStandin } from "../standins/goxlr";
-import type { SocketConnection } from "../standins/socketServer";
+import type { SocketConnection } from "../standins/webSocket";
 
 // The GoXLR package in the running app against the GoXLR utility's stand-in.
 let goxlr: GoXLRStandin;

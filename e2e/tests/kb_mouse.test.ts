@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startApp, type RunningApp } from "../lib/app";
+import { until } from "../lib/until";
 import { PageRejection } from "../lib/webdriver";
 
 let app: RunningApp;
@@ -21,27 +22,26 @@ afterAll(async () => {
   await app?.dispose();
 });
 
-async function keyEventsUntil(last: string): Promise<Array<[string, unknown]>> {
-  for (let i = 0; i < 100; i++) {
-    const events = await app.session.evaluate<Array<[string, unknown]>>("() => window.__keyEvents");
-    if (events.some(([, p]) => JSON.stringify(p) === last)) return events;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`no ${last} among the page's key events`);
-}
+const keyEvents = () => app.session.evaluate<Array<[string, unknown]>>("() => window.__keyEvents");
+
+const keyEventsUntil = (last: string) =>
+  until(keyEvents, (events) => events.some(([, p]) => JSON.stringify(p) === last), `${last} among the page's key events`, 5_000);
 
 describe("kb-mouse in the running app", () => {
   it("keys it simulates come back to the page as key events", async () => {
     // The listener thread starts with the app; tap until the page hears it.
     const tap = `() => window.__KALIO_INVOKE__('plugin:kb-mouse|simulate_keys', { keys: ['Pause'], holdDuration: 0 })`;
-    let heard = false;
-    for (let i = 0; i < 50 && !heard; i++) {
-      expect(await app.session.evaluate(tap)).toBeNull();
-      await new Promise((r) => setTimeout(r, 50));
-      const events = await app.session.evaluate<Array<[string, unknown]>>("() => window.__keyEvents");
-      heard = events.some(([name]) => name === "plugin:kb-mouse:key-up");
-    }
-    expect(heard).toBe(true);
+    const heard = (events: Array<[string, unknown]>) => events.some(([name]) => name === "plugin:kb-mouse:key-up");
+    await until(
+      async () => {
+        const events = await keyEvents();
+        if (!heard(events)) expect(await app.session.evaluate(tap)).toBeNull();
+        return events;
+      },
+      heard,
+      "the page to hear a simulated key",
+      5_000,
+    );
     await app.session.evaluate("() => { window.__keyEvents = []; }");
 
     expect(

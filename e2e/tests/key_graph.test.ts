@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
+import { until } from "../lib/until";
 import { startKeyProbe, type KeyProbe } from "../lib/keyProbe";
 import { projectText, startWithProject } from "../lib/storedProject";
 
@@ -31,15 +32,15 @@ describe("a key graph in the running app", () => {
   it("simulates Z for an A pressed anywhere", async () => {
     await startWithProject(app, "A Makes Z", keyGraph);
     // The app hears keys from its own listener thread: tap A until its answer appears.
-    let answered = false;
-    for (let attempt = 0; attempt < 20 && !answered; attempt++) {
-      probe.tap("a");
-      for (let i = 0; i < 10 && !answered; i++) {
-        await new Promise((r) => setTimeout(r, 50));
-        answered = probe.events().includes("up z");
-      }
-    }
-    expect(answered).toBe(true);
+    let polls = 0;
+    await until(
+      () => {
+        if (polls++ % 10 === 0) probe.tap("a");
+        return probe.events().includes("up z");
+      },
+      Boolean,
+      "the simulated Z",
+    );
     const events = probe.events();
     // Every Z comes after an A was pressed, each pressed and released, nothing else injected.
     const firstZ = events.indexOf("down z");

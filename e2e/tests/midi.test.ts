@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startApp, type RunningApp } from "../lib/app";
 import { startJack, startNoteDevices, type Device, type JackServer } from "../lib/jack";
+import { until } from "../lib/until";
 import { PageRejection } from "../lib/webdriver";
 
 // Two devices on a private JACK server: a sequencer that plays note 60 over and over
@@ -33,15 +34,6 @@ afterAll(async () => {
   await monitor?.stop();
   await jack?.stop();
 });
-
-async function until<T>(read: () => Promise<T>, done: (value: T) => boolean, what: string): Promise<T> {
-  for (let i = 0; i < 100; i++) {
-    const value = await read();
-    if (done(value)) return value;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 const midi = (command: string, args: Record<string, unknown>) =>
   app.session.evaluate(`() => window.__KALIO_INVOKE__('plugin:midi|${command}', ${JSON.stringify(args)})`);

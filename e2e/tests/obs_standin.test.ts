@@ -32,12 +32,9 @@ describe("OBS connections of the running app", () => {
 
   it("never holds two sockets to a URL that is added again", async () => {
     await addObsInstance(app, server.url, "secret");
+    // Watched for 25 s; the watch ends early only when a second socket opens.
     let most = 0;
-    const end = Date.now() + 25_000;
-    while (Date.now() < end) {
-      most = Math.max(most, server.openSockets());
-      await sleep(20);
-    }
+    await until(() => (most = Math.max(most, server.openSockets())), (open) => open > 1, "a second socket", 25_000, 20).catch(() => undefined);
     expect(most).toBe(1);
     expect(server.accepted()).toBe(2);
     expect(await obsRowState(app, server.url)).toBe("Connected");

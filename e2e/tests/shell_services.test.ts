@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chmodSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { freshFolders, saveScreenshot, startApp, type AppFolders, type RunningApp } from "../lib/app";
+import { until } from "../lib/until";
 import { moduleCall, pluginCall } from "../lib/page";
 import { PageRejection } from "../lib/webdriver";
 
@@ -132,9 +133,7 @@ describe("open in the system browser", () => {
     for (const url of ["https://ab", "mailto:ab", "tel:12"]) await call("Shell", { cmd: "open", path: url });
     for (const url of ["https://a", "mailto:a", "file:///etc/hostname", "ftp://host/x", "javascript:alert(1)"])
       expect(String(await rejected("Shell", { cmd: "open", path: url }))).toContain("may not open");
-    const until = Date.now() + 5000;
-    while (Date.now() < until && (!existsSync(openedLog) || readFileSync(openedLog, "utf8").split("\n").length < 4))
-      await new Promise((r) => setTimeout(r, 50));
+    await until(() => existsSync(openedLog) && readFileSync(openedLog, "utf8").split("\n").length >= 4, Boolean, "three opened addresses", 5000);
     await new Promise((r) => setTimeout(r, 300));
     expect(readFileSync(openedLog, "utf8").trim().split("\n").sort()).toEqual(["https://ab", "mailto:ab", "tel:12"]);
   });
@@ -158,8 +157,7 @@ describe("closing", () => {
     );
     await saveScreenshot(app.session, "shell-services-before-close");
     await app.session.command("DELETE", "/window").catch(() => undefined);
-    const until = Date.now() + 5000;
-    while (Date.now() < until && !existsSync(marker)) await new Promise((r) => setTimeout(r, 50));
+    await until(() => existsSync(marker), Boolean, "the page's last write", 5000);
     expect(readFileSync(marker, "utf8")).toBe("saved");
   });
 });

@@ -4,7 +4,7 @@ import { showConnectionsTab, untilPanel } from "../lib/connections";
 import { projectText, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
 import { startSpeakerBot } from "../standins/speakerBot";
-import type { SocketStandin } from "../standins/socketServer";
+import type { SocketStandin } from "../standins/webSocket";
 
 // The SpeakerBot package in the running app against SpeakerBot's stand-in.
 let speakerBot: SocketStandin;

@@ -101,10 +101,12 @@ describe("window events", () => {
       .then((id) => { window.__lastListen = id; });
     window.__listening = true;
   })`;
+  // The host has registered the listener once its id is back.
+  const listening = () => until(() => app.session.execute<boolean>("return window.__lastListen !== undefined"), Boolean, "the listener", 10_000, 20);
 
   it("a host emit reaches a page listener", async () => {
     const heard = app.session.evaluate(listen, "e2e:host-says");
-    await app.session.evaluate(`async () => { while (window.__lastListen === undefined) await new Promise(r => setTimeout(r, 5)); }`);
+    await listening();
     await app.session.evaluate("() => window.__KALIO_INVOKE__('plugin:e2e|emit', { event: 'e2e:host-says', payload: { n: 1 } })");
     expect(await heard).toMatchObject({ event: "e2e:host-says", windowLabel: "main", payload: { n: 1 } });
   });
@@ -112,7 +114,7 @@ describe("window events", () => {
   it("a page emit reaches a host listener", async () => {
     await app.session.execute("window.__lastListen = undefined");
     const heard = app.session.evaluate(listen, "e2e:from-host");
-    await app.session.evaluate(`async () => { while (window.__lastListen === undefined) await new Promise(r => setTimeout(r, 5)); }`);
+    await listening();
     await app.session.evaluate(
       "() => window.__KALIO_INVOKE__('kalio', { __kalioModule: 'Event', message: { cmd: 'emit', event: 'e2e:to-host', payload: 'hello' } })",
     );

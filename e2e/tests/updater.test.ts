@@ -7,6 +7,7 @@ import { createServer, type Server } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { freePort, startApp } from "../lib/app";
+import { until } from "../lib/until";
 import { pluginCall } from "../lib/page";
 import { makeTestCa } from "../lib/test_ca";
 
@@ -71,12 +72,13 @@ async function runUpdater(endpointPort: number, answer: "yes" | "no" = "yes") {
     },
   });
   try {
-    let outcome = "";
-    const until = Date.now() + 20_000;
-    while (!outcome && Date.now() < until) {
-      outcome = await app.session.evaluate<string>(pluginCall, "updater_outcome", {});
-      if (!outcome) await new Promise((r) => setTimeout(r, 100));
-    }
+    const outcome = await until(
+      () => app.session.evaluate<string>(pluginCall, "updater_outcome", {}),
+      Boolean,
+      "the updater's outcome",
+      20_000,
+      100,
+    ).catch(() => "");
     // Start-up went on regardless: the page answers.
     expect(await app.session.evaluate(pluginCall, "echo", { value: "alive" })).toBe("alive");
     return { outcome, installPath };

@@ -58,15 +58,14 @@ describe("WebSocket servers for packages", () => {
 });
 
 describe("package registration", () => {
-  it("registers the written packages in their slots' order, each under its slot's name", async () => {
+  it("registers every package in its slot's order, each under its slot's name", async () => {
     const { Core } = await import("@kestrolune/engine");
     const { packageSlots, registerPackages } = await import("../src/app/packages");
     const services = { webSocketServers: createWebSocketServerApi({ addSubscription: vi.fn(), mutation: vi.fn() } as never), rpc: { query: vi.fn() } as never };
     const core = new Core();
     registerPackages(core, services);
-    const written = packageSlots(services).filter((slot) => slot.factory !== null).map((slot) => slot.name);
-    expect(core.packages.map((p) => p.name)).toEqual(written);
+    expect(core.packages.map((p) => p.name)).toEqual(packageSlots(services).map((slot) => slot.name));
     expect(packageSlots(services)).toHaveLength(25);
-    // The first import of every written package is compiled inside the test; slow under load.
+    // The first import of every package is compiled inside the test; slow under load.
   }, 30_000);
 });

@@ -1,1 +1,1 @@
-export { serviceUrl, setTestEndpoints, type EndpointMap } from "./service_url";
+export { serviceUrl, setTestEndpoints, type EndpointMap } from "./serviceUrl";

@@ -6,4 +6,4 @@ export {
   type FetchResponse,
   type HeaderPairs,
 } from "./commands";
-export { nativeFetch, type NativeFetchInit } from "./native_fetch";
+export { nativeFetch, type NativeFetchInit } from "./nativeFetch";

@@ -1,7 +1,7 @@
 export { RpcClient, type RpcClientOptions, type SubscriptionCallbacks } from "./client";
 export { RpcError } from "./error";
 export { rpcClient } from "./instance";
-export { shellTransportEvents } from "./shell-events";
+export { shellTransportEvents } from "./shellEvents";
 export {
   createMutation,
   createQuery,

@@ -1,5 +1,5 @@
 import { RpcClient } from "./client";
-import { shellTransportEvents } from "./shell-events";
+import { shellTransportEvents } from "./shellEvents";
 import { RpcTransport } from "./transport";
 
 // The page's one RPC client, made when the page starts.

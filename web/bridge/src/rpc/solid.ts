@@ -20,7 +20,7 @@ import {
 } from "solid-js";
 import type { RpcClient } from "./client";
 import type { RpcError } from "./error";
-import { stableJson } from "./stable-json";
+import { stableJson } from "./stableJson";
 import type { Mutations, Queries, Subscriptions } from "./types";
 
 export type RpcContextValue = { client: RpcClient; queryClient: QueryClient };

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { RpcClient } from "../../src/rpc/client";
 import { RpcError } from "../../src/rpc/error";
 import { RpcTransport } from "../../src/rpc/transport";
-import { flush, StubEvents } from "./stub-events";
+import { flush, StubEvents } from "./stubEvents";
 
 function setup(onError?: (error: unknown) => void) {
   const events = new StubEvents();

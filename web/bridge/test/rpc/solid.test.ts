@@ -3,7 +3,7 @@ import { createComponent, createRoot, createSignal, type JSX } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
 import type { RpcClient, SubscriptionCallbacks } from "../../src/rpc/client";
 import { createMutation, createQuery, createSubscription, Provider, useContext } from "../../src/rpc/solid";
-import { flush } from "./stub-events";
+import { flush } from "./stubEvents";
 
 function fakeClient() {
   const subscriptions: { key: [string, unknown]; callbacks: SubscriptionCallbacks<unknown>; stop: ReturnType<typeof vi.fn> }[] =

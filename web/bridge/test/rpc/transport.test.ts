@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { RpcError } from "../../src/rpc/error";
 import { RpcTransport } from "../../src/rpc/transport";
-import { flush, StubEvents } from "./stub-events";
+import { flush, StubEvents } from "./stubEvents";
 
 describe("RpcTransport", () => {
   it("emits a request to its own window and resolves with the matching response", async () => {

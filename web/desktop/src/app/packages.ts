@@ -32,18 +32,14 @@ export interface PackageServices {
   rpc: Pick<RpcClient, "query">;
 }
 
-export type Slot = { name: string; factory: ((core: Core) => Package) | null };
+export type Slot = { name: string; factory: (core: Core) => Package };
 
 /**
  * Every package in its fixed registration order; this order decides which package a schema
- * lookup and the pickers see first until the Connections list re-sorts them by name. A slot
- * whose factory is null is a package not yet written: fill it in place, keeping the order.
- * The arguments each future package takes are noted on its slot.
+ * lookup and the pickers see first until the Connections list re-sorts them by name. A new
+ * package goes in at its place in this order, not at the end.
  */
 export function packageSlots(services: PackageServices): Slot[] {
-  // Kept for the slots below that take them, so their wiring is ready when they are filled.
-  void services;
-  void Shell;
   return [
     { name: "Audio", factory: () => createAudioPackage({ prepareURL: (path) => Shell.convertFileSrc(path) }) },
     { name: "Discord", factory: (core) => createDiscordPackage(core) },
@@ -73,9 +69,7 @@ export function packageSlots(services: PackageServices): Slot[] {
   ];
 }
 
-/** Registers the written packages in their slots' order. */
+/** Registers every package in its slot's order. */
 export function registerPackages(core: Core, services: PackageServices): void {
-  for (const slot of packageSlots(services)) {
-    if (slot.factory) core.registerPackage(slot.factory);
-  }
+  for (const slot of packageSlots(services)) core.registerPackage(slot.factory);
 }

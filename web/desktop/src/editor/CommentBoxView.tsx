@@ -1,8 +1,9 @@
-import { createEffect, createSignal, For, on, Show } from "solid-js";
+import { For, Show } from "solid-js";
 import type { CommentBox } from "@kestrolune/engine";
 import { useEditor } from "./context";
 import { resizeBox, type Corner } from "./geometry";
 import { useGraph } from "./graphContext";
+import { createItemTitle } from "./itemTitle";
 import { FOCUS_COLOUR } from "./nodeColours";
 import { RenameField } from "./RenameField";
 
@@ -26,14 +27,12 @@ export function CommentBoxView(props: { box: CommentBox }) {
   const ctx = useEditor();
   const graph = useGraph();
   const item = { type: "commentBox" as const, id: props.box.id };
-  const [edited, setEdited] = createSignal("");
-  const renaming = () => graph.isRenaming(item);
-  createEffect(on(renaming, (on) => on && setEdited(props.box.text)));
-  const finishRename = () => {
-    if (edited() !== "") props.box.text = edited();
-    ctx.save();
-    graph.setRenaming(undefined);
-  };
+  const title = createItemTitle({
+    item,
+    name: () => props.box.text,
+    rename: (text) => (props.box.text = text),
+    keepsName: (event) => event.shiftKey,
+  });
 
   const startResize = (event: PointerEvent, corner: Corner) => {
     event.stopPropagation();
@@ -72,13 +71,13 @@ export function CommentBoxView(props: { box: CommentBox }) {
       }}
     >
       <Show
-        when={!renaming()}
+        when={!title.renaming()}
         fallback={
           <RenameField
             class="w-full rounded-t bg-white/50 px-2 text-sm font-medium text-black outline-none ring-2 ring-yellow-500"
-            value={edited()}
-            onInput={(text) => setEdited(text)}
-            onDone={finishRename}
+            value={title.edited()}
+            onInput={(text) => title.setEdited(text)}
+            onDone={title.finishRename}
           />
         }
       >
@@ -86,17 +85,9 @@ export function CommentBoxView(props: { box: CommentBox }) {
           type="button"
           class="w-full truncate rounded-t bg-white/50 px-2 text-left text-sm font-medium text-black"
           data-comment-box-title={props.box.id}
-          onPointerDown={(event) => {
-            event.stopPropagation();
-            graph.headerPress(event, item);
-          }}
-          onClick={(event) => {
-            event.preventDefault();
-            event.stopPropagation();
-          }}
-          onDblClick={(event) => {
-            if (!event.shiftKey) graph.setRenaming(item);
-          }}
+          onPointerDown={title.onPointerDown}
+          onClick={title.onClick}
+          onDblClick={title.onDblClick}
         >
           {props.box.text}
         </button>

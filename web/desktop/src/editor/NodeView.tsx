@@ -6,6 +6,7 @@ import { useEditor } from "./context";
 import { useGraph } from "./graphContext";
 import { FOCUS_COLOUR, nodeHeaderColour } from "./nodeColours";
 import { PinGlyph, pinIsLinked } from "./PinGlyph";
+import { createItemTitle } from "./itemTitle";
 import { RenameField } from "./RenameField";
 import { dispatch } from "./pinEvents";
 
@@ -16,7 +17,6 @@ export function NodeView(props: { node: Node }) {
   const graph = useGraph();
   const item = { type: "node" as const, id: props.node.id };
   const [flash, setFlash] = createSignal(0);
-  const [edited, setEdited] = createSignal("");
   let element: HTMLDivElement | undefined;
   const glyphs = new Map<AnyPin, HTMLElement>();
 
@@ -61,14 +61,12 @@ export function NodeView(props: { node: Node }) {
   });
   onCleanup(stopRan);
 
-  const renaming = () => graph.isRenaming(item);
-  createEffect(on(renaming, (on) => on && setEdited(props.node.state.name)));
-  const finishRename = () => {
-    const text = edited();
-    if (text !== "") props.node.state.name = text;
-    ctx.save();
-    graph.setRenaming(undefined);
-  };
+  const title = createItemTitle({
+    item,
+    name: () => props.node.state.name,
+    rename: (text) => (props.node.state.name = text),
+    keepsName: (event) => event.ctrlKey || event.metaKey,
+  });
   const pinRef = (pin: AnyPin) => (el: HTMLElement) => {
     glyphs.set(pin, el);
     onCleanup(() => glyphs.delete(pin));
@@ -88,18 +86,18 @@ export function NodeView(props: { node: Node }) {
       onPointerUp={() => dispatch(ctx, { type: "nodeRelease" })}
     >
       <Show
-        when={!renaming()}
+        when={!title.renaming()}
         fallback={
           <RenameField
             class="h-6 w-full rounded-t bg-neutral-800 px-2 font-medium text-white outline-none ring-2 ring-yellow-500"
-            value={edited()}
+            value={title.edited()}
             onInput={(text, field) => {
               if (text === "") {
-                setEdited(props.node.schema.name);
+                title.setEdited(props.node.schema.name);
                 field.value = props.node.schema.name;
-              } else setEdited(text);
+              } else title.setEdited(text);
             }}
-            onDone={finishRename}
+            onDone={title.finishRename}
           />
         }
       >
@@ -108,17 +106,9 @@ export function NodeView(props: { node: Node }) {
           class="flex h-6 w-full items-center whitespace-nowrap rounded-t px-2 text-left font-medium outline-none"
           data-node-header={props.node.id}
           style={{ background: nodeHeaderColour(props.node.schema as { variant?: string; type?: string }), opacity: flash() ? 0.5 : 1 }}
-          onPointerDown={(event) => {
-            event.stopPropagation();
-            graph.headerPress(event, item);
-          }}
-          onClick={(event) => {
-            event.preventDefault();
-            event.stopPropagation();
-          }}
-          onDblClick={(event) => {
-            if (!event.ctrlKey && !event.metaKey) graph.setRenaming(item);
-          }}
+          onPointerDown={title.onPointerDown}
+          onClick={title.onClick}
+          onDblClick={title.onDblClick}
         >
           {props.node.state.name}
         </button>

@@ -1,6 +1,6 @@
 // Payloads as the host's "midi" plugin sends them (captured from its JACK tests), and the
 // page-side host stand-in the MIDI tests run against.
-import { installFakeHost, type FakeHost } from "../../../bridge/test/shell/fake_host";
+import { installFakeHost, type FakeHost } from "../../../bridge/test/shell/fakeHost";
 
 export const recorded = {
   keysAndSynth: JSON.parse('{"inputs":["kl-keys:out"],"outputs":["kl-synth:in"]}'),

@@ -5,7 +5,7 @@ import { createSpeakerBotPackage } from "../../src/speakerbot";
 import type { SpeakerBotContext } from "../../src/speakerbot/context";
 import { notConnected } from "../../src/speakerbot/package";
 import { startSpeakerBot } from "../../../../e2e/standins/speakerBot";
-import type { SocketStandin } from "../../../../e2e/standins/socketServer";
+import type { SocketStandin } from "../../../../e2e/standins/webSocket";
 import { nodeGraph, runNode } from "../shared/runNodes";
 
 // The package against the SpeakerBot stand-in over the ws client.

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { nativeFetch, type NativeFetchInit } from "../../src/fetch";
-import { installStubHttpHost, type StubHttpHost } from "./stub_http_host";
+import { installStubHttpHost, type StubHttpHost } from "./stubHttpHost";
 
 let host: StubHttpHost;
 beforeEach(() => {

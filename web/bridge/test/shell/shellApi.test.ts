@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { Dialog, emit, Fs, getInvoke, invoke, listen, once, Shell } from "../../src/shell";
-import { installFakeHost, type FakeHost } from "./fake_host";
+import { installFakeHost, type FakeHost } from "./fakeHost";
 
 let host: FakeHost;
 
