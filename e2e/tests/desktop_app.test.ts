@@ -83,6 +83,24 @@ describe("the desktop application", () => {
     await saveScreenshot(app.session, "desktop-open-error");
   }, 60_000);
 
+  it("says in one line which field of an opened file is wrong", async () => {
+    await reloadWith({});
+    const wrongType = join(app.folders.root, "wrong-type.json");
+    writeFileSync(
+      wrongType,
+      JSON.stringify({ name: "Wrong", graphIdCounter: 1, graphs: [{ id: 0, name: 42, nodeIdCounter: 0, nodes: {}, commentBoxes: [], connections: [] }] }),
+    );
+    await answer(false);
+    await answer(true, [wrongType]);
+    await click("Load Project");
+    const notices = () => app.session.execute<string[]>("return [...document.querySelectorAll('[role=status]')].map((e) => e.innerText)");
+    const shown = await until(notices, (texts) => texts.some((t) => t.includes("Could not open the project file")), "the error notice");
+    expect(shown.filter((t) => t.includes("Could not open the project file"))).toEqual([
+      'Could not open the project file "wrong-type.json": the field graphs[0].name is wrong (expected string, received number).',
+    ]);
+    expect(await projectName()).toBe("New Project");
+  });
+
   it("opens a project too large for local storage as the current file, so a plain save writes it there", async () => {
     const first = join(app.folders.root, "A.json");
     await reloadWith({});

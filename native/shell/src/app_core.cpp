@@ -150,36 +150,88 @@ int AppCore::run() { return backend_->run(); }
 // ---- window events -------------------------------------------------------------------
 
 void AppCore::emit_to(const std::string& window_label, const std::string& event, const json::value& payload) {
-  auto text = json::serialize(payload);
-  post_to_main([weak = weak_from_this(), window_label, event, text = std::move(text)] {
-    if (auto self = weak.lock()) self->deliver_to_page(window_label, event, text);
-  });
+  queue_for_pages(OutgoingEvent{window_label, event, json::serialize(payload)});
 }
 
 void AppCore::emit_all(const std::string& event, const json::value& payload) {
-  auto text = json::serialize(payload);
-  post_to_main([weak = weak_from_this(), event, text = std::move(text)] {
-    auto self = weak.lock();
-    if (!self) return;
-    for (const auto& label : self->windows_) self->deliver_to_page(label, event, text);
-  });
+  queue_for_pages(OutgoingEvent{std::nullopt, event, json::serialize(payload)});
+}
+
+void AppCore::queue_for_pages(OutgoingEvent event) {
+  // Posted under the lock: a task posted by another thread cannot slip between this batch's
+  // opening and its place in the main thread's queue.
+  std::lock_guard lock(outbox_mutex_);
+  if (!open_batch_) {
+    open_batch_ = std::make_shared<EventBatch>();
+    backend_->post_to_main([weak = weak_from_this(), batch = open_batch_] {
+      if (auto self = weak.lock()) self->deliver_batch(batch);
+    });
+  }
+  open_batch_->push_back(std::move(event));
+}
+
+namespace {
+
+// One evaluation carries at most about this much script; a larger batch takes several.
+constexpr std::size_t batch_script_limit = 256 * 1024;
+
+// A listener that throws is reported as uncaught and does not keep the batch's later events
+// from their listeners.
+constexpr std::string_view batch_script_head =
+    "(function(i){function t(f,e){try{f(e)}catch(x){reportError(x)}}";
+constexpr std::string_view batch_script_tail = "})(window.__KALIO_INTERNALS__)";
+
+}  // namespace
+
+void AppCore::deliver_batch(const std::shared_ptr<EventBatch>& batch) {
+  {
+    std::lock_guard lock(outbox_mutex_);
+    if (open_batch_ == batch) open_batch_.reset();
+  }
+  // Each window's script, in the order the events were emitted.
+  std::map<std::string, std::string> scripts;
+  const auto flush = [this](const std::string& label, std::string& script) {
+    if (script.empty()) return;
+    script += batch_script_tail;
+    backend_->evaluate_script(label, script);
+    script.clear();
+  };
+  for (const auto& queued : *batch) {
+    const std::vector<std::string> labels = queued.window_label ? std::vector{*queued.window_label} : windows_;
+    for (const auto& label : labels) {
+      auto call = event_call(label, queued.event, queued.payload_json);
+      if (call.empty()) continue;
+      auto& script = scripts[label];
+      if (script.empty()) script = batch_script_head;
+      script += call;
+      if (script.size() >= batch_script_limit) flush(label, script);
+    }
+  }
+  for (auto& [label, script] : scripts) flush(label, script);
 }
 
 void AppCore::deliver_to_page(const std::string& window_label, const std::string& event,
                               const std::string& payload_json) {
+  auto call = event_call(window_label, event, payload_json);
+  if (call.empty()) return;
+  backend_->evaluate_script(window_label, std::string(batch_script_head) + call + std::string(batch_script_tail));
+}
+
+std::string AppCore::event_call(const std::string& window_label, const std::string& event,
+                                const std::string& payload_json) const {
   auto window = page_listeners_.find(window_label);
-  if (window == page_listeners_.end()) return;
+  if (window == page_listeners_.end()) return {};
   auto listeners = window->second.find(event);
-  if (listeners == window->second.end() || listeners->second.empty()) return;
-  // One evaluation per event and window, however many listeners it reaches.
-  std::string script = "(function(e){var i=window.__KALIO_INTERNALS__;";
+  if (listeners == window->second.end() || listeners->second.empty()) return {};
+  // One call per event, however many listeners it reaches.
+  std::string call = "t(function(e){";
   for (const auto& l : listeners->second) {
-    script += "i.runCallback(" + std::to_string(l.handler) + ",Object.assign({},e,{id:" +
-              std::to_string(l.event_id) + "}));";
+    call += "i.runCallback(" + std::to_string(l.handler) + ",Object.assign({},e,{id:" + std::to_string(l.event_id) +
+            "}));";
   }
-  script += "})({event:" + json::serialize(json::value(event)) +
-            ",windowLabel:" + json::serialize(json::value(window_label)) + ",payload:" + payload_json + "})";
-  backend_->evaluate_script(window_label, script);
+  call += "},{event:" + json::serialize(json::value(event)) + ",windowLabel:" + json::serialize(json::value(window_label)) +
+          ",payload:" + payload_json + "});";
+  return call;
 }
 
 ListenerId AppCore::listen(const std::string& event, EventHandler handler) {
@@ -258,7 +310,7 @@ InvokeResponder AppCore::responder_for(const std::string& window_label, std::uin
     if (answer.bytes && answer.bytes->size() >= handoff_threshold) {
       auto bytes = std::make_shared<const std::string>(answer.bytes->begin(), answer.bytes->end());
       const auto target = answer.ok ? callback : error;
-      self->backend_->post_to_main([weak, window_label, target, bytes = std::move(bytes)]() mutable {
+      self->post_to_main([weak, window_label, target, bytes = std::move(bytes)]() mutable {
         if (auto core = weak.lock()) core->answer_with_handoff(window_label, target, std::move(bytes));
       });
       return;
@@ -269,7 +321,7 @@ InvokeResponder AppCore::responder_for(const std::string& window_label, std::uin
       argument = json::serialize(answer.value);
     }
     auto script = callback_script(answer.ok ? callback : error, argument);
-    self->backend_->post_to_main([weak, window_label, script = std::move(script)] {
+    self->post_to_main([weak, window_label, script = std::move(script)] {
       if (auto core = weak.lock()) core->backend_->evaluate_script(window_label, script);
     });
   };
@@ -475,7 +527,12 @@ boost::asio::any_io_executor AppCore::executor() {
   return runtime_.get_executor();
 }
 
-void AppCore::post_to_main(std::function<void()> task) { backend_->post_to_main(std::move(task)); }
+void AppCore::post_to_main(std::function<void()> task) {
+  // Events emitted after this task wait for it (see open_batch_).
+  std::lock_guard lock(outbox_mutex_);
+  open_batch_.reset();
+  backend_->post_to_main(std::move(task));
+}
 
 bool AppCore::open_url(const std::string& url) {
   if (!url_may_open(url)) return false;

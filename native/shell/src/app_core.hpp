@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <typeindex>
@@ -93,7 +94,19 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   void dispatch(Invoke invoke);
   void dispatch_module(Invoke invoke);
   void dispatch_plugin(Invoke invoke);
+  // A window event on its way to the pages; no label means every window.
+  struct OutgoingEvent {
+    std::optional<std::string> window_label;
+    std::string event;
+    std::string payload_json;
+  };
+  using EventBatch = std::vector<OutgoingEvent>;
+  void queue_for_pages(OutgoingEvent event);
+  void deliver_batch(const std::shared_ptr<EventBatch>& batch);
   void deliver_to_page(const std::string& window_label, const std::string& event, const std::string& payload_json);
+  // The script that hands the event to the window's page listeners; empty when none listens.
+  std::string event_call(const std::string& window_label, const std::string& event,
+                         const std::string& payload_json) const;
   void deliver_to_host(const PageEvent& event);
   void install_event_module();
   void finish_close(const std::string& window_label);
@@ -125,6 +138,12 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
 
   mutable std::mutex state_mutex_;
   std::map<std::type_index, std::shared_ptr<void>> state_;
+
+  // Events emitted while an earlier one waits for the main thread join its batch, which is
+  // delivered in one evaluation per window. Any other task posted to the main thread closes
+  // the batch, so events and posted tasks keep the order in which they were sent.
+  std::mutex outbox_mutex_;
+  std::shared_ptr<EventBatch> open_batch_;
 
   std::once_flag runtime_started_;
   boost::asio::io_context runtime_;

@@ -208,6 +208,27 @@ TEST_F(AppCoreTest, HostEmitReachesPageListenersUntilUnlistenOrReload) {
   EXPECT_EQ(shared->scripts.size(), after_reload);
 }
 
+TEST_F(AppCoreTest, EventsWaitingTogetherGoInOneEvaluationInTheirOrder) {
+  call("kalio", module_call("Event", {{"cmd", "listen"}, {"event", "ping"}, {"handler", 77}}));
+  drain();
+  const auto before = shared->scripts.size();
+  // Emitted from another thread while the main thread is busy elsewhere.
+  std::thread([&] {
+    for (int n = 0; n < 3; ++n) core->emit_to("main", "ping", n);
+    core->post_to_main([this] { shared->scripts.emplace_back("main", "posted task"); });
+    core->emit_all("ping", 3);
+  }).join();
+  drain();
+  ASSERT_EQ(shared->scripts.size(), before + 3);
+  const auto& batch = shared->scripts[before].second;
+  std::vector<std::size_t> at;
+  for (int n = 0; n < 3; ++n) at.push_back(batch.find("payload:" + std::to_string(n) + "}"));
+  EXPECT_TRUE(at[0] < at[1] && at[1] < at[2] && at[2] != std::string::npos) << batch;
+  // A task posted in between keeps its place: the event after it waits for it.
+  EXPECT_EQ(shared->scripts[before + 1].second, "posted task");
+  EXPECT_NE(shared->scripts[before + 2].second.find("payload:3}"), std::string::npos);
+}
+
 TEST_F(AppCoreTest, PageEmitReachesHostListeners) {
   std::vector<PageEvent> heard;
   auto id = core->listen("to-host", [&](const PageEvent& e) { heard.push_back(e); });

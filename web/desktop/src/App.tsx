@@ -1,3 +1,4 @@
+import { pageStore } from "@kestrolune/engine";
 import { Header } from "./app/Header";
 import { Startup } from "./app/Startup";
 import { appCore, projectPersistence } from "./main";
@@ -7,7 +8,7 @@ export function App() {
     <main class="flex h-screen w-screen flex-col bg-background text-foreground" data-testid="app-root">
       <Header core={appCore} persistence={projectPersistence} />
       <div class="relative min-h-0 flex-1">
-        <Startup core={appCore} persistence={projectPersistence} store={localStorage} />
+        <Startup core={appCore} persistence={projectPersistence} store={pageStore} />
       </div>
     </main>
   );

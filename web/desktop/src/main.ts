@@ -1,5 +1,6 @@
 import { Dialog, Fs, rpcClient } from "@kestrolune/bridge";
 import { installMidiAccess, midiCommands, midiEvents } from "@kestrolune/integrations";
+import { pageStore } from "@kestrolune/engine";
 import toast from "solid-toast";
 import { appCore } from "./appCore";
 import { registerPackages } from "./app/packages";
@@ -11,7 +12,7 @@ export { appCore };
 
 export const projectPersistence = createProjectPersistence({
   core: appCore,
-  store: localStorage,
+  store: pageStore,
   shell: {
     saveDialog: (options) => Dialog.save(options),
     openDialog: (options) => Dialog.open(options),

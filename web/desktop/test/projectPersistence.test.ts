@@ -1,8 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
-import { Core, serializeProject } from "@kestrolune/engine";
+import { Core, serializeProject, type KeyValueStore } from "@kestrolune/engine";
 import { projectNameFromPath } from "../src/app/projectName";
 import { createProjectPersistence, type PersistenceShell } from "../src/app/projectPersistence";
-import type { KeyValueStore } from "../src/app/storage";
 
 function memoryStore(initial: Record<string, string> = {}): KeyValueStore & { data: Map<string, string> } {
   const data = new Map(Object.entries(initial));
@@ -131,14 +130,14 @@ describe("opening a project", () => {
   });
 
   it.each([
-    ["not JSON", "{ nope"],
-    ["not a project", JSON.stringify({ name: 3 })],
-  ])("a file that is %s is reported and the current project stays", async (_what, text) => {
+    ["not JSON", "{ nope", 'Could not open the project file "other.json": it is not JSON.'],
+    ["not a project", JSON.stringify({ name: 3 }), 'Could not open the project file "other.json": the field name is wrong (expected string, received number).'],
+  ])("a file that is %s is reported in one sentence and the current project stays", async (_what, text, message) => {
     const t = setup({}, { project: "kept" });
     t.files.set("/tmp/other.json", text);
     const before = t.core.project;
     await t.persistence.loadProject();
-    expect(t.errors).toHaveLength(1);
+    expect(t.errors).toEqual([message]);
     expect(t.core.project).toBe(before);
     expect(t.store.data.get("project")).toBe("kept");
     expect(t.persistence.url()).toBeNull();

@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { Core, serializeProject } from "@kestrolune/engine";
+import { Core, serializeProject, type KeyValueStore } from "@kestrolune/engine";
 import { loadStoredProject } from "../src/app/startupProject";
-import type { KeyValueStore } from "../src/app/storage";
 
 function memoryStore(initial: Record<string, string>, failOn?: (key: string) => boolean) {
   const data = new Map(Object.entries(initial));

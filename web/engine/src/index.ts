@@ -1,6 +1,25 @@
 // Option
 export { Option, Some, None, Maybe } from "./option/option";
-export { createOptionMemo, createOptionSignal, persistedOption, type OptionMemoOptions } from "./option/reactive";
+export { createOptionMemo, createOptionSignal, type OptionMemoOptions } from "./option/reactive";
+
+// Local storage
+export {
+  pageStore,
+  projectKey,
+  readStoredJson,
+  readStoredRecord,
+  readText,
+  removeStored,
+  storeProject,
+  storeSetting,
+  writeJson,
+  writeText,
+  type KeyValueStore,
+  type StoredRead,
+  type WriteResult,
+} from "./storage/localStore";
+export { persistedOption, persistedSetting, type PersistedSettingOptions, type SettingSetter } from "./storage/persistedSetting";
+export { firstIssue, type FirstIssue } from "./util/zodIssue";
 
 // Data types and values
 export { BaseType, type TypeVariant, type ValueOf } from "./types/base";

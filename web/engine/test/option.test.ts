@@ -1,5 +1,6 @@
 import { createComputed, createRoot, createSignal } from "solid-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { z } from "zod";
 import { Maybe, None, Option, Some, createOptionMemo, createOptionSignal, persistedOption } from "../src";
 
 const some5 = Some(5);
@@ -144,35 +145,56 @@ describe("persistedOption", () => {
   afterEach(() => {
     store.clear();
     vi.unstubAllGlobals();
+    vi.restoreAllMocks();
   });
 
-  const make = <T>(key: string) => createRoot(() => persistedOption(createOptionSignal<T>(None), key));
+  const make = <S extends z.ZodType>(key: string, schema: S) =>
+    createRoot(() => persistedOption(createOptionSignal<z.output<S>>(None), key, schema));
 
   it("stores a text as a JSON string and reads it back", () => {
     vi.stubGlobal("localStorage", storage);
-    const [, set] = make<string>("k");
+    const [, set] = make("k", z.string());
     expect(set(Some("hi")).unwrap()).toBe("hi");
     expect(store.get("k")).toBe('"hi"');
-    const [get] = make<string>("k");
+    const [get] = make("k", z.string());
     expect(get().unwrap()).toBe("hi");
   });
 
-  it("ignores stored JSON null and bad text; None removes the key", () => {
+  it("ignores stored JSON null, bad text and a value of another type, warning and leaving them; None removes the key", () => {
     vi.stubGlobal("localStorage", storage);
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     store.set("k", "null");
-    const [get, set] = make<number>("k");
+    const [get, set] = make("k", z.number());
     expect(get()).toBe(None);
     set(None);
     expect(store.has("k")).toBe(false);
     store.set("bad", "{not json");
-    expect(make<number>("bad")[0]()).toBe(None);
+    expect(make("bad", z.number())[0]()).toBe(None);
+    store.set("text", '"7"');
+    expect(make("text", z.number())[0]()).toBe(None);
+    expect(store.get("text")).toBe('"7"');
+    expect(warn.mock.calls.map(([message]) => message)).toEqual([
+      'Ignoring the stored "k": expected number, received null',
+      'Ignoring the stored "bad": it is not JSON',
+      'Ignoring the stored "text": expected number, received string',
+    ]);
+  });
+
+  it("reports a write storage refuses instead of throwing, and keeps the value for the session", () => {
+    const full = new Error("QuotaExceededError");
+    vi.stubGlobal("localStorage", { ...storage, setItem: () => { throw full; } });
+    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const [get, set] = make("k", z.string());
+    expect(set(Some("kept")).unwrap()).toBe("kept");
+    expect(get().unwrap()).toBe("kept");
+    expect(error).toHaveBeenCalledWith('Could not store "k"', full);
   });
 
   it("takes updater functions and writes nothing at creation", () => {
     vi.stubGlobal("localStorage", storage);
     store.set("n", "2");
     const setItem = vi.spyOn(storage, "setItem");
-    const [get, set] = make<number>("n");
+    const [get, set] = make("n", z.number());
     expect(setItem).not.toHaveBeenCalled();
     set((previous) => previous.map((v) => v + 1));
     expect(get().unwrap()).toBe(3);

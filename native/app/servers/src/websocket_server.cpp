@@ -87,8 +87,10 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   // False when the item was not queued (the server stops); that is otherwise ignored.
   asio::awaitable<bool> put(json::value message, ItemQueue::OnQueued on_queued = {}) {
     if (silent_.load()) co_return false;
-    co_return co_await items_->async_push(server_item(id_, std::move(message)), std::move(on_queued),
-                                          asio::use_awaitable);
+    auto item = server_item(id_, std::move(message));
+    // With room in the queue the reader goes on at once, without a round through the runtime.
+    if (!on_queued && items_->try_push(std::move(item))) co_return true;
+    co_return co_await items_->async_push(std::move(item), std::move(on_queued), asio::use_awaitable);
   }
 
   std::shared_ptr<WebSocketConnection> connection_;
@@ -141,6 +143,7 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
   }
 
   void async_next(NextHandler handler) override { items_->async_pop(std::move(handler)); }
+  std::optional<json::value> try_next() override { return items_->try_pop(); }
 
   void stop() override {
     std::vector<std::weak_ptr<ClientSession>> sessions;

@@ -53,5 +53,21 @@ TEST(AsyncQueue, PendingPopGetsTheNextPushOrEndsOnClose) {
   EXPECT_EQ(second.get(), std::nullopt);
 }
 
+TEST(AsyncQueue, TryPopTakesWhatIsQueuedWithoutWaitingAndLetsAWaitingPushIn) {
+  asio::thread_pool pool(2);
+  AsyncQueue<std::string> q(pool.get_executor(), 1);
+  EXPECT_EQ(q.try_pop(), std::nullopt) << "nothing queued: no wait, no item";
+  EXPECT_TRUE(q.try_push("a"));
+  std::string refused = "b";
+  EXPECT_FALSE(q.try_push(std::move(refused)));
+  EXPECT_EQ(refused, "b") << "a refused value is left to its caller";
+  auto waiting = q.async_push("c", asio::use_future);
+  EXPECT_EQ(q.try_pop(), "a");
+  EXPECT_TRUE(waiting.get()) << "the freed room goes to the push that waited";
+  EXPECT_EQ(q.try_pop(), "c");
+  q.close();
+  EXPECT_EQ(q.try_pop(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kestrolune::servers

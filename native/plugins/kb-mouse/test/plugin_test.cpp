@@ -115,11 +115,12 @@ class KbMousePluginTest : public ::testing::Test {
     drain();
     std::vector<std::string> out;
     const std::string marker = "{event:\"" + event + "\",windowLabel:\"main\",payload:";
+    // Events that were waiting together share one script.
     for (const auto& [label, script] : shared->scripts) {
-      auto at = script.find(marker);
-      if (at == std::string::npos) continue;
-      auto start = at + marker.size();
-      out.push_back(script.substr(start, script.rfind("})") - start));
+      for (auto at = script.find(marker); at != std::string::npos; at = script.find(marker, at + 1)) {
+        auto start = at + marker.size();
+        out.push_back(script.substr(start, script.find("});", start) - start));
+      }
     }
     return out;
   }

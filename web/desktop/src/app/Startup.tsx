@@ -1,11 +1,10 @@
 import { createResource, Show } from "solid-js";
 import toast from "solid-toast";
-import type { Core } from "@kestrolune/engine";
+import type { Core, KeyValueStore } from "@kestrolune/engine";
 import { ProjectPersistenceContext } from "./context";
 import { EditorMount } from "./EditorMount";
 import type { ProjectPersistence } from "./projectPersistence";
 import { loadStoredProject } from "./startupProject";
-import type { KeyValueStore } from "./storage";
 
 /** Loads the autosaved project once, then shows a fresh editor for every project the core holds. */
 export function Startup(props: { core: Core; persistence: ProjectPersistence; store: KeyValueStore }) {

@@ -1,8 +1,9 @@
 import { createSignal, type Accessor } from "solid-js";
-import { deserializeProject, parseSerializedProject, serializeProject, type Core } from "@kestrolune/engine";
+import { deserializeProject, parseSerializedProject, serializeProject, type Core, type KeyValueStore } from "@kestrolune/engine";
+import { projectFileMessage } from "./projectFileMessage";
 import { projectNameFromPath } from "./projectName";
 import { createProjectAutosave, type ProjectAutosave } from "../editor/projectAutosave";
-import { readCurrentProjectUrl, writeCurrentProjectUrl, type KeyValueStore } from "./storage";
+import { readCurrentProjectUrl, writeCurrentProjectUrl } from "./storage";
 
 const jsonFilter = { name: "JSON", extensions: ["json"] };
 export const defaultProjectFileName = "kestrolune-project.json";
@@ -49,11 +50,7 @@ export function createProjectPersistence(args: {
   // updated is removed, never left naming another project's file.
   const remember = (path: string) => {
     setUrl(path);
-    try {
-      writeCurrentProjectUrl(store, path);
-    } catch {
-      writeCurrentProjectUrl(store, null);
-    }
+    if (!writeCurrentProjectUrl(store, path).ok) writeCurrentProjectUrl(store, null);
   };
 
   async function saveProject(saveAs = false): Promise<SaveOutcome> {
@@ -89,7 +86,7 @@ export function createProjectPersistence(args: {
     try {
       record = parseSerializedProject(JSON.parse(await shell.readTextFile(chosen)));
     } catch (error) {
-      notify.error(`Could not open the project file: ${describe(error)}`);
+      notify.error(projectFileMessage(chosen, error));
       return;
     }
     try {

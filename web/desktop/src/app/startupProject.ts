@@ -1,5 +1,5 @@
-import { deserializeProject, parseSerializedProject, type Core } from "@kestrolune/engine";
-import { currentProjectUrlKey, projectKey, unreadableProjectKeyPrefix, type KeyValueStore } from "./storage";
+import { deserializeProject, parseSerializedProject, projectKey, readText, removeStored, writeText, type Core, type KeyValueStore } from "@kestrolune/engine";
+import { currentProjectUrlKey, unreadableProjectKeyPrefix } from "./storage";
 
 /** The mark set when the stored project's text is handed to the load. */
 export const projectLoadMark = "kestrolune:project-load";
@@ -19,11 +19,11 @@ export type StartupOutcome =
  * file path is forgotten so a plain save cannot write the empty project over that file.
  */
 export async function loadStoredProject(core: Core, store: KeyValueStore, now: () => Date = () => new Date()): Promise<StartupOutcome> {
-  const text = store.getItem(projectKey);
+  const text = readText(projectKey, store);
   if (text === null) {
     // A remembered path without its project (one too large to store) would let a plain save
     // write the empty project over that file.
-    store.removeItem(currentProjectUrlKey);
+    removeStored(currentProjectUrlKey, store);
     return { kind: "none" };
   }
   // Benchmarks time the editor's opening from here (a User Timing mark costs nothing otherwise).
@@ -34,13 +34,12 @@ export async function loadStoredProject(core: Core, store: KeyValueStore, now: (
     return { kind: "loaded" };
   } catch (error) {
     const key = unreadableProjectKeyPrefix + now().toISOString();
-    try {
-      store.setItem(key, text);
-    } catch (copyError) {
+    const copied = writeText(key, text, store);
+    if (!copied.ok) {
       core.project.disableSave = true;
-      return { kind: "unrescuable", error: copyError };
+      return { kind: "unrescuable", error: copied.error };
     }
-    store.removeItem(currentProjectUrlKey);
+    removeStored(currentProjectUrlKey, store);
     return { kind: "rescued", key, error };
   }
 }

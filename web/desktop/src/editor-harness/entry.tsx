@@ -1,9 +1,8 @@
 import { render } from "solid-js/web";
-import { Core, loadProjectText } from "@kestrolune/engine";
+import { Core, loadProjectText, projectKey, readText } from "@kestrolune/engine";
 import "../styles.css";
 import { Editor } from "../editor/Editor";
 import { pinSummaries } from "../editor/menu/pinSummary";
-import { PROJECT_KEY } from "../editor/storedView";
 import { Toaster } from "solid-toast";
 import { generatedPackages, samplePackage } from "./samplePackage";
 import { seedProject } from "./seed";
@@ -14,7 +13,7 @@ async function start(): Promise<void> {
   core.registerPackage(samplePackage);
   const params = new URLSearchParams(location.search);
   for (const factory of generatedPackages(Number(params.get("types") ?? 0))) core.registerPackage(factory);
-  const savedProject = localStorage.getItem(PROJECT_KEY);
+  const savedProject = readText(projectKey);
   if (savedProject !== null && !params.has("fresh")) await loadProjectText(core, savedProject);
   else seedProject(core, Number(params.get("nodes") ?? 0));
   const root = document.getElementById("root");

@@ -1,7 +1,7 @@
 import { batch, createEffect, createMemo, createSignal, For, onCleanup, onMount, Show, untrack } from "solid-js";
 import { createStore, reconcile, unwrap } from "solid-js/store";
 import { QueryClient, QueryClientProvider } from "@tanstack/solid-query";
-import { serializeProject, type AnyPin, type Core, type Graph } from "@kestrolune/engine";
+import { readText, serializeProject, storeSetting, type AnyPin, type Core, type Graph } from "@kestrolune/engine";
 import { NodeSizes } from "./canvas/nodeSizes";
 import { onCloseRequested } from "@kestrolune/bridge";
 import { EditorContext, type EditorContextValue, type Environment } from "./context";
@@ -16,7 +16,7 @@ import { createSaveRequest } from "./saveRequest";
 import { LeftPanel, RightPanel } from "./panels/EditorPanels";
 import { createStoredSidebar } from "./panels/storedSidebar";
 import { autosaveProject } from "./projectAutosave";
-import { CURRENT_GRAPH_INDEX_KEY, GRAPH_STATES_KEY, readStored, writeStored } from "./storedView";
+import { CURRENT_GRAPH_INDEX_KEY, GRAPH_STATES_KEY } from "./storedView";
 import { initialTabs, pruneTabs, removeTab, settleIndex } from "./tabs";
 
 export interface EditorBounds {
@@ -44,7 +44,7 @@ export function Editor(props: EditorProps) {
   const [rightState, setRightState] = createStoredSidebar("right");
 
   const stored = initialTabs(
-    { states: parseGraphStates(readStored(GRAPH_STATES_KEY)), current: parseCurrentGraphIndex(readStored(CURRENT_GRAPH_INDEX_KEY)) },
+    { states: parseGraphStates(readText(GRAPH_STATES_KEY)), current: parseCurrentGraphIndex(readText(CURRENT_GRAPH_INDEX_KEY)) },
     untrack(() => core.project.graphs.keys().next().value),
   );
   const [graphStates, setGraphStates] = createStore<GraphState[]>(
@@ -96,8 +96,8 @@ export function Editor(props: EditorProps) {
     if (settled !== index) setCurrentGraphIndexSignal(settled);
   });
 
-  createEffect(() => writeStored(GRAPH_STATES_KEY, JSON.stringify(unwrap(graphStatesSnapshot()))));
-  createEffect(() => writeStored(CURRENT_GRAPH_INDEX_KEY, JSON.stringify(currentGraphIndex())));
+  createEffect(() => storeSetting(GRAPH_STATES_KEY, unwrap(graphStatesSnapshot())));
+  createEffect(() => storeSetting(CURRENT_GRAPH_INDEX_KEY, currentGraphIndex()));
   function graphStatesSnapshot() {
     // Read every field so the effect follows any change to the list.
     return graphStates.map((s) => ({

@@ -9,8 +9,7 @@ import { PinGlyph, pinIsLinked } from "./PinGlyph";
 import { createItemTitle } from "./itemTitle";
 import { RenameField } from "./RenameField";
 import { dispatch } from "./pinEvents";
-
-const FLASH_MS = 200;
+import { createRunFlash } from "./runFlash";
 
 export function NodeView(props: { node: Node }) {
   const ctx = useEditor();
@@ -54,12 +53,15 @@ export function NodeView(props: { node: Node }) {
   const linkedPins = () => [...props.node.state.inputs, ...props.node.state.outputs].map((pin) => pinIsLinked(pin));
   createEffect(on([inputs, outputs, () => props.node.state.foldPins, linkedPins], () => requestAnimationFrame(measurePins), { defer: true }));
 
+  const runFlash = createRunFlash((shown) => setFlash(shown ? 1 : 0));
   const stopRan = nodeRan.subscribe(props.node, (ran) => {
     if (ran.id !== props.node.id || ran.schema !== props.node.schema) return;
-    setFlash(1);
-    setTimeout(() => setFlash(0), FLASH_MS);
+    runFlash.ran();
   });
-  onCleanup(stopRan);
+  onCleanup(() => {
+    stopRan();
+    runFlash.dispose();
+  });
 
   const title = createItemTitle({
     item,

@@ -6,6 +6,7 @@ describe("the project autosave", () => {
     const data = new Map<string, string>([["project", "older"]]);
     let full = true;
     const store = {
+      getItem: (key: string) => data.get(key) ?? null,
       setItem: (key: string, value: string) => {
         if (full) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
         data.set(key, value);

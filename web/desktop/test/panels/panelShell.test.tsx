@@ -4,7 +4,7 @@ import { SidePanel } from "../../src/editor/panels/SidePanel";
 import { PanelSection } from "../../src/editor/panels/PanelSection";
 import { PrintOutputSection } from "../../src/editor/panels/PrintOutputSection";
 import { highlightParts, visibleRows } from "../../src/editor/panels/printOutput";
-import { createStoredSignal, defaultSidebarState, isSidebarState } from "../../src/editor/panels/storedValue";
+import { createStoredSignal, defaultSidebarState, sidebarStateSchema } from "../../src/editor/panels/storedValue";
 import { FOCUS_COLOUR } from "../../src/editor/nodeColours";
 import { mount, typeInto } from "../../../ui/test/mount";
 
@@ -20,7 +20,7 @@ function pointer(target: EventTarget, type: string, x: number, y = 0) {
 }
 
 function mountPanel(children: () => ReturnType<typeof PanelSection>) {
-  const [state, setState] = createStoredSignal("left-sidebar", defaultSidebarState, isSidebarState);
+  const [state, setState] = createStoredSignal("left-sidebar", defaultSidebarState, sidebarStateSchema);
   view = mount(() => (
     <SidePanel name="Project" side="left" initialOpen={["Graphs"]} state={state} setState={setState}>
       {children()}

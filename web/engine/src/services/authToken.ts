@@ -1,5 +1,7 @@
+import { z } from "zod";
 import { None, Some } from "../option/option";
-import { createOptionSignal, persistedOption } from "../option/reactive";
+import { createOptionSignal } from "../option/reactive";
+import { persistedOption } from "../storage/persistedSetting";
 
 export const authTokenKey = "kl-auth-token";
 
@@ -12,7 +14,7 @@ export interface AuthToken {
 
 /** Reads the stored token now (at page start for the page's one token). */
 export function createAuthToken(): AuthToken {
-  const [get, set] = persistedOption(createOptionSignal<string>(None), authTokenKey);
+  const [get, set] = persistedOption(createOptionSignal<string>(None), authTokenKey, z.string());
   return {
     get: () => {
       const token = get().toNullable();

@@ -2,9 +2,8 @@
 // stored record behind them, and the start-up work that brings them back.
 import { ReactiveMap } from "@solid-primitives/map";
 import type { Accessor } from "solid-js";
-import type { Core } from "@kestrolune/engine";
+import { type Core, readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { lazyOnce } from "../shared/lazyOnce";
-import { readStoredRecord, writeStoredRecord } from "../shared/storedRecord";
 import { openGateway, openPageSocket, type OpenSocket } from "./gatewaySocket";
 import { defaultSettings, discordUserSchema, storageKey, storedSettingsSchema, type Bot, type DiscordAccount, type StoredSettings } from "./records";
 import { createDiscordApi, type DiscordApi } from "./restClient";
@@ -38,7 +37,7 @@ export interface DiscordContext {
 export function createDiscordContext(core: Core, openSocket: OpenSocket = openPageSocket): DiscordContext {
   const api = createDiscordApi(core);
   const stored: StoredSettings = readStoredRecord(storageKey, storedSettingsSchema, defaultSettings);
-  const save = () => writeStoredRecord(storageKey, stored);
+  const save = () => storeSetting(storageKey, stored);
 
   const accounts = new ReactiveMap<string, Accessor<DiscordAccount | undefined>>();
   const bots = new ReactiveMap<string, Accessor<Bot | undefined>>();

@@ -1,9 +1,8 @@
 // The GoXLR package's state: the stored URL, the socket to the utility, and the mixer the last
 // status named.
-import type { Option } from "@kestrolune/engine";
+import { type Option, persistedSetting, type SettingSetter } from "@kestrolune/engine";
 import { createSignal, type Accessor } from "solid-js";
 import { z } from "zod";
-import { persistedSetting, type SettingSetter } from "../shared/persistedSetting";
 import { keepSocketOnUrl, type OpenSocket, type WsState } from "../shared/urlSocket";
 import { firstMixerId, parseReply, patchEvents, statusRequest, type GoXLREvent } from "./messages";
 

@@ -1,8 +1,13 @@
 // The "Localstorage" package: text and JSON values kept in the page's local storage under
 // "value-" + the node's Key. All four nodes share that one key space.
-import { Maybe, Package, json, jsToJson, jsonToJs, jsonType, types, type JSONValue } from "@kestrolune/engine";
+import { Maybe, Package, json, jsToJson, jsonToJs, jsonType, readText, removeStored, types, writeJson, writeText, type JSONValue, type WriteResult } from "@kestrolune/engine";
 
 export const storageKey = (key: string) => `value-${key}`;
+
+/** A node's write that storage refused fails the node's run with storage's own error. */
+function kept(written: WriteResult): void {
+  if (!written.ok) throw written.error;
+}
 
 export function createLocalstoragePackage(): Package {
   const pkg = new Package({ name: "Localstorage" });
@@ -14,7 +19,7 @@ export function createLocalstoragePackage(): Package {
       key: io.dataInput({ id: "key", name: "Key", type: types.string }),
       value: io.dataInput({ id: "value", name: "Value", type: types.string }),
     }),
-    run: ({ ctx, io }) => localStorage.setItem(storageKey(ctx.getInput(io.key)), ctx.getInput(io.value)),
+    run: ({ ctx, io }) => kept(writeText(storageKey(ctx.getInput(io.key)), ctx.getInput(io.value))),
   });
 
   pkg.createSchema({
@@ -26,7 +31,7 @@ export function createLocalstoragePackage(): Package {
     }),
     run: ({ ctx, io }) => {
       const plain = jsonToJs(ctx.getInput(io.value) as JSONValue);
-      localStorage.setItem(storageKey(ctx.getInput(io.key)), JSON.stringify(plain));
+      kept(writeJson(storageKey(ctx.getInput(io.key)), plain));
     },
   });
 
@@ -38,7 +43,7 @@ export function createLocalstoragePackage(): Package {
       key: io.dataInput({ id: "key", name: "Key", type: types.string }),
       output: io.dataOutput({ id: "output", name: "Data", type: types.option(types.string) }),
     }),
-    run: ({ ctx, io }) => ctx.setOutput(io.output, Maybe(localStorage.getItem(storageKey(ctx.getInput(io.key))))),
+    run: ({ ctx, io }) => ctx.setOutput(io.output, Maybe(readText(storageKey(ctx.getInput(io.key))))),
   });
 
   pkg.createSchema({
@@ -49,7 +54,7 @@ export function createLocalstoragePackage(): Package {
       output: io.dataOutput({ id: "output", name: "Data", type: jsonType() }),
     }),
     run: ({ ctx, io }) => {
-      const text = Maybe(localStorage.getItem(storageKey(ctx.getInput(io.key)))).unwrap();
+      const text = Maybe(readText(storageKey(ctx.getInput(io.key)))).unwrap();
       ctx.setOutput(io.output, jsToJson(JSON.parse(text)) ?? json.null());
     },
   });
@@ -58,7 +63,7 @@ export function createLocalstoragePackage(): Package {
     name: "Remove Data",
     type: "exec",
     createIO: ({ io }) => io.dataInput({ id: "key", name: "Key", type: types.string }),
-    run: ({ ctx, io }) => localStorage.removeItem(storageKey(ctx.getInput(io))),
+    run: ({ ctx, io }) => kept(removeStored(storageKey(ctx.getInput(io)))),
   });
 
   return pkg;

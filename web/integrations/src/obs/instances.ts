@@ -2,6 +2,7 @@
 // URL and stored as a list. Every handler of a client or timer acts only while the map entry it
 // would change is still the record it wrote or read, so a stale close never touches a newer
 // connection, and a close the package asked for (it stores its own record first) starts no retry.
+import { pageStore, type KeyValueStore } from "@kestrolune/engine";
 import { ReactiveMap } from "@solid-primitives/map";
 import { eventSubscriptions, ObsWebSocketClient, type ObsSocket } from "./client";
 import { readStoredInstances, writeStoredInstances } from "./storedInstances";
@@ -26,7 +27,7 @@ export interface ObsContext {
 }
 
 export interface ObsContextOptions {
-  storage?: Storage;
+  storage?: KeyValueStore;
   createClient?: () => ObsSocket;
   retryDelay?: number;
 }
@@ -41,7 +42,7 @@ function reasonOf(error: unknown): string | undefined {
 }
 
 export function createObsContext(options: ObsContextOptions = {}): ObsContext {
-  const storage = options.storage ?? localStorage;
+  const storage = options.storage ?? pageStore;
   const createClient = options.createClient ?? (() => new ObsWebSocketClient());
   const retryDelay = options.retryDelay ?? reconnectDelay;
   const instances = new ReactiveMap<string, ObsInstance>();

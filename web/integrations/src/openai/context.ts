@@ -1,12 +1,11 @@
 // The OpenAi package's state: the stored API key and the client built from it.
-import { None, Some, type Option } from "@kestrolune/engine";
+import { None, type Option, persistedSetting, type SettingSetter, Some } from "@kestrolune/engine";
 import { serviceUrl } from "@kestrolune/bridge";
 import type { ChatCompletionCreateParamsStreaming } from "openai/resources/chat/completions";
 import type { ImageGenerateParamsNonStreaming } from "openai/resources/images";
 import { createEffect, createSignal, type Accessor, type Setter } from "solid-js";
 import { z } from "zod";
 import { lazyOnce } from "../shared/lazyOnce";
-import { persistedSetting, type SettingSetter } from "../shared/persistedSetting";
 import type { ChatChunk } from "./chatStream";
 import { openAiApiRoot } from "./endpoints";
 

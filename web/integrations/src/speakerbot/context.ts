@@ -1,8 +1,7 @@
 // The SpeakerBot package's state: the stored URL and the socket to SpeakerBot.
-import type { Option } from "@kestrolune/engine";
+import { type Option, persistedSetting, type SettingSetter } from "@kestrolune/engine";
 import { createSignal, type Accessor } from "solid-js";
 import { z } from "zod";
-import { persistedSetting, type SettingSetter } from "../shared/persistedSetting";
 import { keepSocketOnUrl, type OpenSocket, type WsState } from "../shared/urlSocket";
 
 // A URL, whatever the key says.

@@ -1,6 +1,7 @@
 // The "Stream Deck WebSocket" package's one host server, to which a Stream Deck plugin connects
 // and reports its keys, and its port in local storage as plain decimal text.
 import type { RpcError } from "@kestrolune/bridge";
+import { readText, removeStored, writeText } from "@kestrolune/engine";
 import { createSignal, type Accessor } from "solid-js";
 import { startFailureText, type WebSocketServerApi, type WebSocketServerItem } from "../shared/webSocketServerApi";
 import { readStreamDeckMessage, type StreamDeckMessage } from "./message";
@@ -21,14 +22,6 @@ export interface StreamDeckContext {
 }
 
 type Emit = (event: { name: StreamDeckMessage["event"]; data: StreamDeckMessage["payload"] }) => void;
-
-function storage(): Storage | undefined {
-  try {
-    return globalThis.localStorage;
-  } catch {
-    return undefined;
-  }
-}
 
 /** The stored port, when the text is a port number. */
 export function storedPort(text: string | null | undefined): number | undefined {
@@ -56,7 +49,8 @@ export function createStreamDeckContext(api: WebSocketServerApi, emit: Emit): St
     setState({ type: "Starting" });
     setFailure(undefined);
     try {
-      storage()?.setItem(storageKey, String(port));
+      const remembered = writeText(storageKey, String(port));
+      if (!remembered.ok) console.error(`Could not store "${storageKey}"`, remembered.error);
       const onItem = ([client, message]: WebSocketServerItem) => {
         if (!ours()) return;
         if (message === "Connected") clients.connected(client);
@@ -81,7 +75,7 @@ export function createStreamDeckContext(api: WebSocketServerApi, emit: Emit): St
         if (!ours()) return;
         currentRun = undefined;
         api.stopServer(serverStop);
-        storage()?.removeItem(storageKey);
+        removeStored(storageKey);
         setState({ type: "Stopped" });
       };
       setState({ type: "Running", port, connected: () => tracked() !== null, stop });
@@ -93,7 +87,7 @@ export function createStreamDeckContext(api: WebSocketServerApi, emit: Emit): St
     }
   };
 
-  const port = storedPort(storage()?.getItem(storageKey));
+  const port = storedPort(readText(storageKey));
   if (port !== undefined) void startServer(port);
 
   return { state, failure, startServer };

@@ -1,8 +1,7 @@
 // The package's state: the socket token and its connection, the OAuth token and the user it
 // belongs to, and the sign-in that obtains that token.
 import { batch, createEffect, createSignal, onCleanup, untrack, type Accessor } from "solid-js";
-import { Some, type Core, type Option } from "@kestrolune/engine";
-import { persistedSetting } from "../shared/persistedSetting";
+import { type Core, type Option, persistedSetting, Some } from "@kestrolune/engine";
 import { readSocketEvent, type PackageEvent } from "./events";
 import { oauthTokenSchema, socketTokenSchema, tokenKey, userTokenKey, type StoredOAuthToken, type StreamlabsUser } from "./records";
 import { defaultSocketOptions, openStreamlabsSocket, type SocketOptions, type SocketState } from "./socket";

@@ -1,6 +1,6 @@
 // The per-account flags in a reactive store, written back whole to storage on every change.
+import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { createStore, produce } from "solid-js/store";
-import { readStoredRecord, writeStoredRecord } from "../shared/storedRecord";
 import { storageKey, storedSettingsSchema, type AccountFlags, type StoredSettings } from "./records";
 
 /** Merges flags into an account's member (making it when missing); undefined removes the member. */
@@ -15,7 +15,7 @@ export function createPersistedSettings(): [StoredSettings, SetAccountFlags] {
         else draft[id] = { ...draft[id], ...flags };
       }),
     );
-    writeStoredRecord(storageKey, settings);
+    storeSetting(storageKey, settings);
   };
   return [settings, set];
 }

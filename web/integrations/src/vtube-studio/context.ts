@@ -1,9 +1,9 @@
 // The package's state: one VTube Studio API client per URL, their stored list, and the
 // operations the panel and start-up use.
+import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { ReactiveMap } from "@solid-primitives/map";
 import { ApiClient } from "vtubestudio";
 import { serviceUrl } from "@kestrolune/bridge";
-import { readStoredRecord, writeStoredRecord } from "../shared/storedRecord";
 import { storageKey, storedInstancesSchema, type VTubeStudioInstance } from "./records";
 
 /** What the client library needs of a socket; the page's WebSocket is one. */
@@ -33,7 +33,7 @@ const refusedSocket: VtsSocket = {
 
 export function createVTubeStudioContext(openSocket: OpenVtsSocket = openPageSocket): VTubeStudioContext {
   const instances = new ReactiveMap<string, VTubeStudioInstance>();
-  const save = () => writeStoredRecord(storageKey, [...instances].map(([url, instance]) => ({ url, password: instance.password })));
+  const save = () => storeSetting(storageKey, [...instances].map(([url, instance]) => ({ url, password: instance.password })));
 
   function removeInstance(url: string): void {
     const instance = instances.get(url);

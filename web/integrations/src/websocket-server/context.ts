@@ -1,11 +1,11 @@
 // The "WebSocket Server" package's servers: one host server per listed port, the ids of the
 // clients connected to each, and the list of ports in local storage.
+import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import type { RpcError } from "@kestrolune/bridge";
 import { ReactiveMap } from "@solid-primitives/map";
 import { ReactiveSet } from "@solid-primitives/set";
 import { createSignal, type Accessor } from "solid-js";
 import { z } from "zod";
-import { readStoredRecord, writeStoredRecord } from "../shared/storedRecord";
 import { startFailureText, type WebSocketServerApi, type WebSocketServerItem } from "../shared/webSocketServerApi";
 
 export const storageKey = "wsPorts";
@@ -30,7 +30,7 @@ export type ServerEvent =
 
 export function createWebSocketServerContext(api: WebSocketServerApi, emit: (event: ServerEvent) => void): WebSocketServerContext {
   const websockets = new ReactiveMap<number, ServerRecord>();
-  const store = () => writeStoredRecord(storageKey, [...websockets.keys()]);
+  const store = () => storeSetting(storageKey, [...websockets.keys()]);
 
   const stopServer = (port: number) => {
     const record = websockets.get(port);

@@ -1,8 +1,8 @@
 // The "Websocket" package's connections: one page WebSocket per listed URL, kept in a reactive
 // map in the order the URLs were listed, and the list in local storage.
+import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { ReactiveMap } from "@solid-primitives/map";
 import { z } from "zod";
-import { readStoredRecord, writeStoredRecord } from "../shared/storedRecord";
 
 export const storageKey = "wsServers";
 const storedUrlsSchema = z.array(z.string());
@@ -41,7 +41,7 @@ export function createWebsocketContext(onMessage: OnMessage, openSocket: OpenSoc
   // late events of a replaced or removed socket change nothing.
   const current = new Map<string, WebSocket>();
   const owns = (url: string, socket: WebSocket) => current.get(url) === socket;
-  const store = () => writeStoredRecord(storageKey, [...websockets.keys()]);
+  const store = () => storeSetting(storageKey, [...websockets.keys()]);
 
   const closeCurrent = (url: string) => {
     const socket = current.get(url);

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { z } from "zod";
 import { lazyOnce } from "../../src/shared/lazyOnce";
-import { readStoredRecord } from "../../src/shared/storedRecord";
+import { readStoredRecord } from "@kestrolune/engine";
 
 describe("lazyOnce", () => {
   it("runs once for every caller and keeps a failure like a result", async () => {

@@ -73,7 +73,7 @@ class StopOnRelease {
   std::shared_ptr<ItemStream> stream_;
 };
 
-// Pulls the stream's items one at a time into the bridge's sink, then ends it.
+// Pulls the stream's items into the bridge's sink, then ends it.
 template <class Item, class Convert>
 class Pump : public std::enable_shared_from_this<Pump<Item, Convert>> {
  public:
@@ -87,11 +87,20 @@ class Pump : public std::enable_shared_from_this<Pump<Item, Convert>> {
         return;
       }
       self->sink_.next(self->convert_(std::move(*item)));
+      // What queued up meanwhile goes on at once, not one round through the runtime per item;
+      // bounded, so that one busy stream does not hold a runtime thread for long.
+      for (int more = 0; more < drain_limit; ++more) {
+        auto ready = self->stream_->try_next();
+        if (!ready) break;
+        self->sink_.next(self->convert_(std::move(*ready)));
+      }
       self->pull();
     });
   }
 
  private:
+  static constexpr int drain_limit = 256;
+
   std::shared_ptr<ItemStream> stream_;
   rpc::SubscriptionSink<Item> sink_;
   Convert convert_;

@@ -3,7 +3,7 @@ import { ChevronDownIcon, classNames } from "@kestrolune/ui";
 import { draggedHeight } from "./panelSize";
 import { followDrag } from "./pointerDrag";
 import { usePanelSections } from "./SidePanel";
-import { createStoredSignal, isNumber, sectionHeightKey } from "./storedValue";
+import { createStoredSignal, heightSchema, sectionHeightKey } from "./storedValue";
 
 export interface PanelSectionProps {
   title: string;
@@ -14,7 +14,7 @@ export interface PanelSectionProps {
 /** A collapsible section of a side panel whose content height the user drags and the page remembers. */
 export function PanelSection(props: PanelSectionProps) {
   const sections = usePanelSections();
-  const [height, setHeight] = createStoredSignal(sectionHeightKey(props.title), 250, isNumber);
+  const [height, setHeight] = createStoredSignal(sectionHeightKey(props.title), 250, heightSchema);
   const open = () => sections.isOpen(props.title);
 
   const startResize = (event: PointerEvent) => {

@@ -2,7 +2,7 @@ import { createContext, useContext, type Accessor, type JSX } from "solid-js";
 import { classNames } from "@kestrolune/ui";
 import { draggedWidth, releasedWidth, shownWidth, type PanelSide } from "./panelSize";
 import { followDrag } from "./pointerDrag";
-import { createStoredSignal, isStringList, openSectionsKey, type SidebarState } from "./storedValue";
+import { createStoredSignal, openSectionsKey, titleListSchema, type SidebarState } from "./storedValue";
 
 interface PanelSections {
   isOpen: (title: string) => boolean;
@@ -33,7 +33,7 @@ export interface SidePanelProps {
 /** One of the two panels beside the canvas: an accordion of sections in which several may be open. */
 export function SidePanel(props: SidePanelProps) {
   // The name is fixed for a panel's life; the right panel is remounted when its variant changes.
-  const [openTitles, setOpenTitles] = createStoredSignal(openSectionsKey(props.name), [...props.initialOpen], isStringList);
+  const [openTitles, setOpenTitles] = createStoredSignal(openSectionsKey(props.name), [...props.initialOpen], titleListSchema);
   const sections: PanelSections = {
     isOpen: (title) => openTitles().includes(title),
     toggle: (title) =>

@@ -1,51 +1,27 @@
+import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { createSignal, type Accessor } from "solid-js";
+import { z } from "zod";
 
-/** Reads a JSON value from local storage; a missing or unreadable value gives the fallback. */
-export function readStored<T>(key: string, fallback: T, isValid: (value: unknown) => value is T): T {
-  try {
-    const text = localStorage.getItem(key);
-    if (text === null) return fallback;
-    const value: unknown = JSON.parse(text);
-    return isValid(value) ? value : fallback;
-  } catch {
-    return fallback;
-  }
-}
-
-export function writeStored(key: string, value: unknown): void {
-  try {
-    localStorage.setItem(key, JSON.stringify(value));
-  } catch {
-    // Storage full or unavailable: the value lives on for this session only.
-  }
-}
-
-/** A signal read from local storage when created and written back whole on every change. */
-export function createStoredSignal<T>(
-  key: string,
-  fallback: T,
-  isValid: (value: unknown) => value is T,
-): [Accessor<T>, (value: T) => void] {
-  const [value, setValue] = createSignal<T>(readStored(key, fallback, isValid));
-  const set = (next: T) => {
+/**
+ * A signal read from local storage when created (a missing or unfit value gives the fallback) and
+ * written back whole on every change.
+ */
+export function createStoredSignal<S extends z.ZodType>(key: string, fallback: z.output<S>, schema: S): [Accessor<z.output<S>>, (value: z.output<S>) => void] {
+  const [value, setValue] = createSignal<z.output<S>>(readStoredRecord(key, schema, () => fallback));
+  const set = (next: z.output<S>) => {
     setValue(() => next);
-    writeStored(key, next);
+    storeSetting(key, next);
   };
   return [value, set];
 }
 
-export const isNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
+export const heightSchema = z.number();
 
-export const isStringList = (value: unknown): value is string[] =>
-  Array.isArray(value) && value.every((item) => typeof item === "string");
+export const titleListSchema = z.array(z.string());
 
-export interface SidebarState {
-  width: number;
-  open: boolean;
-}
+export const sidebarStateSchema = z.object({ width: z.number(), open: z.boolean() });
 
-export const isSidebarState = (value: unknown): value is SidebarState =>
-  typeof value === "object" && value !== null && isNumber((value as SidebarState).width) && typeof (value as SidebarState).open === "boolean";
+export type SidebarState = z.infer<typeof sidebarStateSchema>;
 
 export const defaultSidebarState: SidebarState = { width: 250, open: true };
 

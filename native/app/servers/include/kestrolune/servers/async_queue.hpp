@@ -39,12 +39,20 @@ class AsyncQueue {
   // NOLINTNEXTLINE(bugprone-exception-escape): stopping fails only when memory or a mutex does; ending the program then is intended
   ~AsyncQueue() { close(); }
 
-  // Takes the value at once when there is room and nobody waits before it; otherwise refuses.
-  bool try_push(T value) {
+  // Takes the value at once when there is room and nobody waits before it; otherwise refuses
+  // and leaves the value as it was.
+  bool try_push(T&& value) {
     std::unique_lock lock(mutex_);
     if (closed_ || !waiting_pushes_.empty() || items_.size() >= capacity_) return false;
     deliver_or_store(lock, std::move(value));
     return true;
+  }
+
+  // The oldest item when one is queued (the first waiting push moves in); never waits.
+  std::optional<T> try_pop() {
+    std::unique_lock lock(mutex_);
+    if (items_.empty()) return std::nullopt;
+    return take_front(lock);
   }
 
   // Called under the queue's lock at the moment a value enters the queue, so that what

@@ -16,6 +16,8 @@ class ItemStream {
   // Completes with the next item, or with an empty optional once the stream has ended.
   // One pull at a time.
   virtual void async_next(NextHandler handler) = 0;
+  // An item that is ready now, without waiting; empty when none is (the stream may go on).
+  virtual std::optional<boost::json::value> try_next() { return std::nullopt; }
   // Ends the work; a pending pull completes empty. Safe from any thread, more than once.
   virtual void stop() = 0;
 };

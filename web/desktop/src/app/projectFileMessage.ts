@@ -1,0 +1,23 @@
+import { firstIssue } from "@kestrolune/engine";
+import { z } from "zod";
+
+/** The file's name as the user knows it: the last part of its path. */
+function fileName(path: string): string {
+  return path.split(/[\\/]/).pop() || path;
+}
+
+/**
+ * One sentence about a project file that could not be opened, never a parser's or validator's
+ * dump: a file that is not JSON says so, a record that fails the check names its first bad field
+ * and what is wrong there, and a file that could not be read says why.
+ */
+export function projectFileMessage(path: string, error: unknown): string {
+  const opening = `Could not open the project file "${fileName(path)}"`;
+  if (error instanceof SyntaxError) return `${opening}: it is not JSON.`;
+  if (error instanceof z.ZodError) {
+    const { path: field, problem } = firstIssue(error);
+    return field === "" ? `${opening}: it does not hold a project (${problem}).` : `${opening}: the field ${field} is wrong (${problem}).`;
+  }
+  const reason = (error instanceof Error ? error.message : String(error)).replace(/\s+/g, " ").trim();
+  return `${opening}: ${reason}`;
+}
