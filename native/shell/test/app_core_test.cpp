@@ -222,6 +222,7 @@ TEST_F(AppCoreTest, EventsWaitingTogetherGoInOneEvaluationInTheirOrder) {
   ASSERT_EQ(shared->scripts.size(), before + 3);
   const auto& batch = shared->scripts[before].second;
   std::vector<std::size_t> at;
+  at.reserve(3);
   for (int n = 0; n < 3; ++n) at.push_back(batch.find("payload:" + std::to_string(n) + "}"));
   EXPECT_TRUE(at[0] < at[1] && at[1] < at[2] && at[2] != std::string::npos) << batch;
   // A task posted in between keeps its place: the event after it waits for it.

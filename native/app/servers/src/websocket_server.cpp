@@ -90,6 +90,7 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
     auto item = server_item(id_, std::move(message));
     // With room in the queue the reader goes on at once, without a round through the runtime.
     if (!on_queued && items_->try_push(std::move(item))) co_return true;
+    // NOLINTNEXTLINE(bugprone-use-after-move): a refused try_push leaves the item with its caller
     co_return co_await items_->async_push(std::move(item), std::move(on_queued), asio::use_awaitable);
   }
 
