@@ -2,8 +2,8 @@
 // export into eslint.config.mjs. The layers import downwards only:
 //   desktop -> integrations -> ui -> engine, bridge
 // engine and bridge import neither each other nor anything above them. e2e/ and bench/ are no
-// layer and may import any of them. web/layers.test.ts checks the same table while the linter
-// does not run in the test command yet.
+// layer and may import any of them. web/layers.test.ts checks the same table by its own reading
+// of the imports, which also catches a pattern here that stops matching.
 
 /** @typedef {{ name: string, folder: string, packageName: string, mayImport: string[] }} Layer */
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything in its test flavour, runs every suite
-# (GoogleTest through CTest, Vitest, end-to-end) and ends with "N passed, N failed".
+# (GoogleTest through CTest, the page's checks, Vitest, end-to-end) and ends with "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -23,6 +23,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 
 # Type check of every page workspace.
 node scripts/check-as-junit.mjs "$results/typecheck.xml" "tsc -b" npx tsc -b || status=1
+
+# Page linter (typescript-eslint, layer rules, no import cycles), then unused files, exports and
+# dependencies; the commands are the package.json scripts of the same names.
+node scripts/check-as-junit.mjs "$results/eslint.xml" "eslint" npm run --silent lint || status=1
+node scripts/check-as-junit.mjs "$results/knip.xml" "knip" npm run --silent knip || status=1
 
 # Static analysis of the native code over the test build's compile database.
 node scripts/check-as-junit.mjs "$results/clang-tidy.xml" "clang-tidy" bash scripts/check-clang-tidy.sh build/test || status=1

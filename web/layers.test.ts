@@ -1,5 +1,6 @@
-// Checks the layer table of eslint.layers.mjs against every import in web/, so a layer violation
-// fails the test command before the linter runs there.
+// Checks the layer table of eslint.layers.mjs against every import in web/ by its own reading of
+// the imports. The linter applies the same table through glob patterns; this test keeps the table
+// itself right and catches an import form that a pattern would miss.
 import { readdirSync, readFileSync } from "node:fs";
 import { dirname, join, relative, resolve, sep } from "node:path";
 import { describe, expect, it } from "vitest";

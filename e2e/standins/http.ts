@@ -49,7 +49,7 @@ export function sendEmpty(response: ServerResponse, status: number): void {
 export async function startHttpStandin(route: Route): Promise<HttpStandin> {
   const requests: LoggedRequest[] = [];
   const preflights: LoggedRequest[] = [];
-  const server = createServer(async (request, response) => {
+  const handle = async (request: IncomingMessage, response: ServerResponse) => {
     const url = new URL(request.url ?? "/", "http://127.0.0.1");
     const logged: LoggedRequest = { method: request.method ?? "GET", path: url.pathname, query: url.searchParams, headers: request.headers, body: await readBody(request) };
     if (logged.method === "OPTIONS") {
@@ -70,6 +70,10 @@ export async function startHttpStandin(route: Route): Promise<HttpStandin> {
       if (!response.headersSent) sendJson(response, 500, { message: String(error) });
     }
     if (!response.headersSent) sendJson(response, 404, { message: "404: Not Found" });
+  };
+  // A request that breaks off before its body is read ends its own response, not the test run.
+  const server = createServer((request, response) => {
+    handle(request, response).catch(() => response.destroy());
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
   const port = (server.address() as AddressInfo).port;

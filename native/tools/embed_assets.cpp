@@ -1,6 +1,8 @@
 // Build-time tool: compresses every file of a folder with Brotli and writes a C++ source
 // holding the table of (path, MIME type, compressed bytes, unpacked size), sorted by path.
 // Usage: embed_assets <folder> <output.cpp> <function name>
+#include "kestrolune/common/media_type.hpp"
+
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,26 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string mime_type_of(const fs::path& file) {
-  static const std::map<std::string, std::string> types = {
-      {".html", "text/html; charset=utf-8"},  {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-      {".json", "application/json"},          {".map", "application/json"},
-      {".svg", "image/svg+xml"},              {".png", "image/png"},
-      {".jpg", "image/jpeg"},                 {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},                  {".webp", "image/webp"},
-      {".ico", "image/x-icon"},               {".woff", "font/woff"},
-      {".woff2", "font/woff2"},               {".ttf", "font/ttf"},
-      {".otf", "font/otf"},                   {".wasm", "application/wasm"},
-      {".txt", "text/plain; charset=utf-8"},  {".mp3", "audio/mpeg"},
-      {".wav", "audio/wav"},                  {".ogg", "audio/ogg"},
-  };
-  std::string ext = file.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  auto it = types.find(ext);
-  return it == types.end() ? "application/octet-stream" : it->second;
-}
 
 std::vector<std::uint8_t> compress(const std::string& data) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(data.size()) + 64);
@@ -121,7 +102,7 @@ int main(int argc, char** argv) {
     }
     src << "\nconst kestrolune::shell::EmbeddedAsset assets[] = {\n";
     for (std::size_t i = 0; i < items.size(); ++i) {
-      src << "    {" << quoted(items[i].path) << ", " << quoted(mime_type_of(items[i].file))
+      src << "    {" << quoted(items[i].path) << ", " << quoted(std::string(kestrolune::common::media_type_of(items[i].file)))
           << ", {reinterpret_cast<const std::uint8_t*>(asset_" << i << "), sizeof(asset_" << i << ") - 1}, "
           << sizes[i] << "},\n";
     }

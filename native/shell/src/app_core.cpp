@@ -2,7 +2,7 @@
 
 #include "asset_protocol.hpp"
 #include "asset_server.hpp"
-#include "base64.hpp"
+#include "kestrolune/common/base64.hpp"
 #include "invoke_message.hpp"
 #include "open_pattern.hpp"
 #include "modules/builtin_modules.hpp"
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace kestrolune::shell {
@@ -45,8 +46,10 @@ AppCore::AppCore(std::unique_ptr<Backend> backend, ShellConfig config)
 }
 
 AppCore::~AppCore() {
-  runtime_work_.reset();
-  runtime_.stop();
+  if (runtime_) {
+    runtime_->stop();
+    runtime_->join();
+  }
 }
 
 std::optional<DialogAutoAnswer> AppCore::scripted_dialog_answer() {
@@ -316,7 +319,7 @@ InvokeResponder AppCore::responder_for(const std::string& window_label, std::uin
       return;
     }
     if (answer.bytes) {
-      argument = "window.__KALIO_INTERNALS__.bytes(\"" + base64_encode(*answer.bytes) + "\")";
+      argument = "window.__KALIO_INTERNALS__.bytes(\"" + common::base64_encode(*answer.bytes) + "\")";
     } else {
       argument = json::serialize(answer.value);
     }
@@ -506,25 +509,8 @@ std::shared_ptr<void> AppCore::state(std::type_index type) const {
 }
 
 boost::asio::any_io_executor AppCore::executor() {
-  std::call_once(runtime_started_, [this] {
-    runtime_work_ = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
-        runtime_.get_executor());
-    const unsigned count = std::max(2u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < count; ++i) {
-      runtime_threads_.emplace_back([this] {
-        // A task that throws must not take a worker, and with it the process, down.
-        for (;;) {
-          try {
-            runtime_.run();
-            return;
-          } catch (...) {
-            // The host keeps no log; the failed task's page call is rejected by its Invoke.
-          }
-        }
-      });
-    }
-  });
-  return runtime_.get_executor();
+  std::call_once(runtime_started_, [this] { runtime_.emplace(std::max(2u, std::thread::hardware_concurrency())); });
+  return runtime_->get_executor();
 }
 
 void AppCore::post_to_main(std::function<void()> task) {

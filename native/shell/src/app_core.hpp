@@ -9,8 +9,7 @@
 #include "kestrolune/shell/invoke.hpp"
 #include "kestrolune/shell/plugin.hpp"
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
 #include <map>
@@ -18,7 +17,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <typeindex>
 #include <vector>
 
@@ -145,10 +143,11 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   std::mutex outbox_mutex_;
   std::shared_ptr<EventBatch> open_batch_;
 
+  // The shell's runtime, started at its first use. Declared last: its workers are joined
+  // before any other member goes. A task must not let an exception escape (Asio's pool ends
+  // the process then): commands reject through run_command, coroutines are detached.
   std::once_flag runtime_started_;
-  boost::asio::io_context runtime_;
-  std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> runtime_work_;
-  std::vector<std::jthread> runtime_threads_;
+  std::optional<boost::asio::thread_pool> runtime_;
 };
 
 // The running application behind a handle, for the shell's own plugins.

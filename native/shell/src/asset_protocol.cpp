@@ -1,28 +1,15 @@
 #include "asset_protocol.hpp"
 
+#include "kestrolune/common/media_type.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <stdexcept>
 
 namespace kestrolune::shell {
 namespace {
-
-std::string media_type_of(const std::filesystem::path& file) {
-  static const std::map<std::string, std::string> types = {
-      {".mp3", "audio/mpeg"}, {".wav", "audio/wav"},   {".ogg", "audio/ogg"},      {".oga", "audio/ogg"},
-      {".opus", "audio/ogg"}, {".flac", "audio/flac"}, {".m4a", "audio/mp4"},      {".aac", "audio/aac"},
-      {".webm", "video/webm"}, {".mp4", "video/mp4"},  {".png", "image/png"},      {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"}, {".gif", "image/gif"},  {".webp", "image/webp"},    {".svg", "image/svg+xml"},
-      {".json", "application/json"}, {".txt", "text/plain; charset=utf-8"},
-  };
-  std::string ext = file.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  auto it = types.find(ext);
-  return it == types.end() ? "application/octet-stream" : it->second;
-}
 
 bool parse_number(std::string_view text, std::uint64_t& out) {
   if (text.empty()) return false;
@@ -117,7 +104,7 @@ SchemeResponse serve_local_file(const SchemeRequest& request) {
   if (!in || !in.seekg(static_cast<std::streamoff>(first))) return plain(403, "Forbidden", "cannot read");
 
   SchemeResponse res;
-  res.content_type = media_type_of(file);
+  res.content_type = std::string(common::media_type_of(file));
   res.headers.emplace_back("Accept-Ranges", "bytes");
   res.headers.emplace_back("Content-Length", std::to_string(length));
   // The page's origin differs from the asset protocol's: let it read the range headers.

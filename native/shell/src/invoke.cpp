@@ -65,10 +65,23 @@ void Invoke::answer(InvokeAnswer a) {
 void run_command(Invoke& invoke, const std::function<void(Invoke&)>& body) {
   try {
     body(invoke);
-  } catch (const std::exception& e) {
-    if (!invoke.answered()) invoke.reject(boost::json::value(e.what()));
   } catch (...) {
-    if (!invoke.answered()) invoke.reject(boost::json::value("command " + invoke.command() + " failed"));
+    reject_with_current_exception(invoke);
+  }
+}
+
+void reject_with_current_exception(Invoke& invoke) noexcept {
+  if (invoke.answered()) return;
+  try {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      invoke.reject(boost::json::value(e.what()));
+    } catch (...) {
+      invoke.reject(boost::json::value("command " + invoke.command() + " failed"));
+    }
+  } catch (...) {
+    // Out of memory while wording the rejection: the Invoke's destructor still rejects.
   }
 }
 

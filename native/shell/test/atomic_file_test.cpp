@@ -1,5 +1,4 @@
 #include "atomic_file.hpp"
-#include "utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,12 +99,6 @@ TEST_F(AtomicFile, TheNextSaveRemovesWhatAKilledWriterLeft) {
   EXPECT_FALSE(named());
   EXPECT_TRUE(std::filesystem::exists(live));
   EXPECT_EQ(entries(), 2u);
-}
-
-TEST(Utf8, AcceptsStrictUtf8Only) {
-  EXPECT_TRUE(is_valid_utf8("plain é € 𝄞"));
-  for (const char* bad : {"\xff", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "a\x80"})
-    EXPECT_FALSE(is_valid_utf8(bad)) << bad;
 }
 
 }  // namespace

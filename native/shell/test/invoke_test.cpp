@@ -1,7 +1,14 @@
 #include "kestrolune/shell/invoke.hpp"
 
+#include "kestrolune/shell/command_coroutine.hpp"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -94,3 +101,48 @@ TEST(Invoke, ArgOrGivesTheDefaultForMissingAndNull) {
 }
 
 }  // namespace
+
+namespace coroutine_commands {
+
+using boost::asio::awaitable;
+
+// A suspension before the outcome, so that the rejection comes from the resumed frame.
+awaitable<void> yield_once() {
+  boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, std::chrono::milliseconds(1));
+  co_await timer.async_wait(boost::asio::use_awaitable);
+}
+
+TEST(SpawnCommand, TheBodysOutcomeAnswersOnce) {
+  struct Case {
+    const char* name;
+    std::function<awaitable<void>(Invoke&)> body;
+    bool ok;
+    json::value value;
+  };
+  const Case cases[] = {
+      {"resolves", [](Invoke& call) -> awaitable<void> { co_await yield_once(); call.resolve(7); }, true, 7},
+      {"throws", [](Invoke&) -> awaitable<void> { co_await yield_once(); throw std::runtime_error("no route"); },
+       false, "no route"},
+      {"throws a non-exception", [](Invoke&) -> awaitable<void> { co_await yield_once(); throw 42; }, false,
+       "command throws a non-exception failed"},
+      {"resolves, then throws",
+       [](Invoke& call) -> awaitable<void> {
+         call.resolve("first");
+         co_await yield_once();
+         throw std::runtime_error("late");
+       },
+       true, "first"},
+  };
+  for (const auto& c : cases) {
+    Recorder r;
+    boost::asio::io_context io;
+    kestrolune::shell::spawn_command(io.get_executor(), Invoke(c.name, {}, "main", r.responder()), c.body);
+    EXPECT_EQ(r.calls, 0) << c.name;  // nothing runs before the executor does
+    io.run();
+    ASSERT_EQ(r.calls, 1) << c.name;
+    EXPECT_EQ(r.last->ok, c.ok) << c.name;
+    EXPECT_EQ(r.last->value, c.value) << c.name;
+  }
+}
+
+}  // namespace coroutine_commands

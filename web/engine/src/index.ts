@@ -67,9 +67,8 @@ export { typesCompatible } from "./types/compatible";
 // Wildcards
 export { Wildcard } from "./wildcard/wildcard";
 export { WildcardType } from "./wildcard/wildcardType";
-export { TypeConnection } from "./wildcard/typeConnection";
+export { TypeConnection, connectTypes, disconnectTypes } from "./wildcard/typeConnection";
 export { ValueConnection } from "./wildcard/valueConnection";
-export { connectTypes, disconnectTypes } from "./wildcard/connectTypes";
 
 // Shared helpers
 export { Disposable } from "./util/disposable";

@@ -171,7 +171,7 @@ describe("modified events", () => {
     const mapVar = make(types.map(types.int), new ReactiveMap());
     const option = make(types.option(types.int), Some(1));
     const inner = { b: 1 };
-    const struct = make(types.int, { a: inner });
+    make(types.int, { a: inner });
     const listId = list.id;
     modified.reset();
 

@@ -17,6 +17,10 @@ import {
 } from "../src";
 import { createFixtureCore } from "./support/fixturePackage";
 
+// The cases edit parsed files freely, deep inside, to make them invalid in one place.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type FileRecord = Record<string, any>;
+
 const fixture = (name: string) => readFileSync(join(__dirname, "fixtures", name), "utf8");
 
 function node(id: number, schema: string, defaultValues: Record<string, unknown> = {}) {
@@ -24,7 +28,7 @@ function node(id: number, schema: string, defaultValues: Record<string, unknown>
 }
 
 /** The smallest valid file: one graph with one event node. */
-function minimalFile(): Record<string, any> {
+function minimalFile(): FileRecord {
   return { graphIdCounter: 1, graphs: [{ id: 0, name: "G", nodeIdCounter: 1, nodes: { "0": node(0, "Start") } }] };
 }
 
@@ -66,7 +70,7 @@ describe("project file", () => {
   });
 
   describe("refuses a file that is not a project, and keeps the current one", () => {
-    const withGraph = (change: (graph: Record<string, any>) => void) => () => {
+    const withGraph = (change: (graph: FileRecord) => void) => () => {
       const file = minimalFile();
       change(file.graphs[0]);
       return JSON.stringify(file);
@@ -196,9 +200,9 @@ describe("project file", () => {
 
   describe("edge projects read back after one new node", () => {
     const limit = 2 ** 53 - 1;
-    const withGraph = (change: (graph: Record<string, any>) => void) => (file: Record<string, any>) => change(file.graphs[0]);
+    const withGraph = (change: (graph: FileRecord) => void) => (file: FileRecord) => change(file.graphs[0]);
     // [case, change to the minimal file, id the new node gets]
-    const cases: [string, (file: Record<string, any>) => void, number][] = [
+    const cases: [string, (file: FileRecord) => void, number][] = [
       ["an int graph variable holding null", withGraph((g) => (g.variables = [{ id: 1, name: "v", value: null, type: "int" }])), 2],
       ["a string project variable holding null", (f) => (f.variables = [{ id: 0, name: "p", value: null, type: "string" }]), 1],
       ["a variable written without its value", withGraph((g) => (g.variables = [{ id: 1, name: "v", type: "int" }])), 2],
@@ -221,7 +225,7 @@ describe("project file", () => {
     });
 
     // [what is made, counter field, change to the minimal file, the making]
-    const exhausted: [string, string, (file: Record<string, any>) => void, (core: Core) => unknown][] = [
+    const exhausted: [string, string, (file: FileRecord) => void, (core: Core) => unknown][] = [
       ["a node", "nodeIdCounter", withGraph((g) => (g.nodeIdCounter = limit)), (c) => c.project.graphs.get(0)!.createNode({ schema: c.schema("Fixture", "Start")!, position: { x: 0, y: 0 } })],
       ["a graph", "graphIdCounter", (f) => (f.graphIdCounter = limit), (c) => c.project.createGraph()],
       ["a custom event", "customEventIdCounter", (f) => (f.customEventIdCounter = limit), (c) => c.project.createCustomEvent()],

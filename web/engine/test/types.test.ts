@@ -94,7 +94,7 @@ describe("type constructors and operations", () => {
     expect(builds).toBe(0);
     expect(tree.variants.map((v) => v.name)).toEqual(["Leaf", "Node"]);
     expect(types.enum(tree).default()).toEqual({ variant: "Leaf" });
-    tree.variants;
+    expect(tree.variants).toHaveLength(2);
     expect(builds).toBe(1);
   });
 

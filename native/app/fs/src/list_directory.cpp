@@ -1,6 +1,6 @@
 #include "kestrolune/fs/list_directory.hpp"
 
-#include "utf8.hpp"
+#include "kestrolune/common/utf8.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -39,7 +39,7 @@ std::vector<Entry> list_directory(const std::filesystem::path& folder) {
     }
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
-    if (!is_valid_utf8(name)) throw ListError("an entry's name is not valid UTF-8");
+    if (!common::is_valid_utf8(name)) throw ListError("an entry's name is not valid UTF-8");
 
     Entry::Kind kind = Entry::Kind::File;
     if (item->d_type == DT_DIR) {

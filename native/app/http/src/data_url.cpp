@@ -1,8 +1,8 @@
 #include "kestrolune/http/data_url.hpp"
 
+#include "kestrolune/common/ascii.hpp"
+#include "kestrolune/common/base64.hpp"
 #include "kestrolune/http/fetch_error.hpp"
-
-#include <cctype>
 
 namespace kestrolune::http {
 namespace {
@@ -33,50 +33,7 @@ std::vector<std::uint8_t> percent_decode(std::string_view text) {
   return out;
 }
 
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 }  // namespace
-
-std::optional<std::vector<std::uint8_t>> forgiving_base64_decode(std::string_view input) {
-  std::string text;
-  text.reserve(input.size());
-  for (char c : input)
-    if (!is_ascii_whitespace(c)) text.push_back(c);
-  if (text.size() % 4 == 0) {
-    if (text.ends_with("==")) text.resize(text.size() - 2);
-    else if (text.ends_with("=")) text.resize(text.size() - 1);
-  }
-  if (text.size() % 4 == 1) return std::nullopt;
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() * 3 / 4);
-  std::uint32_t buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    const int value = base64_value(c);
-    if (value < 0) return std::nullopt;
-    buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
-    }
-  }
-  return out;  // leftover bits of a short final group are discarded
-}
 
 DataUrlContent process_data_url(std::string_view url) {
   // The fragment is not part of the data.
@@ -91,12 +48,12 @@ DataUrlContent process_data_url(std::string_view url) {
   std::vector<std::uint8_t> body = percent_decode(url.substr(comma + 1));
 
   // ";base64", with any number of spaces before "base64", ends the type.
-  if (mime.size() >= 6 && iequals(mime.substr(mime.size() - 6), "base64")) {
+  if (mime.size() >= 6 && common::ascii_iequals(mime.substr(mime.size() - 6), "base64")) {
     std::string_view rest = mime.substr(0, mime.size() - 6);
     while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
     if (!rest.empty() && rest.back() == ';') {
       std::string text(body.begin(), body.end());
-      auto decoded = forgiving_base64_decode(text);
+      auto decoded = common::forgiving_base64_decode(text);
       if (!decoded) throw FetchError("failed to decode data url into bytes");
       body = std::move(*decoded);
       mime = rest.substr(0, rest.size() - 1);

@@ -1,9 +1,7 @@
 #include "kestrolune/http/invoke_commands.hpp"
 
 #include "kestrolune/http/commands.hpp"
-
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
+#include "kestrolune/shell/command_coroutine.hpp"
 
 #include <array>
 
@@ -48,43 +46,6 @@ FetchArgs fetch_args(const Invoke& invoke) {
   return args;
 }
 
-void reject(Invoke& invoke, const std::exception& e) { invoke.reject(boost::json::value(e.what())); }
-
-boost::asio::awaitable<void> run_fetch(std::shared_ptr<HttpState> state, Invoke invoke, FetchArgs args) {
-  try {
-    invoke.resolve(fetch(*state, std::move(args)));
-  } catch (const std::exception& e) {
-    reject(invoke, e);
-  }
-  co_return;
-}
-
-boost::asio::awaitable<void> run_send(std::shared_ptr<HttpState> state, Invoke invoke, std::uint32_t rid) {
-  try {
-    invoke.resolve(to_json(co_await fetch_send(*state, rid)));
-  } catch (const std::exception& e) {
-    reject(invoke, e);
-  }
-}
-
-boost::asio::awaitable<void> run_read_body(std::shared_ptr<HttpState> state, Invoke invoke, std::uint32_t rid) {
-  try {
-    invoke.resolve_bytes(co_await fetch_read_body(*state, rid));
-  } catch (const std::exception& e) {
-    reject(invoke, e);
-  }
-}
-
-boost::asio::awaitable<void> run_cancel(std::shared_ptr<HttpState> state, Invoke invoke, std::uint32_t rid) {
-  try {
-    fetch_cancel(*state, rid);
-    invoke.resolve(nullptr);
-  } catch (const std::exception& e) {
-    reject(invoke, e);
-  }
-  co_return;
-}
-
 }  // namespace
 
 bool is_http_command(std::string_view name) {
@@ -95,6 +56,7 @@ bool is_http_command(std::string_view name) {
 }
 
 void run_http_command(Invoke invoke) {
+  using boost::asio::awaitable;
   try {
     const auto app = invoke.app();
     auto state = app.state<HttpState>();
@@ -103,21 +65,33 @@ void run_http_command(Invoke invoke) {
     const std::string name = invoke.command();
     if (name == "fetch") {
       auto args = fetch_args(invoke);
-      boost::asio::co_spawn(app.executor(), run_fetch(std::move(state), std::move(invoke), std::move(args)), boost::asio::detached);
+      shell::spawn_command(app.executor(), std::move(invoke),
+                           [state, args = std::move(args)](Invoke& call) mutable -> awaitable<void> {
+                             call.resolve(fetch(*state, std::move(args)));
+                             co_return;
+                           });
       return;
     }
     const auto rid = invoke.arg<std::uint32_t>("rid");
     if (name == "fetch_send") {
-      boost::asio::co_spawn(app.executor(), run_send(std::move(state), std::move(invoke), rid), boost::asio::detached);
+      shell::spawn_command(app.executor(), std::move(invoke), [state, rid](Invoke& call) -> awaitable<void> {
+        call.resolve(to_json(co_await fetch_send(*state, rid)));
+      });
     } else if (name == "fetch_read_body") {
-      boost::asio::co_spawn(app.executor(), run_read_body(std::move(state), std::move(invoke), rid), boost::asio::detached);
+      shell::spawn_command(app.executor(), std::move(invoke), [state, rid](Invoke& call) -> awaitable<void> {
+        call.resolve_bytes(co_await fetch_read_body(*state, rid));
+      });
     } else if (name == "fetch_cancel") {
-      boost::asio::co_spawn(app.executor(), run_cancel(std::move(state), std::move(invoke), rid), boost::asio::detached);
+      shell::spawn_command(app.executor(), std::move(invoke), [state, rid](Invoke& call) -> awaitable<void> {
+        fetch_cancel(*state, rid);
+        call.resolve(nullptr);
+        co_return;
+      });
     } else {
       throw std::runtime_error("command " + name + " not found");
     }
-  } catch (const std::exception& e) {
-    if (!invoke.answered()) reject(invoke, e);
+  } catch (...) {
+    shell::reject_with_current_exception(invoke);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kestrolune/http/data_url.hpp"
+#include "kestrolune/common/ascii.hpp"
 
 namespace kestrolune::http {
 namespace {
@@ -33,12 +34,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> canonical_mime_type(std::string_view input) {
@@ -59,7 +54,7 @@ std::optional<std::string> canonical_mime_type(std::string_view input) {
     while (pos < input.size() && is_http_whitespace(input[pos])) ++pos;
     std::size_t end = pos;
     while (end < input.size() && input[end] != ';' && input[end] != '=') ++end;
-    std::string name = lower(input.substr(pos, end - pos));
+    std::string name = common::ascii_lower(input.substr(pos, end - pos));
     pos = end;
     if (pos < input.size() && input[pos] == ';') continue;
     if (pos >= input.size()) break;
@@ -86,7 +81,7 @@ std::optional<std::string> canonical_mime_type(std::string_view input) {
       parameters.emplace_back(std::move(name), std::move(value));
   }
 
-  std::string out = lower(type) + "/" + lower(subtype);
+  std::string out = common::ascii_lower(type) + "/" + common::ascii_lower(subtype);
   for (const auto& [name, value] : parameters) {
     out += ";" + name + "=";
     if (is_token(value)) {

@@ -1,9 +1,9 @@
 #include "kestrolune/http/request_rules.hpp"
 
 #include "kestrolune/http/fetch_error.hpp"
+#include "kestrolune/common/ascii.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 namespace kestrolune::http {
 namespace {
@@ -20,12 +20,6 @@ bool valid_header_value(std::string_view value) {
     const auto u = static_cast<unsigned char>(c);
     return (u < 32 && u != '\t') || u == 127;
   });
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
 }
 
 bool has_exact(const HeaderList& headers, std::string_view name) {
@@ -51,7 +45,7 @@ HeaderList outgoing_headers(std::string_view method, const HeaderList& collected
   for (const auto& [name, value] : collected) {
     if (!is_token(name)) throw FetchError("invalid HTTP header name");
     if (!valid_header_value(value)) throw FetchError("failed to parse header value");
-    std::string lowered = lower(name);
+    std::string lowered = common::ascii_lower(name);
     if (lowered == "host" || lowered == "content-length") continue;
     out.emplace_back(std::move(lowered), value);
   }

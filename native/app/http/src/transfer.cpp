@@ -1,18 +1,13 @@
 #include "transfer.hpp"
 
+#include "kestrolune/common/ascii.hpp"
+
 #include <algorithm>
 #include <charconv>
-#include <cctype>
 #include <stdexcept>
 
 namespace kestrolune::http::detail {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 std::string_view trim_ows(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -125,7 +120,7 @@ void Transfer::header_line(std::string_view line) {
   }
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return;
-  headers_.emplace_back(lower(trim_ows(line.substr(0, colon))), std::string(trim_ows(line.substr(colon + 1))));
+  headers_.emplace_back(common::ascii_lower(trim_ows(line.substr(0, colon))), std::string(trim_ows(line.substr(colon + 1))));
 }
 
 void Transfer::reserve_for_body() {

@@ -1,5 +1,7 @@
 #include "transfer_loop.hpp"
 
+#include <boost/asio/post.hpp>
+
 #include <stdexcept>
 
 namespace kestrolune::http::detail {
@@ -9,7 +11,7 @@ TransferLoop::TransferLoop() {
   if (!multi_) throw std::runtime_error("curl_multi_init failed");
   // Each transfer has its own connection; the multi handle must not keep any for later.
   curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 1L);
-  thread_ = std::thread([this] { run(); });
+  boost::asio::post(thread_, [this] { run(); });
 }
 
 TransferLoop::~TransferLoop() {

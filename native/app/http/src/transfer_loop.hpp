@@ -1,13 +1,13 @@
 #pragma once
-// Drives every transfer of one HttpState on a thread of its own with curl's multi interface,
-// so that no thread of the shell's runtime ever waits on the network.
+// Drives every transfer of one HttpState on a thread of its own (a pool of one) with curl's
+// multi interface, so that no thread of the shell's runtime ever waits on the network.
 #include "transfer.hpp"
 
+#include <boost/asio/thread_pool.hpp>
 #include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -38,7 +38,7 @@ class TransferLoop {
   std::vector<std::pair<Action, std::shared_ptr<Transfer>>> pending_;  // guarded by mutex_
   bool stopping_ = false;                            // guarded by mutex_
   std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // the loop's thread only
-  std::thread thread_;
+  boost::asio::thread_pool thread_{1};  // runs run() until stopping_
 };
 
 }  // namespace kestrolune::http::detail

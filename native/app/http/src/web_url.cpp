@@ -1,9 +1,10 @@
 #include "kestrolune/http/web_url.hpp"
 
+#include "kestrolune/common/ascii.hpp"
+
 #include <boost/url.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace kestrolune::http {
@@ -48,17 +49,11 @@ std::string encode_for_uri(std::string_view text) {
   return out;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 // The text is what curl requests, so it must name the origin that same-origin checks
 // (credentials on redirects) were decided on.
 void must_name_same_origin(const WebUrl& url) {
   auto reread = boost::urls::parse_uri(url.text);
-  if (!reread || lower(reread->encoded_host()) != url.host) throw UrlError("invalid host");
+  if (!reread || common::ascii_lower(reread->encoded_host()) != url.host) throw UrlError("invalid host");
   const auto port = reread->has_port() && !reread->port().empty() ? reread->port_number()
                                                                   : (url.scheme == "https" ? 443 : 80);
   if (port != url.port) throw UrlError("invalid port number");
@@ -88,10 +83,10 @@ void check_authority(const boost::urls::url_view& u) {
 
 WebUrl from_http_url(const boost::urls::url_view& u) {
   WebUrl result;
-  result.scheme = lower(u.scheme());
+  result.scheme = common::ascii_lower(u.scheme());
   if (!u.has_authority() || u.encoded_host().empty()) throw UrlError("empty host");
   check_authority(u);
-  result.host = lower(u.encoded_host());
+  result.host = common::ascii_lower(u.encoded_host());
   const std::uint16_t default_port = result.scheme == "https" ? 443 : 80;
   const auto given_port = port_of(u);
   const bool explicit_port = given_port && *given_port != default_port;
@@ -121,7 +116,7 @@ WebUrl parse_web_url(std::string_view input) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
       throw UrlError("relative URL without a base");
   }
-  const std::string scheme = lower(std::string_view(text).substr(0, colon));
+  const std::string scheme = common::ascii_lower(std::string_view(text).substr(0, colon));
   if (scheme != "http" && scheme != "https") {
     WebUrl result;
     result.scheme = scheme;
@@ -144,7 +139,7 @@ WebUrl resolve_web_url(const WebUrl& base, std::string_view reference) {
   boost::urls::url resolved;
   auto ok = boost::urls::resolve(*base_view, *ref, resolved);
   if (!ok) throw UrlError(ok.error().message());
-  const std::string scheme = lower(resolved.scheme());
+  const std::string scheme = common::ascii_lower(resolved.scheme());
   if (scheme != "http" && scheme != "https") {
     WebUrl result;
     result.scheme = scheme;

@@ -38,21 +38,6 @@ TEST(Utf8Check, ReportsValidPrefixAndSequenceLength) {
   for (const auto& [input, expected] : cases) EXPECT_EQ(utf8_error(input).value_or(""), expected) << input;
 }
 
-TEST(ForgivingBase64, WhitespaceAndMissingPaddingAreFineOtherCharactersAreNot) {
-  const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"SGVsbG8=", "Hello"}, {"SGVsbG8", "Hello"}, {" SG Vs\nbG8 = ", "Hello"}, {"", ""},
-      {"SGVsbG8===", std::nullopt}, {"SGV", "He"}, {"S", std::nullopt}, {"SG=sbG8", std::nullopt},
-      {"SGVs*G8=", std::nullopt}, {"SGVsbG8-", std::nullopt},
-  };
-  for (const auto& [input, expected] : cases) {
-    const auto decoded = forgiving_base64_decode(input);
-    ASSERT_EQ(decoded.has_value(), expected.has_value()) << input;
-    if (decoded) {
-      EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *expected) << input;
-    }
-  }
-}
-
 TEST(DataUrl, TypeAndBodyAsBrowsersReadThem) {
   struct Case {
     std::string url, type, body;

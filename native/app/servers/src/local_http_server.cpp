@@ -1,6 +1,8 @@
 // The only translation unit of the servers that includes the HTTP and WebSocket library.
 #include "kestrolune/servers/local_http_server.hpp"
 
+#include "kestrolune/common/ascii.hpp"
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -36,12 +38,6 @@ constexpr std::size_t body_limit = 2 * 1024 * 1024;
 constexpr std::size_t http_connection_limit = 64;
 constexpr std::chrono::seconds request_time_limit{5};
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Why the request is not a WebSocket opening handshake that the upgrade would accept.
 std::string upgrade_problem(const http::request<http::string_body>& req) {
   if (req.method() != http::verb::get) return "Request method must be `GET`";
@@ -64,7 +60,7 @@ HttpRequest to_request(const http::request<http::string_body>& req) {
   auto q = target.find('?');
   out.path = std::string(target.substr(0, q));
   if (q != std::string_view::npos) out.query = std::string(target.substr(q + 1));
-  for (const auto& field : req) out.headers.emplace_back(lower(field.name_string()), std::string(field.value()));
+  for (const auto& field : req) out.headers.emplace_back(common::ascii_lower(field.name_string()), std::string(field.value()));
   out.body = req.body();
   out.upgrade_problem = upgrade_problem(req);
   return out;

@@ -1,6 +1,7 @@
 #include "kestrolune/servers/sign_in_listeners.hpp"
 
 #include "kestrolune/servers/cors.hpp"
+#include "kestrolune/common/ascii.hpp"
 #include "one_item_stream.hpp"
 
 #include <boost/json.hpp>
@@ -17,9 +18,7 @@ namespace json = boost::json;
 std::string lower_trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return common::ascii_lower(s);
 }
 
 // application/json, or an application/...+json type, with any parameters.

@@ -1,4 +1,4 @@
-#include "kestrolune/servers/base64.hpp"
+#include "kestrolune/common/base64.hpp"
 #include "kestrolune/servers/cors.hpp"
 #include "kestrolune/servers/sign_in_listeners.hpp"
 #include "one_item_stream.hpp"
@@ -13,6 +13,8 @@ namespace kestrolune::servers {
 namespace {
 
 namespace json = boost::json;
+using common::base64_decode;
+using common::base64_encode;
 namespace urls = boost::urls;
 
 constexpr std::size_t callback_room = 4;

@@ -1,7 +1,7 @@
 // The procedures as the page reaches them: requests through the bridge core, replies back.
 #include "kestrolune/app/router.hpp"
 #include "kestrolune/rpc/bridge_core.hpp"
-#include "kestrolune/servers/base64.hpp"
+#include "kestrolune/common/base64.hpp"
 #include "kestrolune/servers/procedures.hpp"
 #include "test_support.hpp"
 #include "ws_test_client.hpp"
@@ -17,6 +17,8 @@ namespace kestrolune::servers::test {
 namespace {
 
 namespace json = boost::json;
+using common::base64_decode;
+using common::base64_encode;
 
 class Bridge {
  public:

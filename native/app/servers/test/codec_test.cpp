@@ -1,4 +1,4 @@
-#include "kestrolune/servers/base64.hpp"
+#include "kestrolune/common/base64.hpp"
 #include "kestrolune/servers/sign_in_listeners.hpp"
 
 #include <gtest/gtest.h>
@@ -9,22 +9,7 @@
 namespace kestrolune::servers {
 namespace {
 
-TEST(Base64, RoundTripsAndRefusesNonCanonicalText) {
-  for (const std::string& bytes :
-       std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\0\xff\x80", 3)})
-    EXPECT_EQ(base64_decode(base64_encode(bytes)), bytes);
-  EXPECT_EQ(base64_encode("foobar"), "Zm9vYmFy");
-  EXPECT_EQ(base64_encode("fo"), "Zm8=");
-
-  struct Case {
-    const char* text;
-    const char* why;
-  };
-  for (auto c : {Case{"Zm8", "length not a multiple of 4"}, Case{"Zm9=", "unused bits set"},
-                 Case{"Zh==", "unused bits set"}, Case{"Z===", "too much padding"}, Case{"Zm=v", "data after padding"},
-                 Case{"Zm8=Zm8=", "padding in the middle"}, Case{"Zm-v", "URL alphabet"}, Case{"Zm 8=", "space"}})
-    EXPECT_EQ(base64_decode(c.text), std::nullopt) << c.text << ": " << c.why;
-}
+using common::base64_decode;
 
 TEST(AuthorizeState, IsBase64OfCompactJsonWithKeysInOrder) {
   EXPECT_EQ(base64_decode(authorize_state(51234)), R"({"env":"desktop","port":51234})");

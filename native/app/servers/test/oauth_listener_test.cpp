@@ -1,4 +1,4 @@
-#include "kestrolune/servers/base64.hpp"
+#include "kestrolune/common/base64.hpp"
 #include "kestrolune/servers/sign_in_listeners.hpp"
 #include "test_support.hpp"
 
@@ -12,6 +12,8 @@ namespace kestrolune::servers::test {
 namespace {
 
 namespace json = boost::json;
+using common::base64_decode;
+using common::base64_encode;
 
 const std::string page = "https://id.example/oauth/authorize";
 

@@ -1,6 +1,6 @@
 #include "../app_core.hpp"
 #include "../atomic_file.hpp"
-#include "../utf8.hpp"
+#include "kestrolune/common/utf8.hpp"
 #include "builtin_modules.hpp"
 
 #include <boost/asio/post.hpp>
@@ -34,7 +34,7 @@ void install_fs_module(AppCore& core) {
     on_runtime(c, std::move(invoke), [](Invoke& call) {
       const auto path = checked_path(call);
       auto text = read_file(path);
-      if (!is_valid_utf8(text)) throw std::runtime_error("file " + path.string() + " is not valid UTF-8 text");
+      if (!common::is_valid_utf8(text)) throw std::runtime_error("file " + path.string() + " is not valid UTF-8 text");
       call.resolve(json::value(text));
     });
   });

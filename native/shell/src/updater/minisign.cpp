@@ -1,5 +1,7 @@
 #include "minisign.hpp"
 
+#include "kestrolune/common/base64.hpp"
+
 #include <sodium.h>
 
 #include <cstring>
@@ -29,16 +31,9 @@ void ensure_sodium() {
 }  // namespace
 
 std::string base64_decode_strict(std::string_view text) {
-  ensure_sodium();
-  std::string out(text.size() / 4 * 3 + 3, '\0');
-  size_t len = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size())
-    throw SignatureError("not Base64");
-  out.resize(len);
-  return out;
+  auto bytes = common::base64_decode(text);
+  if (!bytes) throw SignatureError("not Base64");
+  return std::move(*bytes);
 }
 
 MinisignPublicKey MinisignPublicKey::parse(std::string_view text) {

@@ -18,7 +18,7 @@ const encoder = new TextEncoder();
  */
 export function byteStringHeaders(headers: HeaderPairs): HeaderPairs {
   return headers.map(([name, value]) => {
-    if (/^[\x00-\x7f]*$/.test(value)) return [name, value];
+    if (!/[\u0080-\uffff]/.test(value)) return [name, value];
     let bytes = "";
     for (const byte of encoder.encode(value)) bytes += String.fromCharCode(byte);
     return [name, bytes];

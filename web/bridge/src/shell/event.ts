@@ -37,6 +37,8 @@ export async function listen<T>(event: string, handler: EventCallback<T>): Promi
 export async function once<T>(event: string, handler: EventCallback<T>): Promise<UnlistenFn> {
   let stop: UnlistenFn | undefined;
   let fired = false;
+  // The event may arrive before listen resolves, while `stop` is still unset: a const would throw there.
+  // eslint-disable-next-line prefer-const
   stop = await listen<T>(event, (e) => {
     if (fired) return;
     fired = true;

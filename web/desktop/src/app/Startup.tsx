@@ -1,7 +1,6 @@
 import { createResource, Show } from "solid-js";
 import toast from "solid-toast";
 import type { Core, KeyValueStore } from "@kestrolune/engine";
-import { ProjectPersistenceContext } from "./context";
 import { EditorMount } from "./EditorMount";
 import type { ProjectPersistence } from "./projectPersistence";
 import { loadStoredProject } from "./startupProject";
@@ -28,14 +27,12 @@ export function Startup(props: { core: Core; persistence: ProjectPersistence; st
   let shownProjects = 0;
   return (
     <Show when={loaded()}>
-      <ProjectPersistenceContext.Provider value={{ projectPersistence: props.persistence }}>
-        <Show when={props.core.project} keyed>
-          {(_project) => {
-            const replaced = shownProjects++ > 0;
-            return <EditorMount core={props.core} environment="custom" replacedProject={replaced} />;
-          }}
-        </Show>
-      </ProjectPersistenceContext.Provider>
+      <Show when={props.core.project} keyed>
+        {(_project) => {
+          const replaced = shownProjects++ > 0;
+          return <EditorMount core={props.core} environment="custom" replacedProject={replaced} />;
+        }}
+      </Show>
     </Show>
   );
 }

@@ -1,7 +1,7 @@
 import type { RpcClient } from "@kestrolune/bridge";
 import type { WebSocketServerApi } from "@kestrolune/integrations";
 
-export type { WebSocketServerApi, WebSocketServerItem } from "@kestrolune/integrations";
+export type { WebSocketServerApi } from "@kestrolune/integrations";
 
 export function createWebSocketServerApi(rpc: Pick<RpcClient, "addSubscription" | "mutation">): WebSocketServerApi {
   return {

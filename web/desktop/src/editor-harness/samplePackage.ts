@@ -47,7 +47,7 @@ export function samplePackage(core: Core): Package {
       createIO: ({ io }) => ({ exec: io.execOutput({ id: "exec" }), text: io.dataOutput({ id: "text", name: "Text", type: types.string }) }),
       run: ({ ctx, io, data }) => {
         ctx.setOutput(io.text, String(data));
-        ctx.exec(io.exec);
+        return ctx.exec(io.exec);
       },
     });
 }

@@ -6,9 +6,6 @@ import {
   serializedNodeSchema,
   serializedProjectSchema,
   xySchema,
-  type SerializedCommentBox,
-  type SerializedConnection,
-  type SerializedNode,
   type WrittenCommentBox,
   type WrittenConnection,
   type WrittenGraph,
@@ -85,5 +82,3 @@ export function asSelection(item: ClipboardItem): SelectionItem | undefined {
       return undefined;
   }
 }
-
-export type { SerializedNode, SerializedCommentBox, SerializedConnection };

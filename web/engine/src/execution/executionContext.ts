@@ -197,7 +197,8 @@ class NodeRunContext implements RunContext {
   [continueChain](output: ExecOutput): void {
     // A settled promise's `then` queues the same single microtask as `queueMicrotask`, which
     // in Node also builds an async resource per call: the cost of a whole hop.
-    settled.then(() => this.execution.startLinked(output));
+    // startLinked reports a failure of the chain itself and never throws.
+    void settled.then(() => this.execution.startLinked(output));
   }
 
   setOutput(output: DataOutput, value: unknown): void {

@@ -27,7 +27,7 @@ export function reportIfUnobserved<T>(source: Promise<T>): Promise<T> {
     settle = { resolve, reject };
   });
   // Marks the outcome handled without counting as an observer.
-  Promise.prototype.then.call(observed, undefined, () => undefined);
+  void Promise.prototype.then.call(observed, undefined, () => undefined);
   source.then(settle.resolve, (error: unknown) => {
     settle.reject(error);
     // A caller that returns the promise from a callback takes it up a few microtasks later;

@@ -1,5 +1,5 @@
 import { createComputed, onCleanup } from "solid-js";
-import { connectTypes, disconnectTypes } from "../wildcard/connectTypes";
+import { connectTypes, disconnectTypes } from "../wildcard/typeConnection";
 import { detached } from "../wildcard/detached";
 import type { DataInput, DataOutput } from "./pins";
 

@@ -8,7 +8,7 @@ import { PrimitiveType, type PrimitiveVariant } from "../types/primitive";
 import { WatchableFields } from "../util/watchableFields";
 import type { WildcardDefaultFollower } from "../wildcard/wildcard";
 import { WildcardType } from "../wildcard/wildcardType";
-import { connectTypes, disconnectTypes } from "../wildcard/connectTypes";
+import { connectTypes, disconnectTypes } from "../wildcard/typeConnection";
 import { detached } from "../wildcard/detached";
 import type { ScopeDefinition } from "./scope";
 

@@ -146,15 +146,12 @@ export class Node extends Disposable {
   ancestor(): Option<Node> {
     const seen = new Set<Node>([this]);
     let head: Node | undefined;
-    let current: Node = this;
-    for (;;) {
-      const parent = current.chainParent();
-      if (parent === undefined) return Maybe(head);
+    for (let parent = this.chainParent(); parent !== undefined; parent = parent.chainParent()) {
       if (seen.has(parent)) return None;
       seen.add(parent);
       head = parent;
-      current = parent;
     }
+    return Maybe(head);
   }
 
   /** Installs a finished build's pins; pins the build dropped lose their links and end. */

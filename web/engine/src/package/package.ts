@@ -23,7 +23,7 @@ function isPromise(value: unknown): value is Promise<unknown> {
 function continueAfter(ctx: RunContext, out: ExecOutput): void {
   const start = ctx[continueChain];
   if (start) start.call(ctx, out);
-  else queueMicrotask(() => ctx.exec(out).then(undefined, reportUnawaitedFailure));
+  else queueMicrotask(() => void ctx.exec(out).then(undefined, reportUnawaitedFailure));
 }
 
 /**

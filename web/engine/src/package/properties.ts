@@ -41,10 +41,6 @@ export function isChoiceProperty(definition: PropertyDefinition): definition is 
   return "source" in definition;
 }
 
-export function isValueProperty(definition: PropertyDefinition): definition is ValuePropertyDefinition {
-  return "type" in definition;
-}
-
 /** Adds each definition's key as its id, unless the definition names its own. */
 export function normaliseProperties<P extends Record<string, PropertyDefinition>>(properties: P | undefined): NormalisedProperties<P> {
   const out: Record<string, PropertyDefinition & { id: string }> = {};

@@ -1,11 +1,55 @@
+// Links between types: the functions that make and undo them, and the record of one link. A
+// record carries resolved types into nested ones by making links of its own, so they share a module.
 import { batch, createComputed, createRoot, getOwner, onCleanup, untrack, type Owner } from "solid-js";
 import type { BaseType } from "../types/base";
+import { ListType } from "../types/list";
+import { MapType } from "../types/map";
+import { OptionType } from "../types/option";
 import { PrimitiveType } from "../types/primitive";
 import type { CountedSet } from "../util/countedSet";
 import { Disposable } from "../util/disposable";
-import { connectTypes, disconnectTypes } from "./connectTypes";
 import { detached } from "./detached";
 import { WildcardType } from "./wildcardType";
+
+/** Records a link between an output-side and an input-side type; one record per call. */
+export function connectTypes(x: BaseType, y: BaseType): void {
+  if (x === y) return;
+  if (x instanceof WildcardType || y instanceof WildcardType) {
+    untrack(() => batch(() => new TypeConnection(x, y)));
+    return;
+  }
+  const inner = innerPair(x, y);
+  if (inner) connectTypes(inner[0], inner[1]);
+}
+
+/** Undoes one record that `connectTypes` made for the same pair. */
+export function disconnectTypes(x: BaseType, y: BaseType): void {
+  if (x === y) return;
+  if (x instanceof WildcardType || y instanceof WildcardType) {
+    untrack(() =>
+      batch(() => {
+        const side = y instanceof WildcardType ? y : (x as WildcardType);
+        const other = side === y ? x : y;
+        const records = side.connections.get(other) ?? [];
+        // Records of one pair are interchangeable; prefer one made under the current owner
+        // so a record that its owner's cleanup is about to dispose is not taken twice.
+        const owner = getOwner();
+        const record = records.findLast((connection) => connection.owner === owner) ?? records.at(-1);
+        record?.dispose();
+      }),
+    );
+    return;
+  }
+  const inner = innerPair(x, y);
+  if (inner) disconnectTypes(inner[0], inner[1]);
+}
+
+function innerPair(x: BaseType, y: BaseType): [BaseType, BaseType] | undefined {
+  if (x instanceof MapType && y instanceof MapType) return [x.value, y.value];
+  if (x instanceof ListType && y instanceof ListType) return [x.item, y.item];
+  if (x instanceof OptionType && y instanceof OptionType) return [x.inner, y.inner];
+  return undefined;
+}
 
 /**
  * The record of one link between two types of which at least one is a wildcard type. While
@@ -65,7 +109,6 @@ export class TypeConnection extends Disposable {
     left?.wildcard.refresh();
     right?.wildcard.refresh();
   }
-
 
   /** Keeps the types nested in resolved wildcards linked across this link. */
   private propagate(): void {

@@ -1,1 +1,1 @@
-export { createAudioPackage, audioStoppedEvent, type AudioHost } from "./package";
+export { createAudioPackage, type AudioHost } from "./package";

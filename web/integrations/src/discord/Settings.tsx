@@ -1,6 +1,6 @@
 // The Discord panel in the Connections dialog: bots by typed token with their gateway
 // connections, then the web service's Discord accounts to enable.
-import { createSignal, For, Show } from "solid-js";
+import { createSignal, Show } from "solid-js";
 import type { Credential } from "@kestrolune/engine";
 import { AsyncButton, ConnectionStateLabel, ItemTable, SubmitForm, UiButton } from "@kestrolune/ui";
 import { createActionFailures, errorText } from "../shared/actionFailures";

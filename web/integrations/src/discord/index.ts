@@ -1,3 +1,3 @@
 export { createDiscordPackage } from "./package";
-export type { DiscordContext, DiscordAuthState, DiscordGateway } from "./context";
-export type { Bot, DiscordAccount, DiscordAuth, DiscordUser } from "./records";
+export type { DiscordContext } from "./context";
+export type { Bot, DiscordAccount } from "./records";

@@ -5,7 +5,6 @@ import { createRoot } from "solid-js";
 import { createDiscordContext, type DiscordContext } from "./context";
 import type { OpenSocket } from "./gatewaySocket";
 import { registerDiscordNodes } from "./nodes";
-import type { Bot, DiscordAccount } from "./records";
 
 export function createDiscordPackage(core: Core, openSocket?: OpenSocket): Package<DiscordContext> {
   // The package lives as long as the page: its maps and resource memos get a root of their own.

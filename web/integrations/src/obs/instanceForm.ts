@@ -16,8 +16,3 @@ export function checkInstanceForm(values: { url: unknown; password: unknown }): 
   const checked = instanceFormSchema.safeParse(values);
   return checked.success ? checked.data : undefined;
 }
-
-/** The state column's text. */
-export function stateLabel(state: "connecting" | "connected" | "disconnected"): string {
-  return { connecting: "Connecting", connected: "Connected", disconnected: "Disconnected" }[state];
-}

@@ -36,10 +36,6 @@ export function alignmentFromObs(value: unknown): EnumValue | undefined {
   return found ? { variant: found[0] } : undefined;
 }
 
-export function alignmentToObs(value: EnumValue): number | undefined {
-  return alignments.find(([variant]) => variant === value.variant)?.[1];
-}
-
 export function monitorTypeFromObs(value: unknown): EnumValue {
   return { variant: monitorTypes.find(([, obs]) => obs === value)?.[0] ?? "None" };
 }

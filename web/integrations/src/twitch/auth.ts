@@ -41,8 +41,3 @@ export function createTwitchAuth(deps: { core: Core; helixClient: HelixClient; c
     },
   };
 }
-
-/** The account for a lookup, or undefined; reads `accounts` reactively. */
-export function loadedAccount(auth: TwitchAuth, id: string): TwitchAccount | undefined {
-  return auth.accounts.get(id)?.();
-}

@@ -193,7 +193,8 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
           sockets.set(link.accountId, socket);
           statuses.set(link.accountId, { state: "connected" });
           armKeepalive(link, keepaliveMs);
-          subscribe?.(message.sessionId);
+          // Subscribing waits for every request to settle and never rejects.
+          void subscribe?.(message.sessionId);
           return;
         }
         case "notification":
@@ -254,7 +255,7 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
       link.opening = socket;
       await new Promise<void>((settle) => {
         const subscribe = async (sessionId: string) => {
-          const requests = subscriptionTypes.map((type) =>
+          const requests = subscriptionTypes.map(async (type) =>
             deps.helixClient.call("POST /eventsub/subscriptions", credential, { body: JSON.stringify(subscriptionRequest(type, link.accountId, sessionId)) }),
           );
           // A refused subscription only means its nodes never fire.

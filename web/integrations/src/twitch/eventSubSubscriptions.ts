@@ -47,8 +47,6 @@ export const subscriptionTypes = [
   "user.whisper.message",
 ] as const;
 
-export type SubscriptionType = (typeof subscriptionTypes)[number];
-
 export interface SubscriptionRequest {
   type: string;
   version: string;

@@ -1,3 +1,3 @@
 export { createVTubeStudioPackage } from "./package";
-export type { VTubeStudioContext, OpenVtsSocket } from "./context";
+export type { VTubeStudioContext } from "./context";
 export type { VTubeStudioInstance } from "./records";

@@ -7,8 +7,6 @@ export const storageKey = "vtube-studio-instances";
 
 export const storedInstancesSchema = z.array(z.object({ url: z.string(), password: z.string().nullable() }));
 
-export type StoredInstances = z.infer<typeof storedInstancesSchema>;
-
 /** One connection, by URL. Records are replaced whole on every change, so the map's readers follow them. */
 export interface VTubeStudioInstance {
   /** The token VTube Studio issued to this plugin, or null before it has issued one. */

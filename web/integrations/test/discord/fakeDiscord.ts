@@ -41,5 +41,3 @@ export function fakeDiscordCore(answer: (request: SentRequest) => Answer | Promi
   const core = new Core({ fetch: fetch as typeof globalThis.fetch, api });
   return { core, sent, refreshes, setRefreshedToken: (token: string) => (refreshedToken = token) };
 }
-
-export const settle = () => new Promise((resolve) => setTimeout(resolve, 0));

@@ -1,5 +1,5 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { Core, ExecutionContext, Package, types, type DataInput, type ExecOutput, type Graph, type Node } from "@kestrolune/engine";
+import { afterEach, describe, expect, it } from "vitest";
+import { Core, ExecutionContext, Package, types, type DataInput, type Graph, type Node } from "@kestrolune/engine";
 import { createMidiPackage, MIDIAccess, midiCommands, midiEvents } from "../../src/midi";
 import { installMidiHost, recorded, settle, type MidiHostStub } from "./recorded";
 

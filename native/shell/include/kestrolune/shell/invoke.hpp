@@ -94,4 +94,8 @@ class Invoke {
 // its text naming key, command and reason; any other exception with its what()).
 void run_command(Invoke& invoke, const std::function<void(Invoke&)>& body);
 
+// Inside a catch block: rejects the Invoke, unless already answered, with the exception
+// being handled, worded as run_command words it.
+void reject_with_current_exception(Invoke& invoke) noexcept;
+
 }  // namespace kestrolune::shell

@@ -17,9 +17,6 @@ struct DataUrlContent {
 // decode data url into bytes" when its Base64 data does not decode.
 DataUrlContent process_data_url(std::string_view url);
 
-// Base64 that ignores ASCII whitespace and tolerates missing padding.
-std::optional<std::vector<std::uint8_t>> forgiving_base64_decode(std::string_view text);
-
 // Parses a MIME type and answers its canonical text, or nothing when it is not one.
 std::optional<std::string> canonical_mime_type(std::string_view text);
 
