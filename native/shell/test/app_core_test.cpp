@@ -132,7 +132,8 @@ TEST_F(AppCoreTest, LargeBytesAreReadOnceFromTheAppSchemeNotEvaluated) {
   std::smatch match;
   ASSERT_TRUE(std::regex_match(
       script, match,
-      std::regex(R"re(window\.__KALIO_INTERNALS__\.runCallback\(11,window\.__KALIO_INTERNALS__\.fetchBytes\("kestrolune://localhost(/__kalio__/bytes/[0-9a-f]{32})"\)\))re")))
+      std::regex(
+          R"re(window\.__KALIO_INTERNALS__\.runCallback\(11,window\.__KALIO_INTERNALS__\.fetchBytes\("kestrolune://localhost(/__kalio__/bytes/[0-9a-f]{32})"\)\))re")))
       << script.substr(0, 200);
   const std::string path = match[1];
   auto& scheme = shared->schemes.at("kestrolune");
@@ -172,9 +173,13 @@ TEST_F(AppCoreTest, CallsWithUnreadableArgumentsAreRejectedNotDropped) {
 }
 
 TEST_F(AppCoreTest, RefusedAndUnknownModulesAreRejected) {
-  for (const auto& [module, op] : std::vector<std::pair<std::string, std::string>>{{
-           {"Notification", "notification"}, {"Process", "exit"}, {"Window", "manage"}, {"App", "hide"},
-           {"Shell", "execute"}, {"Nope", "x"}, {"Event", "nope"}}}) {
+  for (const auto& [module, op] : std::vector<std::pair<std::string, std::string>>{{{"Notification", "notification"},
+                                                                                    {"Process", "exit"},
+                                                                                    {"Window", "manage"},
+                                                                                    {"App", "hide"},
+                                                                                    {"Shell", "execute"},
+                                                                                    {"Nope", "x"},
+                                                                                    {"Event", "nope"}}}) {
     EXPECT_EQ(call("kalio", module_call(module, {{"cmd", op}})),
               rejected("\"the page may not use " + module + "." + op + "\""));
   }

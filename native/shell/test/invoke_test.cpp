@@ -120,11 +120,24 @@ TEST(SpawnCommand, TheBodysOutcomeAnswersOnce) {
     json::value value;
   };
   const Case cases[] = {
-      {"resolves", [](Invoke& call) -> awaitable<void> { co_await yield_once(); call.resolve(7); }, true, 7},
-      {"throws", [](Invoke&) -> awaitable<void> { co_await yield_once(); throw std::runtime_error("no route"); },
+      {"resolves",
+       [](Invoke& call) -> awaitable<void> {
+         co_await yield_once();
+         call.resolve(7);
+       },
+       true, 7},
+      {"throws",
+       [](Invoke&) -> awaitable<void> {
+         co_await yield_once();
+         throw std::runtime_error("no route");
+       },
        false, "no route"},
-      {"throws a non-exception", [](Invoke&) -> awaitable<void> { co_await yield_once(); throw 42; }, false,
-       "command throws a non-exception failed"},
+      {"throws a non-exception",
+       [](Invoke&) -> awaitable<void> {
+         co_await yield_once();
+         throw 42;
+       },
+       false, "command throws a non-exception failed"},
       {"resolves, then throws",
        [](Invoke& call) -> awaitable<void> {
          call.resolve("first");

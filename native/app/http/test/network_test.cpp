@@ -93,11 +93,14 @@ class TestCa {
     std::filesystem::create_directories(dir_);
     const std::string d = dir_.string();
     const std::string script =
-        "cd " + d + " && "
-        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=kl-test-ca 2>/dev/null && "
+        "cd " + d +
+        " && "
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=kl-test-ca 2>/dev/null "
+        "&& "
         "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1 2>/dev/null && "
         "printf 'subjectAltName=IP:127.0.0.1\\n' > ext && "
-        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 -extfile ext 2>/dev/null";
+        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 -extfile "
+        "ext 2>/dev/null";
     if (std::system(script.c_str()) != 0) throw std::runtime_error("openssl failed");
   }
   ~TestCa() { std::filesystem::remove_all(dir_); }

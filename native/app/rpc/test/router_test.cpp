@@ -32,7 +32,7 @@ TEST(RouterTest, ReservedKeysStopTheBuildNamingTheStore) {
     std::string store;
   };
   const Case cases[] = {
-      {"", ProcedureKind::Query, "queries"},          {"ws", ProcedureKind::Query, "queries"},
+      {"", ProcedureKind::Query, "queries"},           {"ws", ProcedureKind::Query, "queries"},
       {"rpc.x", ProcedureKind::Mutation, "mutations"}, {"vexa.x", ProcedureKind::Subscription, "subscriptions"},
       {"rpc.", ProcedureKind::Query, "queries"},
   };
@@ -111,12 +111,18 @@ TEST(RouterTest, InputReadingIsStrict) {
     bool as_u16, as_u8, as_string, as_null, as_optional_u32;
   };
   const Case cases[] = {
-      {"0", true, true, false, false, true},          {"65535", true, false, false, false, true},
-      {"70000", false, false, false, false, true},    {"-1", false, false, false, false, false},
-      {"5.0", false, false, false, false, false},      {"255", true, true, false, false, true},
-      {"256", true, false, false, false, true},        {"\"5\"", false, false, true, false, false},
-      {"null", false, false, false, true, true},      {"true", false, false, false, false, false},
-      {"[]", false, false, false, false, false},      {"{}", false, false, false, false, false},
+      {"0", true, true, false, false, true},
+      {"65535", true, false, false, false, true},
+      {"70000", false, false, false, false, true},
+      {"-1", false, false, false, false, false},
+      {"5.0", false, false, false, false, false},
+      {"255", true, true, false, false, true},
+      {"256", true, false, false, false, true},
+      {"\"5\"", false, false, true, false, false},
+      {"null", false, false, false, true, true},
+      {"true", false, false, false, false, false},
+      {"[]", false, false, false, false, false},
+      {"{}", false, false, false, false, false},
       {"4294967296", false, false, false, false, false},
   };
   for (const auto& c : cases) {
@@ -152,9 +158,8 @@ TEST(RouterTest, ResolversReadRunAndWrite) {
     for (auto n : v) total += n;
     return total;
   });
-  builder.query<std::string>("later", [](const ContextPtr&, std::string s) -> asio::awaitable<std::string> {
-    co_return s + "!";
-  });
+  builder.query<std::string>(
+      "later", [](const ContextPtr&, std::string s) -> asio::awaitable<std::string> { co_return s + "!"; });
   builder.mutation<std::nullptr_t>("nothing", [](const ContextPtr&, std::nullptr_t) {});
   builder.query<std::nullptr_t>("unwritable", [](const ContextPtr&, std::nullptr_t) { return Unwritable{}; });
   Router router = builder.build();

@@ -1,7 +1,7 @@
 #include "kestrolune/servers/sign_in_listeners.hpp"
 
-#include "kestrolune/servers/cors.hpp"
 #include "kestrolune/common/ascii.hpp"
+#include "kestrolune/servers/cors.hpp"
 #include "one_item_stream.hpp"
 
 #include <boost/json.hpp>
@@ -67,7 +67,8 @@ std::string format_epoch_seconds(std::chrono::system_clock::time_point time) {
   return std::string(buffer, end);
 }
 
-std::shared_ptr<ItemStream> start_login_listener(const asio::any_io_executor& executor, const LoginListenOptions& options) {
+std::shared_ptr<ItemStream> start_login_listener(const asio::any_io_executor& executor,
+                                                 const LoginListenOptions& options) {
   const std::string started = format_epoch_seconds(std::chrono::system_clock::now());
   // Unbounded: a handler never waits.
   auto stream = std::make_shared<OneItemStream>(executor, std::numeric_limits<std::size_t>::max());

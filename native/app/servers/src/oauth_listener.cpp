@@ -70,7 +70,8 @@ std::shared_ptr<ItemStream> start_oauth_authorize(const asio::any_io_executor& e
   Routes routes;
   routes.on("GET", "/", [values](const HttpRequest& request) { return callback(request, values.lock().get()); });
   // The callback route itself sends no cross-origin headers; only other paths do.
-  routes.fallback(with_cors(CorsPolicy{options.web_origin, false}, [](const HttpRequest&) { return HttpReply::empty(404); }));
+  routes.fallback(
+      with_cors(CorsPolicy{options.web_origin, false}, [](const HttpRequest&) { return HttpReply::empty(404); }));
   try {
     stream->set_server(LocalHttpServer::start(executor, 0, std::move(routes)));
   } catch (const std::exception& e) {

@@ -111,7 +111,8 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
         items_(std::make_shared<ItemQueue>(executor_, server_item_room)),
         table_(std::make_shared<ClientTable>()) {}
 
-  // NOLINTNEXTLINE(bugprone-exception-escape): stopping fails only when memory or a mutex does; ending the program then is intended
+  // NOLINTNEXTLINE(bugprone-exception-escape): stopping fails only when memory or a mutex does; ending the program then
+  // is intended
   ~WebSocketServerRun() override { stop(); }
 
   void begin() {
@@ -165,7 +166,8 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
 
  private:
   HttpReply upgrade(const HttpRequest& request) {
-    if (!request.is_valid_upgrade()) return HttpReply::text(400, request.upgrade_problem.value_or("Not a WebSocket upgrade"));
+    if (!request.is_valid_upgrade())
+      return HttpReply::text(400, request.upgrade_problem.value_or("Not a WebSocket upgrade"));
     auto link = std::make_shared<ClientLink>(executor_);
     auto id = table_->insert(link);
     if (!id) return HttpReply::text(503, "No more ids available");

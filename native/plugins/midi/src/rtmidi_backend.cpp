@@ -303,7 +303,7 @@ class Pacer {
   static constexpr auto kLongestWait = std::chrono::seconds(1);
 
   MidiSystem& system_;
-  std::size_t on_the_way_ = 0;    // bytes handed over that may not have been taken yet
+  std::size_t on_the_way_ = 0;     // bytes handed over that may not have been taken yet
   std::uint32_t last_handed_ = 0;  // the system's clock when the last of them was handed over
 };
 

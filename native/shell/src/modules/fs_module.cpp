@@ -1,7 +1,7 @@
 #include "../app_core.hpp"
 #include "../atomic_file.hpp"
-#include "kestrolune/common/utf8.hpp"
 #include "builtin_modules.hpp"
+#include "kestrolune/common/utf8.hpp"
 
 #include <boost/asio/post.hpp>
 

@@ -48,9 +48,9 @@ struct TypeScriptType<servers::ServerItem> {
 template <>
 struct TypeScriptType<servers::SendArgs> {
   static std::string describe(TypeCollector& c) {
-    c.add("Args", "{ port: " + describe_type<std::uint16_t>(c) + "; client: " +
-                      describe_type<std::optional<std::uint8_t>>(c) + "; data: " + describe_type<std::string>(c) +
-                      " }");
+    c.add("Args", "{ port: " + describe_type<std::uint16_t>(c) +
+                      "; client: " + describe_type<std::optional<std::uint8_t>>(c) +
+                      "; data: " + describe_type<std::string>(c) + " }");
     return "Args";
   }
 };

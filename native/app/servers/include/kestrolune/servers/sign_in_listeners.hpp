@@ -29,7 +29,7 @@ struct LoginListenOptions {
 // GET "/" answers the start time; POST "/session" with a JSON string hands it over as the
 // item. Throws std::runtime_error when the port cannot be bound.
 std::shared_ptr<ItemStream> start_login_listener(const boost::asio::any_io_executor& executor,
-                                                  const LoginListenOptions& options = {});
+                                                 const LoginListenOptions& options = {});
 
 // Seconds since the Unix epoch as the shortest decimal text that reads back as the same
 // double, without exponent.
