@@ -29,7 +29,9 @@ node scripts/check-as-junit.mjs "$results/typecheck.xml" "tsc -b" npx tsc -b || 
 node scripts/check-as-junit.mjs "$results/eslint.xml" "eslint" npm run --silent lint || status=1
 node scripts/check-as-junit.mjs "$results/knip.xml" "knip" npm run --silent knip || status=1
 
-# Static analysis of the native code over the test build's compile database.
+# Native format (native/.clang-format), then static analysis (.clang-tidy) over the test
+# build's compile database.
+node scripts/check-as-junit.mjs "$results/clang-format.xml" "clang-format" bash scripts/check-clang-format.sh || status=1
 node scripts/check-as-junit.mjs "$results/clang-tidy.xml" "clang-tidy" bash scripts/check-clang-tidy.sh build/test || status=1
 
 # Page suites.
