@@ -264,8 +264,8 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
 
 LocalHttpServer::LocalHttpServer(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-// NOLINTNEXTLINE(bugprone-exception-escape): stopping fails only when memory or a mutex does; ending the program then
-// is intended
+// Stopping fails only when memory or a mutex does; ending the program then is intended.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 LocalHttpServer::~LocalHttpServer() { shutdown(); }
 
 std::unique_ptr<LocalHttpServer> LocalHttpServer::start(asio::any_io_executor executor, std::uint16_t port,

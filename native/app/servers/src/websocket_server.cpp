@@ -111,8 +111,8 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
         items_(std::make_shared<ItemQueue>(executor_, server_item_room)),
         table_(std::make_shared<ClientTable>()) {}
 
-  // NOLINTNEXTLINE(bugprone-exception-escape): stopping fails only when memory or a mutex does; ending the program then
-  // is intended
+  // Stopping fails only when memory or a mutex does; ending the program then is intended.
+  // NOLINTNEXTLINE(bugprone-exception-escape)
   ~WebSocketServerRun() override { stop(); }
 
   void begin() {

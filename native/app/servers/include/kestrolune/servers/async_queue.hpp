@@ -36,8 +36,8 @@ class AsyncQueue {
       : executor_(std::move(executor)), capacity_(capacity) {}
   AsyncQueue(const AsyncQueue&) = delete;
   AsyncQueue& operator=(const AsyncQueue&) = delete;
-  // NOLINTNEXTLINE(bugprone-exception-escape): stopping fails only when memory or a mutex does; ending the program then
-  // is intended
+  // Stopping fails only when memory or a mutex does; ending the program then is intended.
+  // NOLINTNEXTLINE(bugprone-exception-escape)
   ~AsyncQueue() { close(); }
 
   // Takes the value at once when there is room and nobody waits before it; otherwise refuses
