@@ -134,8 +134,12 @@ it(
     console.log(`  4,000 nodes / empty: RSS ${ratio(rss(4000), rss(0))} (goal <= 1.6), anonymous ${ratio(anon(4000), anon(0))}`);
     console.log(`open: 10 nodes ${open(10).toFixed(0)} ms, 1,000 ${open(1000).toFixed(0)} ms, 4,000 ${open(4000).toFixed(0)} ms`);
     console.log(`  4,000 / 1,000: ${ratio(open(4000), open(1000))} (goal <= 1.5); 1,000 / 10: ${ratio(open(1000), open(10))} (goal <= 2)`);
-    console.log(`pan per frame: 100 nodes ${pan(100).toFixed(1)} ms, 2,000 nodes ${pan(2000).toFixed(1)} ms, ratio ${ratio(pan(2000), pan(100))} (goal <= 1.3)`);
-    console.log(`zoom per frame: 100 nodes ${zoom(100).toFixed(1)} ms, 2,000 nodes ${zoom(2000).toFixed(1)} ms, ratio ${ratio(zoom(2000), zoom(100))} (goal <= 1.3)`);
+    console.log(
+      `pan per frame: 100 nodes ${pan(100).toFixed(1)} ms, 2,000 nodes ${pan(2000).toFixed(1)} ms, ratio ${ratio(pan(2000), pan(100))} (goal <= 1.3)`,
+    );
+    console.log(
+      `zoom per frame: 100 nodes ${zoom(100).toFixed(1)} ms, 2,000 nodes ${zoom(2000).toFixed(1)} ms, ratio ${ratio(zoom(2000), zoom(100))} (goal <= 1.3)`,
+    );
     expect(open(10)).toBeGreaterThan(0);
   },
   rounds * 6 * openTimeoutMs,

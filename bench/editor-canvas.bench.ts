@@ -72,7 +72,11 @@ it("pans 1,000 nodes at a script cost per frame close to 100 nodes, and opens 2,
   const pan1000 = median(pan[1000]!);
   const ready1000 = median(ready[1000]!);
   const ready2000 = median(ready[2000]!);
-  console.log(`pan script per frame: 100 nodes ${pan100.toFixed(3)} ms, 1,000 nodes ${pan1000.toFixed(3)} ms, ratio ${(pan1000 / pan100).toFixed(2)} (goal <= 1.5)`);
-  console.log(`ready editor: 1,000 nodes ${ready1000.toFixed(0)} ms, 2,000 nodes ${ready2000.toFixed(0)} ms, ratio ${(ready2000 / ready1000).toFixed(2)} (goal <= 2.3)`);
+  console.log(
+    `pan script per frame: 100 nodes ${pan100.toFixed(3)} ms, 1,000 nodes ${pan1000.toFixed(3)} ms, ratio ${(pan1000 / pan100).toFixed(2)} (goal <= 1.5)`,
+  );
+  console.log(
+    `ready editor: 1,000 nodes ${ready1000.toFixed(0)} ms, 2,000 nodes ${ready2000.toFixed(0)} ms, ratio ${(ready2000 / ready1000).toFixed(2)} (goal <= 2.3)`,
+  );
   expect(pan1000).toBeGreaterThan(0);
 });

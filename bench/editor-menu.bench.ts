@@ -27,7 +27,14 @@ function openMenu(held: boolean): Promise<{ ms: number; items: number; probes: n
   return page.evaluate(async (withPin) => {
     const canvas = document.querySelector<HTMLElement>('[data-testid="graph-canvas"]')!;
     const box = canvas.getBoundingClientRect();
-    const at = { clientX: box.left + box.width - 200, clientY: box.top + box.height - 150, bubbles: true, cancelable: true, pointerId: 1, isPrimary: true };
+    const at = {
+      clientX: box.left + box.width - 200,
+      clientY: box.top + box.height - 150,
+      bubbles: true,
+      cancelable: true,
+      pointerId: 1,
+      isPrimary: true,
+    };
     const button = withPin ? 0 : 2;
     if (withPin) {
       const pin = document.querySelector<HTMLElement>('[data-node="1"] [data-pin-side="output"][data-pin="value"]')!;
@@ -42,7 +49,9 @@ function openMenu(held: boolean): Promise<{ ms: number; items: number; probes: n
     const ms = performance.now() - start;
     const items = document.querySelectorAll('[data-testid="schema-menu"] [data-menu-item]').length;
     const probes = (window as unknown as { menuProbes: () => number }).menuProbes();
-    document.querySelector('[data-testid="schema-menu-search"]')!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }));
+    document
+      .querySelector('[data-testid="schema-menu-search"]')!
+      .dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }));
     return { ms, items, probes };
   }, held);
 }
@@ -76,7 +85,9 @@ it("opens the node menu with 300 node types, with and without a held pin", async
   const c = median(coldHeld);
   const w = median(warmHeld);
   console.log(`node menu, 300 node types: right click to painted ${p.toFixed(1)} ms (all packages closed)`);
-  console.log(`held pin: first opening ${c.toFixed(1)} ms (${firstProbes} node types probed, ${heldItems} items listed), later openings ${w.toFixed(1)} ms (${laterProbes} new probes)`);
+  console.log(
+    `held pin: first opening ${c.toFixed(1)} ms (${firstProbes} node types probed, ${heldItems} items listed), later openings ${w.toFixed(1)} ms (${laterProbes} new probes)`,
+  );
   console.log(`ratios: held later / plain ${(w / p).toFixed(2)}, held first / held later ${(c / w).toFixed(2)}`);
   expect(laterProbes).toBe(0);
 });

@@ -64,7 +64,12 @@ async function appRound(round: number): Promise<number> {
   const name = `OBS Bench ${round}`;
   const instances = JSON.stringify([{ url: obs.url, password: obs.password }]);
   await startWithProject(app, name, loopGraph(name), { ...printOutputOpen, "obs-instances": instances });
-  const printed = await until(() => printedTexts(app), (texts) => texts.length >= 2, "the loop's end", 120_000);
+  const printed = await until(
+    () => printedTexts(app),
+    (texts) => texts.length >= 2,
+    "the loop's end",
+    120_000,
+  );
   // Newest first.
   return Number(printed[0]) - Number(printed[1]);
 }

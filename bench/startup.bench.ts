@@ -14,9 +14,7 @@ const outDir = resolve(__dirname, "output");
 function buildBaseline(): string {
   mkdirSync(outDir, { recursive: true });
   const exe = join(outDir, "minimal_webview");
-  const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1", "gtk+-3.0"], { encoding: "utf8" })
-    .trim()
-    .split(/\s+/);
+  const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1", "gtk+-3.0"], { encoding: "utf8" }).trim().split(/\s+/);
   execFileSync("cc", ["-O2", "-o", exe, join(__dirname, "native/minimal_webview.c"), ...flags]);
   return exe;
 }

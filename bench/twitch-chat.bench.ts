@@ -88,7 +88,12 @@ async function appRound(): Promise<number> {
   await new Promise((resolve) => setTimeout(resolve, 500));
   const start = performance.now();
   twitch.chat.sendRaw(connection, lines);
-  await until(() => printedTexts(app), (texts) => texts.includes("done"), "the count of 10,000 (a message was lost if this times out)", 300_000);
+  await until(
+    () => printedTexts(app),
+    (texts) => texts.includes("done"),
+    "the count of 10,000 (a message was lost if this times out)",
+    300_000,
+  );
   return (performance.now() - start) / 1000;
 }
 

@@ -23,7 +23,6 @@ const outDir = resolve(__dirname, "output");
 let app: RunningApp;
 let baseline: ChildProcess | undefined;
 
-
 function buildBaseline(): string {
   mkdirSync(outDir, { recursive: true });
   const exe = join(outDir, "beast_broadcast");

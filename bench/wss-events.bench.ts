@@ -112,7 +112,13 @@ it("counts every text of 20 clients in a graph, against a Node server that only 
   await untilListening(rawPort);
   const rawSockets = await openSenders(rawPort);
   // Connected items count too; polled only now and then, so as not to compete with the items.
-  const rawDone = until(() => app.session.execute<number>("return window.__count"), (count) => count >= total + senders, "every raw item", 600_000, 500);
+  const rawDone = until(
+    () => app.session.execute<number>("return window.__count"),
+    (count) => count >= total + senders,
+    "every raw item",
+    600_000,
+    500,
+  );
   const rawSeconds = await timed(rawSockets, rawDone);
   rawSockets.forEach((s) => s.close());
   await app.session.execute("window.__stop(); return true;");

@@ -24,10 +24,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 # Type check of every page workspace.
 node scripts/check-as-junit.mjs "$results/typecheck.xml" "tsc -b" npx tsc -b || status=1
 
-# Page linter (typescript-eslint, layer rules, no import cycles), then unused files, exports and
-# dependencies; the commands are the package.json scripts of the same names.
+# Page linter (typescript-eslint, layer rules, no import cycles), unused files, exports and
+# dependencies, and the page's formatting; the commands are the package.json scripts.
 node scripts/check-as-junit.mjs "$results/eslint.xml" "eslint" npm run --silent lint || status=1
 node scripts/check-as-junit.mjs "$results/knip.xml" "knip" npm run --silent knip || status=1
+node scripts/check-as-junit.mjs "$results/prettier.xml" "prettier" npm run --silent format:check || status=1
 
 # Native format (native/.clang-format), then static analysis (.clang-tidy) over the test
 # build's compile database.

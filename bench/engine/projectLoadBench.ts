@@ -67,7 +67,14 @@ function generateProject(nodeCount: number): string {
   const nodes: Record<string, unknown> = {};
   const connections: unknown[] = [];
   const node = (id: number, schema: string, defaultValues: Record<string, unknown>) => {
-    nodes[String(id)] = { id, name: "", position: [id * 10, id % 7], schema: { package: "Bench", id: schema }, defaultValues, properties: {} };
+    nodes[String(id)] = {
+      id,
+      name: "",
+      position: [id * 10, id % 7],
+      schema: { package: "Bench", id: schema },
+      defaultValues,
+      properties: {},
+    };
   };
   node(0, "Start", {});
   let previousStep = 0;
@@ -117,7 +124,8 @@ function timeCreateNodes(core: Core, nodeCount: number): number {
   const schemas = [core.schema("Bench", "Start")!, core.schema("Bench", "Echo")!, core.schema("Bench", "Step")!];
   gc();
   const start = performance.now();
-  for (let id = 0; id < nodeCount; id++) graph.createNode({ schema: schemas[id === 0 ? 0 : 2 - (id % 2)]!, position: { x: id * 10, y: id % 7 } });
+  for (let id = 0; id < nodeCount; id++)
+    graph.createNode({ schema: schemas[id === 0 ? 0 : 2 - (id % 2)]!, position: { x: id * 10, y: id % 7 } });
   const elapsed = performance.now() - start;
   project.dispose();
   return elapsed;
@@ -165,8 +173,12 @@ async function main(): Promise<void> {
   console.log(`  load ${N}: ${ms(median(loadN))}   load ${2 * N}: ${ms(median(load2N))}   30 x JSON.parse (${N}): ${ms(median(parse30))}`);
   console.log(`  time(2N) / time(N):            ${(median(load2N) / median(loadN)).toFixed(2)}  (at most 2.3)`);
   console.log(`  load(N) / 30 x JSON.parse(N):  ${(median(loadN) / median(parse30)).toFixed(2)}  (at most 1)`);
-  console.log(`  load(N) / createNode x N:      ${(median(loadN) / median(createN)).toFixed(2)}  (createNode x ${N}: ${ms(median(createN))})`);
-  console.log(`  heap after 10 reloads / after 1: ${(afterTen / afterOne).toFixed(3)}  (${(afterOne / 1e6).toFixed(1)} MB -> ${(afterTen / 1e6).toFixed(1)} MB; at most 1.10; after 20: ${(afterTwenty / 1e6).toFixed(1)} MB)`);
+  console.log(
+    `  load(N) / createNode x N:      ${(median(loadN) / median(createN)).toFixed(2)}  (createNode x ${N}: ${ms(median(createN))})`,
+  );
+  console.log(
+    `  heap after 10 reloads / after 1: ${(afterTen / afterOne).toFixed(3)}  (${(afterOne / 1e6).toFixed(1)} MB -> ${(afterTen / 1e6).toFixed(1)} MB; at most 1.10; after 20: ${(afterTwenty / 1e6).toFixed(1)} MB)`,
+  );
 }
 
 await main();

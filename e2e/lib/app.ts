@@ -49,7 +49,6 @@ export interface RunningApp {
   dispose(): Promise<void>;
 }
 
-
 /**
  * This machine has no sound device, so the web view's media player looks for an output through
  * every audio sink GStreamer has, JACK's among them, and opens a JACK client on the way. JACK is

@@ -79,7 +79,16 @@ export const keys = { delete: "\uE017", escape: "\uE00C" } as const;
 /** A press and release of one key, sent to whatever has the focus. */
 export async function pressKey(session: Session, key: string): Promise<void> {
   await session.command("POST", "/actions", {
-    actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: key }, { type: "keyUp", value: key }] }],
+    actions: [
+      {
+        type: "key",
+        id: "keyboard",
+        actions: [
+          { type: "keyDown", value: key },
+          { type: "keyUp", value: key },
+        ],
+      },
+    ],
   });
   await session.command("DELETE", "/actions");
 }

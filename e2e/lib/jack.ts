@@ -11,7 +11,6 @@ export interface JackServer {
   stop(): Promise<void>;
 }
 
-
 // JACK keeps a machine-wide table of a few server slots and frees the slot of a server
 // that died only when a server of the same name starts: names come from a small pool, and
 // a name in use makes jackd exit at once, so the next one is tried.

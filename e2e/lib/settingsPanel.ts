@@ -122,7 +122,9 @@ export async function reloadPage(app: RunningApp): Promise<void> {
   await until(
     () =>
       app.session
-        .execute<boolean>("return !window.__oldPage && document.readyState === 'complete' && document.querySelector('[data-testid=editor]') !== null")
+        .execute<boolean>(
+          "return !window.__oldPage && document.readyState === 'complete' && document.querySelector('[data-testid=editor]') !== null",
+        )
         .catch(() => false),
     (ready) => ready,
     "the reloaded page",

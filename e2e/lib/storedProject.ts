@@ -121,7 +121,5 @@ export const printOutputOpen = { "sidebar-Project": JSON.stringify(["Graphs", "P
 
 /** The texts in the editor's Print Output panel, newest first. */
 export function printedTexts(app: RunningApp): Promise<string[]> {
-  return app.session.execute<string[]>(
-    "return [...document.querySelectorAll('[data-print-entry] .truncate')].map((e) => e.textContent)",
-  );
+  return app.session.execute<string[]>("return [...document.querySelectorAll('[data-print-entry] .truncate')].map((e) => e.textContent)");
 }

@@ -75,7 +75,8 @@ export async function startDiscord(): Promise<DiscordStandin> {
       const found = self.members.get(`${match[1]}/${match[2]}`);
       return found ? sendJson(response, 200, found) : sendJson(response, 404, { message: "Unknown Member", code: 10007 });
     }
-    if (request.method === "GET" && (match = /^\/guilds\/(\d+)\/roles$/.exec(path))) return sendJson(response, 200, self.roles.get(match[1]) ?? []);
+    if (request.method === "GET" && (match = /^\/guilds\/(\d+)\/roles$/.exec(path)))
+      return sendJson(response, 200, self.roles.get(match[1]) ?? []);
     if (request.method === "POST" && (match = /^\/channels\/(\d+)\/messages$/.exec(path))) {
       if (self.forbiddenChannels.has(match[1])) return sendJson(response, 403, { message: "Missing Permissions", code: 50013 });
       const body = JSON.parse(request.body) as { content: string };
@@ -84,25 +85,29 @@ export async function startDiscord(): Promise<DiscordStandin> {
     }
   });
 
-  const close = serveWebSockets(standin, (path) => path.startsWith("/gateway"), (ws) => {
-    const connection: GatewayConnection = { socket: ws, received: [], closed: false, openedAt: Date.now() };
-    self.gateway.connections.push(connection);
-    ws.on("close", () => (connection.closed = true));
-    if (self.gateway.closeBeforeHello) return ws.close(4000, "Unknown error");
-    ws.on("message", (data) => {
-      const message = JSON.parse(String(data)) as { op: number; d: unknown };
-      connection.received.push({ at: Date.now(), message });
-      if (message.op === 1) ws.send(JSON.stringify({ op: 11, d: null, s: null, t: null }));
-      if (message.op === 2) {
-        const token = (message.d as { token?: string }).token ?? "";
-        const bot = self.tokens.get(`Bot ${token}`);
-        if (!bot) return ws.close(4004, "Authentication failed.");
-        connection.identifiedAs = token;
-        ws.send(JSON.stringify({ op: 0, t: "READY", s: ++sequence, d: { v: 6, user: bot, session_id: "session", guilds: [] } }));
-      }
-    });
-    ws.send(JSON.stringify({ op: 10, d: { heartbeat_interval: self.gateway.heartbeatIntervalMs }, s: null, t: null }));
-  });
+  const close = serveWebSockets(
+    standin,
+    (path) => path.startsWith("/gateway"),
+    (ws) => {
+      const connection: GatewayConnection = { socket: ws, received: [], closed: false, openedAt: Date.now() };
+      self.gateway.connections.push(connection);
+      ws.on("close", () => (connection.closed = true));
+      if (self.gateway.closeBeforeHello) return ws.close(4000, "Unknown error");
+      ws.on("message", (data) => {
+        const message = JSON.parse(String(data)) as { op: number; d: unknown };
+        connection.received.push({ at: Date.now(), message });
+        if (message.op === 1) ws.send(JSON.stringify({ op: 11, d: null, s: null, t: null }));
+        if (message.op === 2) {
+          const token = (message.d as { token?: string }).token ?? "";
+          const bot = self.tokens.get(`Bot ${token}`);
+          if (!bot) return ws.close(4004, "Authentication failed.");
+          connection.identifiedAs = token;
+          ws.send(JSON.stringify({ op: 0, t: "READY", s: ++sequence, d: { v: 6, user: bot, session_id: "session", guilds: [] } }));
+        }
+      });
+      ws.send(JSON.stringify({ op: 10, d: { heartbeat_interval: self.gateway.heartbeatIntervalMs }, s: null, t: null }));
+    },
+  );
 
   self = Object.assign(standin, {
     tokens: new Map<string, DiscordUserRecord>(),

@@ -14,7 +14,11 @@ export interface GoXLRStandin extends SocketStandin {
 }
 
 export function mixerStatus(...mixerIds: string[]): GoXLRStandin["status"] {
-  const mixer = { levels: { volumes: { Mic: 200, Chat: 120, Music: 90 } }, button_down: { Fader1Mute: false }, fader_status: { A: { mute_state: "Unmuted" } } };
+  const mixer = {
+    levels: { volumes: { Mic: 200, Chat: 120, Music: 90 } },
+    button_down: { Fader1Mute: false },
+    fader_status: { A: { mute_state: "Unmuted" } },
+  };
   return { mixers: Object.fromEntries(mixerIds.map((id) => [id, mixer])) };
 }
 
@@ -47,13 +51,15 @@ export async function startGoXLR(): Promise<GoXLRStandin> {
     }
     const command = (message.data as { Command?: [unknown, Record<string, unknown>] } | null)?.Command;
     const name = command ? Object.keys(command[1] ?? {})[0] : undefined;
-    if (name !== undefined && commandNames.has(name) && typeof command?.[0] === "string" && command[0] in self.status.mixers) return reply(connection, message.id, "Ok");
+    if (name !== undefined && commandNames.has(name) && typeof command?.[0] === "string" && command[0] in self.status.mixers)
+      return reply(connection, message.id, "Ok");
     reply(connection, message.id, { Error: "Unknown command or mixer" });
   });
   self = Object.assign(standin, {
     status: mixerStatus("S1"),
     dropOnStatusRequest: false,
-    received: (connection?: SocketConnection) => (connection ? [connection] : standin.connections).flatMap((c) => c.texts.map((t) => JSON.parse(t) as unknown)),
+    received: (connection?: SocketConnection) =>
+      (connection ? [connection] : standin.connections).flatMap((c) => c.texts.map((t) => JSON.parse(t) as unknown)),
     patch: (operations: unknown[]) => {
       const text = JSON.stringify({ id: ++patchId, data: { Patch: operations } });
       for (const connection of standin.connections) if (!connection.closed) connection.socket.send(text);

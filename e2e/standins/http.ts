@@ -36,7 +36,12 @@ function readBody(request: IncomingMessage): Promise<string> {
 
 export function sendJson(response: ServerResponse, status: number, body: unknown, headers: Record<string, string> = {}): void {
   const text = JSON.stringify(body);
-  response.writeHead(status, { "content-type": "application/json", "content-length": Buffer.byteLength(text), "access-control-allow-origin": "*", ...headers });
+  response.writeHead(status, {
+    "content-type": "application/json",
+    "content-length": Buffer.byteLength(text),
+    "access-control-allow-origin": "*",
+    ...headers,
+  });
   response.end(text);
 }
 
@@ -51,7 +56,13 @@ export async function startHttpStandin(route: Route): Promise<HttpStandin> {
   const preflights: LoggedRequest[] = [];
   const handle = async (request: IncomingMessage, response: ServerResponse) => {
     const url = new URL(request.url ?? "/", "http://127.0.0.1");
-    const logged: LoggedRequest = { method: request.method ?? "GET", path: url.pathname, query: url.searchParams, headers: request.headers, body: await readBody(request) };
+    const logged: LoggedRequest = {
+      method: request.method ?? "GET",
+      path: url.pathname,
+      query: url.searchParams,
+      headers: request.headers,
+      body: await readBody(request),
+    };
     if (logged.method === "OPTIONS") {
       preflights.push(logged);
       response.writeHead(204, {

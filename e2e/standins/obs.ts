@@ -11,7 +11,10 @@ import type { WebSocket, WebSocketServer as Server } from "ws";
 
 // ws's Node entry by its file: test runners that resolve for the browser would hand over its stub.
 const require = createRequire(import.meta.url);
-const nodeWs = require(join(dirname(require.resolve("ws/package.json")), "index.js")) as { WebSocketServer: typeof Server; WebSocket: unknown };
+const nodeWs = require(join(dirname(require.resolve("ws/package.json")), "index.js")) as {
+  WebSocketServer: typeof Server;
+  WebSocket: unknown;
+};
 const { WebSocketServer } = nodeWs;
 
 /** ws's client, for page code under a test runner whose own WebSocket cannot connect. */

@@ -15,7 +15,12 @@ export interface OpenAiStandin extends HttpStandin {
   image: { url: string; revised_prompt?: string };
 }
 
-const chunkBase = (model: string) => ({ id: "chatcmpl-standin", object: "chat.completion.chunk", created: Math.floor(Date.now() / 1000), model });
+const chunkBase = (model: string) => ({
+  id: "chatcmpl-standin",
+  object: "chat.completion.chunk",
+  created: Math.floor(Date.now() / 1000),
+  model,
+});
 
 function chunkOf(model: string, step: ChatStep, first: boolean) {
   const delta = "content" in step ? { ...(first ? { role: "assistant" } : {}), content: step.content } : {};

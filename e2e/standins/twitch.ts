@@ -83,7 +83,8 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
   const userOf = (token: string) => self.tokens.get(token) ?? self.acceptToken(token);
   const standin = await startHttpStandin((request, response) => {
     if (!request.path.startsWith("/helix/")) return;
-    if (header(request, "client-id") !== self.clientId) return sendJson(response, 401, { error: "Unauthorized", status: 401, message: "Client ID and OAuth token do not match" });
+    if (header(request, "client-id") !== self.clientId)
+      return sendJson(response, 401, { error: "Unauthorized", status: 401, message: "Client ID and OAuth token do not match" });
     const token = (header(request, "authorization") ?? "").replace(/^Bearer /, "");
     const me = userOf(token);
     if (!me) return sendJson(response, 401, helixUnauthorized());
@@ -102,50 +103,57 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
   });
 
   // The chat client always asks for "/".
-  const close = serveWebSockets(standin, (path) => path === "/", (socket) => {
-    const connection: ChatConnection = { socket, lines: [], channels: new Set(), closed: false };
-    self.chat.connections.push(connection);
-    socket.on("close", () => (connection.closed = true));
-    let token = "";
-    socket.on("message", (data) => {
-      for (const line of String(data).split("\r\n").filter(Boolean)) {
-        connection.lines.push(line);
-        const [command, ...rest] = line.split(" ");
-        const argument = rest.join(" ");
-        if (command === "CAP") socket.send(`:tmi.twitch.tv CAP * ACK :${argument.replace(/^REQ :/, "")}\r\n`);
-        else if (command === "PASS") token = argument.replace(/^oauth:/, "");
-        else if (command === "NICK") {
-          const user = userOf(token);
-          if (!user) {
-            socket.send(":tmi.twitch.tv NOTICE * :Login authentication failed\r\n");
-            continue;
-          }
-          connection.user = user;
-          socket.send(
-            [1, 2, 3, 4, 375, 372, 376].map((code) => `:tmi.twitch.tv ${String(code).padStart(3, "0")} ${user.login} :-`).join("\r\n") + "\r\n",
-          );
-        } else if (command === "PING") socket.send("PONG :tmi.twitch.tv\r\n");
-        else if (command === "JOIN" && connection.user) {
-          const login = connection.user.login;
-          for (const channel of argument.split(",")) {
-            connection.channels.add(channel);
+  const close = serveWebSockets(
+    standin,
+    (path) => path === "/",
+    (socket) => {
+      const connection: ChatConnection = { socket, lines: [], channels: new Set(), closed: false };
+      self.chat.connections.push(connection);
+      socket.on("close", () => (connection.closed = true));
+      let token = "";
+      socket.on("message", (data) => {
+        for (const line of String(data).split("\r\n").filter(Boolean)) {
+          connection.lines.push(line);
+          const [command, ...rest] = line.split(" ");
+          const argument = rest.join(" ");
+          if (command === "CAP") socket.send(`:tmi.twitch.tv CAP * ACK :${argument.replace(/^REQ :/, "")}\r\n`);
+          else if (command === "PASS") token = argument.replace(/^oauth:/, "");
+          else if (command === "NICK") {
+            const user = userOf(token);
+            if (!user) {
+              socket.send(":tmi.twitch.tv NOTICE * :Login authentication failed\r\n");
+              continue;
+            }
+            connection.user = user;
             socket.send(
-              `:${login}!${login}@${login}.tmi.twitch.tv JOIN ${channel}\r\n` +
-                `@badge-info=;badges=;color=;display-name=${connection.user.display_name};emote-sets=0;mod=0;subscriber=0;user-type= :tmi.twitch.tv USERSTATE ${channel}\r\n` +
-                `@emote-only=0;followers-only=-1;r9k=0;room-id=1;slow=0;subs-only=0 :tmi.twitch.tv ROOMSTATE ${channel}\r\n`,
+              [1, 2, 3, 4, 375, 372, 376].map((code) => `:tmi.twitch.tv ${String(code).padStart(3, "0")} ${user.login} :-`).join("\r\n") +
+                "\r\n",
+            );
+          } else if (command === "PING") socket.send("PONG :tmi.twitch.tv\r\n");
+          else if (command === "JOIN" && connection.user) {
+            const login = connection.user.login;
+            for (const channel of argument.split(",")) {
+              connection.channels.add(channel);
+              socket.send(
+                `:${login}!${login}@${login}.tmi.twitch.tv JOIN ${channel}\r\n` +
+                  `@badge-info=;badges=;color=;display-name=${connection.user.display_name};emote-sets=0;mod=0;subscriber=0;user-type= :tmi.twitch.tv USERSTATE ${channel}\r\n` +
+                  `@emote-only=0;followers-only=-1;r9k=0;room-id=1;slow=0;subs-only=0 :tmi.twitch.tv ROOMSTATE ${channel}\r\n`,
+              );
+            }
+          } else if (command === "PART" && connection.user) {
+            const login = connection.user.login;
+            connection.channels.delete(argument);
+            socket.send(`:${login}!${login}@${login}.tmi.twitch.tv PART ${argument}\r\n`);
+          } else if (command === "PRIVMSG" && connection.user) {
+            const [channel] = argument.split(" ");
+            socket.send(
+              `@badge-info=;badges=;color=;display-name=${connection.user.display_name};emote-sets=0;mod=0;subscriber=0;user-type= :tmi.twitch.tv USERSTATE ${channel}\r\n`,
             );
           }
-        } else if (command === "PART" && connection.user) {
-          const login = connection.user.login;
-          connection.channels.delete(argument);
-          socket.send(`:${login}!${login}@${login}.tmi.twitch.tv PART ${argument}\r\n`);
-        } else if (command === "PRIVMSG" && connection.user) {
-          const [channel] = argument.split(" ");
-          socket.send(`@badge-info=;badges=;color=;display-name=${connection.user.display_name};emote-sets=0;mod=0;subscriber=0;user-type= :tmi.twitch.tv USERSTATE ${channel}\r\n`);
         }
-      }
-    });
-  });
+      });
+    },
+  );
 
   self = Object.assign(standin, {
     tokens: new Map<string, TwitchUserRecord>(),

@@ -86,14 +86,21 @@ export async function startEventSub(keepaliveSeconds = 10): Promise<EventSubStan
         const connection = self.liveConnection(sessionId);
         const subscription = self.subscriptions.find((s) => s.type === type && s.sessionId === sessionId)!;
         if (connection === undefined) continue;
-        const payload = { subscription: { id: subscription.id, status: "enabled", type, version: subscription.version, condition: subscription.condition }, event };
-        send(connection, envelope("notification", payload, { subscription_type: type, subscription_version: subscription.version }, messageId));
+        const payload = {
+          subscription: { id: subscription.id, status: "enabled", type, version: subscription.version, condition: subscription.condition },
+          event,
+        };
+        send(
+          connection,
+          envelope("notification", payload, { subscription_type: type, subscription_version: subscription.version }, messageId),
+        );
       }
       return messageId;
     },
     reconnect(sessionId) {
       const connection = self.liveConnection(sessionId);
-      if (connection) send(connection, envelope("session_reconnect", session(sessionId, "reconnecting", null, `${self.url}?reconnect=${sessionId}`)));
+      if (connection)
+        send(connection, envelope("session_reconnect", session(sessionId, "reconnecting", null, `${self.url}?reconnect=${sessionId}`)));
     },
     liveConnection: (sessionId) => self.connections.filter((c) => c.sessionId === sessionId && !c.closed).at(-1),
     close: async () => {
@@ -126,10 +133,13 @@ export async function startEventSub(keepaliveSeconds = 10): Promise<EventSubStan
         if (!self.subscriptions.some((s) => s.sessionId === sessionId)) socket.close(4003, "Connection unused");
       }, self.unusedCloseMs);
     let lastCount = connection.sent.length;
-    idle = setInterval(() => {
-      if (connection.sent.length === lastCount) send(connection, envelope("session_keepalive", {}));
-      lastCount = connection.sent.length;
-    }, self.keepaliveSeconds * 1000 * 0.8);
+    idle = setInterval(
+      () => {
+        if (connection.sent.length === lastCount) send(connection, envelope("session_keepalive", {}));
+        lastCount = connection.sent.length;
+      },
+      self.keepaliveSeconds * 1000 * 0.8,
+    );
   });
   return self;
 }
@@ -138,7 +148,12 @@ export async function startEventSub(keepaliveSeconds = 10): Promise<EventSubStan
 export function attachEventSub(twitch: TwitchStandin, eventSub: EventSubStandin): void {
   twitch.helixRoutes.push((request: LoggedRequest, response, user, path) => {
     if (request.method !== "POST" || path !== "/eventsub/subscriptions") return false;
-    let body: { type?: unknown; version?: unknown; condition?: Record<string, string>; transport?: { method?: unknown; session_id?: unknown } };
+    let body: {
+      type?: unknown;
+      version?: unknown;
+      condition?: Record<string, string>;
+      transport?: { method?: unknown; session_id?: unknown };
+    };
     try {
       body = JSON.parse(request.body) as typeof body;
     } catch {
@@ -149,7 +164,12 @@ export function attachEventSub(twitch: TwitchStandin, eventSub: EventSubStandin)
       sendJson(response, status, reply);
     };
     const sessionId = body.transport?.session_id;
-    if (typeof body.type !== "string" || typeof body.version !== "string" || body.transport?.method !== "websocket" || typeof sessionId !== "string") {
+    if (
+      typeof body.type !== "string" ||
+      typeof body.version !== "string" ||
+      body.transport?.method !== "websocket" ||
+      typeof sessionId !== "string"
+    ) {
       answer(400, { error: "Bad Request", status: 400, message: "invalid subscription request" });
       return true;
     }
@@ -161,10 +181,28 @@ export function attachEventSub(twitch: TwitchStandin, eventSub: EventSubStandin)
       answer(409, { error: "Conflict", status: 409, message: "subscription already exists" });
       return true;
     }
-    const subscription: EventSubSubscription = { id: randomUUID(), type: body.type, version: body.version, condition: body.condition ?? {}, sessionId, user };
+    const subscription: EventSubSubscription = {
+      id: randomUUID(),
+      type: body.type,
+      version: body.version,
+      condition: body.condition ?? {},
+      sessionId,
+      user,
+    };
     eventSub.subscriptions.push(subscription);
     answer(202, {
-      data: [{ id: subscription.id, status: "enabled", type: subscription.type, version: subscription.version, condition: subscription.condition, created_at: new Date().toISOString(), transport: { method: "websocket", session_id: sessionId, connected_at: new Date().toISOString() }, cost: 0 }],
+      data: [
+        {
+          id: subscription.id,
+          status: "enabled",
+          type: subscription.type,
+          version: subscription.version,
+          condition: subscription.condition,
+          created_at: new Date().toISOString(),
+          transport: { method: "websocket", session_id: sessionId, connected_at: new Date().toISOString() },
+          cost: 0,
+        },
+      ],
       total: eventSub.subscriptions.length,
       total_cost: 0,
       max_total_cost: 10,

@@ -70,9 +70,19 @@ export interface VtubeStudioStandin {
 }
 
 const reply = (socket: WebSocket, request: VtsRequest, messageType: string, data: unknown) =>
-  socket.send(JSON.stringify({ apiName: "VTubeStudioPublicAPI", apiVersion: "1.0", timestamp: Date.now(), requestID: request.requestID, messageType, data }));
+  socket.send(
+    JSON.stringify({
+      apiName: "VTubeStudioPublicAPI",
+      apiVersion: "1.0",
+      timestamp: Date.now(),
+      requestID: request.requestID,
+      messageType,
+      data,
+    }),
+  );
 
-const apiError = (socket: WebSocket, request: VtsRequest, errorID: number, message: string) => reply(socket, request, "APIError", { errorID, message });
+const apiError = (socket: WebSocket, request: VtsRequest, errorID: number, message: string) =>
+  reply(socket, request, "APIError", { errorID, message });
 
 export async function startVtubeStudio(): Promise<VtubeStudioStandin> {
   let self!: VtubeStudioStandin;
@@ -97,7 +107,11 @@ export async function startVtubeStudio(): Promise<VtubeStudioStandin> {
     const type = request.messageType.replace(/Request$/, "");
     const data = request.data ?? {};
     if (type === "APIState") {
-      return reply(socket, request, "APIStateResponse", { active: true, vTubeStudioVersion: "1.28.0", currentSessionAuthenticated: session.authenticated });
+      return reply(socket, request, "APIStateResponse", {
+        active: true,
+        vTubeStudioVersion: "1.28.0",
+        currentSessionAuthenticated: session.authenticated,
+      });
     }
     if (type === "AuthenticationToken") {
       self.tokenRequests.push({ pluginName: String(data.pluginName), pluginDeveloper: String(data.pluginDeveloper) });
@@ -128,7 +142,14 @@ export async function startVtubeStudio(): Promise<VtubeStudioStandin> {
           modelLoaded: true,
           modelName: "Model",
           modelID: "m1",
-          expressions: self.expressions.map((e) => ({ ...e, deactivateWhenKeyIsLetGo: false, autoDeactivateAfterSeconds: false, secondsRemaining: 0, usedInHotkeys: [], parameters: [] })),
+          expressions: self.expressions.map((e) => ({
+            ...e,
+            deactivateWhenKeyIsLetGo: false,
+            autoDeactivateAfterSeconds: false,
+            secondsRemaining: 0,
+            usedInHotkeys: [],
+            parameters: [],
+          })),
         });
       case "ExpressionActivation": {
         const found = self.expressions.find((e) => e.file === data.expressionFile);
@@ -137,7 +158,12 @@ export async function startVtubeStudio(): Promise<VtubeStudioStandin> {
         return reply(socket, request, "ExpressionActivationResponse", {});
       }
       case "HotkeysInCurrentModel":
-        return reply(socket, request, "HotkeysInCurrentModelResponse", { modelLoaded: true, modelName: "Model", modelID: "m1", availableHotkeys: self.hotkeys });
+        return reply(socket, request, "HotkeysInCurrentModelResponse", {
+          modelLoaded: true,
+          modelName: "Model",
+          modelID: "m1",
+          availableHotkeys: self.hotkeys,
+        });
       case "HotkeyTrigger": {
         const found = self.hotkeys.find((h) => h.hotkeyID === data.hotkeyID || h.name === data.hotkeyID);
         if (!found) return apiError(socket, request, 202, "No hotkey with this ID found.");
@@ -185,8 +211,24 @@ export async function startVtubeStudio(): Promise<VtubeStudioStandin> {
       { name: "Angry", file: "angry.exp3.json", active: true },
     ],
     hotkeys: [
-      { name: "Wave", type: "TriggerAnimation", description: "Plays an animation", file: "wave.motion3.json", hotkeyID: "h1", keyCombination: [], onScreenButtonID: -1 },
-      { name: "", type: "ToggleExpression", description: "Toggles an expression", file: "smile.exp3.json", hotkeyID: "h2", keyCombination: [], onScreenButtonID: -1 },
+      {
+        name: "Wave",
+        type: "TriggerAnimation",
+        description: "Plays an animation",
+        file: "wave.motion3.json",
+        hotkeyID: "h1",
+        keyCombination: [],
+        onScreenButtonID: -1,
+      },
+      {
+        name: "",
+        type: "ToggleExpression",
+        description: "Toggles an expression",
+        file: "smile.exp3.json",
+        hotkeyID: "h2",
+        keyCombination: [],
+        onScreenButtonID: -1,
+      },
     ],
     calls: [],
     dropSessions: () => {

@@ -24,7 +24,12 @@ export interface WebServiceStandin extends HttpStandin {
 }
 
 export function makeCredential(provider: string, id: string, displayName: string, accessToken: string): Credential {
-  return { provider, id, displayName, token: { access_token: accessToken, refresh_token: `refresh-${id}`, expires_in: 14_400, token_type: "bearer", issuedAt: Date.now() } };
+  return {
+    provider,
+    id,
+    displayName,
+    token: { access_token: accessToken, refresh_token: `refresh-${id}`, expires_in: 14_400, token_type: "bearer", issuedAt: Date.now() },
+  };
 }
 
 export async function startWebService(credentials: Credential[], userToken = "kl-user-token"): Promise<WebServiceStandin> {
@@ -35,7 +40,8 @@ export async function startWebService(credentials: Credential[], userToken = "kl
     if (request.path.startsWith("/api/") && header(request, "authorization") !== `Bearer ${state.userToken}`) {
       return sendJson(response, 401, { message: "Not signed in" });
     }
-    if (request.method === "GET" && request.path === "/api/user") return sendJson(response, 200, { id: "user-1", email: "streamer@example.test" });
+    if (request.method === "GET" && request.path === "/api/user")
+      return sendJson(response, 200, { id: "user-1", email: "streamer@example.test" });
     if (request.method === "GET" && request.path === "/api/credentials") return sendJson(response, 200, state.credentials);
     const refresh = /^\/api\/credentials\/([^/]+)\/([^/]+)\/refresh$/.exec(request.path);
     if (request.method === "POST" && refresh) {
@@ -45,7 +51,10 @@ export async function startWebService(credentials: Credential[], userToken = "kl
       const index = state.credentials.findIndex((c) => c.provider === provider && c.id === id);
       if (index < 0 || state.refuseRefresh.has(id)) return sendJson(response, 500, { message: "Refresh failed" });
       const current = state.credentials[index];
-      const fresh = { ...current, token: { ...current.token, access_token: `${provider}-${id}-refreshed-${++issued}`, issuedAt: Date.now() } };
+      const fresh = {
+        ...current,
+        token: { ...current.token, access_token: `${provider}-${id}-refreshed-${++issued}`, issuedAt: Date.now() },
+      };
       state.credentials[index] = fresh;
       return sendJson(response, 200, fresh);
     }
@@ -62,7 +71,12 @@ export async function startWebService(credentials: Credential[], userToken = "kl
     }
     const authRefresh = /^\/auth\/([^/]+)\/refresh$/.exec(request.path);
     if (request.method === "POST" && authRefresh) {
-      return sendJson(response, 200, { access_token: `${authRefresh[1]}-oauth-${++issued}`, refresh_token: "r", expires_in: 3600, scope: [] });
+      return sendJson(response, 200, {
+        access_token: `${authRefresh[1]}-oauth-${++issued}`,
+        refresh_token: "r",
+        expires_in: 3600,
+        scope: [],
+      });
     }
   });
   state = Object.assign(standin, {

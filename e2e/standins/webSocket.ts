@@ -49,19 +49,26 @@ export interface SocketStandin {
  * A service that speaks WebSocket only, at `path`, keeping every connection with the texts it
  * received; `answer` sees each text a client sends, after it has been logged.
  */
-export async function startSocketStandin(path: string, answer: (connection: SocketConnection, text: string) => void): Promise<SocketStandin> {
+export async function startSocketStandin(
+  path: string,
+  answer: (connection: SocketConnection, text: string) => void,
+): Promise<SocketStandin> {
   const connections: SocketConnection[] = [];
   const standin = await startHttpStandin(() => undefined);
-  const close = serveWebSockets(standin, (requested) => requested === path, (socket) => {
-    const connection: SocketConnection = { socket, texts: [], closed: false };
-    connections.push(connection);
-    socket.on("close", () => (connection.closed = true));
-    socket.on("message", (data) => {
-      const text = String(data);
-      connection.texts.push(text);
-      answer(connection, text);
-    });
-  });
+  const close = serveWebSockets(
+    standin,
+    (requested) => requested === path,
+    (socket) => {
+      const connection: SocketConnection = { socket, texts: [], closed: false };
+      connections.push(connection);
+      socket.on("close", () => (connection.closed = true));
+      socket.on("message", (data) => {
+        const text = String(data);
+        connection.texts.push(text);
+        answer(connection, text);
+      });
+    },
+  );
   return {
     url: `ws://127.0.0.1:${standin.port}${path}`,
     port: standin.port,

@@ -46,7 +46,12 @@ describe("Audio in the running app", () => {
       defaultValues: { file, id: soundId, volume: 50 },
     });
     const wait = (id: number, delay: number): NodeSpec => ({ id, package: "Logic", schema: "Wait", defaultValues: { delay } });
-    const stop = (id: number, soundId: string): NodeSpec => ({ id, package: "Audio", schema: "Stop Audio", defaultValues: { id: soundId } });
+    const stop = (id: number, soundId: string): NodeSpec => ({
+      id,
+      package: "Audio",
+      schema: "Stop Audio",
+      defaultValues: { id: soundId },
+    });
     const nodes: NodeSpec[] = [
       // Every end or stop prints its ID.
       { id: 1, package: "Audio", schema: "Audio Stopped Playing" },
@@ -80,7 +85,12 @@ describe("Audio in the running app", () => {
     ];
     await startWithProject(app, "Sounds", projectText("Sounds", nodes, links), printOutputOpen);
     // "Kestrolune Started" runs five seconds after the page started; the last stop comes 1.8 s later.
-    await until(() => printedTexts(app), (t) => t.length >= 4, "the ends and stops", 20_000);
+    await until(
+      () => printedTexts(app),
+      (t) => t.length >= 4,
+      "the ends and stops",
+      20_000,
+    );
     // Long enough for the 3 s sounds to have ended had they not been stopped.
     await new Promise((r) => setTimeout(r, 3500));
     const printed = (await printedTexts(app)).reverse();

@@ -16,7 +16,8 @@ afterAll(async () => {
   await app?.dispose();
 });
 
-const projectName = () => app.session.execute<string | null>("return document.querySelector('[data-testid=project-name]')?.textContent ?? null");
+const projectName = () =>
+  app.session.execute<string | null>("return document.querySelector('[data-testid=project-name]')?.textContent ?? null");
 const pageText = () => app.session.execute<string>("return document.body.innerText");
 const click = (title: string) => app.session.execute(`document.querySelector('[title="${title}"]').click()`);
 const answer = (accept: boolean, paths: string[] = []) => app.session.evaluate(pluginCall, "answer_dialog", { accept, paths });
@@ -26,7 +27,8 @@ const storage = () => app.session.execute<Record<string, string>>("return Object
 async function reloadWith(items: Record<string, string>): Promise<void> {
   await reloadOverStorage(app, items);
   await until(
-    async () => (await app.session.execute<boolean>("return !window.__oldPage && document.readyState === 'complete'")) && (await projectName()),
+    async () =>
+      (await app.session.execute<boolean>("return !window.__oldPage && document.readyState === 'complete'")) && (await projectName()),
     Boolean,
     "the reloaded page",
   );
@@ -88,7 +90,11 @@ describe("the desktop application", () => {
     const wrongType = join(app.folders.root, "wrong-type.json");
     writeFileSync(
       wrongType,
-      JSON.stringify({ name: "Wrong", graphIdCounter: 1, graphs: [{ id: 0, name: 42, nodeIdCounter: 0, nodes: {}, commentBoxes: [], connections: [] }] }),
+      JSON.stringify({
+        name: "Wrong",
+        graphIdCounter: 1,
+        graphs: [{ id: 0, name: 42, nodeIdCounter: 0, nodes: {}, commentBoxes: [], connections: [] }],
+      }),
     );
     await answer(false);
     await answer(true, [wrongType]);

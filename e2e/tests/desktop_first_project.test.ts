@@ -17,7 +17,8 @@ afterAll(async () => {
   await app?.dispose();
 });
 
-const text = (selector: string) => app.session.execute<string | null>("return document.querySelector(arguments[0])?.innerText ?? null", selector);
+const text = (selector: string) =>
+  app.session.execute<string | null>("return document.querySelector(arguments[0])?.innerText ?? null", selector);
 // Only on the page started last: the page being replaced is marked.
 const exists = (selector: string) =>
   app.session.execute<boolean>("return !window.__oldPage && document.querySelector(arguments[0]) !== null", selector).catch(() => false);
@@ -80,8 +81,16 @@ describe("a new user's first project", () => {
     await shown(pin(changed, "output", "output"), "the variable's value output");
 
     const print = await addNode({ x: canvas.x + 50, y: canvas.y - 50 }, "print", "Print");
-    await dragBetween(app.session, await centerOf(app.session, pin(changed, "output", "exec")), await centerOf(app.session, pin(print, "input", "exec")));
-    await until(() => app.session.execute<string>(`return document.querySelector('${pin(print, "input", "exec")}').getAttribute('data-linked')`), (l) => l === "true", "the link");
+    await dragBetween(
+      app.session,
+      await centerOf(app.session, pin(changed, "output", "exec")),
+      await centerOf(app.session, pin(print, "input", "exec")),
+    );
+    await until(
+      () => app.session.execute<string>(`return document.querySelector('${pin(print, "input", "exec")}').getAttribute('data-linked')`),
+      (l) => l === "true",
+      "the link",
+    );
     await typeInto(app.session, `[data-node="${print}"] input`, "Hello from Kestrolune");
     await shot("first-project-2-linked");
 
@@ -89,7 +98,11 @@ describe("a new user's first project", () => {
     await clickAt(app.session, { x: canvas.x + 100, y: canvas.y + 250 });
     await shown('[data-variable="Variable 1"] input', "the variable's value field");
     await typeInto(app.session, '[data-variable="Variable 1"] input', "x");
-    const printed = await until(() => printedTexts(app), (t) => t.length > 0, "the printed text");
+    const printed = await until(
+      () => printedTexts(app),
+      (t) => t.length > 0,
+      "the printed text",
+    );
     expect(printed[0]).toBe("Hello from Kestrolune");
     await shot("first-project-3-printed");
   });
@@ -101,18 +114,30 @@ describe("a new user's first project", () => {
     // from one event's chain only.)
     const started = await addNode({ x: canvas.x - 250, y: canvas.y + 150 }, "started", "Kestrolune Started");
     const startPrint = await addNode({ x: canvas.x + 50, y: canvas.y + 200 }, "print", "Print");
-    await dragBetween(app.session, await centerOf(app.session, pin(started, "output", "exec")), await centerOf(app.session, pin(startPrint, "input", "exec")));
+    await dragBetween(
+      app.session,
+      await centerOf(app.session, pin(started, "output", "exec")),
+      await centerOf(app.session, pin(startPrint, "input", "exec")),
+    );
     await typeInto(app.session, `[data-node="${startPrint}"] input`, "Kestrolune is running");
     const shownNodes = await nodes();
     // A view of its own: panned by the wheel, the Print node selected.
     await wheelAt(app.session, canvas, 40, 60);
     await press(`[data-node-header="${print}"]`);
-    await until(() => text("[data-info=name]"), (t) => t === "Print", "the selected Print node");
+    await until(
+      () => text("[data-info=name]"),
+      (t) => t === "Print",
+      "the selected Print node",
+    );
 
     const saved = join(app.folders.root, "stream.show.json");
     await answer(true, [saved]);
     await press('[title="Save Project"]');
-    await until(async () => existsSync(saved) && (await text("[data-testid=project-name]")), (name) => name === "stream", "the saved file");
+    await until(
+      async () => existsSync(saved) && (await text("[data-testid=project-name]")),
+      (name) => name === "stream",
+      "the saved file",
+    );
     const fileText = readFileSync(saved, "utf8");
     expect(fileText).toMatch(/^\{\n {4}"name": "stream",\n {4}"/);
     const file = JSON.parse(fileText);
@@ -132,7 +157,14 @@ describe("a new user's first project", () => {
     expect(JSON.parse(view!)[0]).toMatchObject({ translate: { x: 40, y: 60 }, selectedItemIds: [{ type: "node", id: Number(print) }] });
     expect(await nodes()).toEqual(shownNodes);
     // Five seconds after the start, "Kestrolune Started" runs its chain.
-    expect(await until(() => printedTexts(app), (t) => t.length > 0, "the start-up print", 10_000)).toEqual(["Kestrolune is running"]);
+    expect(
+      await until(
+        () => printedTexts(app),
+        (t) => t.length > 0,
+        "the start-up print",
+        10_000,
+      ),
+    ).toEqual(["Kestrolune is running"]);
     await shot("first-project-5-restarted");
 
     // Unsaved work goes when the file is opened after answering No.
@@ -142,7 +174,11 @@ describe("a new user's first project", () => {
     await answer(false);
     await answer(true, [saved]);
     await press('[title="Load Project"]');
-    await until(() => exists('[data-variable="Variable 2"]'), (there) => !there, "the opened file's project");
+    await until(
+      () => exists('[data-variable="Variable 2"]'),
+      (there) => !there,
+      "the opened file's project",
+    );
     expect(await text("[data-testid=project-name]")).toBe("stream");
     expect(await exists('[data-variable="Variable 1"]')).toBe(true);
     const stored = await storage();
@@ -159,7 +195,11 @@ describe("a new user's first project", () => {
     const unreadable = JSON.stringify(project);
     await reloadOverStorage(app, { project: unreadable, currentProjectUrl: JSON.stringify("/tmp/stream.show.json") });
     await shown("[data-testid=editor]", "the restarted page's editor");
-    await until(() => text("body"), (t) => t?.includes("could not be read") ?? false, "the warning");
+    await until(
+      () => text("body"),
+      (t) => t?.includes("could not be read") ?? false,
+      "the warning",
+    );
     expect(await text("[data-testid=project-name]")).toBe("New Project");
     expect(await text("[data-testid=editor]")).toContain("No graph selected");
     const stored = await storage();

@@ -45,7 +45,11 @@ const accountResource = { pkg: "Discord", type: "Discord Account", id: 51, name:
 function onMessage(name: string, then: NodeSpec[], links: [number, string, number, string][] = []) {
   return projectText(
     name,
-    [{ id: 1, package: "Discord", schema: "Discord Message", properties: { bot: 50 } }, { id: 2, package: "Utils", schema: "Print", defaultValues: { input: "" } }, ...then],
+    [
+      { id: 1, package: "Discord", schema: "Discord Message", properties: { bot: 50 } },
+      { id: 2, package: "Utils", schema: "Print", defaultValues: { input: "" } },
+      ...then,
+    ],
     [[1, "exec", 2, "exec"], [1, "message", 2, "input"], ...links],
     [botResource, accountResource],
   );
@@ -60,29 +64,49 @@ async function watchFailures(): Promise<void> {
 const failures = () => app.session.execute<string[]>("return window.__failures");
 
 async function identified(after: number): Promise<GatewayConnection> {
-  const found = await until(async () => discord.gateway.connections.slice(after).find((c) => c.identifiedAs === botToken), Boolean, "the bot's gateway identify", 30_000);
+  const found = await until(
+    async () => discord.gateway.connections.slice(after).find((c) => c.identifiedAs === botToken),
+    Boolean,
+    "the bot's gateway identify",
+    30_000,
+  );
   return found!;
 }
 
 describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host that reads its endpoint file)", () => {
   it("restarts from the stored record: the account loads, a refused first bot does not stop the second's gateway", async () => {
     const before = discord.gateway.connections.length;
-    await startWithProject(
-      app,
-      "Gateway",
-      onMessage("Gateway", []),
-      { ...printOutputOpen, ...storedSettings({ bots: { "999999999999999999": { token: "refused", gateway: true }, [bot.id]: { token: botToken, gateway: true } }, users: [person.id] }) },
-    );
+    await startWithProject(app, "Gateway", onMessage("Gateway", []), {
+      ...printOutputOpen,
+      ...storedSettings({
+        bots: { "999999999999999999": { token: "refused", gateway: true }, [bot.id]: { token: botToken, gateway: true } },
+        users: [person.id],
+      }),
+    });
     const connection = await identified(before);
-    await until(async () => discord.requests.some((r) => r.path === "/api/v10/users/@me" && String(r.headers.authorization).startsWith(`Bearer discord-${person.id}-refreshed-`)), Boolean, "the account's user record");
+    await until(
+      async () =>
+        discord.requests.some(
+          (r) => r.path === "/api/v10/users/@me" && String(r.headers.authorization).startsWith(`Bearer discord-${person.id}-refreshed-`),
+        ),
+      Boolean,
+      "the account's user record",
+    );
     // The gateway's handshake: a heartbeat with null first (sent at once, before Identify), then Identify.
     const [first, second] = connection.received;
     expect(first.message).toEqual({ op: 1, d: null });
-    expect(second.message).toEqual({ op: 2, d: { token: botToken, intents: 33280, properties: { os: "linux", browser: "Kestrolune", device: "Kestrolune" } } });
+    expect(second.message).toEqual({
+      op: 2,
+      d: { token: botToken, intents: 33280, properties: { os: "linux", browser: "Kestrolune", device: "Kestrolune" } },
+    });
     expect(await app.session.execute("return localStorage.getItem('packages.discord')")).toContain('"gateway":true');
 
     discord.gateway.dispatch("MESSAGE_CREATE", { type: 0, content: "hello from discord", channel_id: "1", author: friend, guild_id: "9" });
-    await until(() => printedTexts(app), (texts) => texts.includes("hello from discord"), "the printed message");
+    await until(
+      () => printedTexts(app),
+      (texts) => texts.includes("hello from discord"),
+      "the printed message",
+    );
     // The next heartbeat carries the dispatch's sequence number.
     const count = connection.received.length;
     await until(async () => connection.received.slice(count).find((r) => r.message.op === 1), Boolean, "the next heartbeat");
@@ -107,7 +131,13 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
     }
     nodes.push(
       { id: 40, package: "Discord", schema: "Discord Message", properties: { bot: 50 } },
-      { id: 41, package: "Discord", schema: "Send Discord Message", properties: { bot: 50 }, defaultValues: { message: "hi", channelId: "66", everyone: false } },
+      {
+        id: 41,
+        package: "Discord",
+        schema: "Send Discord Message",
+        properties: { bot: 50 },
+        defaultValues: { message: "hi", channelId: "66", everyone: false },
+      },
     );
     links.push([40, "exec", 41, "exec"]);
     discord.forbiddenChannels.add("66");
@@ -122,7 +152,10 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
     });
     await identified(before);
     await until(
-      async () => discord.requests.slice(requestsBefore).some((r) => r.path === "/api/v10/users/@me" && String(r.headers.authorization).includes("-refreshed-")),
+      async () =>
+        discord.requests
+          .slice(requestsBefore)
+          .some((r) => r.path === "/api/v10/users/@me" && String(r.headers.authorization).includes("-refreshed-")),
       Boolean,
       "the account's load after its refresh",
       30_000,
@@ -131,7 +164,12 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
     await new Promise((resolve) => setTimeout(resolve, 500));
     await watchFailures();
     discord.gateway.dispatch("MESSAGE_CREATE", { type: 0, content: "go", channel_id: "1", author: friend });
-    await until(() => printedTexts(app), (texts) => texts.filter((t) => t === "friend").length === 3, "three printed user names", 30_000);
+    await until(
+      () => printedTexts(app),
+      (texts) => texts.filter((t) => t === "friend").length === 3,
+      "three printed user names",
+      30_000,
+    );
     expect(service.refreshes.slice(refreshesBefore)).toEqual(Array(4).fill(`discord:${person.id}`));
     await until(failures, (f) => f.some((text) => text.includes("Missing Permissions")), "the refused send's failure");
   });
@@ -144,28 +182,52 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
       onMessage(
         "Webhook",
         [
-          { id: 3, package: "Discord", schema: "Send Discord Webhook", defaultValues: { webhookUrl: `${discord.origin}/api/webhooks/1/abc`, content: "ping", username: "", avatarUrl: "", tts: false } },
+          {
+            id: 3,
+            package: "Discord",
+            schema: "Send Discord Webhook",
+            defaultValues: { webhookUrl: `${discord.origin}/api/webhooks/1/abc`, content: "ping", username: "", avatarUrl: "", tts: false },
+          },
           { id: 4, package: "Utils", schema: "Int to String", defaultValues: { int: 0 } },
           { id: 5, package: "Utils", schema: "Print", defaultValues: { input: "" } },
         ],
-        [[2, "exec", 3, "exec"], [3, "exec", 5, "exec"], [3, "status", 4, "int"], [4, "string", 5, "input"]],
+        [
+          [2, "exec", 3, "exec"],
+          [3, "exec", 5, "exec"],
+          [3, "status", 4, "int"],
+          [4, "string", 5, "input"],
+        ],
       ),
       { ...printOutputOpen, ...storedSettings({ bots: { [bot.id]: { token: botToken, gateway: true } }, users: [] }) },
     );
     await identified(before);
     discord.gateway.dispatch("MESSAGE_CREATE", { type: 0, content: "hook it", channel_id: "1", author: friend });
-    await until(() => printedTexts(app), (texts) => texts.includes("204"), "the printed status");
+    await until(
+      () => printedTexts(app),
+      (texts) => texts.includes("204"),
+      "the printed status",
+    );
     expect(discord.webhookCalls.at(-1)?.body).toContain('name="content"\r\n\r\nping');
   });
 
   it("the panel's Connect ends with the failure of a gateway that closes before Hello; Log Out closes the socket", async () => {
     await startWithProject(app, "Panel", onMessage("Panel", []), storedSettings({ bots: { [bot.id]: { token: botToken } }, users: [] }));
     await openSettingsPanel(app, "Discord");
-    await until(() => panelText(app), (t) => t.includes("Relay Bot") && t.includes("Gateway Disconnected"), "the stored bot in the panel", 30_000);
+    await until(
+      () => panelText(app),
+      (t) => t.includes("Relay Bot") && t.includes("Gateway Disconnected"),
+      "the stored bot in the panel",
+      30_000,
+    );
     discord.gateway.closeBeforeHello = true;
     try {
       await clickPanelButton(app, "Connect");
-      const shown = await until(() => panelText(app), (t) => t.includes("closed before the bot could identify"), "the failure", 30_000);
+      const shown = await until(
+        () => panelText(app),
+        (t) => t.includes("closed before the bot could identify"),
+        "the failure",
+        30_000,
+      );
       expect(shown).toMatch(/Gateway Disconnected \(The gateway closed before the bot could identify\)\s*Connect/);
       await saveScreenshot(app.session, "discord-panel-failed");
     } finally {
@@ -175,18 +237,32 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
     const before = discord.gateway.connections.length;
     await clickPanelButton(app, "Connect");
     const connection = await identified(before);
-    await until(() => panelText(app), (t) => t.includes("Gateway Connected"), "the connected gateway", 30_000);
+    await until(
+      () => panelText(app),
+      (t) => t.includes("Gateway Connected"),
+      "the connected gateway",
+      30_000,
+    );
     await saveScreenshot(app.session, "discord-panel");
     await clickPanelButton(app, "Log Out");
     await until(async () => connection.closed, Boolean, "the closed gateway socket");
-    await until(() => panelText(app), (t) => !t.includes("Relay Bot"), "the bot gone from the panel");
+    await until(
+      () => panelText(app),
+      (t) => !t.includes("Relay Bot"),
+      "the bot gone from the panel",
+    );
     expect(await app.session.execute("return localStorage.getItem('packages.discord')")).toBe(JSON.stringify({ bots: {}, users: [] }));
   });
 
   it("a corrupt stored record starts with nothing and stays in storage", async () => {
     const requestsBefore = discord.requests.length;
     await reloadOverStorage(app, { ...signedInStorage(service), "packages.discord": "{bots:" });
-    await until(() => app.session.execute<boolean>("return !window.__oldPage && document.querySelector('[data-testid=editor]') !== null"), Boolean, "the restarted editor", 30_000);
+    await until(
+      () => app.session.execute<boolean>("return !window.__oldPage && document.querySelector('[data-testid=editor]') !== null"),
+      Boolean,
+      "the restarted editor",
+      30_000,
+    );
     await new Promise((resolve) => setTimeout(resolve, 1000));
     expect(await app.session.execute("return localStorage.getItem('packages.discord')")).toBe("{bots:");
     expect(discord.requests.length).toBe(requestsBefore);

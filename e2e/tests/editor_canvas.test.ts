@@ -16,7 +16,10 @@ const linksOf = async (graph = 0) => Object.fromEntries((await summary())[graph]
 const pin = (node: number, side: "input" | "output", id: string) => `[data-node="${node}"] [data-pin-side="${side}"][data-pin="${id}"]`;
 const header = (node: number) => `[data-node-header="${node}"]`;
 const storedView = () =>
-  page.evaluate(() => ({ states: JSON.parse(localStorage.getItem("graph-states") ?? "[]"), index: localStorage.getItem("current-graph-index") }));
+  page.evaluate(() => ({
+    states: JSON.parse(localStorage.getItem("graph-states") ?? "[]"),
+    index: localStorage.getItem("current-graph-index"),
+  }));
 const drawnLinks = () => page.getAttribute('[data-testid="link-layer"]', "data-drawn-links");
 
 async function dragBetween(from: { x: number; y: number }, to: { x: number; y: number }): Promise<void> {
@@ -59,7 +62,10 @@ afterAll(async () => {
 
 describe("graph editor", () => {
   it("shows the stored tabs and the seeded graph's links", async () => {
-    expect(await page.$$eval('[data-testid="graph-tab"]', (tabs) => tabs.map((tab) => tab.textContent?.replace("×", "")))).toEqual(["Main", "Second"]);
+    expect(await page.$$eval('[data-testid="graph-tab"]', (tabs) => tabs.map((tab) => tab.textContent?.replace("×", "")))).toEqual([
+      "Main",
+      "Second",
+    ]);
     expect(await drawnLinks()).toBe("2");
     const { states } = await storedView();
     expect(states.map((s: { selectedItemIds: unknown[] }) => s.selectedItemIds)).toEqual([[], [{ type: "node", id: 3 }]]);
@@ -108,7 +114,8 @@ describe("graph editor", () => {
       const canvas = document.querySelector<HTMLCanvasElement>('[data-testid="link-layer"]')!;
       const box = canvas.getBoundingClientRect();
       const ratio = canvas.width / box.width;
-      return canvas.getContext("2d")!.getImageData(Math.round((x + 10 - box.left) * ratio), Math.round((y - box.top) * ratio), 1, 1).data[3];
+      return canvas.getContext("2d")!.getImageData(Math.round((x + 10 - box.left) * ratio), Math.round((y - box.top) * ratio), 1, 1)
+        .data[3];
     }, execOut);
     expect(alpha).toBeGreaterThan(0);
   });
@@ -132,7 +139,9 @@ describe("graph editor", () => {
     const closeMenus = async () => {
       for (let i = 0; i < 4; i++) {
         const open = await page.evaluate(
-          () => document.querySelector('[role="menuitem"]') !== null || document.querySelector('[data-testid="editor"]')?.getAttribute("data-editor-state") !== "idle",
+          () =>
+            document.querySelector('[role="menuitem"]') !== null ||
+            document.querySelector('[data-testid="editor"]')?.getAttribute("data-editor-state") !== "idle",
         );
         if (!open) return;
         await page.keyboard.press("Escape");

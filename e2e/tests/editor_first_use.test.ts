@@ -29,11 +29,16 @@ function firstUseProject(): string {
 }
 
 const session = () => app.session;
-const run = <T,>(script: string, ...args: unknown[]) => app.session.execute<T>(script, ...args);
+const run = <T>(script: string, ...args: unknown[]) => app.session.execute<T>(script, ...args);
 const editorState = () => run<string>("return document.querySelector('[data-testid=editor]').getAttribute('data-editor-state')");
 const exists = (selector: string) => run<boolean>("return document.querySelector(arguments[0]) !== null", selector);
 const shown = (selector: string, what: string) => until(() => exists(selector), Boolean, what);
-const gone = (selector: string, what: string) => until(() => exists(selector), (there) => !there, what);
+const gone = (selector: string, what: string) =>
+  until(
+    () => exists(selector),
+    (there) => !there,
+    what,
+  );
 const box = (selector: string) =>
   run<{ left: number; top: number; right: number; bottom: number } | null>(
     "const e = document.querySelector(arguments[0]); if (!e) return null; const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };",
@@ -78,10 +83,18 @@ describe("the editor as a new user meets it", () => {
 
     // A second right click elsewhere on the canvas moves the menu.
     await rightClickOnScreen(session(), await canvasPoint(100, 420));
-    await until(() => box("[data-testid=schema-menu]"), (moved) => moved !== null && moved.left !== first!.left, "the moved menu");
+    await until(
+      () => box("[data-testid=schema-menu]"),
+      (moved) => moved !== null && moved.left !== first!.left,
+      "the moved menu",
+    );
     await until(focusedIsMenuSearch, Boolean, "the search field's focus after the move");
     await pressKeysOnScreen(session(), ["KeyP"]);
-    await until(() => run<string>("return document.querySelector('[data-testid=schema-menu-search]').value"), (v) => v === "p", "typing in the search");
+    await until(
+      () => run<string>("return document.querySelector('[data-testid=schema-menu-search]').value"),
+      (v) => v === "p",
+      "typing in the search",
+    );
     await pressKeysOnScreen(session(), ["Backspace"]);
     await pressKeysOnScreen(session(), ["Backspace"]);
     await pressKeysOnScreen(session(), ["Escape"]);
@@ -97,7 +110,11 @@ describe("the editor as a new user meets it", () => {
     expect(await focusedIsMenuSearch()).toBe(false);
     await run("window.__keysSeen = []; window.addEventListener('keydown', (e) => window.__keysSeen.push(e.code));");
     await pressKeysOnScreen(session(), ["Delete"]);
-    await until(() => run<string[]>("return window.__keysSeen"), (keys) => keys.includes("Delete"), "the Delete key in the page");
+    await until(
+      () => run<string[]>("return window.__keysSeen"),
+      (keys) => keys.includes("Delete"),
+      "the Delete key in the page",
+    );
     expect(await exists('[data-node-header="2"]')).toBe(true);
     expect(await exists("[data-testid=schema-menu]")).toBe(true);
   });
@@ -147,17 +164,27 @@ describe("the editor as a new user meets it", () => {
     // The last item is reached by key; the list scrolls, the editor does not.
     await until(focusedIsMenuSearch, Boolean, "the search field's focus");
     await pressKeysOnScreen(session(), ["UpArrow"]);
-    await until(() => run<string | null>("return document.querySelector('[data-menu-item][data-active]')?.innerText ?? null"), Boolean, "a highlighted item");
+    await until(
+      () => run<string | null>("return document.querySelector('[data-menu-item][data-active]')?.innerText ?? null"),
+      Boolean,
+      "a highlighted item",
+    );
     await shot("first-use-menu-in-small-window");
     expect((await box("[data-testid=editor]"))!.top).toBe(editorTop);
-    expect(await run<number>("return document.querySelector('[data-testid=editor]').scrollTop + document.scrollingElement.scrollTop")).toBe(0);
+    expect(await run<number>("return document.querySelector('[data-testid=editor]').scrollTop + document.scrollingElement.scrollTop")).toBe(
+      0,
+    );
 
     await pressKeysOnScreen(session(), ["Escape"]);
     await gone("[data-testid=schema-menu]", "the closed menu");
     await rightClickOnScreen(session(), at);
     await shown('[data-menu-item="commentBox"]', "the menu's first item");
     await clickAt(session(), await centerOf(session(), '[data-menu-item="commentBox"]'));
-    await until(() => run<number>("return document.querySelectorAll('[data-comment-box]').length"), (n) => n === 2, "the new comment box");
+    await until(
+      () => run<number>("return document.querySelectorAll('[data-comment-box]').length"),
+      (n) => n === 2,
+      "the new comment box",
+    );
     const added = await run<{ left: number; top: number }>(
       "const r = [...document.querySelectorAll('[data-comment-box]')].pop().getBoundingClientRect(); return { left: r.left, top: r.top };",
     );
@@ -170,7 +197,8 @@ describe("the editor as a new user meets it", () => {
     await rightClickOnScreen(session(), await canvasPoint(300, 60));
     await shown("[data-testid=schema-menu]", "the node menu");
     await until(focusedIsMenuSearch, Boolean, "the search field's focus");
-    const highlighted = () => run<string | null>("return document.querySelector('[data-menu-item][data-active]')?.getAttribute('data-menu-index') ?? null");
+    const highlighted = () =>
+      run<string | null>("return document.querySelector('[data-menu-item][data-active]')?.getAttribute('data-menu-index') ?? null");
     await pressKeysOnScreen(session(), ["Tab"]);
     await pressKeysOnScreen(session(), ["Tab"]);
     await until(highlighted, (index) => index === "1", "the second item highlighted");

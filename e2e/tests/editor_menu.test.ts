@@ -15,7 +15,6 @@ const state = () => page.getAttribute('[data-testid="editor"]', "data-editor-sta
 const menu = '[data-testid="schema-menu"]';
 const listedSchemas = () => page.$$eval(`${menu} [data-menu-item="schema"]`, (items) => items.map((item) => item.textContent));
 
-
 beforeAll(async () => {
   const opened = await openPageEntry("editor-harness.html", errors);
   page = opened.page;

@@ -112,7 +112,7 @@ describe("side panels", () => {
       const fire = (window as unknown as { fireSample: (t: string) => void }).fireSample;
       for (let i = 0; i < 100_000; i++) fire(`line ${i}`);
     });
-    await page.waitForFunction(() => document.querySelector('[data-print-entry]')?.textContent?.includes("line 99999"));
+    await page.waitForFunction(() => document.querySelector("[data-print-entry]")?.textContent?.includes("line 99999"));
     const rendered = await page.locator(entry).count();
     expect(rendered).toBeLessThan(30);
     // Scrolled to the end, the oldest entry is there.

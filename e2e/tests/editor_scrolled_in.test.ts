@@ -32,7 +32,12 @@ beforeAll(async () => {
     "left-sidebar": JSON.stringify({ width: 250, open: false }),
     "right-sidebar": JSON.stringify({ width: 250, open: false }),
   });
-  await until(() => mounted(1), (shown) => shown, "the first node's view", 20_000);
+  await until(
+    () => mounted(1),
+    (shown) => shown,
+    "the first node's view",
+    20_000,
+  );
 }, 180_000);
 
 afterAll(async () => {
@@ -125,7 +130,12 @@ describe("nodes that scroll into the view after the canvas mounted", () => {
         p.x + dx,
         p.y,
       );
-    await until(() => painted(from, 10), (alpha) => alpha > 0, "the link beside the output", 10_000);
+    await until(
+      () => painted(from, 10),
+      (alpha) => alpha > 0,
+      "the link beside the output",
+      10_000,
+    );
     expect(await painted(to, -10)).toBeGreaterThan(0);
     await saveScreenshot(app.session, "editor-scrolled-in");
   });

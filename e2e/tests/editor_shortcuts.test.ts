@@ -41,7 +41,6 @@ async function open(environment: "browser" | "custom") {
   await page.waitForSelector('[data-testid="graph-canvas"]');
 }
 
-
 async function pick(at: { x: number; y: number }, search: string) {
   await rightClick(at);
   await page.keyboard.type(search);
@@ -113,7 +112,8 @@ describe("keyboard shortcuts", () => {
     // Stand-ins for a settings panel's fields, outside the editor.
     await page.evaluate(() => {
       const form = document.createElement("div");
-      form.innerHTML = '<input id="field" value="abc"><input id="check" type="checkbox"><div role="dialog"><button id="ok">OK</button></div>';
+      form.innerHTML =
+        '<input id="field" value="abc"><input id="check" type="checkbox"><div role="dialog"><button id="ok">OK</button></div>';
       document.body.append(form);
     });
     const before = await summary();
@@ -163,10 +163,13 @@ describe("clipboard", () => {
     const target = await onCanvas(200, 700);
     await page.mouse.move(target.x, target.y);
     await page.keyboard.press("Control+v");
-    await page.waitForFunction((count) => {
-      const graph = (window as unknown as { editorSummary: () => GraphSummary[] }).editorSummary()[0]!;
-      return graph.nodes.length + graph.boxes.length === count;
-    }, before.nodes.length + before.boxes.length + 3);
+    await page.waitForFunction(
+      (count) => {
+        const graph = (window as unknown as { editorSummary: () => GraphSummary[] }).editorSummary()[0]!;
+        return graph.nodes.length + graph.boxes.length === count;
+      },
+      before.nodes.length + before.boxes.length + 3,
+    );
     const after = await summary();
     const newNodes = after.nodes.filter((node) => !before.nodes.some((old) => old.id === node.id));
     const newBox = after.boxes.filter((box) => !before.boxes.some((old) => old.id === box.id));
@@ -176,14 +179,17 @@ describe("clipboard", () => {
     const newLinks = after.links.filter(([output]) => newNodes.some((node) => output.startsWith(`${node.id}:`)));
     expect(newLinks).toHaveLength(1);
     expect(newLinks[0]![1]).toHaveLength(1);
-    await page.waitForFunction((n) => Object.keys(JSON.parse(localStorage.getItem("project")!).graphs[0].nodes).length === n, after.nodes.length);
+    await page.waitForFunction(
+      (n) => Object.keys(JSON.parse(localStorage.getItem("project")!).graphs[0].nodes).length === n,
+      after.nodes.length,
+    );
     await page.screenshot({ path: `${output}clipboard-pasted.png` });
   });
 
   it("pastes nothing from a bad clipboard text and says so", async () => {
     const before = await summary();
     await page.evaluate(() => navigator.clipboard.writeText("this is not a copied item"));
-    await page.mouse.move(...Object.values(await onCanvas(300, 300)) as [number, number]);
+    await page.mouse.move(...(Object.values(await onCanvas(300, 300)) as [number, number]));
     await page.keyboard.press("Control+v");
     await toast("Nothing was pasted").waitFor();
     await page.waitForTimeout(300); // the notification slides in

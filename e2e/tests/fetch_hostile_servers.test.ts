@@ -37,7 +37,12 @@ beforeAll(async () => {
   server = createServer((request, response) => {
     // As a proxy, the server gets absolute URLs.
     const url = new URL(request.url ?? "/", "http://unset.test");
-    seen.push({ url: request.url ?? "", host: request.headers.host ?? "", authorization: request.headers.authorization, cookie: request.headers.cookie });
+    seen.push({
+      url: request.url ?? "",
+      host: request.headers.host ?? "",
+      authorization: request.headers.authorization,
+      cookie: request.headers.cookie,
+    });
     if (url.pathname === "/start") return void response.writeHead(302, { location: url.searchParams.get("to") ?? "/" }).end();
     if (url.pathname === "/endless") return endless(response);
     response.end("ok");
@@ -73,7 +78,10 @@ describe("a redirect never carries credentials to another host", () => {
   ])("a Location whose port is not a port (%s) fails the redirect", async (location) => {
     seen = [];
     const start = `http://api.test/start?to=${encodeURIComponent(location)}`;
-    const prepared = await prepare(start, [["authorization", "Bearer secret"], ["cookie", "session=1"]]);
+    const prepared = await prepare(start, [
+      ["authorization", "Bearer secret"],
+      ["cookie", "session=1"],
+    ]);
     expect(prepared).toMatchObject({ ok: expect.any(Number) });
     const sent = await invoke("fetch_send", { rid: (prepared as { ok: number }).ok });
     expect(sent).toMatchObject({ error: expect.stringMatching(/^error following redirect for url \(/) });

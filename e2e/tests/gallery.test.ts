@@ -27,7 +27,12 @@ describe("widget gallery", () => {
     const buttons = await page.$$eval("button[data-variant]", (els) =>
       els.map((e) => {
         const s = getComputedStyle(e);
-        return { v: e.getAttribute("data-variant"), size: e.getAttribute("data-size"), h: e.getBoundingClientRect().height, bg: s.backgroundColor };
+        return {
+          v: e.getAttribute("data-variant"),
+          size: e.getAttribute("data-size"),
+          h: e.getBoundingClientRect().height,
+          bg: s.backgroundColor,
+        };
       }),
     );
     expect(buttons).toHaveLength(6 * 4);
@@ -87,9 +92,7 @@ describe("widget gallery", () => {
     await page.waitForSelector('[role="menuitem"]');
     await page.screenshot({ path: `${output}gallery-type-picker.png` });
     await page.click('[role="menuitem"]:text-is("Map")');
-    await page.waitForFunction(() =>
-      document.querySelector('[data-testid="type-editor"]')?.textContent?.includes("List<Map<Int>>"),
-    );
+    await page.waitForFunction(() => document.querySelector('[data-testid="type-editor"]')?.textContent?.includes("List<Map<Int>>"));
   });
 
   it("builds a settings panel from the kit: a styled table, state labels, a tooltip and a form that submits on Enter", async () => {

@@ -51,7 +51,11 @@ describe("GoXLR in the running app", () => {
     );
     await startWithProject(app, "Mixer", project, { ...printOutputOpen, ...storedUrl() });
     const connection = await nextConnection(before);
-    await until(async () => connection.texts.length, (n) => n > 0, "the status request");
+    await until(
+      async () => connection.texts.length,
+      (n) => n > 0,
+      "the status request",
+    );
     // Time for a second request, were one sent.
     await new Promise((resolve) => setTimeout(resolve, 500));
     expect(connection.texts).toEqual(['{"id":0,"data":"GetStatus"}']);
@@ -60,10 +64,20 @@ describe("GoXLR in the running app", () => {
       { op: "remove", path: "/mixers/S1/levels/volumes/Mic" },
       { op: "replace", path: "/mixers/S1/levels/volumes/Chat", value: 49.6 },
     ]);
-    expect(await until(() => printedTexts(app), (texts) => texts.length > 0, "the printed level")).toEqual(["50"]);
+    expect(
+      await until(
+        () => printedTexts(app),
+        (texts) => texts.length > 0,
+        "the printed level",
+      ),
+    ).toEqual(["50"]);
 
     goxlr.patch([{ op: "replace", path: "/mixers/S1/button_down/Fader1Mute", value: true }]);
-    await until(async () => connection.texts.length, (n) => n > 1, "the mute command");
+    await until(
+      async () => connection.texts.length,
+      (n) => n > 1,
+      "the mute command",
+    );
     expect(connection.texts.slice(1)).toEqual(['{"id":0,"data":{"Command":["S1",{"SetFaderMuteState":["B","MutedToX"]}]}}']);
 
     await showConnectionsTab(app, "GoXLR");
@@ -98,7 +112,11 @@ describe("GoXLR in the running app", () => {
     await typeInto(app.session, '[role=tabpanel] input[placeholder="GoXLR WS Url"]', `${goxlr.url}\uE007`);
     const again = await nextConnection(before + 1);
     await untilPanel(app, (text) => text.includes("Disconnect"), "the reconnected panel");
-    await until(async () => again.texts, (texts) => texts.length === 1, "the new connection's status request");
+    await until(
+      async () => again.texts,
+      (texts) => texts.length === 1,
+      "the new connection's status request",
+    );
     await saveScreenshot(app.session, "goxlr-reconnected");
   });
 });

@@ -85,13 +85,19 @@ describe.each([
         options: {},
       });
       expect(readFileSync(project, "utf8")).toBe('{"name":"saved"}');
-      expect(await app.session.evaluate("(dir) => window.__rpc.rpcClient.query(['fs.list', dir])", folder)).toEqual([{ File: "project.json" }]);
+      expect(await app.session.evaluate("(dir) => window.__rpc.rpcClient.query(['fs.list', dir])", folder)).toEqual([
+        { File: "project.json" },
+      ]);
       expect(await app.session.evaluate("async (url) => (await window.__nativeFetch(url)).text()", webBase)).toBe("answered");
 
       // A real client still gets in.
       const client = new WebSocket(`ws://127.0.0.1:${port}/`);
       await new Promise((ok, fail) => client.once("open", ok).once("error", fail));
-      await until(() => app.session.execute<unknown[]>("return window.__items"), (items) => items.length > 0, "the client's item");
+      await until(
+        () => app.session.execute<unknown[]>("return window.__items"),
+        (items) => items.length > 0,
+        "the client's item",
+      );
       client.close();
     } finally {
       for (const socket of idle) socket.destroy();

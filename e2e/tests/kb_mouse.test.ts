@@ -61,18 +61,14 @@ describe("kb-mouse in the running app", () => {
   it("refuses an argument that does not decode, with the shell's argument error", async () => {
     let reason: unknown;
     try {
-      await app.session.evaluate(
-        "() => window.__KALIO_INVOKE__('plugin:kb-mouse|simulate_keys', { keys: ['KeyAA'], holdDuration: 0 })",
-      );
+      await app.session.evaluate("() => window.__KALIO_INVOKE__('plugin:kb-mouse|simulate_keys', { keys: ['KeyAA'], holdDuration: 0 })");
     } catch (e) {
       if (!(e instanceof PageRejection)) throw e;
       reason = e.reason;
     }
     expect(String(reason)).toContain("refused argument keys");
     expect(
-      await app.session.evaluate(
-        "() => window.__KALIO_INVOKE__('plugin:kb-mouse|set_mouse_position', { x: 100, y: 200, absolute: true })",
-      ),
+      await app.session.evaluate("() => window.__KALIO_INVOKE__('plugin:kb-mouse|set_mouse_position', { x: 100, y: 200, absolute: true })"),
     ).toBeNull();
   });
 });

@@ -50,13 +50,21 @@ afterAll(async () => {
 
 /** The texts printed since the panel held `before` texts, oldest first. */
 async function printedAfter(before: number, count: number, what: string): Promise<string[]> {
-  const all = await until(() => printedTexts(app), (t) => t.length >= before + count, what);
+  const all = await until(
+    () => printedTexts(app),
+    (t) => t.length >= before + count,
+    what,
+  );
   return all.slice(0, all.length - before).reverse();
 }
 
 async function focusApp(): Promise<void> {
   probe.focus(appWindow);
-  await until(() => app.session.execute<boolean>("return document.hasFocus()"), (f) => f, "the window's focus");
+  await until(
+    () => app.session.execute<boolean>("return document.hasFocus()"),
+    (f) => f,
+    "the window's focus",
+  );
 }
 
 describe("Keyboard Inputs in the running app", () => {

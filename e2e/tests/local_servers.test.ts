@@ -91,18 +91,33 @@ describe("local WebSocket server", () => {
     client.on("message", (data) => received.push(String(data)));
     await new Promise((ok, fail) => client.once("open", ok).once("error", fail));
     client.send("hello");
-    await until(() => items("ws"), (i) => i.length >= 2, "two items");
-    expect(await items("ws")).toEqual([[0, "Connected"], [0, { Text: "hello" }]]);
+    await until(
+      () => items("ws"),
+      (i) => i.length >= 2,
+      "two items",
+    );
+    expect(await items("ws")).toEqual([
+      [0, "Connected"],
+      [0, { Text: "hello" }],
+    ]);
 
     await app.session.evaluate(`(port) => window.__rpc.rpcClient.mutation(["websocket.send", { port, data: "to all" }])`, port);
     await app.session.evaluate(`(port) => window.__rpc.rpcClient.mutation(["websocket.send", [port, 0, "to zero"]])`, port);
-    await until(async () => received, (r) => r.length >= 2, "the page's texts");
+    await until(
+      async () => received,
+      (r) => r.length >= 2,
+      "the page's texts",
+    );
     expect(received).toEqual(["to all", "to zero"]);
 
     const closed = new Promise((ok) => client.once("close", ok));
     await app.session.execute("window.__stops.ws(); return true;");
     await closed;
-    await until(() => listening(port), (up) => !up, "the port to be released");
+    await until(
+      () => listening(port),
+      (up) => !up,
+      "the port to be released",
+    );
     expect(await items("ws")).toHaveLength(2);
   });
 
@@ -159,7 +174,11 @@ describe("failures the page is told about", () => {
 describe("OAuth sign-in", () => {
   it("opens the default browser, which calls back with the token the page receives", async () => {
     await subscribe("oauth", "oauth.authorize", "https://id.example/oauth/authorize");
-    const [item] = await until(() => items("oauth"), (i) => i.length === 1, "the token");
+    const [item] = await until(
+      () => items("oauth"),
+      (i) => i.length === 1,
+      "the token",
+    );
     expect(item).toEqual(token);
 
     const log = readFileSync(browserLog, "utf8").split("\n");
@@ -167,7 +186,11 @@ describe("OAuth sign-in", () => {
     expect(log[1]).toBe("You can return to kestrolune!");
     const state = JSON.parse(Buffer.from(log[0].split("?state=")[1], "base64").toString());
     expect(state).toEqual({ env: "desktop", port: expect.any(Number) });
-    await until(() => listening(state.port), (up) => !up, "the listener to close");
+    await until(
+      () => listening(state.port),
+      (up) => !up,
+      "the listener to close",
+    );
   });
 
   it("opens web URLs that the page's own open pattern would refuse", async () => {
@@ -176,7 +199,13 @@ describe("OAuth sign-in", () => {
       ["hyphen", "https://-id.example/oauth/authorize"],
     ]) {
       await subscribe(name, "oauth.authorize", url);
-      expect(await until(() => items(name), (i) => i.length === 1, `the token for ${url}`)).toEqual([token]);
+      expect(
+        await until(
+          () => items(name),
+          (i) => i.length === 1,
+          `the token for ${url}`,
+        ),
+      ).toEqual([token]);
       expect(readFileSync(browserLog, "utf8")).toContain(`${url}?state=`);
     }
   });

@@ -74,13 +74,15 @@ describe("midi in the running app", () => {
     expect(await midi("open_output", { name: "midi-monitor:input" })).toBeNull();
     expect(await midi("output_send", { name: "midi-monitor:input", msg: [145, 60, 127] })).toBeNull();
     expect(await midi("output_send", { name: "midi-monitor:input", msg: [240, 125, 1, 2, 247] })).toBeNull();
-    expect(await refusal("output_send", { name: "midi-monitor:input", msg: [] })).toBe(
-      "message to be sent must not be empty",
-    );
+    expect(await refusal("output_send", { name: "midi-monitor:input", msg: [] })).toBe("message to be sent must not be empty");
     expect(await refusal("output_send", { name: "midi-monitor:input", msg: [144, 60, 100, 0] })).toBe(
       "non-sysex message must not be longer than 3 bytes",
     );
-    const printed = await until(async () => monitor.output(), (o) => /f0 7d 01 02 f7/.test(o), "the monitor's lines");
+    const printed = await until(
+      async () => monitor.output(),
+      (o) => /f0 7d 01 02 f7/.test(o),
+      "the monitor's lines",
+    );
     expect(printed).toMatch(/91 3c 7f/);
   });
 });

@@ -49,9 +49,18 @@ const noteGraph = projectText(
 describe("a MIDI graph in the running app", () => {
   it("runs on the notes a device plays", async () => {
     await startWithProject(app, "Note Relay", noteGraph, printOutputOpen);
-    await until(() => printedTexts(app), (texts) => texts.includes("60"), "the printed note", 15_000);
+    await until(
+      () => printedTexts(app),
+      (texts) => texts.includes("60"),
+      "the printed note",
+      15_000,
+    );
     // Status 0x92: note on, channel 2; 0x3c is note 60 from the sequencer; 0x63 is 99.
-    await until(async () => monitor.output(), (o) => /\b92 3c 63\b/.test(o), "the relayed note at the monitor");
+    await until(
+      async () => monitor.output(),
+      (o) => /\b92 3c 63\b/.test(o),
+      "the relayed note at the monitor",
+    );
     await saveScreenshot(app.session, "midi-graph");
   });
 
@@ -59,7 +68,10 @@ describe("a MIDI graph in the running app", () => {
     await app.session.execute("document.querySelector('[title=\"Connections\"]').click()");
     // Other packages' panels may come first in the list: pick the MIDI tab.
     await until(
-      () => app.session.execute<boolean>("const tab = [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === 'MIDI'); tab?.click(); return tab?.getAttribute('aria-selected') === 'true'"),
+      () =>
+        app.session.execute<boolean>(
+          "const tab = [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === 'MIDI'); tab?.click(); return tab?.getAttribute('aria-selected') === 'true'",
+        ),
       (selected) => selected,
       "the MIDI tab",
     );

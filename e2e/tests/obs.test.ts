@@ -41,7 +41,13 @@ const requestGraph = () =>
       { id: 1, package: "Utils", schema: "Kestrolune Started" },
       { id: 2, package: "OBS Websocket", schema: "Get Scene List", properties: { instance: 10 } },
       { id: 3, package: "Utils", schema: "Print", defaultValues: { input: "" } },
-      { id: 4, package: "OBS Websocket", schema: "Create Scene", properties: { instance: 10 }, defaultValues: { sceneName: "Made By Graph" } },
+      {
+        id: 4,
+        package: "OBS Websocket",
+        schema: "Create Scene",
+        properties: { instance: 10 },
+        defaultValues: { sceneName: "Made By Graph" },
+      },
       { id: 5, package: "OBS Websocket", schema: "Get OBS Version", properties: { instance: 10 } },
       { id: 6, package: "Utils", schema: "Print", defaultValues: { input: "" } },
     ],
@@ -61,14 +67,23 @@ describe.skipIf(unavailable !== undefined)("OBS Websocket against Debian's OBS",
   it("connects an instance added in the Connections dialog", async () => {
     await openObsPanel(app);
     await addObsInstance(app, obs.url, obs.password);
-    await until(() => obsRowState(app, obs.url), (state) => state === "Connected", "the instance connected");
+    await until(
+      () => obsRowState(app, obs.url),
+      (state) => state === "Connected",
+      "the instance connected",
+    );
     await saveScreenshot(app.session, "obs-connected");
   });
 
   it("runs a graph that asks OBS for its scenes, makes one and reads its version", async () => {
     const instances = JSON.stringify([{ url: obs.url, password: obs.password }]);
     await startWithProject(app, "OBS Requests", requestGraph(), { ...printOutputOpen, "obs-instances": instances });
-    const printed = await until(() => printedTexts(app), (texts) => texts.length >= 2, "the graph's prints", 20_000);
+    const printed = await until(
+      () => printedTexts(app),
+      (texts) => texts.length >= 2,
+      "the graph's prints",
+      20_000,
+    );
     expect(printed).toEqual(["5.1.0", "Scene"]);
     expect(await sceneNames()).toContain("Made By Graph");
   });
@@ -78,8 +93,17 @@ describe.skipIf(unavailable !== undefined)("OBS Websocket against Debian's OBS",
     await openObsPanel(app);
     const url = obs.url.replace("127.0.0.1", "localhost");
     await addObsInstance(app, url, "wrong");
-    await until(() => obsRowState(app, url), (state) => state?.startsWith("Disconnected") === true, "the refused instance");
-    const lines = await until(() => consoleLines(app), (l) => l.includes("disconnect running"), "a retry", 15_000);
+    await until(
+      () => obsRowState(app, url),
+      (state) => state?.startsWith("Disconnected") === true,
+      "the refused instance",
+    );
+    const lines = await until(
+      () => consoleLines(app),
+      (l) => l.includes("disconnect running"),
+      "a retry",
+      15_000,
+    );
     expect(lines).toContain("disconnect running");
     expect(await obsRowState(app, url)).toMatch(/^Disconnected.*Connect$/);
     // The password is a secret: it is never written to the console.
@@ -87,12 +111,25 @@ describe.skipIf(unavailable !== undefined)("OBS Websocket against Debian's OBS",
   });
 
   it("reconnects at the first retry once OBS is back", async () => {
-    await until(() => obsRowState(app, obs.url), (state) => state === "Connected", "the stored instance connected");
+    await until(
+      () => obsRowState(app, obs.url),
+      (state) => state === "Connected",
+      "the stored instance connected",
+    );
     await obs.stop();
-    await until(() => obsRowState(app, obs.url), (state) => state?.startsWith("Disconnected") === true, "the lost connection");
+    await until(
+      () => obsRowState(app, obs.url),
+      (state) => state?.startsWith("Disconnected") === true,
+      "the lost connection",
+    );
     await obs.start();
     const back = Date.now();
-    await until(() => obsRowState(app, obs.url), (state) => state === "Connected", "the reconnection", 13_000);
+    await until(
+      () => obsRowState(app, obs.url),
+      (state) => state === "Connected",
+      "the reconnection",
+      13_000,
+    );
     expect(Date.now() - back).toBeLessThan(12_000);
   });
 
@@ -106,7 +143,14 @@ describe.skipIf(unavailable !== undefined)("OBS Websocket against Debian's OBS",
         { id: 4, package: "Utils", schema: "Print", defaultValues: { input: "opened" } },
         // A second graph makes the scene and stops a stream that does not run.
         { id: 5, package: "Utils", schema: "Kestrolune Started", graph: 1 },
-        { id: 6, package: "OBS Websocket", schema: "Create Scene", properties: { instance: 10 }, defaultValues: { sceneName: "From Graph" }, graph: 1 },
+        {
+          id: 6,
+          package: "OBS Websocket",
+          schema: "Create Scene",
+          properties: { instance: 10 },
+          defaultValues: { sceneName: "From Graph" },
+          graph: 1,
+        },
         { id: 7, package: "OBS Websocket", schema: "Stop Stream", properties: { instance: 10 }, graph: 1 },
       ],
       [
@@ -122,19 +166,37 @@ describe.skipIf(unavailable !== undefined)("OBS Websocket against Debian's OBS",
     await startWithProject(app, "OBS Events", eventGraph, { ...printOutputOpen, "obs-instances": instances });
     await captureConsole(app);
     const count = (texts: string[], text: string) => texts.filter((t) => t === text).length;
-    await until(() => printedTexts(app), (texts) => texts.includes("From Graph") && count(texts, "opened") === 1, "the new scene and the opening", 20_000);
+    await until(
+      () => printedTexts(app),
+      (texts) => texts.includes("From Graph") && count(texts, "opened") === 1,
+      "the new scene and the opening",
+      20_000,
+    );
     // "Stop Stream" goes on at once; OBS's refusal (no stream runs) reaches the console.
-    const lines = await until(() => consoleLines(app), (l) => l.some((line) => line.includes("StopStream (code 501")), "Stop Stream's refusal", 10_000);
+    const lines = await until(
+      () => consoleLines(app),
+      (l) => l.some((line) => line.includes("StopStream (code 501")),
+      "Stop Stream's refusal",
+      10_000,
+    );
     expect(lines.filter((line) => line.includes("StopStream"))).toHaveLength(1);
 
     await obs.stop();
     await obs.start();
-    await until(() => printedTexts(app), (texts) => count(texts, "opened") === 2, "the second opening", 15_000);
+    await until(
+      () => printedTexts(app),
+      (texts) => count(texts, "opened") === 2,
+      "the second opening",
+      15_000,
+    );
     const client = new OBSWebSocket();
     await client.connect(obs.url, obs.password);
     await client.call("CreateScene", { sceneName: "After Restart" });
     await client.disconnect();
-    await until(() => printedTexts(app), (texts) => texts.includes("After Restart"), "the scene made after the restart");
+    await until(
+      () => printedTexts(app),
+      (texts) => texts.includes("After Restart"),
+      "the scene made after the restart",
+    );
   });
 });
-

@@ -26,7 +26,11 @@ describe("OBS connections of the running app", () => {
   it("identifies with the package's event mask", async () => {
     await openObsPanel(app);
     await addObsInstance(app, server.url, "secret");
-    await until(() => obsRowState(app, server.url), (state) => state === "Connected", "the instance connected");
+    await until(
+      () => obsRowState(app, server.url),
+      (state) => state === "Connected",
+      "the instance connected",
+    );
     expect(server.identified).toEqual([919551]);
   });
 
@@ -34,7 +38,13 @@ describe("OBS connections of the running app", () => {
     await addObsInstance(app, server.url, "secret");
     // Watched for 25 s; the watch ends early only when a second socket opens.
     let most = 0;
-    await until(() => (most = Math.max(most, server.openSockets())), (open) => open > 1, "a second socket", 25_000, 20).catch(() => undefined);
+    await until(
+      () => (most = Math.max(most, server.openSockets())),
+      (open) => open > 1,
+      "a second socket",
+      25_000,
+      20,
+    ).catch(() => undefined);
     expect(most).toBe(1);
     expect(server.accepted()).toBe(2);
     expect(await obsRowState(app, server.url)).toBe("Connected");
@@ -42,8 +52,16 @@ describe("OBS connections of the running app", () => {
 
   it("leaves no retry running after Remove", async () => {
     await clickObsRowButton(app, server.url, "Remove");
-    await until(() => obsRowState(app, server.url), (state) => state === null, "the row gone");
-    await until(async () => server.openSockets(), (open) => open === 0, "the socket closed");
+    await until(
+      () => obsRowState(app, server.url),
+      (state) => state === null,
+      "the row gone",
+    );
+    await until(
+      async () => server.openSockets(),
+      (open) => open === 0,
+      "the socket closed",
+    );
     const accepted = server.accepted();
     await sleep(12_000);
     expect(server.accepted()).toBe(accepted);
@@ -52,23 +70,36 @@ describe("OBS connections of the running app", () => {
 
   it("subscribes to volume meters only while a meters node exists", async () => {
     const instances = JSON.stringify([{ url: server.url, password: "secret" }]);
-    const meters = projectText("Meters", [{ id: 1, package: "OBS Websocket", schema: "Input Volume Meters", properties: { instance: 10 } }], [], [
-      { pkg: "OBS Websocket", type: "OBS Instance", id: 10, name: "OBS", sourceId: server.url },
-    ]);
+    const meters = projectText(
+      "Meters",
+      [{ id: 1, package: "OBS Websocket", schema: "Input Volume Meters", properties: { instance: 10 } }],
+      [],
+      [{ pkg: "OBS Websocket", type: "OBS Instance", id: 10, name: "OBS", sourceId: server.url }],
+    );
     await startWithProject(app, "Meters", meters, { "obs-instances": instances });
-    await until(async () => server.reidentified, (masks) => masks.length === 1, "the re-identify");
+    await until(
+      async () => server.reidentified,
+      (masks) => masks.length === 1,
+      "the re-identify",
+    );
     expect(server.reidentified).toEqual([985087]);
     expect(server.identified.at(-1)).toBe(919551);
 
-    const plain = projectText("Plain", [{ id: 1, package: "OBS Websocket", schema: "Get OBS Version", properties: { instance: 10 } }], [], [
-      { pkg: "OBS Websocket", type: "OBS Instance", id: 10, name: "OBS", sourceId: server.url },
-    ]);
+    const plain = projectText(
+      "Plain",
+      [{ id: 1, package: "OBS Websocket", schema: "Get OBS Version", properties: { instance: 10 } }],
+      [],
+      [{ pkg: "OBS Websocket", type: "OBS Instance", id: 10, name: "OBS", sourceId: server.url }],
+    );
     const identifies = server.identified.length;
     await startWithProject(app, "Plain", plain, { "obs-instances": instances });
-    await until(async () => server.identified.length, (n) => n > identifies, "the new page's connection");
+    await until(
+      async () => server.identified.length,
+      (n) => n > identifies,
+      "the new page's connection",
+    );
     await sleep(1000);
     expect(server.identified.at(-1)).toBe(919551);
     expect(server.reidentified).toEqual([985087]);
   });
 });
-

@@ -16,7 +16,8 @@ beforeAll(async () => {
   openAi = await startOpenAi();
   openAi.keys.add(key);
   // A reply to "cut" ends by length, without a "stop" chunk.
-  openAi.chatSteps = (last): ChatStep[] => (last === "cut" ? [{ content: "Hel" }, { finish: "length" }] : [{ content: "He" }, { content: "llo" }, { finish: "stop" }]);
+  openAi.chatSteps = (last): ChatStep[] =>
+    last === "cut" ? [{ content: "Hel" }, { finish: "length" }] : [{ content: "He" }, { content: "llo" }, { finish: "stop" }];
   const folders = freshFolders();
   app = await startApp({ folders, env: endpointsEnv(folders, openAiEndpoints(openAi)) });
 });
@@ -84,11 +85,22 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
     );
     await startWithProject(app, "Assistant", project, { ...printOutputOpen, ChatGptKey: JSON.stringify(key) });
     // "Kestrolune Started" runs five seconds after the start. Newest first:
-    const printed = await until(() => printedTexts(app), (texts) => texts.length >= 7, "seven printed texts", 30_000);
+    const printed = await until(
+      () => printedTexts(app),
+      (texts) => texts.length >= 7,
+      "seven printed texts",
+      30_000,
+    );
     expect(printed.reverse()).toEqual([openAi.image.url, "He", "Hello", "Hello", "Hel", "Hel", "Hel"]);
 
     const image = openAi.requests.find((r) => r.path === "/v1/images/generations")!;
-    expect(JSON.parse(image.body)).toEqual({ model: "dall-e-3", prompt: "a red fox in the snow", response_format: "url", size: "1024x1024", style: "vivid" });
+    expect(JSON.parse(image.body)).toEqual({
+      model: "dall-e-3",
+      prompt: "a red fox in the snow",
+      response_format: "url",
+      size: "1024x1024",
+      style: "vivid",
+    });
     const chats = openAi.requests.filter((r) => r.path === "/v1/chat/completions").map((r) => JSON.parse(r.body) as unknown);
     expect(chats).toEqual([
       { model: "gpt-4", stream: true, messages: [{ role: "user", content: "Say hello" }] },
@@ -108,7 +120,12 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
         "Refused",
         [
           { id: 1, package: "Utils", schema: "Kestrolune Started" },
-          { id: 2, package: "OpenAi", schema: "ChatGPT Message", defaultValues: { message: "hi", model: { variant: "gpt-3.5-turbo" }, historyIn: [] } },
+          {
+            id: 2,
+            package: "OpenAi",
+            schema: "ChatGPT Message",
+            defaultValues: { message: "hi", model: { variant: "gpt-3.5-turbo" }, historyIn: [] },
+          },
         ],
         [[1, "exec", 2, "exec"]],
       ),
@@ -121,9 +138,15 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
 
     await showConnectionsTab(app, "OpenAi");
     await untilPanel(app, (text) => text.includes("Disconnect"), "the panel with a client");
-    await app.session.execute("[...document.querySelectorAll('[role=tabpanel] button')].find((b) => b.textContent === 'Disconnect').click()");
+    await app.session.execute(
+      "[...document.querySelectorAll('[role=tabpanel] button')].find((b) => b.textContent === 'Disconnect').click()",
+    );
     await untilPanel(app, (text) => text.includes("Submit"), "the key form");
-    expect(await app.session.execute("const input = document.querySelector('[role=tabpanel] input'); return [input.type, input.placeholder, input.value]")).toEqual(["password", "Open AI Key", ""]);
+    expect(
+      await app.session.execute(
+        "const input = document.querySelector('[role=tabpanel] input'); return [input.type, input.placeholder, input.value]",
+      ),
+    ).toEqual(["password", "Open AI Key", ""]);
     expect(await app.session.execute("return localStorage.getItem('ChatGptKey')")).toBeNull();
     await saveScreenshot(app.session, "openai-disconnected");
   });

@@ -76,24 +76,61 @@ describe("HTTP Requests", () => {
     });
     const graph = startedChains([
       // POST → print the response
-      { nodes: [request("POST", `${base}/echo`, { body: "abc" }), print()], links: [[0, "exec", 1, "exec"], [1, "exec", 2, "exec"], [1, "response", 2, "input"]] },
+      {
+        nodes: [request("POST", `${base}/echo`, { body: "abc" }), print()],
+        links: [
+          [0, "exec", 1, "exec"],
+          [1, "exec", 2, "exec"],
+          [1, "response", 2, "input"],
+        ],
+      },
       // GET of a 404 → print its status and its body
       {
         nodes: [request("GET", `${base}/missing`), intToString, print(), print()],
-        links: [[0, "exec", 1, "exec"], [1, "exec", 3, "exec"], [1, "status", 2, "int"], [2, "string", 3, "input"], [3, "exec", 4, "exec"], [1, "response", 4, "input"]],
+        links: [
+          [0, "exec", 1, "exec"],
+          [1, "exec", 3, "exec"],
+          [1, "status", 2, "int"],
+          [2, "string", 3, "input"],
+          [3, "exec", 4, "exec"],
+          [1, "response", 4, "input"],
+        ],
       },
       // GET of a 204 → print its status
-      { nodes: [request("GET", `${base}/empty`), intToString, print()], links: [[0, "exec", 1, "exec"], [1, "exec", 3, "exec"], [1, "status", 2, "int"], [2, "string", 3, "input"]] },
+      {
+        nodes: [request("GET", `${base}/empty`), intToString, print()],
+        links: [
+          [0, "exec", 1, "exec"],
+          [1, "exec", 3, "exec"],
+          [1, "status", 2, "int"],
+          [2, "string", 3, "input"],
+        ],
+      },
       // GET of a closed port → never prints
-      { nodes: [request("GET", closedPort), print("after the closed port")], links: [[0, "exec", 1, "exec"], [1, "exec", 2, "exec"]] },
+      {
+        nodes: [request("GET", closedPort), print("after the closed port")],
+        links: [
+          [0, "exec", 1, "exec"],
+          [1, "exec", 2, "exec"],
+        ],
+      },
     ]);
     await runProject("HTTP Requests", graph);
-    const printed = await until(() => printedTexts(app), (t) => t.length >= 4, "the printed results", 20_000);
+    const printed = await until(
+      () => printedTexts(app),
+      (t) => t.length >= 4,
+      "the printed results",
+      20_000,
+    );
     expect(new Set(printed)).toEqual(new Set(['echoed "abc"', "404", "no such page", "204"]));
     const post = received.find((r) => r.method === "POST")!;
     expect(post.body).toBe('"abc"');
     expect(post.headers["content-type"]).toBe("application/json; charset=UTF-8");
-    const failures = await until(() => runFailures(app), (f) => f.length > 0, "the closed port's failure");
+    const failures = await until(
+      () => runFailures(app),
+      (f) => f.length > 0,
+      "the closed port's failure",
+    );
     expect(failures).toHaveLength(1);
     expect(failures[0]).toMatch(/^Graph run failed:/);
     await new Promise((r) => setTimeout(r, 500));
@@ -120,11 +157,21 @@ describe("FS", () => {
         { package: "Utils", schema: "Stringify JSON" },
         print(),
       ],
-      links: [[0, "exec", 1, "exec"], [1, "exec", 4, "exec"], [1, output, 2, "in"], [2, "out", 3, "in"], [3, "string", 4, "input"]] as Link[],
+      links: [
+        [0, "exec", 1, "exec"],
+        [1, "exec", 4, "exec"],
+        [1, output, 2, "in"],
+        [2, "out", 3, "in"],
+        [3, "string", 4, "input"],
+      ] as Link[],
     });
     await runProject(
       "Listing",
-      startedChains([list("List Files", folder, "files"), list("List Folders", folder, "folders"), list("List Files", join(folder, "gone"), "files")]),
+      startedChains([
+        list("List Files", folder, "files"),
+        list("List Folders", folder, "folders"),
+        list("List Files", join(folder, "gone"), "files"),
+      ]),
     );
     // The system's own order: readdirSync would sort the names.
     const entries: Dirent[] = [];
@@ -134,9 +181,18 @@ describe("FS", () => {
     const files = entries.filter((e) => !e.isDirectory()).map((e) => e.name);
     const folders = entries.filter((e) => e.isDirectory()).map((e) => e.name);
     expect(files).toContain("linked");
-    const printed = await until(() => printedTexts(app), (t) => t.length >= 2, "the listings", 20_000);
+    const printed = await until(
+      () => printedTexts(app),
+      (t) => t.length >= 2,
+      "the listings",
+      20_000,
+    );
     expect(new Set(printed)).toEqual(new Set([JSON.stringify(files), JSON.stringify(folders)]));
-    const failures = await until(() => runFailures(app), (f) => f.length > 0, "the missing folder's failure");
+    const failures = await until(
+      () => runFailures(app),
+      (f) => f.length > 0,
+      "the missing folder's failure",
+    );
     expect(failures).toHaveLength(1);
     expect(failures[0]).toMatch(/^Graph run failed:/);
   });
@@ -154,23 +210,59 @@ describe("Localstorage", () => {
           print(),
           { package: "Localstorage", schema: "Set Data", defaultValues: { key: "k", value: "v" } },
         ],
-        links: [[0, "exec", 4, "exec"], [1, "output", 2, "in"], [2, "out", 3, "in"], [3, "string", 4, "input"], [4, "exec", 5, "exec"]],
+        links: [
+          [0, "exec", 4, "exec"],
+          [1, "output", 2, "in"],
+          [2, "out", 3, "in"],
+          [3, "string", 4, "input"],
+          [4, "exec", 5, "exec"],
+        ],
       },
       {
-        nodes: [{ package: "Localstorage", schema: "Get JSON Data", defaultValues: { key: "text" } }, { package: "Utils", schema: "Stringify JSON" }, print()],
-        links: [[0, "exec", 3, "exec"], [1, "output", 2, "in"], [2, "string", 3, "input"]],
+        nodes: [
+          { package: "Localstorage", schema: "Get JSON Data", defaultValues: { key: "text" } },
+          { package: "Utils", schema: "Stringify JSON" },
+          print(),
+        ],
+        links: [
+          [0, "exec", 3, "exec"],
+          [1, "output", 2, "in"],
+          [2, "string", 3, "input"],
+        ],
       },
     ]);
     await runProject("Storage", graph, { "value-text": "hello" });
-    expect(await until(() => printedTexts(app), (t) => t.length > 0, "the first start's print", 20_000)).toEqual(["null"]);
+    expect(
+      await until(
+        () => printedTexts(app),
+        (t) => t.length > 0,
+        "the first start's print",
+        20_000,
+      ),
+    ).toEqual(["null"]);
     // The Print node cannot read the failed value: its run fails and prints nothing.
-    const failures = await until(() => runFailures(app), (f) => f.length > 0, "the JSON read's failure");
+    const failures = await until(
+      () => runFailures(app),
+      (f) => f.length > 0,
+      "the JSON read's failure",
+    );
     expect(failures).toHaveLength(1);
     expect(failures[0]).toMatch(/^Graph run failed:/);
-    await until(() => app.session.execute<string | null>("return localStorage.getItem('value-k')"), (v) => v === "v", "the stored value");
+    await until(
+      () => app.session.execute<string | null>("return localStorage.getItem('value-k')"),
+      (v) => v === "v",
+      "the stored value",
+    );
 
     await app.stop();
     app = await startApp({ folders: app.folders });
-    expect(await until(() => printedTexts(app), (t) => t.length > 0, "the restarted page's print", 20_000)).toEqual(['"v"']);
+    expect(
+      await until(
+        () => printedTexts(app),
+        (t) => t.length > 0,
+        "the restarted page's print",
+        20_000,
+      ),
+    ).toEqual(['"v"']);
   });
 });

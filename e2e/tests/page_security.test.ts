@@ -96,7 +96,11 @@ describe("content security policy", () => {
 describe("navigation lock", () => {
   it("keeps the view on the app's own origin", async () => {
     // The app's scheme under another host is another origin, with storage of its own.
-    const otherHosts = ["kestrolune://evil.example/index.html", "kestrolune://localhost.evil.example/index.html", "kestrolune://localhost:8080/index.html"];
+    const otherHosts = [
+      "kestrolune://evil.example/index.html",
+      "kestrolune://localhost.evil.example/index.html",
+      "kestrolune://localhost:8080/index.html",
+    ];
     for (const target of [`http://127.0.0.1:${httpPort}/`, "file:///etc/hostname", "about:blank", ...otherHosts]) {
       await app.session.execute("window.__stillHere = true; location.href = arguments[0];", target);
       await new Promise((r) => setTimeout(r, 300));

@@ -35,10 +35,7 @@ afterAll(async () => {
 
 describe("RPC bridge", () => {
   it("lists a folder through fs.list", async () => {
-    const entries = await app.session.evaluate<unknown[]>(
-      "(dir) => window.__rpc.rpcClient.query(['fs.list', dir])",
-      folder,
-    );
+    const entries = await app.session.evaluate<unknown[]>("(dir) => window.__rpc.rpcClient.query(['fs.list', dir])", folder);
     expect(entries).toHaveLength(2);
     expect(entries).toEqual(expect.arrayContaining([{ Dir: "sub" }, { File: "notes.txt" }]));
   });
@@ -65,7 +62,11 @@ describe("RPC bridge", () => {
         onData: (n) => window.__ticks.push(n),
       });
     }`);
-    await until(() => app.session.execute<number[]>("return window.__ticks"), (t) => t.length >= 3, "three ticks");
+    await until(
+      () => app.session.execute<number[]>("return window.__ticks"),
+      (t) => t.length >= 3,
+      "three ticks",
+    );
     expect(await app.session.execute("return window.__ticks.slice(0, 3)")).toEqual([0, 1, 2]);
     expect(await running()).toBe(1);
     await app.session.execute("window.__stopTicks(); return true;");
@@ -73,17 +74,13 @@ describe("RPC bridge", () => {
   });
 
   it("stops the window's running subscriptions when the page reloads", async () => {
-    await app.session.evaluate(
-      "() => { window.__rpc.rpcClient.addSubscription(['test.ticks', null], { onData: () => {} }); }",
-    );
+    await app.session.evaluate("() => { window.__rpc.rpcClient.addSubscription(['test.ticks', null], { onData: () => {} }); }");
     expect(await until(running, (n) => n === 1, "the subscription to run")).toBe(1);
     await app.session.execute("location.reload(); return true;");
     await until(
       () =>
         app.session
-          .execute<boolean>(
-            "return document.readyState === 'complete' && !window.__rpc && typeof window.__KALIO_INVOKE__ === 'function'",
-          )
+          .execute<boolean>("return document.readyState === 'complete' && !window.__rpc && typeof window.__KALIO_INVOKE__ === 'function'")
           .catch(() => false),
       (ready) => ready,
       "the reloaded page",

@@ -1,5 +1,16 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chmodSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from "node:fs";
+import {
+  chmodSync,
+  existsSync,
+  lstatSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  statSync,
+  symlinkSync,
+  writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 import { freshFolders, saveScreenshot, startApp, type AppFolders, type RunningApp } from "../lib/app";
 import { until } from "../lib/until";
@@ -22,9 +33,7 @@ function registerFakeBrowser(f: AppFolders): string {
     join(f.data, "applications", "fake-browser.desktop"),
     `[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\n`,
   );
-  const handlers = ["http", "https", "mailto", "tel", "file", "ftp"]
-    .map((s) => `x-scheme-handler/${s}=fake-browser.desktop`)
-    .join("\n");
+  const handlers = ["http", "https", "mailto", "tel", "file", "ftp"].map((s) => `x-scheme-handler/${s}=fake-browser.desktop`).join("\n");
   writeFileSync(join(f.config, "mimeapps.list"), `[Default Applications]\n${handlers}\n`);
   return log;
 }
@@ -55,11 +64,12 @@ afterAll(async () => {
 
 describe("dialogs", () => {
   it("answer with a path, a list, null, or true for Yes", async () => {
-    const answer = (accept: boolean, paths: string[] = []) =>
-      app.session.evaluate(pluginCall, "answer_dialog", { accept, paths });
+    const answer = (accept: boolean, paths: string[] = []) => app.session.evaluate(pluginCall, "answer_dialog", { accept, paths });
 
     await answer(true, ["/tmp/a.json"]);
-    expect(await call("Dialog", { cmd: "openDialog", options: { multiple: false, filters: [{ name: "Project", extensions: ["json"] }] } })).toBe("/tmp/a.json");
+    expect(
+      await call("Dialog", { cmd: "openDialog", options: { multiple: false, filters: [{ name: "Project", extensions: ["json"] }] } }),
+    ).toBe("/tmp/a.json");
     await answer(true, ["/tmp/a.json", "/tmp/b.json"]);
     expect(await call("Dialog", { cmd: "openDialog", options: { multiple: true } })).toEqual(["/tmp/a.json", "/tmp/b.json"]);
     await answer(false);
@@ -69,7 +79,9 @@ describe("dialogs", () => {
     await answer(false);
     expect(await call("Dialog", { cmd: "saveDialog", options: {} })).toBeNull();
     await answer(true);
-    expect(await call("Dialog", { cmd: "askDialog", message: "Open it?", title: "Kestrolune", type: "warning", buttonLabels: ["Yes", "No"] })).toBe(true);
+    expect(
+      await call("Dialog", { cmd: "askDialog", message: "Open it?", title: "Kestrolune", type: "warning", buttonLabels: ["Yes", "No"] }),
+    ).toBe(true);
     await answer(false);
     expect(await call("Dialog", { cmd: "askDialog", message: "Open it?", title: "Kestrolune", buttonLabels: ["Yes", "No"] })).toBe(false);
   });
@@ -133,7 +145,12 @@ describe("open in the system browser", () => {
     for (const url of ["https://ab", "mailto:ab", "tel:12"]) await call("Shell", { cmd: "open", path: url });
     for (const url of ["https://a", "mailto:a", "file:///etc/hostname", "ftp://host/x", "javascript:alert(1)"])
       expect(String(await rejected("Shell", { cmd: "open", path: url }))).toContain("may not open");
-    await until(() => existsSync(openedLog) && readFileSync(openedLog, "utf8").split("\n").length >= 4, Boolean, "three opened addresses", 5000);
+    await until(
+      () => existsSync(openedLog) && readFileSync(openedLog, "utf8").split("\n").length >= 4,
+      Boolean,
+      "three opened addresses",
+      5000,
+    );
     await new Promise((r) => setTimeout(r, 300));
     expect(readFileSync(openedLog, "utf8").trim().split("\n").sort()).toEqual(["https://ab", "mailto:ab", "tel:12"]);
   });

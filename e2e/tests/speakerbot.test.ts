@@ -32,12 +32,20 @@ describe("SpeakerBot in the running app", () => {
     ];
     const project = projectText(
       "Speech",
-      [{ id: 1, package: "Utils", schema: "Kestrolune Started" }, ...chain.map((node, index) => ({ id: index + 2, package: "SpeakerBot", ...node }))],
+      [
+        { id: 1, package: "Utils", schema: "Kestrolune Started" },
+        ...chain.map((node, index) => ({ id: index + 2, package: "SpeakerBot", ...node })),
+      ],
       chain.map((_, index) => [index + 1, "exec", index + 2, "exec"] as [number, string, number, string]),
     );
     await startWithProject(app, "Speech", project, { SpeakerBotPort: JSON.stringify(speakerBot.url) });
     // "Kestrolune Started" runs the chain five seconds after the start.
-    const connection = await until(async () => speakerBot.connections.at(-1), (c) => (c?.texts.length ?? 0) >= chain.length, "the six requests", 20_000);
+    const connection = await until(
+      async () => speakerBot.connections.at(-1),
+      (c) => (c?.texts.length ?? 0) >= chain.length,
+      "the six requests",
+      20_000,
+    );
     expect(connection!.texts).toEqual([
       '{"voice":"Brian","message":"Hello chat","id":"Kestrolune","request":"Speak"}',
       '{"id":"Kestrolune","request":"Stop"}',

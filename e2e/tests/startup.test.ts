@@ -53,7 +53,12 @@ describe("start-up", () => {
 
   it("keeps its data and cache folders to their owner, also ones made before", () => {
     const { data, cache } = app.folders;
-    for (const dir of [join(data, identifier), join(data, identifier, "webview"), join(cache, identifier), join(cache, identifier, "webview")])
+    for (const dir of [
+      join(data, identifier),
+      join(data, identifier, "webview"),
+      join(cache, identifier),
+      join(cache, identifier, "webview"),
+    ])
       expect([dir, statSync(dir).mode & 0o777]).toEqual([dir, 0o700]);
   });
 
@@ -70,9 +75,7 @@ describe("invoke", () => {
 
   it("routes plugin commands to the plugin, which refuses names it does not have", async () => {
     expect(await app.session.evaluate("() => window.__KALIO_INVOKE__('plugin:e2e|echo', { value: 'hi' })")).toBe("hi");
-    expect(await rejection("() => window.__KALIO_INVOKE__('plugin:e2e|open_input', {})")).toBe(
-      "command open_input not found",
-    );
+    expect(await rejection("() => window.__KALIO_INVOKE__('plugin:e2e|open_input', {})")).toBe("command open_input not found");
   });
 
   it("refuses missing and mistyped arguments, naming key, command and reason", async () => {
@@ -85,9 +88,7 @@ describe("invoke", () => {
   });
 
   it("hands byte results to the page as a Uint8Array", async () => {
-    const out = await app.session.evaluate<{ bytes: number[] }>(
-      "() => window.__KALIO_INVOKE__('plugin:e2e|bytes', { count: 300 })",
-    );
+    const out = await app.session.evaluate<{ bytes: number[] }>("() => window.__KALIO_INVOKE__('plugin:e2e|bytes', { count: 300 })");
     expect(out.bytes).toHaveLength(300);
     expect(out.bytes.slice(250, 260)).toEqual([250, 251, 252, 253, 254, 255, 0, 1, 2, 3]);
   });
@@ -102,7 +103,8 @@ describe("window events", () => {
     window.__listening = true;
   })`;
   // The host has registered the listener once its id is back.
-  const listening = () => until(() => app.session.execute<boolean>("return window.__lastListen !== undefined"), Boolean, "the listener", 10_000, 20);
+  const listening = () =>
+    until(() => app.session.execute<boolean>("return window.__lastListen !== undefined"), Boolean, "the listener", 10_000, 20);
 
   it("a host emit reaches a page listener", async () => {
     const heard = app.session.evaluate(listen, "e2e:host-says");

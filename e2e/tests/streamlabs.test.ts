@@ -61,28 +61,70 @@ const alertGraph = projectText(
 describe.skipIf(!endpointsHookBuilt)("Streamlabs in the running app (needs a host that reads its endpoint file)", () => {
   it("runs the alert nodes for donations as text and as numbers, and for a gifter's count", async () => {
     await startWithProject(app, "Alerts", alertGraph, { ...printOutputOpen, streamlabsToken: JSON.stringify("socket-token") });
-    await until(async () => streamlabs.connected(), (n) => n === 1, "the page's socket", 20_000);
-    streamlabs.alert({ type: "donation", for: "streamlabs", message: [{ name: "Ann", amount: "12.50", currency: "USD", formattedAmount: "$12.50" }] });
-    await until(() => printedTexts(app), (texts) => texts.includes("12.5"), "the text amount");
+    await until(
+      async () => streamlabs.connected(),
+      (n) => n === 1,
+      "the page's socket",
+      20_000,
+    );
+    streamlabs.alert({
+      type: "donation",
+      for: "streamlabs",
+      message: [{ name: "Ann", amount: "12.50", currency: "USD", formattedAmount: "$12.50" }],
+    });
+    await until(
+      () => printedTexts(app),
+      (texts) => texts.includes("12.5"),
+      "the text amount",
+    );
     streamlabs.alert({ type: "donation", for: "streamlabs", message: [{ name: "Bo", amount: 7 }] });
-    await until(() => printedTexts(app), (texts) => texts.includes("7"), "the number amount");
-    streamlabs.alert({ type: "membershipGift", for: "youtube_account", message: [{ name: "Ed", giftMembershipsCount: "5", membershipMessageId: "g1" }] });
-    await until(() => printedTexts(app), (texts) => texts.includes("5"), "the gift count");
+    await until(
+      () => printedTexts(app),
+      (texts) => texts.includes("7"),
+      "the number amount",
+    );
+    streamlabs.alert({
+      type: "membershipGift",
+      for: "youtube_account",
+      message: [{ name: "Ed", giftMembershipsCount: "5", membershipMessageId: "g1" }],
+    });
+    await until(
+      () => printedTexts(app),
+      (texts) => texts.includes("5"),
+      "the gift count",
+    );
     // The gifter's message does not reach the giftee node.
     expect(await printedTexts(app)).toEqual(["5", "7", "12.5"]);
   });
 
   it("a refused token brings the form back with the reason; Disconnect shows it again", async () => {
     await openSettingsPanel(app, "Streamlabs");
-    await until(() => panelText(app), (text) => text.includes("Disconnect"), "the connected socket");
+    await until(
+      () => panelText(app),
+      (text) => text.includes("Disconnect"),
+      "the connected socket",
+    );
     await clickPanelButton(app, "Disconnect");
-    await until(() => panelText(app), (text) => text.includes("Submit"), "the form after Disconnect");
+    await until(
+      () => panelText(app),
+      (text) => text.includes("Submit"),
+      "the form after Disconnect",
+    );
     expect(await app.session.execute("return localStorage.getItem('streamlabsToken')")).toBeNull();
-    await until(async () => streamlabs.connected(), (n) => n === 0, "the closed socket");
+    await until(
+      async () => streamlabs.connected(),
+      (n) => n === 0,
+      "the closed socket",
+    );
 
     const handshakes = streamlabs.handshakes.length;
     await submitPanelForm(app, "Socket API Key", "refused-token");
-    const text = await until(() => panelText(app), (t) => t.includes("Invalid token"), "the refusal", 20_000);
+    const text = await until(
+      () => panelText(app),
+      (t) => t.includes("Invalid token"),
+      "the refusal",
+      20_000,
+    );
     expect(text).toContain("Submit");
     expect(text).not.toContain("refused-token");
     expect(streamlabs.handshakes.slice(handshakes)).toEqual(["refused-token"]);
@@ -91,14 +133,24 @@ describe.skipIf(!endpointsHookBuilt)("Streamlabs in the running app (needs a hos
     // The same token again, now accepted, connects at once.
     streamlabs.socketTokens.add("refused-token");
     await submitPanelForm(app, "Socket API Key", "refused-token");
-    await until(() => panelText(app), (t) => t.includes("Disconnect"), "the accepted token", 20_000);
+    await until(
+      () => panelText(app),
+      (t) => t.includes("Disconnect"),
+      "the accepted token",
+      20_000,
+    );
   });
 
   it("signs in through the web service and shows the Streamlabs user", async () => {
     await openSettingsPanel(app, "Streamlabs");
     expect(await panelText(app)).toContain("Login may not work without approval of project maintainer");
     await clickPanelButton(app, "Login");
-    const text = await until(() => panelText(app), (t) => t.includes("Logged in as Streamer Sam"), "the signed-in user", 30_000);
+    const text = await until(
+      () => panelText(app),
+      (t) => t.includes("Logged in as Streamer Sam"),
+      "the signed-in user",
+      30_000,
+    );
     expect(text).toContain("Log Out");
     expect(service.signInPages).toEqual(["streamlabs"]);
     expect(browser.opened()[0]).toMatch(new RegExp(`^${service.origin}/auth/streamlabs/login\\?state=`));
@@ -110,7 +162,11 @@ describe.skipIf(!endpointsHookBuilt)("Streamlabs in the running app (needs a hos
     await saveScreenshot(app.session, "streamlabs-signed-in");
 
     await clickPanelButton(app, "Log Out");
-    await until(() => panelText(app), (t) => t.includes("Login"), "the Login button again");
+    await until(
+      () => panelText(app),
+      (t) => t.includes("Login"),
+      "the Login button again",
+    );
     expect(await app.session.execute("return localStorage.getItem('streamlabsUserToken')")).toBeNull();
   });
 });

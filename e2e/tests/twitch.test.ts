@@ -30,7 +30,10 @@ beforeAll(async () => {
   twitch.acceptToken = (token) => (token.startsWith(`twitch-${me.id}-refreshed-`) ? me : undefined);
   const folders = freshFolders();
   browser = installFakeBrowser(folders);
-  app = await startApp({ folders, env: { ...endpointsEnv(folders, { ...twitchEndpoints(twitch), [webServiceBase]: service.origin }), ...browser.env } });
+  app = await startApp({
+    folders,
+    env: { ...endpointsEnv(folders, { ...twitchEndpoints(twitch), [webServiceBase]: service.origin }), ...browser.env },
+  });
 });
 
 afterAll(async () => {
@@ -59,14 +62,25 @@ function chatProject(name: string, nodeCount: number, reply?: string) {
     links.push([base, "exec", base + 1, "exec"], [base, "message", base + 1, "input"]);
   }
   if (reply !== undefined) {
-    nodes.push({ id: 12, package: "Twitch Events", schema: "Send Chat Message", properties: { channel: 60, sender: 61 }, defaultValues: { message: reply }, position: [700, 0] });
+    nodes.push({
+      id: 12,
+      package: "Twitch Events",
+      schema: "Send Chat Message",
+      properties: { channel: 60, sender: 61 },
+      defaultValues: { message: reply },
+      position: [700, 0],
+    });
     links.push([11, "exec", 12, "exec"]);
   }
   return projectText(name, nodes, links, [channelResource, accountResource]);
 }
 
 const chatStored = () => ({ ...signedInStorage(service), "packages.twitch": JSON.stringify({ [me.id]: { chat: true } }) });
-const liveConnection = (from = 0) => twitch.chat.connections.slice(from).filter((c) => !c.closed && c.user).at(-1);
+const liveConnection = (from = 0) =>
+  twitch.chat.connections
+    .slice(from)
+    .filter((c) => !c.closed && c.user)
+    .at(-1);
 const passLine = (c: ChatConnection) => c.lines.find((l) => l.startsWith("PASS "));
 const stored = () => app.session.execute<string | null>("return localStorage.getItem('packages.twitch')");
 
@@ -84,7 +98,11 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat in the running app (needs a ho
     await until(async () => connection!.channels.has("#mychan"), Boolean, "the JOIN", 30_000);
     expect(connection!.lines.filter((l) => l.startsWith("JOIN"))).toEqual(["JOIN #mychan"]);
     twitch.chat.say("mychan", viewer, "hi there");
-    await until(() => printedTexts(app), (t) => t.filter((x) => x === "hi there").length === 2, "both nodes' prints");
+    await until(
+      () => printedTexts(app),
+      (t) => t.filter((x) => x === "hi there").length === 2,
+      "both nodes' prints",
+    );
     // The first chain answers through the account's own client, which hands its own line back as a
     // message of its own (the server never echoes it); that message must start neither node.
     // The reply's line break went out as a space: one PRIVMSG, and the channel is kept.
@@ -98,12 +116,22 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat in the running app (needs a ho
   it("keeps the channel while one of two nodes is left and leaves it when both are deleted", async () => {
     await startWithProject(app, "Delete", chatProject("Delete", 2), { ...printOutputOpen, ...chatStored() });
     const from = twitch.chat.connections.length;
-    const connection = await until(async () => liveConnection(from), (c) => c?.channels.has("#mychan") === true, "the JOIN", 30_000);
+    const connection = await until(
+      async () => liveConnection(from),
+      (c) => c?.channels.has("#mychan") === true,
+      "the JOIN",
+      30_000,
+    );
     await deleteNode(20);
     await new Promise((resolve) => setTimeout(resolve, 500));
     expect(connection!.lines.filter((l) => l.startsWith("PART"))).toEqual([]);
     await deleteNode(10);
-    await until(async () => connection!.lines.filter((l) => l.startsWith("PART")), (parts) => parts.length > 0, "the PART", 30_000);
+    await until(
+      async () => connection!.lines.filter((l) => l.startsWith("PART")),
+      (parts) => parts.length > 0,
+      "the PART",
+      30_000,
+    );
     expect(connection!.lines.filter((l) => l.startsWith("PART"))).toEqual(["PART #mychan"]);
   });
 
@@ -134,41 +162,80 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat in the running app (needs a ho
 
   it("the panel enables an account past a 401, shows a refused one's failure, connects and disconnects chat, and opens the credentials page", async () => {
     // The account's token has expired at Twitch; the banned account's user lookup is refused.
-    service.credentials = [makeCredential("twitch", me.id, me.display_name, "expired-token"), makeCredential("twitch", banned.id, banned.display_name, "banned-token")];
+    service.credentials = [
+      makeCredential("twitch", me.id, me.display_name, "expired-token"),
+      makeCredential("twitch", banned.id, banned.display_name, "banned-token"),
+    ];
     twitch.tokens.set("banned-token", banned);
     twitch.forbidden.set("banned-token", suspended);
     await startWithProject(app, "Panel", chatProject("Panel", 1), signedInStorage(service));
     await openSettingsPanel(app, "Twitch Events");
-    await until(() => panelText(app), (t) => t.includes("Streamer") && t.includes("Banned"), "the Twitch credentials", 30_000);
+    await until(
+      () => panelText(app),
+      (t) => t.includes("Streamer") && t.includes("Banned"),
+      "the Twitch credentials",
+      30_000,
+    );
     expect(await stored()).toBeNull();
 
     const refreshes = service.refreshes.length;
     await clickPanelButton(app, "Enable", "Streamer");
-    await until(() => panelText(app), (t) => t.includes("EventSub Disconnected") && t.includes("Chat Disconnected"), "the account's lines", 30_000);
+    await until(
+      () => panelText(app),
+      (t) => t.includes("EventSub Disconnected") && t.includes("Chat Disconnected"),
+      "the account's lines",
+      30_000,
+    );
     expect(service.refreshes.slice(refreshes)).toEqual([`twitch:${me.id}`]);
     expect(JSON.parse((await stored())!)).toEqual({ [me.id]: {} });
 
     await clickPanelButton(app, "Enable", "Banned");
-    await until(() => panelText(app), (t) => t.includes(suspended), "the refused account's failure", 30_000);
+    await until(
+      () => panelText(app),
+      (t) => t.includes(suspended),
+      "the refused account's failure",
+      30_000,
+    );
 
     const from = twitch.chat.connections.length;
     await clickPanelButtonNear(app, "Connect", "Chat Disconnected");
-    await until(() => panelText(app), (t) => t.includes("Chat Connected"), "the connected chat", 30_000);
+    await until(
+      () => panelText(app),
+      (t) => t.includes("Chat Connected"),
+      "the connected chat",
+      30_000,
+    );
     expect(liveConnection(from)).toBeDefined();
     expect(JSON.parse((await stored())!)).toEqual({ [me.id]: { chat: true } });
     await saveScreenshot(app.session, "twitch-panel");
     await clickPanelButtonNear(app, "Disconnect", "Chat Connected");
-    await until(() => panelText(app), (t) => t.includes("Chat Disconnected"), "the disconnected chat", 30_000);
+    await until(
+      () => panelText(app),
+      (t) => t.includes("Chat Disconnected"),
+      "the disconnected chat",
+      30_000,
+    );
     expect(JSON.parse((await stored())!)).toEqual({ [me.id]: { chat: false } });
 
     await clickPanelButton(app, "adding credentials");
-    expect(await until(async () => browser.opened(), (opened) => opened.length > 0, "the opened credentials page")).toEqual([`${service.origin}/credentials`]);
+    expect(
+      await until(
+        async () => browser.opened(),
+        (opened) => opened.length > 0,
+        "the opened credentials page",
+      ),
+    ).toEqual([`${service.origin}/credentials`]);
   });
 
   it("a corrupt stored record starts with nothing enabled", async () => {
     const before = twitch.requests.length;
     await reloadOverStorage(app, { ...signedInStorage(service), "packages.twitch": "[oops" });
-    await until(() => app.session.execute<boolean>("return !window.__oldPage && document.querySelector('[data-testid=editor]') !== null"), Boolean, "the restarted editor", 30_000);
+    await until(
+      () => app.session.execute<boolean>("return !window.__oldPage && document.querySelector('[data-testid=editor]') !== null"),
+      Boolean,
+      "the restarted editor",
+      30_000,
+    );
     await new Promise((resolve) => setTimeout(resolve, 1000));
     expect(twitch.requests.length).toBe(before);
     expect(await stored()).toBe("[oops");

@@ -32,7 +32,10 @@ beforeAll(async () => {
     if (request.method === "POST" && request.path === "/hook") sendEmpty(response, 204);
   });
   const folders = freshFolders();
-  app = await startApp({ folders, env: endpointsEnv(folders, { ...twitchEndpoints(twitch), ...eventSubEndpoints(eventSub), [webServiceBase]: service.origin }) });
+  app = await startApp({
+    folders,
+    env: endpointsEnv(folders, { ...twitchEndpoints(twitch), ...eventSubEndpoints(eventSub), [webServiceBase]: service.origin }),
+  });
 });
 
 afterAll(async () => {
@@ -51,13 +54,24 @@ function forwardingProject(): string {
   let nextId = 10;
   const webhook = (label: string, content?: number): number => {
     const id = nextId++;
-    nodes.push({ id, package: "Discord", schema: "Send Discord Webhook", defaultValues: { webhookUrl: `${hook.origin}/hook`, username: label, content: "ran", avatarUrl: "", tts: false } });
+    nodes.push({
+      id,
+      package: "Discord",
+      schema: "Send Discord Webhook",
+      defaultValues: { webhookUrl: `${hook.origin}/hook`, username: label, content: "ran", avatarUrl: "", tts: false },
+    });
     if (content !== undefined) links.push([content, "string", id, "content"]);
     return id;
   };
   eventFixtures.forEach((fixture, row) => {
     const event = nextId++;
-    nodes.push({ id: event, package: "Twitch Events", schema: fixture.node, properties: { account: accountResource.id }, position: [0, row * 200] });
+    nodes.push({
+      id: event,
+      package: "Twitch Events",
+      schema: fixture.node,
+      properties: { account: accountResource.id },
+      position: [0, row * 200],
+    });
     let previous = event;
     for (const pin of [...Object.keys(fixture.outputs), null]) {
       let content: number | undefined;
@@ -86,13 +100,26 @@ function calls(): [string, string][] {
 }
 const runsOf = (node: string) => calls().filter(([label]) => label === `${node}|exec`).length;
 const liveConnections = () => eventSub.connections.filter((c) => !c.closed);
-const follow = (login: string) => ({ user_id: "19", user_login: login, user_name: login, broadcaster_user_id: me.id, broadcaster_user_login: me.login, broadcaster_user_name: me.display_name, followed_at: "" });
+const follow = (login: string) => ({
+  user_id: "19",
+  user_login: login,
+  user_name: login,
+  broadcaster_user_id: me.id,
+  broadcaster_user_login: me.login,
+  broadcaster_user_name: me.display_name,
+  followed_at: "",
+});
 
 describe.skipIf(!endpointsHookBuilt)("Twitch EventSub in the running app (needs a host that reads its endpoint file)", () => {
   it("subscribes the stored account's session to the 43 types with the welcome's session id", async () => {
     const stored = { ...signedInStorage(service), "packages.twitch": JSON.stringify({ [me.id]: { eventsub: true } }) };
     await startWithProject(app, "EventSub", forwardingProject(), stored);
-    await until(async () => eventSub.requests.length, (n) => n >= 43, "the subscription requests", 30_000);
+    await until(
+      async () => eventSub.requests.length,
+      (n) => n >= 43,
+      "the subscription requests",
+      30_000,
+    );
     await new Promise((resolve) => setTimeout(resolve, 500));
     const session = liveConnections()[0]!.sessionId;
     const requests = eventSub.requests.map((r) => r.body as { type: string; version: string; condition: unknown; transport: unknown });
@@ -100,7 +127,12 @@ describe.skipIf(!endpointsHookBuilt)("Twitch EventSub in the running app (needs 
     expect(new Set(requests.map((r) => r.type)).size).toBe(43);
     for (const request of requests) {
       expect(request.version).toBe(request.type === "channel.follow" ? "2" : "1");
-      expect(request.condition).toEqual({ broadcaster_user_id: me.id, moderator_user_id: me.id, to_broadcaster_user_id: me.id, user_id: me.id });
+      expect(request.condition).toEqual({
+        broadcaster_user_id: me.id,
+        moderator_user_id: me.id,
+        to_broadcaster_user_id: me.id,
+        user_id: me.id,
+      });
       expect(request.transport).toEqual({ method: "websocket", session_id: session });
     }
     expect(eventSub.requests.every((r) => r.status === 202)).toBe(true);
@@ -108,7 +140,12 @@ describe.skipIf(!endpointsHookBuilt)("Twitch EventSub in the running app (needs 
 
   it("each of the 39 nodes sets its outputs and runs once per notification; a repeated message id runs nothing", async () => {
     for (const fixture of eventFixtures) eventSub.notify(fixture.type, fixture.event);
-    await until(async () => eventFixtures.filter((f) => runsOf(f.node) > 0).length, (n) => n === eventFixtures.length, "a run of every node", 60_000);
+    await until(
+      async () => eventFixtures.filter((f) => runsOf(f.node) > 0).length,
+      (n) => n === eventFixtures.length,
+      "a run of every node",
+      60_000,
+    );
     const seen = calls();
     for (const fixture of eventFixtures) {
       expect([fixture.node, runsOf(fixture.node)]).toEqual([fixture.node, 1]);
@@ -120,7 +157,12 @@ describe.skipIf(!endpointsHookBuilt)("Twitch EventSub in the running app (needs 
 
     const again = eventSub.notify("channel.follow", follow("again"));
     eventSub.notify("channel.follow", follow("again"), again);
-    await until(async () => runsOf("User Followed"), (n) => n === 2, "the second follow's run", 20_000);
+    await until(
+      async () => runsOf("User Followed"),
+      (n) => n === 2,
+      "the second follow's run",
+      20_000,
+    );
     await new Promise((resolve) => setTimeout(resolve, 1000));
     expect(runsOf("User Followed")).toBe(2);
   });
@@ -129,11 +171,21 @@ describe.skipIf(!endpointsHookBuilt)("Twitch EventSub in the running app (needs 
     const before = liveConnections();
     expect(before).toHaveLength(1);
     eventSub.reconnect(before[0]!.sessionId);
-    await until(async () => before[0]!.closed && liveConnections().length === 1 && liveConnections()[0] !== before[0], Boolean, "the handover", 20_000);
+    await until(
+      async () => before[0]!.closed && liveConnections().length === 1 && liveConnections()[0] !== before[0],
+      Boolean,
+      "the handover",
+      20_000,
+    );
     expect(liveConnections()[0]!.url).toContain(`reconnect=${before[0]!.sessionId}`);
     const runs = runsOf("User Followed");
     eventSub.notify("channel.follow", follow("after-handover"));
-    await until(async () => runsOf("User Followed"), (n) => n === runs + 1, "a run after the handover", 20_000);
+    await until(
+      async () => runsOf("User Followed"),
+      (n) => n === runs + 1,
+      "a run after the handover",
+      20_000,
+    );
     await new Promise((resolve) => setTimeout(resolve, 500));
     expect(eventSub.requests).toHaveLength(43);
     expect(liveConnections()).toHaveLength(1);
@@ -142,14 +194,31 @@ describe.skipIf(!endpointsHookBuilt)("Twitch EventSub in the running app (needs 
   it("a socket that falls silent past the keepalive timeout is replaced by a new, newly subscribed session", async () => {
     const silent = liveConnections()[0]!;
     silent.silent = true;
-    await until(async () => liveConnections().filter((c) => c.sessionId !== silent.sessionId).length, (n) => n === 1, "a new session", 30_000);
+    await until(
+      async () => liveConnections().filter((c) => c.sessionId !== silent.sessionId).length,
+      (n) => n === 1,
+      "a new session",
+      30_000,
+    );
     const fresh = liveConnections().find((c) => c.sessionId !== silent.sessionId)!;
-    await until(async () => eventSub.requests.length, (n) => n === 86, "the new session's subscriptions", 30_000);
-    expect(eventSub.requests.slice(43).every((r) => (r.body as { transport: { session_id: string } }).transport.session_id === fresh.sessionId)).toBe(true);
+    await until(
+      async () => eventSub.requests.length,
+      (n) => n === 86,
+      "the new session's subscriptions",
+      30_000,
+    );
+    expect(
+      eventSub.requests.slice(43).every((r) => (r.body as { transport: { session_id: string } }).transport.session_id === fresh.sessionId),
+    ).toBe(true);
     await until(async () => silent.closed, Boolean, "the silent socket's close", 20_000);
     const runs = runsOf("Raid");
     eventSub.notify("channel.raid", eventFixtures.find((f) => f.node === "Raid")!.event);
-    await until(async () => runsOf("Raid"), (n) => n === runs + 1, "a run on the new session", 20_000);
+    await until(
+      async () => runsOf("Raid"),
+      (n) => n === runs + 1,
+      "a run on the new session",
+      20_000,
+    );
     expect(liveConnections()).toHaveLength(1);
   });
 });

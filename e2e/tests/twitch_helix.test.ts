@@ -51,13 +51,25 @@ describe.skipIf(!endpointsHookBuilt)("Twitch Helix nodes in the running app (nee
     ];
     const stored = { ...signedInStorage(service), "packages.twitch": JSON.stringify({ [me.id]: { chat: true } }) };
     await startWithProject(app, "Greeter", projectText("Greeter", nodes, links, [channelResource, accountResource]), stored);
-    const connection = await until(async () => twitch.chat.connections.filter((c) => !c.closed && c.user).at(-1), Boolean, "the chat login", 30_000);
+    const connection = await until(
+      async () => twitch.chat.connections.filter((c) => !c.closed && c.user).at(-1),
+      Boolean,
+      "the chat login",
+      30_000,
+    );
     await until(async () => connection!.channels.has("#mychan"), Boolean, "the JOIN", 30_000);
 
     twitch.chat.say("mychan", viewer, "hello");
-    await until(async () => connection!.lines.filter((l) => l.startsWith("PRIVMSG")), (l) => l.length > 0, "the answer", 30_000);
+    await until(
+      async () => connection!.lines.filter((l) => l.startsWith("PRIVMSG")),
+      (l) => l.length > 0,
+      "the answer",
+      30_000,
+    );
     expect(connection!.lines.filter((l) => l.startsWith("PRIVMSG"))).toEqual(["PRIVMSG #mychan :ViewerOnHelix"]);
     const lookup = twitch.requests.filter((r) => r.path === "/helix/users" && r.query.has("login"));
-    expect(lookup.map((r) => [r.method, r.query.toString(), r.headers.authorization])).toEqual([["GET", "login=viewer", "Bearer first-token"]]);
+    expect(lookup.map((r) => [r.method, r.query.toString(), r.headers.authorization])).toEqual([
+      ["GET", "login=viewer", "Bearer first-token"],
+    ]);
   });
 });

@@ -88,10 +88,7 @@ describe("a path holding a NUL", () => {
 
   it("is refused by the shell's file reads and writes", async () => {
     const file = join(folder, "a.json");
-    const write = await settle(
-      "window.__fs({ cmd: 'writeFile', path: window.__nul(a) + '.bak', contents: [120], options: {} })",
-      file,
-    );
+    const write = await settle("window.__fs({ cmd: 'writeFile', path: window.__nul(a) + '.bak', contents: [120], options: {} })", file);
     expect(write.rejected).toMatch(/NUL/);
     expect(readFileSync(file, "utf8")).toBe('{"kept":true}');
     expect(existsSync(`${file}.bak`)).toBe(false);

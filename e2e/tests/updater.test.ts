@@ -43,7 +43,12 @@ beforeAll(async () => {
       res.writeHead(200, { "content-type": "application/json" });
       const offered = mode === "replay" ? { version: "9.9.9", signature: oldSignature } : { version: "0.2.0", signature };
       return res.end(
-        JSON.stringify({ ...offered, notes: "Faster.", pub_date: "2026-12-01T00:00:00Z", url: `https://127.0.0.1:${port}/package/${mode}` }),
+        JSON.stringify({
+          ...offered,
+          notes: "Faster.",
+          pub_date: "2026-12-01T00:00:00Z",
+          url: `https://127.0.0.1:${port}/package/${mode}`,
+        }),
       );
     }
     if (req.url === "/package/good") return res.writeHead(200).end(goodPackage);

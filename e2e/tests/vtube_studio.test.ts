@@ -1,6 +1,13 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
-import { clickPanelButton, consoleErrors, openSettingsPanel, panelRowText, submitPanelForm, watchConsoleErrors } from "../lib/settingsPanel";
+import {
+  clickPanelButton,
+  consoleErrors,
+  openSettingsPanel,
+  panelRowText,
+  submitPanelForm,
+  watchConsoleErrors,
+} from "../lib/settingsPanel";
 import { printedTexts, printOutputOpen, projectText, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
 import { endpointsHookBuilt } from "../standins/endpointsFile";
@@ -65,11 +72,26 @@ describe.skipIf(!endpointsHookBuilt)("VTube Studio in the running app (needs a h
 
     // A restart over the stored list runs the graph through the instance without asking again.
     await startWithProject(app, "Hotkeys", hotkeyGraph, { ...printOutputOpen, "vtube-studio-instances": stored! });
-    const printed = await until(() => printedTexts(app), (texts) => texts.length > 0, "the printed hotkey list", 20_000);
+    const printed = await until(
+      () => printedTexts(app),
+      (texts) => texts.length > 0,
+      "the printed hotkey list",
+      20_000,
+    );
     const hotkeys = JSON.parse(printed[0]) as Record<string, unknown>[];
     expect(hotkeys.map((h) => h.id)).toEqual(["h1", "h2"]);
-    expect(hotkeys[0]).toEqual({ name: "Wave", id: "h1", type: "TriggerAnimation", description: "Plays an animation", file: "wave.motion3.json" });
-    await until(async () => vts.calls.filter((c) => c.messageType === "HotkeyTriggerRequest"), (calls) => calls.length === 1, "the triggered hotkey");
+    expect(hotkeys[0]).toEqual({
+      name: "Wave",
+      id: "h1",
+      type: "TriggerAnimation",
+      description: "Plays an animation",
+      file: "wave.motion3.json",
+    });
+    await until(
+      async () => vts.calls.filter((c) => c.messageType === "HotkeyTriggerRequest"),
+      (calls) => calls.length === 1,
+      "the triggered hotkey",
+    );
     expect(vts.calls.find((c) => c.messageType === "HotkeyTriggerRequest")?.data).toEqual({ hotkeyID: "h1" });
 
     // VTube Studio quits: the instance stops; "Connect" brings it back with the stored token.
@@ -86,11 +108,23 @@ describe.skipIf(!endpointsHookBuilt)("VTube Studio in the running app (needs a h
     vts.holdTokenRequests = true;
     const before = vts.tokenRequests.length;
     const triggered = vts.calls.length;
-    await startWithProject(app, "Hotkeys", hotkeyGraph, { ...printOutputOpen, "vtube-studio-instances": JSON.stringify([{ url: defaultUrl, password: null }]) });
+    await startWithProject(app, "Hotkeys", hotkeyGraph, {
+      ...printOutputOpen,
+      "vtube-studio-instances": JSON.stringify([{ url: defaultUrl, password: null }]),
+    });
     await watchConsoleErrors(app);
-    await until(async () => vts.tokenRequests.length, (n) => n > before, "the plugin's token request");
+    await until(
+      async () => vts.tokenRequests.length,
+      (n) => n > before,
+      "the plugin's token request",
+    );
     // "Kestrolune Started" runs 5 seconds after start; the chain's first request fails.
-    const errors = await until(() => consoleErrors(app), (lines) => lines.some((l) => l.includes("VTube Studio instance not connected!")), "the run's failure", 20_000);
+    const errors = await until(
+      () => consoleErrors(app),
+      (lines) => lines.some((l) => l.includes("VTube Studio instance not connected!")),
+      "the run's failure",
+      20_000,
+    );
     expect(errors.join("\n")).toContain("VTube Studio instance not connected!");
     expect(vts.calls.length).toBe(triggered);
 

@@ -54,7 +54,13 @@ async function occupiedPort(): Promise<Server> {
   return server;
 }
 
-const printed = (text: string) => until(() => printedTexts(app), (t) => t.includes(text), `"${text}" printed`, 15_000);
+const printed = (text: string) =>
+  until(
+    () => printedTexts(app),
+    (t) => t.includes(text),
+    `"${text}" printed`,
+    15_000,
+  );
 
 describe("Websocket", () => {
   it("reopens a dropped connection once, reopens listed URLs on reload, and forgets removed ones", async () => {
@@ -76,7 +82,11 @@ describe("Websocket", () => {
         ],
       );
       await startWithProject(app, "WS Client", graph, { ...printOutputOpen, wsServers: JSON.stringify([url]) });
-      await until(async () => peers.length, (n) => n === 1, "the stored URL to be opened");
+      await until(
+        async () => peers.length,
+        (n) => n === 1,
+        "the stored URL to be opened",
+      );
 
       peers[0].send("plain text");
       peers[0].send(Buffer.from("héllo", "utf8"), { binary: true });
@@ -86,7 +96,11 @@ describe("Websocket", () => {
       await openSettingsPanel(app, "Websocket");
       await panelShows(app, (t) => t.includes(url) && t.includes("Connected"), "the URL connected");
       peers[0].close();
-      await until(async () => peers.length, (n) => n === 2, "one reconnection");
+      await until(
+        async () => peers.length,
+        (n) => n === 2,
+        "one reconnection",
+      );
       await panelShows(app, (t) => /Connected/.test(t) && !t.includes("Disconnected"), "the reopened connection");
       peers[1].close();
       await panelShows(app, (t) => t.includes("Disconnected"), "the second drop to stay");
@@ -95,11 +109,19 @@ describe("Websocket", () => {
       expect(await panelShows(app, (t) => t.includes("Disconnected"), "still disconnected")).toContain("Disconnected");
 
       await clickPanelButton(app, "Connect", url);
-      await until(async () => peers.length, (n) => n === 3, "Connect to open the URL again");
+      await until(
+        async () => peers.length,
+        (n) => n === 3,
+        "Connect to open the URL again",
+      );
       await saveScreenshot(app.session, "websocket-panel");
 
       await reloadPage(app);
-      await until(async () => peers.length, (n) => n === 4, "the reload to reopen the listed URL");
+      await until(
+        async () => peers.length,
+        (n) => n === 4,
+        "the reload to reopen the listed URL",
+      );
 
       await openSettingsPanel(app, "Websocket");
       await panelShows(app, (t) => t.includes(url), "the listed URL");
@@ -160,9 +182,17 @@ describe("WebSocket Server", () => {
 
     a.socket.send("hello all");
     await printed("hello all");
-    await until(async () => [a.received, b.received], ([ra, rb]) => ra.includes("hello all") && rb.includes("hello all"), "the text at both clients");
+    await until(
+      async () => [a.received, b.received],
+      ([ra, rb]) => ra.includes("hello all") && rb.includes("hello all"),
+      "the text at both clients",
+    );
     a.socket.send("to-one only");
-    await until(async () => b.received, (r) => r.includes("to-one only"), "the text at client 1");
+    await until(
+      async () => b.received,
+      (r) => r.includes("to-one only"),
+      "the text at client 1",
+    );
     await pause(300);
     expect(a.received).not.toContain("to-one only");
     await saveScreenshot(app.session, "websocket-server-panel");
@@ -190,7 +220,11 @@ describe("WebSocket Server", () => {
       await clickPanelButton(app, "Remove", String(port));
       await panelShows(app, (t) => !t.includes("Connections") && !t.includes("already in use"), "both rows removed");
       expect(await storedItem(app, "wsPorts")).toBe("[]");
-      await until(() => listening(port), (up) => !up, "the removed server to stop");
+      await until(
+        () => listening(port),
+        (up) => !up,
+        "the removed server to stop",
+      );
     } finally {
       await new Promise((ok) => taken.close(ok));
     }

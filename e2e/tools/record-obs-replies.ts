@@ -13,8 +13,16 @@ import { startObs } from "../lib/obs";
 type Step = [node: string | null, requestType: string, requestData?: Record<string, unknown>];
 
 const steps: Step[] = [
-  [null, "SetStreamServiceSettings", { streamServiceType: "rtmp_custom", streamServiceSettings: { server: "rtmp://127.0.0.1:9/live", key: "k" } }],
-  [null, "CreateInput", { sceneName: "Scene", inputName: "Mic", inputKind: "pulse_input_capture", inputSettings: {}, sceneItemEnabled: true }],
+  [
+    null,
+    "SetStreamServiceSettings",
+    { streamServiceType: "rtmp_custom", streamServiceSettings: { server: "rtmp://127.0.0.1:9/live", key: "k" } },
+  ],
+  [
+    null,
+    "CreateInput",
+    { sceneName: "Scene", inputName: "Mic", inputKind: "pulse_input_capture", inputSettings: {}, sceneItemEnabled: true },
+  ],
   [null, "CreateInput", { sceneName: "Scene", inputName: "Media", inputKind: "ffmpeg_source", inputSettings: {}, sceneItemEnabled: true }],
   [null, "CreateInput", { sceneName: "Scene", inputName: "Slides", inputKind: "slideshow", inputSettings: {}, sceneItemEnabled: false }],
   [null, "SetStudioModeEnabled", { studioModeEnabled: true }],
@@ -34,15 +42,31 @@ const steps: Step[] = [
   ["Get Profile Parameter", "GetProfileParameter", { parameterCategory: "Output", parameterName: "Mode" }],
   ["Set Profile Parameter", "SetProfileParameter", { parameterCategory: "Output", parameterName: "Mode", parameterValue: "Simple" }],
   ["Get Video Settings", "GetVideoSettings", {}],
-  ["Set Video Settings", "SetVideoSettings", { fpsNumerator: 30, fpsDenominator: 1, baseWidth: 1280, baseHeight: 720, outputWidth: 1280, outputHeight: 720 }],
+  [
+    "Set Video Settings",
+    "SetVideoSettings",
+    { fpsNumerator: 30, fpsDenominator: 1, baseWidth: 1280, baseHeight: 720, outputWidth: 1280, outputHeight: 720 },
+  ],
   ["Get Stream Service Settings", "GetStreamServiceSettings", {}],
-  ["Set Stream Service Settings", "SetStreamServiceSettings", { streamServiceType: "rtmp_custom", streamServiceSettings: { server: "rtmp://127.0.0.1:9/live", key: "k" } }],
+  [
+    "Set Stream Service Settings",
+    "SetStreamServiceSettings",
+    { streamServiceType: "rtmp_custom", streamServiceSettings: { server: "rtmp://127.0.0.1:9/live", key: "k" } },
+  ],
   ["Get Record Directory", "GetRecordDirectory", {}],
   // Inputs (before the sources that name them).
   ["Get Input Kind List", "GetInputKindList", { unversioned: false }],
   ["Get Special Inputs", "GetSpecialInputs", {}],
-  ["Create Input", "CreateInput", { sceneName: "Scene", inputName: "Colour", inputKind: "color_source_v3", inputSettings: { width: 320 }, sceneItemEnabled: true }],
-  [null, "CreateInput", { sceneName: "Scene", inputName: "Spare", inputKind: "color_source_v3", inputSettings: {}, sceneItemEnabled: false }],
+  [
+    "Create Input",
+    "CreateInput",
+    { sceneName: "Scene", inputName: "Colour", inputKind: "color_source_v3", inputSettings: { width: 320 }, sceneItemEnabled: true },
+  ],
+  [
+    null,
+    "CreateInput",
+    { sceneName: "Scene", inputName: "Spare", inputKind: "color_source_v3", inputSettings: {}, sceneItemEnabled: false },
+  ],
   ["Set Input Name", "SetInputName", { inputName: "Spare", newInputName: "Extra" }],
   ["Remove Input", "RemoveInput", { inputName: "Extra" }],
   ["Get Input List", "GetInputList", { inputKind: "color_source_v3" }],
@@ -64,7 +88,11 @@ const steps: Step[] = [
   ["Get Input Audio Monitor Type", "GetInputAudioMonitorType", { inputName: "Mic" }],
   ["Set Input Audio Tracks", "SetInputAudioTracks", { inputName: "Mic", inputAudioTracks: { "2": false } }],
   ["Get Input Audio Tracks", "GetInputAudioTracks", { inputName: "Mic" }],
-  ["Get input Properties List Property Items", "GetInputPropertiesListPropertyItems", { inputName: "Slides", propertyName: "playback_behavior" }],
+  [
+    "Get input Properties List Property Items",
+    "GetInputPropertiesListPropertyItems",
+    { inputName: "Slides", propertyName: "playback_behavior" },
+  ],
   ["Press Input Properties Button", "PressInputPropertiesButton", { inputName: "Media", propertyName: "reload" }],
   // Sources and scenes.
   ["Get Source Active", "GetSourceActive", { sourceName: "Colour" }],
@@ -77,7 +105,11 @@ const steps: Step[] = [
   ["Set Scene Name", "SetSceneName", { sceneName: "Second", newSceneName: "Other" }],
   [null, "CreateScene", { sceneName: "Doomed" }],
   ["Remove Scene", "RemoveScene", { sceneName: "Doomed" }],
-  ["Set Scene Transition Override", "SetSceneSceneTransitionOverride", { sceneName: "Scene", transitionName: "Fade", transitionDuration: 300 }],
+  [
+    "Set Scene Transition Override",
+    "SetSceneSceneTransitionOverride",
+    { sceneName: "Scene", transitionName: "Fade", transitionDuration: 300 },
+  ],
   ["Get Scene Transition Override", "GetSceneSceneTransitionOverride", { sceneName: "Scene" }],
   // Transitions.
   ["Get Transition Kind List", "GetTransitionKindList", {}],
@@ -90,11 +122,19 @@ const steps: Step[] = [
   ["Set T Bar Position", "SetTBarPosition", { position: 0.5, release: true }],
   ["Trigger Studio Mode Transition", "TriggerStudioModeTransition", {}],
   // Filters.
-  ["Create Source Filter", "CreateSourceFilter", { sourceName: "Mic", filterName: "Gain", filterKind: "gain_filter", filterSettings: { db: 3 } }],
+  [
+    "Create Source Filter",
+    "CreateSourceFilter",
+    { sourceName: "Mic", filterName: "Gain", filterKind: "gain_filter", filterSettings: { db: 3 } },
+  ],
   ["Get Source Filter List", "GetSourceFilterList", { sourceName: "Mic" }],
   ["Get Source Filter Default Settings", "GetSourceFilterDefaultSettings", { filterKind: "gain_filter" }],
   ["Set Source Filter Name", "SetSourceFilterIndex", { sourceName: "Mic", filterName: "Gain", filterIndex: 0 }],
-  ["Set Source Filter Settings", "SetSourceFilterSettings", { sourceName: "Mic", filterName: "Gain", filterSettings: { db: 6 }, overlay: true }],
+  [
+    "Set Source Filter Settings",
+    "SetSourceFilterSettings",
+    { sourceName: "Mic", filterName: "Gain", filterSettings: { db: 6 }, overlay: true },
+  ],
   ["Set Source Filter Enabled", "SetSourceFilterEnabled", { sourceName: "Mic", filterName: "Gain", filterEnabled: false }],
   ["Get Source Filter", "GetSourceFilter", { sourceName: "Mic", filterName: "Gain" }],
   ["Remove Source Filter", "RemoveSourceFilter", { sourceName: "Mic", filterName: "Gain" }],

@@ -10,13 +10,7 @@ export async function launchChromium(): Promise<{ context: BrowserContext; close
     executablePath: "/usr/bin/chromium",
     headless: true,
     viewport: { width: 1100, height: 900 },
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-    ],
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--no-first-run"],
   });
   return {
     context,

@@ -178,9 +178,12 @@ namespace {
 // One evaluation carries at most about this much script; a larger batch takes several.
 constexpr std::size_t batch_script_limit = 256 * 1024;
 
-// A listener that throws is reported as uncaught and does not keep the batch's later events
-// from their listeners.
-constexpr std::string_view batch_script_head = "(function(i){function t(f,e){try{f(e)}catch(x){reportError(x)}}";
+// Each event is a call of one function with its listeners' handler and listener ids and the
+// event: a function of its own per event would cost the page a compilation each. A listener
+// that throws is reported as uncaught and keeps no other listener from its events.
+constexpr std::string_view batch_script_head =
+    "(function(i){function d(l,e){for(var k=0;k<l.length;k+=2){"
+    "try{i.runCallback(l[k],Object.assign({},e,{id:l[k+1]}))}catch(x){reportError(x)}}}";
 constexpr std::string_view batch_script_tail = "})(window.__KALIO_INTERNALS__)";
 
 }  // namespace
@@ -225,13 +228,13 @@ std::string AppCore::event_call(const std::string& window_label, const std::stri
   if (window == page_listeners_.end()) return {};
   auto listeners = window->second.find(event);
   if (listeners == window->second.end() || listeners->second.empty()) return {};
-  // One call per event, however many listeners it reaches.
-  std::string call = "t(function(e){";
+  // One call per event, however many listeners it reaches: [handler, listener id, ...].
+  std::string call = "d([";
   for (const auto& l : listeners->second) {
-    call +=
-        "i.runCallback(" + std::to_string(l.handler) + ",Object.assign({},e,{id:" + std::to_string(l.event_id) + "}));";
+    if (call.size() > 3) call += ',';
+    call += std::to_string(l.handler) + "," + std::to_string(l.event_id);
   }
-  call += "},{event:" + json::serialize(json::value(event)) +
+  call += "],{event:" + json::serialize(json::value(event)) +
           ",windowLabel:" + json::serialize(json::value(window_label)) + ",payload:" + payload_json + "});";
   return call;
 }

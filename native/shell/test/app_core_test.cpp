@@ -195,7 +195,7 @@ TEST_F(AppCoreTest, HostEmitReachesPageListenersUntilUnlistenOrReload) {
   drain();
   ASSERT_EQ(shared->scripts.size(), before + 1);
   const auto& script = shared->scripts.back().second;
-  EXPECT_NE(script.find("i.runCallback(77,"), std::string::npos);
+  EXPECT_NE(script.find("d([77,1],"), std::string::npos) << "handler 77, listener id 1";
   EXPECT_NE(script.find("{event:\"ping\",windowLabel:\"main\",payload:{\"n\":1}}"), std::string::npos);
 
   call("kalio", module_call("Event", {{"cmd", "unlisten"}, {"event", "ping"}, {"eventId", 1}}));

@@ -9,8 +9,21 @@ describe("the Connections list", () => {
     const panel = async () => ({ default: () => null });
     const names = ["WebSocket Server", "Streamlabs", "Logic", "Websocket", "Stream Deck WebSocket", "Discord"];
     const packages = names.map((name) => new Package({ name, SettingsUI: name === "Logic" ? undefined : panel }));
-    expect(settingsPackages(packages).map((p) => p.name)).toEqual(["Discord", "Stream Deck WebSocket", "Streamlabs", "Websocket", "WebSocket Server"]);
-    expect(packages.map((p) => p.name)).toEqual(["Discord", "Logic", "Stream Deck WebSocket", "Streamlabs", "Websocket", "WebSocket Server"]);
+    expect(settingsPackages(packages).map((p) => p.name)).toEqual([
+      "Discord",
+      "Stream Deck WebSocket",
+      "Streamlabs",
+      "Websocket",
+      "WebSocket Server",
+    ]);
+    expect(packages.map((p) => p.name)).toEqual([
+      "Discord",
+      "Logic",
+      "Stream Deck WebSocket",
+      "Streamlabs",
+      "Websocket",
+      "WebSocket Server",
+    ]);
   });
 });
 
@@ -61,7 +74,10 @@ describe("package registration", () => {
   it("registers every package in its slot's order, each under its slot's name", async () => {
     const { Core } = await import("@kestrolune/engine");
     const { packageSlots, registerPackages } = await import("../src/app/packages");
-    const services = { webSocketServers: createWebSocketServerApi({ addSubscription: vi.fn(), mutation: vi.fn() } as never), rpc: { query: vi.fn() } as never };
+    const services = {
+      webSocketServers: createWebSocketServerApi({ addSubscription: vi.fn(), mutation: vi.fn() } as never),
+      rpc: { query: vi.fn() } as never,
+    };
     const core = new Core();
     registerPackages(core, services);
     expect(core.packages.map((p) => p.name)).toEqual(packageSlots(services).map((slot) => slot.name));

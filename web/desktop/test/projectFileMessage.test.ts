@@ -22,7 +22,12 @@ function projectWith(change: (record: Record<string, unknown>) => void): string 
 
 describe("the message about a project file that could not be opened", () => {
   it.each([
-    ["a text that is not JSON", "/home/me/show.json", openingError('{"name": "Half'), 'Could not open the project file "show.json": it is not JSON.'],
+    [
+      "a text that is not JSON",
+      "/home/me/show.json",
+      openingError('{"name": "Half'),
+      'Could not open the project file "show.json": it is not JSON.',
+    ],
     [
       "a field of the wrong type, deep in the record",
       "C:\\Users\\me\\show.json",

@@ -61,7 +61,10 @@ describe("saving a project", () => {
     expect(await t.persistence.saveProject()).toBe("saved");
     expect(await t.persistence.saveProject(true)).toBe("saved");
     expect(t.calls).toEqual(["saveDialog", "write /tmp/chosen.json", "write /tmp/chosen.json", "saveDialog", "write /tmp/chosen.json"]);
-    expect(t.shell.saveDialog).toHaveBeenCalledWith({ defaultPath: "kestrolune-project.json", filters: [{ name: "JSON", extensions: ["json"] }] });
+    expect(t.shell.saveDialog).toHaveBeenCalledWith({
+      defaultPath: "kestrolune-project.json",
+      filters: [{ name: "JSON", extensions: ["json"] }],
+    });
     expect(t.store.data.get("currentProjectUrl")).toBe('"/tmp/chosen.json"');
   });
 
@@ -131,7 +134,11 @@ describe("opening a project", () => {
 
   it.each([
     ["not JSON", "{ nope", 'Could not open the project file "other.json": it is not JSON.'],
-    ["not a project", JSON.stringify({ name: 3 }), 'Could not open the project file "other.json": the field name is wrong (expected string, received number).'],
+    [
+      "not a project",
+      JSON.stringify({ name: 3 }),
+      'Could not open the project file "other.json": the field name is wrong (expected string, received number).',
+    ],
   ])("a file that is %s is reported in one sentence and the current project stays", async (_what, text, message) => {
     const t = setup({}, { project: "kept" });
     t.files.set("/tmp/other.json", text);

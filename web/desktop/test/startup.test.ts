@@ -45,7 +45,18 @@ describe("loading the autosaved project at start-up", () => {
   const unknownNode = JSON.stringify({
     name: "Needs a package",
     graphIdCounter: 1,
-    graphs: [{ id: 0, name: "G", nodeIdCounter: 1, nodes: [{ id: 0, name: "x", position: { x: 0, y: 0 }, schema: { package: "Missing", id: "Nope" }, defaultValues: {}, properties: {} }], commentBoxes: [], connections: {} }],
+    graphs: [
+      {
+        id: 0,
+        name: "G",
+        nodeIdCounter: 1,
+        nodes: [
+          { id: 0, name: "x", position: { x: 0, y: 0 }, schema: { package: "Missing", id: "Nope" }, defaultValues: {}, properties: {} },
+        ],
+        commentBoxes: [],
+        connections: {},
+      },
+    ],
     customEventIdCounter: 0,
     customEvents: [],
     counter: 0,

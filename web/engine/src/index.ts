@@ -39,15 +39,7 @@ export {
   type StructFields,
   type StructValue,
 } from "./types/structDefinition";
-export {
-  Enum,
-  EnumVariant,
-  defineEnum,
-  enumBuilder,
-  type EnumBuilder,
-  type EnumValue,
-  type EnumVariantData,
-} from "./types/enumDefinition";
+export { Enum, EnumVariant, defineEnum, enumBuilder, type EnumBuilder, type EnumValue, type EnumVariantData } from "./types/enumDefinition";
 export { lazy, type LazyDefinition } from "./types/lazy";
 export type { DefinitionSource } from "./types/source";
 export {
@@ -213,7 +205,15 @@ export { selectionClipboardItem, pasteSelection, pasteGraph } from "./clipboard/
 // Web service and REST helpers
 export { webServiceUrl, webServiceAddresses, type WebServiceAddresses } from "./services/webService";
 export { authToken, authTokenKey, createAuthToken, type AuthToken } from "./services/authToken";
-export { createApiClient, fillPath, type ApiClient, type ApiReply, type Credential, type HttpFetch, type WebServiceUser } from "./services/apiClient";
+export {
+  createApiClient,
+  fillPath,
+  type ApiClient,
+  type ApiReply,
+  type Credential,
+  type HttpFetch,
+  type WebServiceUser,
+} from "./services/apiClient";
 export { createOAuthHooks, type OAuthHooks, type OAuthToken, type SubscriptionClient } from "./services/oauth";
 export { createPathClient, createRestClient, type PathClient, type PathFetch, type RestClient } from "./services/restClients";
 export { createAppCore } from "./services/appCore";

@@ -60,7 +60,10 @@ describe("clipboard", () => {
     const { graph, start, show, colon } = threeLinkedNodes();
     const before = linksOf(graph);
     const item = selectionClipboardItem({ nodes: [show, colon], commentBoxes: [] });
-    expect(item).toMatchObject({ origin: [30, 20], connections: [{ from: { node: show.id, output: "exec" }, to: { node: colon.id, input: "exec" } }] });
+    expect(item).toMatchObject({
+      origin: [30, 20],
+      connections: [{ from: { node: show.id, output: "exec" }, to: { node: colon.id, input: "exec" } }],
+    });
 
     const selection = await copyAndRead(item);
     const pasted = pasteSelection(graph, selection, { x: 100, y: 100 });
@@ -112,7 +115,15 @@ describe("clipboard", () => {
   it("reads a node item as a selection at the node's position", () => {
     const text = serializeClipboardItem({
       type: "node",
-      node: { id: 3, name: "n", position: [7, 8], schema: { package: "Fixture", id: "Show" }, defaultValues: {}, properties: {}, foldPins: false },
+      node: {
+        id: 3,
+        name: "n",
+        position: [7, 8],
+        schema: { package: "Fixture", id: "Show" },
+        defaultValues: {},
+        properties: {},
+        foldPins: false,
+      },
     });
     expect(asSelection(deserializeClipboardItem(text))).toMatchObject({ type: "selection", origin: { x: 7, y: 8 }, nodes: [{ id: 3 }] });
   });

@@ -9,7 +9,10 @@ describe("packages", () => {
   it("replaces a schema of the same name in place", () => {
     const pkg = new Package({ name: "P" });
     const base = { type: "base" as const, createIO: () => undefined, run: () => undefined };
-    pkg.createSchema({ name: "A", ...base }).createSchema({ name: "B", ...base }).createSchema({ name: "A", ...base, properties: { p: { name: "P", type: types.int } } });
+    pkg
+      .createSchema({ name: "A", ...base })
+      .createSchema({ name: "B", ...base })
+      .createSchema({ name: "A", ...base, properties: { p: { name: "P", type: types.int } } });
     expect([...pkg.schemas.keys()]).toEqual(["A", "B"]);
     expect(pkg.schema("A")!.properties.p!.id).toBe("p");
     expect(pkg.schema("A")!.package).toBe(pkg);

@@ -56,7 +56,10 @@ describe("running nodes", () => {
         new Package({ name: "Split" }).createSchema({
           name: "Split",
           type: "pure",
-          createIO: ({ io }) => ({ low: io.dataOutput({ id: "low", type: types.int }), high: io.dataOutput({ id: "high", type: types.int }) }),
+          createIO: ({ io }) => ({
+            low: io.dataOutput({ id: "low", type: types.int }),
+            high: io.dataOutput({ id: "high", type: types.int }),
+          }),
           run: ({ ctx, io }) => {
             ctx.setOutput(io.low, 1);
             ctx.setOutput(io.high, 2);
@@ -84,16 +87,18 @@ describe("running nodes", () => {
   it("gives a list input without a default a new empty list", async () => {
     const { core, graph } = createProbe();
     let seen: unknown[] = [];
-    const schema = core.registerPackage(() => {
-      return new Package({ name: "L" }).createSchema({
-        name: "Lists",
-        type: "exec",
-        createIO: ({ io }) => io.dataInput({ id: "list", type: types.list(types.int) }),
-        run: ({ ctx, io }) => {
-          seen = [ctx.getInput(io), ctx.getInput(io)];
-        },
-      });
-    }).schema("Lists")!;
+    const schema = core
+      .registerPackage(() => {
+        return new Package({ name: "L" }).createSchema({
+          name: "Lists",
+          type: "exec",
+          createIO: ({ io }) => io.dataInput({ id: "list", type: types.list(types.int) }),
+          run: ({ ctx, io }) => {
+            seen = [ctx.getInput(io), ctx.getInput(io)];
+          },
+        });
+      })
+      .schema("Lists")!;
     const node = graph.createNode({ schema, position: { x: 0, y: 0 } });
     await new ExecutionContext(node).execNode(node);
     expect(seen).toEqual([[], []]);

@@ -120,10 +120,20 @@ describe("links stored before their pins exist", () => {
     appendLink(graph.connections, `${number.id}:o:out`, `${inputs.id}:i:in3`);
     appendLink(graph.connections, `${number.id}:o:out`, `${inputs.id}:i:in1`);
     appendLink(graph.connections, `${other.id}:o:out`, `${inputs.id}:i:in1`);
-    expect(pin.dataOut(number, "out").connections().map((p) => p.id)).toEqual(["in1"]);
+    expect(
+      pin
+        .dataOut(number, "out")
+        .connections()
+        .map((p) => p.id),
+    ).toEqual(["in1"]);
 
     inputs.setProperty("count", 4);
-    expect(pin.dataOut(number, "out").connections().map((p) => p.id)).toEqual(["in3", "in1"]);
+    expect(
+      pin
+        .dataOut(number, "out")
+        .connections()
+        .map((p) => p.id),
+    ).toEqual(["in3", "in1"]);
     expect(pin.dataIn(inputs, "in3").connection().value).toBe(number.output("out"));
 
     inputs.setProperty("count", 1);
@@ -160,7 +170,11 @@ describe("scope pins", () => {
           type: "base",
           createIO: ({ io }) => {
             const scope = io.scopeInput({ id: "scope" });
-            for (const output of scope.scope().map((s) => s.outputs).unwrapOr([])) io.dataOutput(output);
+            for (const output of scope
+              .scope()
+              .map((s) => s.outputs)
+              .unwrapOr([]))
+              io.dataOutput(output);
             return scope;
           },
           run: () => undefined,
@@ -292,7 +306,11 @@ describe("wildcard pins", () => {
     const core = graph.project.core;
     const pkg = core.registerPackage(() => {
       const p = new Package({ name: "Src" });
-      for (const [name, type] of [["Int", types.int], ["String", types.string], ["List", types.list(types.int)]] as const) {
+      for (const [name, type] of [
+        ["Int", types.int],
+        ["String", types.string],
+        ["List", types.list(types.int)],
+      ] as const) {
         p.createSchema({ name, type: "pure", createIO: ({ io }) => io.dataOutput({ id: "out", type }), run: () => undefined });
       }
       return p;

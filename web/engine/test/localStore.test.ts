@@ -1,6 +1,16 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { z } from "zod";
-import { pageStore, projectKey, readStoredJson, readStoredRecord, readText, removeStored, storeProject, writeText, type KeyValueStore } from "../src";
+import {
+  pageStore,
+  projectKey,
+  readStoredJson,
+  readStoredRecord,
+  readText,
+  removeStored,
+  storeProject,
+  writeText,
+  type KeyValueStore,
+} from "../src";
 
 function memoryStore(initial: Record<string, string> = {}, refuse?: (key: string) => boolean) {
   const data = new Map(Object.entries(initial));
@@ -37,7 +47,11 @@ describe("reading a stored record", () => {
   it.each([
     ["nothing stored", undefined, { kind: "missing" }],
     ["text that is not JSON", "[{", { kind: "unfit", reason: "it is not JSON" }],
-    ["a field of another type", '[{"url":"ws://a","password":null},{"url":5,"password":"pw"}]', { kind: "unfit", reason: "[1].url: expected string, received number" }],
+    [
+      "a field of another type",
+      '[{"url":"ws://a","password":null},{"url":5,"password":"pw"}]',
+      { kind: "unfit", reason: "[1].url: expected string, received number" },
+    ],
     ["another shape altogether", '{"url":"ws://a"}', { kind: "unfit", reason: "expected array, received object" }],
     ["a record that fits", '[{"url":"ws://a","password":null}]', { kind: "read", value: [{ url: "ws://a", password: null }] }],
   ])("tells %s apart", (_what, text, expected) => {

@@ -266,7 +266,10 @@ describe("resources and properties", () => {
       p.createSchema({
         name: "Use",
         type: "exec",
-        properties: { account: { name: "Account", resource: account }, mode: { name: "Mode", source: () => [{ id: "fast", display: "Fast" }] } },
+        properties: {
+          account: { name: "Account", resource: account },
+          mode: { name: "Mode", source: () => [{ id: "fast", display: "Fast" }] },
+        },
         createIO: () => undefined,
         run: () => undefined,
       });

@@ -23,8 +23,24 @@ const operations: [string, () => unknown, unknown][] = [
   ["map on None", () => None.map(() => 1), None],
   ["mapOr on Some returns f even when absent", () => some5.mapOr(1, () => undefined), undefined],
   ["mapOr on None", () => None.mapOr("d", () => "f"), "d"],
-  ["mapOrElse on Some", () => some5.mapOrElse(() => 0, (v) => v * 2), 10],
-  ["mapOrElse on None", () => None.mapOrElse(() => 0, (v: number) => v * 2), 0],
+  [
+    "mapOrElse on Some",
+    () =>
+      some5.mapOrElse(
+        () => 0,
+        (v) => v * 2,
+      ),
+    10,
+  ],
+  [
+    "mapOrElse on None",
+    () =>
+      None.mapOrElse(
+        () => 0,
+        (v: number) => v * 2,
+      ),
+    0,
+  ],
   ["and on Some", () => some5.and(Some("x")).unwrap(), "x"],
   ["and on None", () => None.and(Some("x")), None],
   ["andThen on Some", () => some5.andThen((v) => Some(v * 3)).unwrap(), 15],
@@ -182,7 +198,12 @@ describe("persistedOption", () => {
 
   it("reports a write storage refuses instead of throwing, and keeps the value for the session", () => {
     const full = new Error("QuotaExceededError");
-    vi.stubGlobal("localStorage", { ...storage, setItem: () => { throw full; } });
+    vi.stubGlobal("localStorage", {
+      ...storage,
+      setItem: () => {
+        throw full;
+      },
+    });
     const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
     const [get, set] = make("k", z.string());
     expect(set(Some("kept")).unwrap()).toBe("kept");

@@ -86,13 +86,34 @@ describe("project file", () => {
       ["a property that is a list", withGraph((g) => (g.nodes["0"].properties = { p: [1] }))],
       ["a property marker that is not true", withGraph((g) => (g.nodes["0"].properties = { p: { default: false } }))],
       ["a position with one coordinate", withGraph((g) => (g.nodes["0"].position = [1]))],
-      ["a link to a node id that is not a number", withGraph((g) => (g.connections = [{ from: { node: "a", output: "o" }, to: { node: 0, input: "i" } }]))],
+      [
+        "a link to a node id that is not a number",
+        withGraph((g) => (g.connections = [{ from: { node: "a", output: "o" }, to: { node: 0, input: "i" } }])),
+      ],
       ["a comment box without a size", withGraph((g) => (g.commentBoxes = [{ position: [0, 0], text: "t" }]))],
       ["a variable of a type that is not a type", withGraph((g) => (g.variables = [{ id: 1, name: "v", value: 1, type: "integer" }]))],
-      ["a resource item without a name", () => JSON.stringify({ ...minimalFile(), resources: [{ type: { pkg: "Fixture", name: "Account" }, entry: { items: [{ id: 0, sourceId: null }] } }] })],
+      [
+        "a resource item without a name",
+        () =>
+          JSON.stringify({
+            ...minimalFile(),
+            resources: [{ type: { pkg: "Fixture", name: "Account" }, entry: { items: [{ id: 0, sourceId: null }] } }],
+          }),
+      ],
       [
         "a variable of a struct that no package registers",
-        () => JSON.stringify({ ...minimalFile(), variables: [{ id: 0, name: "v", value: {}, type: { variant: "struct", struct: { variant: "package", package: "Fixture", name: "Nope" } } }] }),
+        () =>
+          JSON.stringify({
+            ...minimalFile(),
+            variables: [
+              {
+                id: 0,
+                name: "v",
+                value: {},
+                type: { variant: "struct", struct: { variant: "package", package: "Fixture", name: "Nope" } },
+              },
+            ],
+          }),
         /Struct not found!/,
       ],
       ["a node counter above 2^53 − 1", withGraph((g) => (g.nodeIdCounter = 2 ** 53)), /nodeIdCounter/],
@@ -103,10 +124,18 @@ describe("project file", () => {
         () => JSON.stringify({ ...minimalFile(), customEvents: [{ id: 0, name: "E", fieldIdCounter: 2 ** 53 }] }),
         /fieldIdCounter/,
       ],
-      ["a node id whose counter would pass 2^53 − 1", withGraph((g) => (g.nodes = { [2 ** 53 - 1]: node(2 ** 53 - 1, "Start") })), /nodeIdCounter/],
+      [
+        "a node id whose counter would pass 2^53 − 1",
+        withGraph((g) => (g.nodes = { [2 ** 53 - 1]: node(2 ** 53 - 1, "Start") })),
+        /nodeIdCounter/,
+      ],
       [
         "a variable of a custom enum",
-        () => JSON.stringify({ ...minimalFile(), variables: [{ id: 0, name: "v", value: {}, type: { variant: "enum", enum: { variant: "custom", id: 0 } } }] }),
+        () =>
+          JSON.stringify({
+            ...minimalFile(),
+            variables: [{ id: 0, name: "v", value: {}, type: { variant: "enum", enum: { variant: "custom", id: 0 } } }],
+          }),
       ],
     ];
     it.each(cases)("%s", async (_, text, message) => {
@@ -226,11 +255,21 @@ describe("project file", () => {
 
     // [what is made, counter field, change to the minimal file, the making]
     const exhausted: [string, string, (file: FileRecord) => void, (core: Core) => unknown][] = [
-      ["a node", "nodeIdCounter", withGraph((g) => (g.nodeIdCounter = limit)), (c) => c.project.graphs.get(0)!.createNode({ schema: c.schema("Fixture", "Start")!, position: { x: 0, y: 0 } })],
+      [
+        "a node",
+        "nodeIdCounter",
+        withGraph((g) => (g.nodeIdCounter = limit)),
+        (c) => c.project.graphs.get(0)!.createNode({ schema: c.schema("Fixture", "Start")!, position: { x: 0, y: 0 } }),
+      ],
       ["a graph", "graphIdCounter", (f) => (f.graphIdCounter = limit), (c) => c.project.createGraph()],
       ["a custom event", "customEventIdCounter", (f) => (f.customEventIdCounter = limit), (c) => c.project.createCustomEvent()],
       ["a custom struct", "customTypeIdCounter", (f) => (f.customTypeIdCounter = limit), (c) => c.project.createCustomStruct()],
-      ["a project variable", "counter", (f) => (f.counter = limit), (c) => c.project.createVariable({ name: "v", type: types.int, value: 0 })],
+      [
+        "a project variable",
+        "counter",
+        (f) => (f.counter = limit),
+        (c) => c.project.createVariable({ name: "v", type: types.int, value: 0 }),
+      ],
       [
         "an event field",
         "fieldIdCounter",
@@ -301,7 +340,18 @@ describe("project file", () => {
     const file = minimalFile();
     Object.assign(file, {
       graphIdCounter: 0,
-      graphs: [{ ...file.graphs[0], id: 4, nodeIdCounter: 0, variables: [{ id: 6, name: "g", value: 1, type: "int" }], commentBoxes: [{ id: 3, position: [0, 0], size: [1, 1], text: "" }, { position: [0, 0], size: [1, 1], text: "fresh" }] }],
+      graphs: [
+        {
+          ...file.graphs[0],
+          id: 4,
+          nodeIdCounter: 0,
+          variables: [{ id: 6, name: "g", value: 1, type: "int" }],
+          commentBoxes: [
+            { id: 3, position: [0, 0], size: [1, 1], text: "" },
+            { position: [0, 0], size: [1, 1], text: "fresh" },
+          ],
+        },
+      ],
       customEvents: [{ id: 2, name: "E", fields: [{ id: 5, name: "f", type: "int" }] }],
       customStructs: [{ id: 1, name: "S", fields: [{ id: "7", type: "int" }] }],
       variables: [{ id: 9, name: "p", value: 1, type: "int" }],

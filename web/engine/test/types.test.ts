@@ -114,9 +114,17 @@ describe("type constructors and operations", () => {
 describe("TypeRef", () => {
   const roundTrips: [string, BaseType, TypeRef][] = [
     ["primitive", types.string, "string"],
-    ["nested", types.list(types.map(types.option(types.bool))), { variant: "list", item: { variant: "map", value: { variant: "option", inner: "bool" } } }],
+    [
+      "nested",
+      types.list(types.map(types.option(types.bool))),
+      { variant: "list", item: { variant: "map", value: { variant: "option", inner: "bool" } } },
+    ],
     ["package struct", types.struct(point), { variant: "struct", struct: { variant: "package", package: "Geo", name: "Point" } }],
-    ["package enum", types.option(types.enum(shape)), { variant: "option", inner: { variant: "enum", enum: { variant: "package", package: "Geo", name: "Shape" } } }],
+    [
+      "package enum",
+      types.option(types.enum(shape)),
+      { variant: "option", inner: { variant: "enum", enum: { variant: "package", package: "Geo", name: "Shape" } } },
+    ],
     ["custom struct", types.struct(custom), { variant: "struct", struct: { variant: "custom", id: 3, name: "Mine" } }],
   ];
   it.each(roundTrips)("%s round trips", (_name, type, ref) => {
@@ -143,8 +151,12 @@ describe("TypeRef", () => {
   });
 
   it("fails on missing definitions and custom enums", () => {
-    expect(() => deserializeType({ variant: "struct", struct: { variant: "package", package: "Nope", name: "X" } }, lookup)).toThrow("Struct not found!");
-    expect(() => deserializeType({ variant: "list", item: { variant: "enum", enum: { variant: "package", package: "Geo", name: "X" } } }, lookup)).toThrow("Enum not found!");
+    expect(() => deserializeType({ variant: "struct", struct: { variant: "package", package: "Nope", name: "X" } }, lookup)).toThrow(
+      "Struct not found!",
+    );
+    expect(() =>
+      deserializeType({ variant: "list", item: { variant: "enum", enum: { variant: "package", package: "Geo", name: "X" } } }, lookup),
+    ).toThrow("Enum not found!");
     expect(() => deserializeType({ variant: "enum", enum: { variant: "custom", id: 3 } }, lookup)).toThrow();
   });
 

@@ -22,7 +22,15 @@ const roundTrips: [string, BaseType, unknown, unknown][] = [
   ["list of options", types.list(types.option(types.int)), [Some(1), None], [1, null]],
   ["option of option", types.option(types.option(types.int)), Some(Some(2)), 2],
   ["None", types.option(types.int), None, null],
-  ["map keeps order", types.map(types.string), mapOf([["b", "1"], ["a", "2"]]), { b: "1", a: "2" }],
+  [
+    "map keeps order",
+    types.map(types.string),
+    mapOf([
+      ["b", "1"],
+      ["a", "2"],
+    ]),
+    { b: "1", a: "2" },
+  ],
   ["struct", types.struct(outer), { name: "n", items: [{ flag: true }] }, { name: "n", items: [{ flag: true }] }],
   ["enum without data", types.enum(result), { variant: "Nothing" }, { variant: "Nothing" }],
   [
@@ -53,7 +61,13 @@ describe("value encoding", () => {
   });
 
   it("puts array-index keys first in ascending order, the others in map order", () => {
-    const map = mapOf([["b", 1], ["10", 2], ["a", 3], ["2", 4], ["01", 5]]);
+    const map = mapOf([
+      ["b", 1],
+      ["10", 2],
+      ["a", 3],
+      ["2", 4],
+      ["01", 5],
+    ]);
     const text = JSON.stringify(serializeValue(map, types.map(types.int)));
     expect(text).toBe('{"2":4,"10":2,"b":1,"a":3,"01":5}');
     const back = deserializeValue(JSON.parse(text), types.map(types.int)) as Map<string, number>;

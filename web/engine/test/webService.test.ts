@@ -96,8 +96,18 @@ describe("credentials", () => {
   });
 
   it.each([
-    ["a refused credential list", "getCredentials", { "GET /api/credentials": { status: 401, body: { error: "no" } } }, "Failed to get credentials"],
-    ["a failed refresh", "refreshCredential", { "POST /api/credentials/twitch/123/refresh": { status: 500, body: null } }, "Failed to refresh credential twitch:123"],
+    [
+      "a refused credential list",
+      "getCredentials",
+      { "GET /api/credentials": { status: 401, body: { error: "no" } } },
+      "Failed to get credentials",
+    ],
+    [
+      "a failed refresh",
+      "refreshCredential",
+      { "POST /api/credentials/twitch/123/refresh": { status: 500, body: null } },
+      "Failed to refresh credential twitch:123",
+    ],
     ["a reply that is not JSON", "getCredentials", { "GET /api/credentials": { body: "<html>" } }, /JSON/],
   ] as const)("fails on %s", async (_, operation, replies, message) => {
     const service = fakeWebService(replies);
@@ -196,19 +206,28 @@ describe("sign-in hooks", () => {
 describe("REST helpers", () => {
   it("a REST client calls its fetch with the root, the route's path and its method", async () => {
     const calls: unknown[] = [];
-    const client = createRestClient({ root: "https://r.test", fetch: async (auth: string, address, init) => calls.push([auth, address, init]) });
+    const client = createRestClient({
+      root: "https://r.test",
+      fetch: async (auth: string, address, init) => calls.push([auth, address, init]),
+    });
     await client.call("GET /chat/color", "me", { headers: { a: "b" } });
     expect(calls).toEqual([["me", "https://r.test/chat/color", { method: "GET", headers: { a: "b" } }]]);
   });
 
   it("a path client extends its path and checks replies against the shape", async () => {
     const calls: unknown[] = [];
-    const base = createPathClient({ path: "https://p.test/v1", fetch: async (address, init) => (calls.push([address, init.method]), { name: "x" }) });
+    const base = createPathClient({
+      path: "https://p.test/v1",
+      fetch: async (address, init) => (calls.push([address, init.method]), { name: "x" }),
+    });
     const user = base.extend("/user");
     expect(user.path).toBe("https://p.test/v1/user");
     expect(await user.get(z.object({ name: z.string() }))).toEqual({ name: "x" });
     await user.post(z.unknown(), { method: "PUT" });
-    expect(calls).toEqual([["https://p.test/v1/user", "GET"], ["https://p.test/v1/user", "PUT"]]);
+    expect(calls).toEqual([
+      ["https://p.test/v1/user", "GET"],
+      ["https://p.test/v1/user", "PUT"],
+    ]);
     await expect(user.get(z.object({ id: z.number() }))).rejects.toThrow();
   });
 });

@@ -22,17 +22,19 @@
 // and InputValueEditor for the default value of an unlinked data input.
 // The theme's tokens live in ./theme/tokens.css, which the page's style sheet imports.
 export { classNames, type ClassValue } from "./kit/classNames";
-export { UiButton, buttonClass, buttonVariants, buttonSizes, type UiButtonProps, type ButtonVariant, type ButtonSize } from "./kit/UiButton";
+export {
+  UiButton,
+  buttonClass,
+  buttonVariants,
+  buttonSizes,
+  type UiButtonProps,
+  type ButtonVariant,
+  type ButtonSize,
+} from "./kit/UiButton";
 export { AsyncButton, type AsyncButtonProps } from "./kit/AsyncButton";
 export { FormInput, type FormInputProps } from "./kit/FormInput";
 export { Dialog, DialogTrigger, DialogContent, DialogClose, DialogTitle, DialogDescription } from "./kit/Dialog";
-export {
-  DropdownMenu,
-  DropdownMenuTrigger,
-  DropdownMenuContent,
-  DropdownMenuItem,
-  DropdownMenuSeparator,
-} from "./kit/DropdownMenu";
+export { DropdownMenu, DropdownMenuTrigger, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator } from "./kit/DropdownMenu";
 export { Tooltip, TooltipTrigger, TooltipContent } from "./kit/Tooltip";
 export { Icon, XIcon, PencilIcon, ChevronUpIcon, ChevronDownIcon, type IconProps } from "./kit/icons";
 

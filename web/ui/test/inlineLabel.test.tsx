@@ -21,7 +21,7 @@ function setup() {
   return { reports, startEditing };
 }
 
-const label = () => view!.container.querySelector("input") ? null : view!.container.textContent;
+const label = () => (view!.container.querySelector("input") ? null : view!.container.textContent);
 
 describe("InlineEditableLabel", () => {
   it.each([

@@ -108,7 +108,16 @@ describe("InputValueEditor", () => {
       throw new Error("offline");
     });
     const other = new QueryClient();
-    show({ ...failing.input, id: "other", get defaultValue() { return ""; } }, other);
+    show(
+      {
+        ...failing.input,
+        id: "other",
+        get defaultValue() {
+          return "";
+        },
+      },
+      other,
+    );
     await vi.waitFor(() => expect(other.getQueryData(["inputSuggesions", { graph: 3, node: 7, input: "other" }])).toEqual([]));
   });
 

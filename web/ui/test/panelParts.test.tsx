@@ -77,7 +77,14 @@ describe("SubmitForm", () => {
     const [starting, setStarting] = createSignal(true);
     const onSubmit = vi.fn();
     view = mount(() => (
-      <SubmitForm type="number" initialValue={1880} submitting={starting()} submitLabel="Start Server" submittingLabel="Starting Server..." onSubmit={onSubmit} />
+      <SubmitForm
+        type="number"
+        initialValue={1880}
+        submitting={starting()}
+        submitLabel="Start Server"
+        submittingLabel="Starting Server..."
+        onSubmit={onSubmit}
+      />
     ));
     const { input, button, submit } = formParts();
     expect([input.disabled, button.textContent]).toEqual([true, "Starting Server..."]);

@@ -36,7 +36,10 @@ function setup(start: BaseType) {
   ));
   const chips = () => [...view!.container.querySelectorAll<HTMLElement>('[role="button"]')];
   const pickerEntries = () => [...document.querySelectorAll<HTMLElement>('[role="menuitem"]')];
-  const pick = (label: string) => pickerEntries().find((e) => e.textContent === label)!.click();
+  const pick = (label: string) =>
+    pickerEntries()
+      .find((e) => e.textContent === label)!
+      .click();
   return { chips, pickerEntries, pick, changes };
 }
 
@@ -65,10 +68,23 @@ describe("TypeEditor", () => {
     const picker = document.querySelector('[role="menu"]')!;
     const lines = [...picker.children].map((c) => c.textContent);
     expect(lines).toEqual([
-      "Primitives", "String", "Int", "Float", "Bool",
-      "Containers", "Option", "List", "Map",
-      "Structs", "Custom", "Struct 1", "Twitch", "User",
-      "Enums", "OBS", "Alignment",
+      "Primitives",
+      "String",
+      "Int",
+      "Float",
+      "Bool",
+      "Containers",
+      "Option",
+      "List",
+      "Map",
+      "Structs",
+      "Custom",
+      "Struct 1",
+      "Twitch",
+      "User",
+      "Enums",
+      "OBS",
+      "Alignment",
     ]);
   });
 

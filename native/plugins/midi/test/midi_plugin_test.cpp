@@ -102,7 +102,7 @@ TEST_F(MidiPluginInShell, ReportsThePortListsToThePage) {
   std::string script;
   for (int i = 0; i < 2000 && script.empty(); ++i) {
     drain();
-    script = find_script("runCallback(9,");
+    script = find_script("d([9,");  // an event call for the listener with handler 9
     if (script.empty()) std::this_thread::sleep_for(1ms);
   }
   EXPECT_NE(script.find(R"(payload:{"inputs":["Keys"],"outputs":["Synth"]})"), std::string::npos) << script;

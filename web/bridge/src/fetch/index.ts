@@ -1,9 +1,2 @@
-export {
-  invokeFetch,
-  invokeFetchCancel,
-  invokeFetchReadBody,
-  invokeFetchSend,
-  type FetchResponse,
-  type HeaderPairs,
-} from "./commands";
+export { invokeFetch, invokeFetchCancel, invokeFetchReadBody, invokeFetchSend, type FetchResponse, type HeaderPairs } from "./commands";
 export { nativeFetch, type NativeFetchInit } from "./nativeFetch";

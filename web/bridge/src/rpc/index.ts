@@ -12,5 +12,14 @@ export {
   type RpcContextValue,
   type SubscriptionOptions,
 } from "./solid";
-export { RpcTransport, replyEvent, requestEvent, type Method, type RequestId, type RpcRequest, type RpcResponse, type TransportEvents } from "./transport";
+export {
+  RpcTransport,
+  replyEvent,
+  requestEvent,
+  type Method,
+  type RequestId,
+  type RpcRequest,
+  type RpcResponse,
+  type TransportEvents,
+} from "./transport";
 export type { Args, Entry, JsonValue, Message, Mutations, Queries, Subscriptions } from "./types";

@@ -74,19 +74,16 @@ export function createQuery<K extends keyof Queries>(
 ) {
   const client = clientFor(options);
   const { vexa: _vexa, ...cacheOptions } = options ?? {};
-  return useQuery(
-    (): CacheQueryOptions<K> => ({
-      ...cacheOptions,
-      queryKey: key(),
-      queryFn: ({ queryKey }) => client.query(queryKey),
-    }),
-  );
+  return useQuery((): CacheQueryOptions<K> => ({
+    ...cacheOptions,
+    queryKey: key(),
+    queryFn: ({ queryKey }) => client.query(queryKey),
+  }));
 }
 
 export function createMutation<K extends keyof Mutations>(
   key: K | [K, ...unknown[]],
-  options?: Omit<MutationOptions<Mutations[K]["result"], RpcError, Mutations[K]["input"]>, "mutationFn"> &
-    ClientOverride,
+  options?: Omit<MutationOptions<Mutations[K]["result"], RpcError, Mutations[K]["input"]>, "mutationFn"> & ClientOverride,
 ) {
   const client = clientFor(options);
   const { vexa: _vexa, ...cacheOptions } = options ?? {};

@@ -13,9 +13,7 @@ export type RpcRequest = { jsonrpc?: "2.0"; id?: RequestId; method: Method; para
 export type RpcResponse = {
   jsonrpc: "2.0";
   id: RequestId;
-  result:
-    | { type: "response" | "event"; data: unknown }
-    | { type: "error"; data: { code: number; message: string; data: null } };
+  result: { type: "response" | "event"; data: unknown } | { type: "error"; data: { code: number; message: string; data: null } };
 };
 
 // What the transport needs from the shell's window events.

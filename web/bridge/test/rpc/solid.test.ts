@@ -6,8 +6,7 @@ import { createMutation, createQuery, createSubscription, Provider, useContext }
 import { flush } from "./stubEvents";
 
 function fakeClient() {
-  const subscriptions: { key: [string, unknown]; callbacks: SubscriptionCallbacks<unknown>; stop: ReturnType<typeof vi.fn> }[] =
-    [];
+  const subscriptions: { key: [string, unknown]; callbacks: SubscriptionCallbacks<unknown>; stop: ReturnType<typeof vi.fn> }[] = [];
   const client = {
     query: vi.fn(async ([key, input]: [string, unknown]) => ({ key, input })),
     mutation: vi.fn(async ([key, input]: [string, unknown]) => ({ key, input })),
@@ -88,9 +87,7 @@ describe("reactive bindings", () => {
     expect(context.subscriptions).toHaveLength(0);
     dispose();
     // Without a Provider, a subscription with an explicit client still runs.
-    const alone = mount(() =>
-      createSubscription(() => ["loginListen", null], { onData: () => {}, vexa: { client: explicit.client } }),
-    );
+    const alone = mount(() => createSubscription(() => ["loginListen", null], { onData: () => {}, vexa: { client: explicit.client } }));
     expect(explicit.subscriptions).toHaveLength(2);
     alone.dispose();
   });
@@ -134,15 +131,14 @@ describe("reactive bindings", () => {
   it("createSubscription does nothing while disabled", async () => {
     const { client, subscriptions } = fakeClient();
     const [enabled, setEnabled] = createSignal(false);
-    const { dispose } = mount(
-      () =>
-        createSubscription(() => ["loginListen", null], {
-          get enabled() {
-            return enabled();
-          },
-          onData: () => {},
-          vexa: { client },
-        }),
+    const { dispose } = mount(() =>
+      createSubscription(() => ["loginListen", null], {
+        get enabled() {
+          return enabled();
+        },
+        onData: () => {},
+        vexa: { client },
+      }),
     );
     await flush();
     expect(subscriptions).toHaveLength(0);

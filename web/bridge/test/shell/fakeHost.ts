@@ -89,8 +89,7 @@ export function installFakeHost(): FakeHost {
     handlers,
     callbacks,
     emitToPage(event, payload) {
-      for (const [id, l] of listeners)
-        if (l.event === event) runCallback(l.handler, { event, windowLabel: "main", id, payload });
+      for (const [id, l] of listeners) if (l.event === event) runCallback(l.handler, { event, windowLabel: "main", id, payload });
     },
     uninstall() {
       for (const k of ["__KALIO_INTERNALS__", "__KALIO_IPC__", "__KALIO_INVOKE__", "__KALIO__"]) delete g[k];

@@ -87,9 +87,15 @@ describe("shell modules", () => {
 
     const sent = host.messages.map((m) => m.payload);
     expect(sent).toEqual([
-      { __kalioModule: "Dialog", message: { cmd: "openDialog", options: { multiple: false, filters: [{ name: "Project", extensions: ["json"] }] } } },
+      {
+        __kalioModule: "Dialog",
+        message: { cmd: "openDialog", options: { multiple: false, filters: [{ name: "Project", extensions: ["json"] }] } },
+      },
       { __kalioModule: "Dialog", message: { cmd: "saveDialog", options: { defaultPath: "kestrolune-project.json" } } },
-      { __kalioModule: "Dialog", message: { cmd: "askDialog", message: "Open a project?", title: "Open", type: "warning", buttonLabels: ["Yes", "No"] } },
+      {
+        __kalioModule: "Dialog",
+        message: { cmd: "askDialog", message: "Open a project?", title: "Open", type: "warning", buttonLabels: ["Yes", "No"] },
+      },
       { __kalioModule: "Fs", message: { cmd: "readTextFile", path: "/tmp/p.json", options: {} } },
       { __kalioModule: "Fs", message: { cmd: "writeFile", path: "/tmp/p.json", contents: [195, 169, 226, 130, 172], options: {} } },
       { __kalioModule: "Shell", message: { cmd: "open", path: "https://example.com" } },

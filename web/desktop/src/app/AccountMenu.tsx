@@ -9,7 +9,10 @@ export function AccountMenu(props: { user: WebServiceUser }) {
   const queryClient = useQueryClient();
   return (
     <DropdownMenu>
-      <DropdownMenuTrigger class="flex size-8 items-center justify-center rounded-full bg-neutral-600 text-sm font-semibold" title={props.user.email}>
+      <DropdownMenuTrigger
+        class="flex size-8 items-center justify-center rounded-full bg-neutral-600 text-sm font-semibold"
+        title={props.user.email}
+      >
         {props.user.email.charAt(0).toUpperCase()}
       </DropdownMenuTrigger>
       <DropdownMenuContent>

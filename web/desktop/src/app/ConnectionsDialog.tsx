@@ -30,7 +30,9 @@ export function ConnectionsDialog(props: { core: Core }) {
           <For each={packages}>
             {(pkg) => (
               <Tabs.Content value={pkg.name} class="min-w-[32rem]">
-                <ErrorBoundary fallback={(error: unknown) => <p>An error occurred: {error instanceof Error ? error.message : String(error)}</p>}>
+                <ErrorBoundary
+                  fallback={(error: unknown) => <p>An error occurred: {error instanceof Error ? error.message : String(error)}</p>}
+                >
                   <Suspense fallback={<p>Loading</p>}>
                     <Dynamic component={pkg.SettingsUI} {...(pkg.ctx as Record<string, unknown>)} />
                   </Suspense>

@@ -14,9 +14,12 @@ export function Startup(props: { core: Core; persistence: ProjectPersistence; st
     } else if (outcome.kind === "rescued") {
       props.persistence.forgetUrl();
       console.error(outcome.error);
-      toast.error(`The saved project could not be read, so an empty project was started. Its text is kept in storage under "${outcome.key}".`, {
-        duration: 15000,
-      });
+      toast.error(
+        `The saved project could not be read, so an empty project was started. Its text is kept in storage under "${outcome.key}".`,
+        {
+          duration: 15000,
+        },
+      );
     } else if (outcome.kind === "unrescuable") {
       console.error(outcome.error);
       toast.error("The saved project could not be read nor set aside; saving is off so it is not overwritten.", { duration: 15000 });

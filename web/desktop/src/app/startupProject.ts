@@ -1,4 +1,13 @@
-import { deserializeProject, parseSerializedProject, projectKey, readText, removeStored, writeText, type Core, type KeyValueStore } from "@kestrolune/engine";
+import {
+  deserializeProject,
+  parseSerializedProject,
+  projectKey,
+  readText,
+  removeStored,
+  writeText,
+  type Core,
+  type KeyValueStore,
+} from "@kestrolune/engine";
 import { currentProjectUrlKey, unreadableProjectKeyPrefix } from "./storage";
 
 /** The mark set when the stored project's text is handed to the load. */

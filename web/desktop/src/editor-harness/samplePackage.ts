@@ -36,7 +36,13 @@ export function samplePackage(core: Core): Package {
       properties: {
         account: { name: "Account", resource: account },
         label: { name: "Label", type: types.string },
-        mode: { name: "Mode", source: () => [{ id: "fast", display: "Fast" }, { id: "slow", display: "Slow" }] },
+        mode: {
+          name: "Mode",
+          source: () => [
+            { id: "fast", display: "Fast" },
+            { id: "slow", display: "Slow" },
+          ],
+        },
       },
       createIO: () => undefined,
       run: () => undefined,
@@ -44,7 +50,10 @@ export function samplePackage(core: Core): Package {
     .createEventSchema({
       name: "Sample Event",
       event: "fire",
-      createIO: ({ io }) => ({ exec: io.execOutput({ id: "exec" }), text: io.dataOutput({ id: "text", name: "Text", type: types.string }) }),
+      createIO: ({ io }) => ({
+        exec: io.execOutput({ id: "exec" }),
+        text: io.dataOutput({ id: "text", name: "Text", type: types.string }),
+      }),
       run: ({ ctx, io, data }) => {
         ctx.setOutput(io.text, String(data));
         return ctx.exec(io.exec);

@@ -86,7 +86,13 @@ export function Editor(props: EditorProps) {
     const pruned = pruneTabs(tabs, graphExists);
     const index = settleIndex(pruned.states, pruned.current, graphExists);
     batch(() => {
-      if (pruned.states.length !== graphStates.length) setGraphStates(reconcile(pruned.states.map((s) => unwrap(s)), { key: "id" }));
+      if (pruned.states.length !== graphStates.length)
+        setGraphStates(
+          reconcile(
+            pruned.states.map((s) => unwrap(s)),
+            { key: "id" },
+          ),
+        );
       if (index !== untrack(currentGraphIndex)) setCurrentGraphIndexSignal(index);
     });
   });

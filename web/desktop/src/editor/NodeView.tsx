@@ -51,7 +51,9 @@ export function NodeView(props: { node: Node }) {
   });
   // Linking or unlinking a pin shows or hides value editors; measure once that layout has settled.
   const linkedPins = () => [...props.node.state.inputs, ...props.node.state.outputs].map((pin) => pinIsLinked(pin));
-  createEffect(on([inputs, outputs, () => props.node.state.foldPins, linkedPins], () => requestAnimationFrame(measurePins), { defer: true }));
+  createEffect(
+    on([inputs, outputs, () => props.node.state.foldPins, linkedPins], () => requestAnimationFrame(measurePins), { defer: true }),
+  );
 
   const runFlash = createRunFlash((shown) => setFlash(shown ? 1 : 0));
   const stopRan = nodeRan.subscribe(props.node, (ran) => {

@@ -37,7 +37,10 @@ function MapRows(props: { type: MapType; rows: number; filled: boolean }) {
         {() => (
           <div class="flex h-[3px] items-center gap-px">
             <div class="h-[3px] w-[3px] rounded-full" style={{ background: STRING_COLOUR }} />
-            <div class="h-[3px]" style={{ background: typeColour(props.type.value), "margin-left": "auto", width: props.filled ? "100%" : "6px" }} />
+            <div
+              class="h-[3px]"
+              style={{ background: typeColour(props.type.value), "margin-left": "auto", width: props.filled ? "100%" : "6px" }}
+            />
           </div>
         )}
       </For>
@@ -85,7 +88,10 @@ function FlowShape(props: { scope: boolean; filled: boolean; hovered: boolean })
   const fill = () => (props.filled || props.hovered ? "white" : "transparent");
   return (
     <svg viewBox="0 0 14 14" class="h-full w-full" aria-hidden="true">
-      <Show when={props.scope} fallback={<path d="M3 2 L11 7 L3 12 Z" fill={fill()} stroke="white" stroke-width="1.5" stroke-linejoin="round" />}>
+      <Show
+        when={props.scope}
+        fallback={<path d="M3 2 L11 7 L3 12 Z" fill={fill()} stroke="white" stroke-width="1.5" stroke-linejoin="round" />}
+      >
         <path d="M7 2 L12 11 L2 11 Z" fill={fill()} stroke="white" stroke-width="1.5" stroke-linejoin="round" />
       </Show>
     </svg>
@@ -123,7 +129,13 @@ export function PinGlyph(props: { pin: AnyPin; ref?: (element: HTMLElement) => v
     >
       <Show
         when={isData}
-        fallback={<FlowShape scope={!(props.pin instanceof ExecInput || props.pin instanceof ExecOutput)} filled={filled()} hovered={ctx.hoveringPin() === props.pin} />}
+        fallback={
+          <FlowShape
+            scope={!(props.pin instanceof ExecInput || props.pin instanceof ExecOutput)}
+            filled={filled()}
+            hovered={ctx.hoveringPin() === props.pin}
+          />
+        }
       >
         <DataShape type={(props.pin as DataInput | DataOutput).type} filled={filled()} />
       </Show>

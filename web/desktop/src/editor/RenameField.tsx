@@ -4,7 +4,12 @@ import { onMount } from "solid-js";
  * A focused text field for renaming. Presses, context menus and keys stop here, so typing
  * Backspace edits the name and never reaches the editor's shortcuts or the canvas.
  */
-export function RenameField(props: { value: string; onInput(text: string, field: HTMLInputElement): void; onDone(): void; class?: string }) {
+export function RenameField(props: {
+  value: string;
+  onInput(text: string, field: HTMLInputElement): void;
+  onDone(): void;
+  class?: string;
+}) {
   let input: HTMLInputElement | undefined;
   onMount(() => {
     input?.focus();

@@ -33,10 +33,7 @@ export type EditorEvent<P> =
 
 /** Side effects the caller carries out, in order. */
 export type EditorEffect<P> =
-  | { type: "connect"; clicked: P; held: P }
-  | { type: "save" }
-  | { type: "hover"; pin: P }
-  | { type: "clearSelection" };
+  { type: "connect"; clicked: P; held: P } | { type: "save" } | { type: "hover"; pin: P } | { type: "clearSelection" };
 
 export interface Transition<P> {
   state: EditorState<P>;

@@ -24,7 +24,10 @@ export function connectClicked(clicked: AnyPin, held: AnyPin): void {
  * `onClearSelection` is called for the effect that empties the shown tab's selection.
  */
 export function dispatch(ctx: EditorContextValue, event: EditorEvent<AnyPin>, onClearSelection?: () => void): void {
-  const result = transition<AnyPin>(untrack(() => ctx.state), event);
+  const result = transition<AnyPin>(
+    untrack(() => ctx.state),
+    event,
+  );
   batch(() => {
     if (result.state !== ctx.state) ctx.setState(result.state);
     for (const effect of result.effects) {
@@ -87,7 +90,14 @@ export function pinHandlers(ctx: EditorContextValue, pin: AnyPin, glyph: () => H
       dispatch(ctx, { type: "pinRelease", pin });
     },
     onPointerEnter() {
-      if (pinMayHover(untrack(() => ctx.state), pin, pinRules)) ctx.setHoveringPin(() => pin);
+      if (
+        pinMayHover(
+          untrack(() => ctx.state),
+          pin,
+          pinRules,
+        )
+      )
+        ctx.setHoveringPin(() => pin);
     },
     onPointerLeave() {
       // The release that ends a drag on this pin set it hovered; a leave reported with it must not undo that.

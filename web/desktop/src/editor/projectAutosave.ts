@@ -29,4 +29,7 @@ export function createProjectAutosave(store: KeyValueStore, report: (message: st
 }
 
 /** The page's autosave over its local storage, shared by the editor and the open command. */
-export const autosaveProject: ProjectAutosave = createProjectAutosave(pageStore, (message) => void toast.error(message, { duration: 15000 }));
+export const autosaveProject: ProjectAutosave = createProjectAutosave(
+  pageStore,
+  (message) => void toast.error(message, { duration: 15000 }),
+);

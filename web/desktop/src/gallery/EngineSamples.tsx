@@ -9,9 +9,7 @@ const alignment = defineEnum("Alignment", (b) => [b.variant("Left"), b.variant("
 
 const catalog: TypeCatalog = {
   customStructs: () => [viewer],
-  packages: () => [
-    { name: "OBS", structs: [scene], enums: [alignment] },
-  ],
+  packages: () => [{ name: "OBS", structs: [scene], enums: [alignment] }],
 };
 
 function sampleInput(id: string, type: BaseType, initial: unknown, suggestions?: string[]): EditableInput {

@@ -151,9 +151,9 @@ export function Gallery() {
         <Row label="Text with suggestions">
           <div data-testid="suggestions">
             <SuggestionsTextField
-            class="w-16"
-            value={text()}
-            onChange={setText}
+              class="w-16"
+              value={text()}
+              onChange={setText}
               suggestionsQuery={{ data: ["abc", "abacus", "xyz"], refetch: () => {} }}
             />
           </div>

@@ -1,5 +1,14 @@
 import { createSignal } from "solid-js";
-import { ConnectionStateLabel, ItemTable, SubmitForm, Tooltip, TooltipContent, TooltipTrigger, UiButton, type ConnectionState } from "@kestrolune/ui";
+import {
+  ConnectionStateLabel,
+  ItemTable,
+  SubmitForm,
+  Tooltip,
+  TooltipContent,
+  TooltipTrigger,
+  UiButton,
+  type ConnectionState,
+} from "@kestrolune/ui";
 
 interface SampleConnection {
   url: string;

@@ -16,7 +16,13 @@ const assignMenu: EditorState<Pin> = { status: "connectionAssignMode", pin: "hel
 const schemaMenu: EditorState<Pin> = { status: "schemaMenuOpen", graph, position: at };
 
 const press = (pin: Pin, ctrlOrMeta: boolean, assignable: boolean): EditorEvent<Pin> => ({ type: "pinPress", pin, ctrlOrMeta, assignable });
-const canvasRelease = (button: number, endedPan = false): EditorEvent<Pin> => ({ type: "canvasRelease", button, position: at, graph, endedPan });
+const canvasRelease = (button: number, endedPan = false): EditorEvent<Pin> => ({
+  type: "canvasRelease",
+  button,
+  position: at,
+  graph,
+  endedPan,
+});
 
 describe("editor state machine", () => {
   it.each<[string, EditorState<Pin>, EditorEvent<Pin>, EditorState<Pin>, string[]]>([
@@ -28,7 +34,13 @@ describe("editor state machine", () => {
     ["press with the menu open does nothing", schemaMenu, press("other", true, true), schemaMenu, []],
     ["leaving the held pin starts dragging", awaiting, { type: "heldPinLeft" }, dragging, []],
     ["entering it again awaits confirmation", dragging, { type: "heldPinEntered" }, awaiting, []],
-    ["release over another pin connects", dragging, { type: "pinRelease", pin: "other" }, idle, ["hover other", "connect other held", "save"]],
+    [
+      "release over another pin connects",
+      dragging,
+      { type: "pinRelease", pin: "other" },
+      idle,
+      ["hover other", "connect other held", "save"],
+    ],
     ["release over the held pin only hovers it", awaiting, { type: "pinRelease", pin: "held" }, idle, ["hover held"]],
     ["release on a node while dragging", dragging, { type: "nodeRelease" }, idle, []],
     ["release on a node while still over the pin", awaiting, { type: "nodeRelease" }, awaiting, []],
@@ -53,7 +65,11 @@ describe("editor state machine", () => {
     expect(result.state).toEqual(to);
     expect(
       result.effects.map((effect) =>
-        effect.type === "connect" ? `connect ${effect.clicked} ${effect.held}` : effect.type === "hover" ? `hover ${effect.pin}` : effect.type,
+        effect.type === "connect"
+          ? `connect ${effect.clicked} ${effect.held}`
+          : effect.type === "hover"
+            ? `hover ${effect.pin}`
+            : effect.type,
       ),
     ).toEqual(effects);
   });

@@ -18,9 +18,21 @@ const offset = { x: 40, y: 70 };
 
 describe("coordinate maps", () => {
   it.each([
-    [{ translate: { x: 0, y: 0 }, scale: 1 }, { x: 40, y: 70 }, { x: 0, y: 0 }],
-    [{ translate: { x: 100, y: -50 }, scale: 2 }, { x: 140, y: 170 }, { x: 150, y: 0 }],
-    [{ translate: { x: -10, y: 5 }, scale: 0.2 }, { x: 50, y: 71 }, { x: 40, y: 10 }],
+    [
+      { translate: { x: 0, y: 0 }, scale: 1 },
+      { x: 40, y: 70 },
+      { x: 0, y: 0 },
+    ],
+    [
+      { translate: { x: 100, y: -50 }, scale: 2 },
+      { x: 140, y: 170 },
+      { x: 150, y: 0 },
+    ],
+    [
+      { translate: { x: -10, y: 5 }, scale: 0.2 },
+      { x: 50, y: 71 },
+      { x: 40, y: 10 },
+    ],
   ])("%o maps client %o to graph %o and back", (view, client, graph) => {
     const g = toGraphSpace(client, view, offset);
     expect(g.x).toBeCloseTo(graph.x);
@@ -50,10 +62,22 @@ describe("zoom about a point", () => {
 
 describe("wheel", () => {
   it.each([
-    ["plain wheel pans by the delta, unscaled", { deltaX: 4, deltaY: 100, wheelDeltaX: 0, wheelDeltaY: -120, ctrlKey: false }, { kind: "pan", dx: 4, dy: 100 }],
+    [
+      "plain wheel pans by the delta, unscaled",
+      { deltaX: 4, deltaY: 100, wheelDeltaX: 0, wheelDeltaY: -120, ctrlKey: false },
+      { kind: "pan", dx: 4, dy: 100 },
+    ],
     ["Ctrl wheel down zooms out", { deltaX: 0, deltaY: 100, wheelDeltaX: 0, wheelDeltaY: -120, ctrlKey: true }, { kind: "zoom", step: -1 }],
-    ["fine scroll uses the wheel deltas", { deltaX: 2, deltaY: 10, wheelDeltaX: -9, wheelDeltaY: -30, ctrlKey: false }, { kind: "pan", dx: 3, dy: 10 }],
-    ["fine scroll with Ctrl zooms the other way round", { deltaX: 0, deltaY: 10, wheelDeltaX: 0, wheelDeltaY: -30, ctrlKey: true }, { kind: "zoom", step: 0.1 }],
+    [
+      "fine scroll uses the wheel deltas",
+      { deltaX: 2, deltaY: 10, wheelDeltaX: -9, wheelDeltaY: -30, ctrlKey: false },
+      { kind: "pan", dx: 3, dy: 10 },
+    ],
+    [
+      "fine scroll with Ctrl zooms the other way round",
+      { deltaX: 0, deltaY: 10, wheelDeltaX: 0, wheelDeltaY: -30, ctrlKey: true },
+      { kind: "zoom", step: 0.1 },
+    ],
     ["no wheelDelta at all is a plain wheel", { deltaX: 0, deltaY: 50, ctrlKey: true }, { kind: "zoom", step: -0.5 }],
   ])("%s", (_name, event, expected) => {
     const action = wheelAction(event);
@@ -66,7 +90,16 @@ describe("wheel", () => {
 
 describe("snapping", () => {
   it.each([
-    [0, 0], [12.4, 0], [12.5, 25], [37, 25], [38, 50], [-12.4, 0], [-12.5, 0], [-12.6, -25], [-37, -25], [-38, -50],
+    [0, 0],
+    [12.4, 0],
+    [12.5, 25],
+    [37, 25],
+    [38, 50],
+    [-12.4, 0],
+    [-12.5, 0],
+    [-12.6, -25],
+    [-37, -25],
+    [-38, -50],
   ])("%d snaps to %d", (value, expected) => {
     expect(snap(value) + 0).toBe(expected);
   });

@@ -8,7 +8,11 @@ const rules: PinRules<string> = {
   isOutput: (pin) => pin.startsWith("out"),
   canConnect: (output, input) => output.split(":")[1] === input.split(":")[1],
 };
-const drag = (pin: string, sub: "awaitingDragConfirmation" | "draggingPin"): EditorState<string> => ({ status: "pinDragMode", pin, state: { status: sub } });
+const drag = (pin: string, sub: "awaitingDragConfirmation" | "draggingPin"): EditorState<string> => ({
+  status: "pinDragMode",
+  pin,
+  state: { status: sub },
+});
 const assign: EditorState<string> = {
   status: "connectionAssignMode",
   pin: "out:int",
@@ -31,12 +35,20 @@ describe("pin flags", () => {
 
   it("only a pin that can pair with the held pin may become the hovered pin during a drag", () => {
     const state = drag("out:int", "awaitingDragConfirmation");
-    expect([pinMayHover(state, "in:int", rules), pinMayHover(state, "in:bool", rules), pinMayHover(state, "out:int#2", rules)]).toEqual([true, false, false]);
+    expect([pinMayHover(state, "in:int", rules), pinMayHover(state, "in:bool", rules), pinMayHover(state, "out:int#2", rules)]).toEqual([
+      true,
+      false,
+      false,
+    ]);
     expect(pinMayHover({ status: "idle" }, "in:bool", rules)).toBe(true);
   });
 
   it("the held pin and the hovered pin are active", () => {
     const state = drag("out:int", "draggingPin");
-    expect([pinIsActive(state, null, "out:int"), pinIsActive(state, "in:int", "in:int"), pinIsActive(state, null, "in:int")]).toEqual([true, true, false]);
+    expect([pinIsActive(state, null, "out:int"), pinIsActive(state, "in:int", "in:int"), pinIsActive(state, null, "in:int")]).toEqual([
+      true,
+      true,
+      false,
+    ]);
   });
 });

@@ -3,7 +3,12 @@ import { createRunFlash, FLASH_MS } from "../../src/editor/runFlash";
 
 describe("run flash", () => {
   let shown: boolean[] = [];
-  const flash = () => createRunFlash((on) => void shown.push(on), globalThis, () => Date.now());
+  const flash = () =>
+    createRunFlash(
+      (on) => void shown.push(on),
+      globalThis,
+      () => Date.now(),
+    );
 
   beforeEach(() => {
     vi.useFakeTimers();

@@ -56,11 +56,28 @@ describe("opening and mounting", () => {
 describe("stored graph states", () => {
   it.each([
     ["older form, no selection", [{ id: 1, translate: { x: 1, y: 2 }, scale: 2, selectedItemId: null }], []],
-    ["older form, one item", [{ id: 1, translate: { x: 1, y: 2 }, scale: 2, selectedItemId: { type: "node", id: 4 } }], [{ type: "node", id: 4 }]],
+    [
+      "older form, one item",
+      [{ id: 1, translate: { x: 1, y: 2 }, scale: 2, selectedItemId: { type: "node", id: 4 } }],
+      [{ type: "node", id: 4 }],
+    ],
     [
       "current form",
-      [{ id: 1, translate: { x: 1, y: 2 }, scale: 2, selectedItemIds: [{ type: "commentBox", id: 3 }, { type: "node", id: 1 }] }],
-      [{ type: "commentBox", id: 3 }, { type: "node", id: 1 }],
+      [
+        {
+          id: 1,
+          translate: { x: 1, y: 2 },
+          scale: 2,
+          selectedItemIds: [
+            { type: "commentBox", id: 3 },
+            { type: "node", id: 1 },
+          ],
+        },
+      ],
+      [
+        { type: "commentBox", id: 3 },
+        { type: "node", id: 1 },
+      ],
     ],
   ])("%s", (_name, stored, selection) => {
     const [state] = parseGraphStates(JSON.stringify(stored));
@@ -68,12 +85,17 @@ describe("stored graph states", () => {
     expect(state).not.toHaveProperty("selectedItemId");
   });
 
-  it.each([null, "", "not json", "{}", "[1, {\"id\": \"x\"}]"])("unreadable text %j gives no tabs", (text) => {
+  it.each([null, "", "not json", "{}", '[1, {"id": "x"}]'])("unreadable text %j gives no tabs", (text) => {
     expect(parseGraphStates(text)).toEqual([]);
   });
 
   it.each([
-    [null, 0], ["3", 3], ["-1", 0], ["1.5", 0], ["\"2\"", 0], ["junk", 0],
+    [null, 0],
+    ["3", 3],
+    ["-1", 0],
+    ["1.5", 0],
+    ['"2"', 0],
+    ["junk", 0],
   ])("current index from %j is %d", (text, index) => {
     expect(parseCurrentGraphIndex(text)).toBe(index);
   });

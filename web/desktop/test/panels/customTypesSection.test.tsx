@@ -94,7 +94,12 @@ describe("custom types section", () => {
     // A holds B; C holds A (so C holds B through A); D stands alone. The field edited is B's.
     function structs() {
       const editor = setup();
-      const [a, b, c, d] = Array.from({ length: 4 }, () => editor.project.createCustomStruct()) as [CustomStruct, CustomStruct, CustomStruct, CustomStruct];
+      const [a, b, c, d] = Array.from({ length: 4 }, () => editor.project.createCustomStruct()) as [
+        CustomStruct,
+        CustomStruct,
+        CustomStruct,
+        CustomStruct,
+      ];
       a.name = "A";
       b.name = "B";
       c.name = "C";

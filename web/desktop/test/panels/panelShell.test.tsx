@@ -66,9 +66,26 @@ describe("side panel", () => {
 describe("print output", () => {
   it.each([
     ["a <b>x</b>", "", [["a <b>x</b>", false]]],
-    ["Hello hello", "HEL", [["Hel", true], ["lo ", false], ["hel", true], ["lo", false]]],
+    [
+      "Hello hello",
+      "HEL",
+      [
+        ["Hel", true],
+        ["lo ", false],
+        ["hel", true],
+        ["lo", false],
+      ],
+    ],
     ["a.b*c", ".*", [["a.b*c", false]]],
-    ["cat dog", " dog  cat ", [["cat", true], [" ", false], ["dog", true]]],
+    [
+      "cat dog",
+      " dog  cat ",
+      [
+        ["cat", true],
+        [" ", false],
+        ["dog", true],
+      ],
+    ],
   ])("highlights %j for %j", (text, search, parts) => {
     expect(highlightParts(text, search).map((p) => [p.text, p.marked])).toEqual(parts);
   });

@@ -13,7 +13,11 @@ import type { SelectionItem, WrittenClipboardItem } from "./clipboardItem";
  * A "selection" item of the chosen nodes and boxes, plus nodes taken along (those inside a
  * copied box). The origin is the top-left of what was chosen; nodes taken along do not move it.
  */
-export function selectionClipboardItem(args: { nodes: Iterable<Node>; commentBoxes: Iterable<CommentBox>; takenAlong?: Iterable<Node> }): WrittenClipboardItem {
+export function selectionClipboardItem(args: {
+  nodes: Iterable<Node>;
+  commentBoxes: Iterable<CommentBox>;
+  takenAlong?: Iterable<Node>;
+}): WrittenClipboardItem {
   const chosen = [...args.nodes];
   const boxes = [...args.commentBoxes];
   const positions = [...chosen.map((node) => node.state.position), ...boxes.map((box) => box.position)];

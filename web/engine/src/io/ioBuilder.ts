@@ -2,7 +2,17 @@ import { untrack } from "solid-js";
 import type { Node } from "../model/node";
 import type { BaseType } from "../types/base";
 import { Wildcard } from "../wildcard/wildcard";
-import { DataInput, DataOutput, ExecInput, ExecOutput, ScopeInput, ScopeOutput, type InputPin, type OutputPin, type Suggestions } from "./pins";
+import {
+  DataInput,
+  DataOutput,
+  ExecInput,
+  ExecOutput,
+  ScopeInput,
+  ScopeOutput,
+  type InputPin,
+  type OutputPin,
+  type Suggestions,
+} from "./pins";
 import { ScopeBuilder } from "./scope";
 
 const noWildcards: ReadonlyMap<string, Wildcard> = new Map();
@@ -42,7 +52,9 @@ export class IOBuilder {
   dataInput<T extends BaseType>(args: { id: string; name?: string; type: T; fetchSuggestions?: Suggestions }): DataInput<T> {
     return untrack(() => {
       const reused = this.reuse(this.previous?.inputs, (pin) => pin instanceof DataInput && pin.id === args.id && pin.type.eq(args.type));
-      const pin = (reused as DataInput<T> | undefined) ?? new DataInput({ node: this.node, id: args.id, name: args.name, type: args.type, fetchSuggestions: args.fetchSuggestions });
+      const pin =
+        (reused as DataInput<T> | undefined) ??
+        new DataInput({ node: this.node, id: args.id, name: args.name, type: args.type, fetchSuggestions: args.fetchSuggestions });
       if (reused) {
         pin.name = args.name;
         pin.fetchSuggestions = args.fetchSuggestions;
@@ -55,7 +67,8 @@ export class IOBuilder {
   dataOutput<T extends BaseType>(args: { id: string; name?: string; type: T }): DataOutput<T> {
     return untrack(() => {
       const reused = this.reuse(this.previous?.outputs, (pin) => pin instanceof DataOutput && pin.id === args.id && pin.type.eq(args.type));
-      const pin = (reused as DataOutput<T> | undefined) ?? new DataOutput({ node: this.node, id: args.id, name: args.name, type: args.type });
+      const pin =
+        (reused as DataOutput<T> | undefined) ?? new DataOutput({ node: this.node, id: args.id, name: args.name, type: args.type });
       if (reused) pin.name = args.name;
       this.outputs.push(pin);
       return pin;

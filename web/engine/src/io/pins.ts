@@ -294,7 +294,9 @@ export class DataOutput<TType extends BaseType = BaseType> extends LinkingOutput
   /** The linked data inputs, in link order. */
   connections(): DataInput[] {
     if (!this.isActive && getListener() !== null) this.activate();
-    return this.isActive ? this.watched("connections", this.linkedNow) : (this.linkedInputs().filter((pin) => pin instanceof DataInput) as DataInput[]);
+    return this.isActive
+      ? this.watched("connections", this.linkedNow)
+      : (this.linkedInputs().filter((pin) => pin instanceof DataInput) as DataInput[]);
   }
 
   get type(): TType {

@@ -2,7 +2,17 @@ import { ReactiveMap } from "@solid-primitives/map";
 import { batch, untrack } from "solid-js";
 import { createMutable } from "solid-js/store";
 import { pinsCanConnect } from "../io/pinHelpers";
-import { DataInput, DataOutput, ExecInput, ExecOutput, ScopeInput, ScopeOutput, type AnyPin, type InputPin, type OutputPin } from "../io/pins";
+import {
+  DataInput,
+  DataOutput,
+  ExecInput,
+  ExecOutput,
+  ScopeInput,
+  ScopeOutput,
+  type AnyPin,
+  type InputPin,
+  type OutputPin,
+} from "../io/pins";
 import type { Schema } from "../package/schema";
 import type { BaseType } from "../types/base";
 import { Disposable } from "../util/disposable";

@@ -30,7 +30,6 @@ export interface GetProperty {
   (definition: PropertyDefinition): unknown;
 }
 
-
 export interface NodeArgs {
   id: number;
   graph: Graph;
@@ -187,7 +186,10 @@ export class Node extends Disposable {
   }
 
   private build(): void {
-    const io = new IOBuilder(this, untrack(() => this.io));
+    const io = new IOBuilder(
+      this,
+      untrack(() => this.io),
+    );
     try {
       this.ioReturn = this.schema.createIO({ io, properties: this.schema.properties, ctx: this.configContext, graph: this.graph });
     } catch (error) {
@@ -229,4 +231,3 @@ export class Node extends Disposable {
     for (const wildcard of this.io?.wildcards.values() ?? []) wildcard.dispose();
   }
 }
-

@@ -10,8 +10,7 @@ export function createOptionMemo<T>(compute: () => Option<T>, options?: OptionMe
   const equalsHeld = options?.equals;
   return createMemo<Option<T>>(compute, None, {
     ...options,
-    equals: (a, b) =>
-      a.eq(b) || (equalsHeld !== undefined && a.isSome() && b.isSome() && equalsHeld(a.value, b.value)),
+    equals: (a, b) => a.eq(b) || (equalsHeld !== undefined && a.isSome() && b.isSome() && equalsHeld(a.value, b.value)),
   });
 }
 

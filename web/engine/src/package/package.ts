@@ -62,7 +62,9 @@ export class Package<Ctx extends object = object> {
   constructor(args: { name: string; ctx?: Ctx; SettingsUI?: SettingsLoader<Ctx> }) {
     this.name = args.name;
     this.ctx = args.ctx ?? ({} as Ctx);
-    this.SettingsUI = args.SettingsUI ? (lazy(args.SettingsUI as () => Promise<{ default: Component<Ctx & Record<string, unknown>> }>) as SettingsComponent<Ctx>) : undefined;
+    this.SettingsUI = args.SettingsUI
+      ? (lazy(args.SettingsUI as () => Promise<{ default: Component<Ctx & Record<string, unknown>> }>) as SettingsComponent<Ctx>)
+      : undefined;
   }
 
   createSchema<P extends Properties, IO>(definition: SchemaDefinition<P, IO>): this {

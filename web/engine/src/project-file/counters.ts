@@ -15,9 +15,21 @@ function next(counter: number, ids: Iterable<number>, field: string): number {
 }
 
 export function raiseCounters(project: Project, record: SerializedProject): void {
-  project.graphIdCounter = next(project.graphIdCounter, record.graphs.map((graph) => graph.id), "graphIdCounter");
-  project.customEventIdCounter = next(project.customEventIdCounter, record.customEvents.map((event) => event.id), "customEventIdCounter");
-  project.customTypeIdCounter = next(project.customTypeIdCounter, record.customStructs.map((struct) => struct.id), "customTypeIdCounter");
+  project.graphIdCounter = next(
+    project.graphIdCounter,
+    record.graphs.map((graph) => graph.id),
+    "graphIdCounter",
+  );
+  project.customEventIdCounter = next(
+    project.customEventIdCounter,
+    record.customEvents.map((event) => event.id),
+    "customEventIdCounter",
+  );
+  project.customTypeIdCounter = next(
+    project.customTypeIdCounter,
+    record.customStructs.map((struct) => struct.id),
+    "customTypeIdCounter",
+  );
   const itemIds = record.resources.flatMap((resource) => resource.entry.items.map((item) => item.id));
   project.idCounter = next(project.idCounter, [...record.variables.map((variable) => variable.id), ...itemIds], "counter");
 }

@@ -169,7 +169,10 @@ export function deserializeVariable(record: SerializedVariable, owner: Project |
 
 export function deserializeCustomEvent(project: Project, record: SerializedCustomEvent): CustomEvent {
   const event = new CustomEvent(record.id, record.name, project);
-  event.fieldIdCounter = nextFieldId(record.fieldIdCounter, record.fields.map((field) => field.id));
+  event.fieldIdCounter = nextFieldId(
+    record.fieldIdCounter,
+    record.fields.map((field) => field.id),
+  );
   event.fields = record.fields.map((field) => ({
     id: field.id,
     name: field.name,

@@ -16,7 +16,12 @@ export async function refreshCredential(api: ApiClient, provider: string, id: st
 }
 
 /** The account's credential for the provider and id, refreshed when stale; null when there is none. */
-export async function getCredential(api: ApiClient, provider: string, id: string, now: () => number = Date.now): Promise<Credential | null> {
+export async function getCredential(
+  api: ApiClient,
+  provider: string,
+  id: string,
+  now: () => number = Date.now,
+): Promise<Credential | null> {
   const credential = (await getCredentials(api)).find((candidate) => candidate.provider === provider && candidate.id === id);
   if (credential === undefined) return null;
   const expiry = credential.token.issuedAt + credential.token.expires_in * 1000;

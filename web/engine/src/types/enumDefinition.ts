@@ -90,9 +90,6 @@ export class Enum {
   }
 }
 
-export function defineEnum(
-  name: string,
-  build: (builder: EnumBuilder) => EnumVariant[] | LazyDefinition<EnumVariant[]>,
-): Enum {
+export function defineEnum(name: string, build: (builder: EnumBuilder) => EnumVariant[] | LazyDefinition<EnumVariant[]>): Enum {
   return new Enum(name, build(enumBuilder));
 }

@@ -5,9 +5,7 @@ import type { DefinitionSource } from "./source";
 import type { Struct } from "./structDefinition";
 
 /** A reference to a struct or enum definition inside a `TypeRef`. */
-export type DefinitionRef =
-  | { variant: "package"; package: string; name: string }
-  | { variant: "custom"; id: number; name?: string };
+export type DefinitionRef = { variant: "package"; package: string; name: string } | { variant: "custom"; id: number; name?: string };
 
 /** The serialised form of a data type, as written to project files and the clipboard. */
 export type TypeRef =

@@ -157,4 +157,3 @@ export function deserializeValue(json: unknown, type: BaseType, options: ValueCo
   }
   return json;
 }
-

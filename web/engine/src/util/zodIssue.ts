@@ -11,6 +11,9 @@ export interface FirstIssue {
 export function firstIssue(error: z.ZodError): FirstIssue {
   const issue = error.issues[0];
   if (issue === undefined) return { path: "", problem: "not valid" };
-  const problem = issue.message.replace(/^Invalid input: /, "").replace(/\s+/g, " ").trim();
+  const problem = issue.message
+    .replace(/^Invalid input: /, "")
+    .replace(/\s+/g, " ")
+    .trim();
   return { path: z.core.toDotPath(issue.path), problem: problem.charAt(0).toLowerCase() + problem.slice(1) };
 }

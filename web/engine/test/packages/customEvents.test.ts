@@ -9,7 +9,10 @@ function setup() {
     new Package({ name: "Rec" }).createSchema({
       name: "Seen",
       type: "exec",
-      createIO: ({ io }) => [io.dataInput({ id: "a", type: types.string }) as DataInput, io.dataInput({ id: "b", type: types.int }) as DataInput],
+      createIO: ({ io }) => [
+        io.dataInput({ id: "a", type: types.string }) as DataInput,
+        io.dataInput({ id: "b", type: types.int }) as DataInput,
+      ],
       run: ({ ctx, io, graph }) => {
         seen.push([graph.name, ...io.map((input) => ctx.getInput(input))]);
       },
@@ -75,7 +78,10 @@ describe("custom events", () => {
   it("a field the emitter did not send leaves its output without a value", async () => {
     const { core, receiver, seen } = setup();
     receiver("A");
-    core.emitEvent(core.packages.find((p) => p.name === "Custom Events")!, { name: "event:0", data: { "0:0": "only" } });
+    core.emitEvent(
+      core.packages.find((p) => p.name === "Custom Events")!,
+      { name: "event:0", data: { "0:0": "only" } },
+    );
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(seen).toEqual([]);
   });

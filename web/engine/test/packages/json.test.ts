@@ -37,7 +37,10 @@ describe("the JSON enum", () => {
 });
 
 describe("typedToJson", () => {
-  const tags = new ReactiveMap<string, boolean>([["b", true], ["a", false]]);
+  const tags = new ReactiveMap<string, boolean>([
+    ["b", true],
+    ["a", false],
+  ]);
   // [case, type, value, expected]
   const cases: [string, BaseType, unknown, JSONValue][] = [
     ["Some as Option<int>", types.option(types.int), Some(5), json.number(5)],
@@ -46,13 +49,24 @@ describe("typedToJson", () => {
     ["a string", types.string, "s", json.string("s")],
     ["a bool", types.bool, true, json.bool(true)],
     ["a list of options", types.list(types.option(types.string)), [Some("a"), None], json.list([json.string("a"), json.null()])],
-    ["a map, keeping its order", types.map(types.bool), tags, mapOf([["b", json.bool(true)], ["a", json.bool(false)]])],
+    [
+      "a map, keeping its order",
+      types.map(types.bool),
+      tags,
+      mapOf([
+        ["b", json.bool(true)],
+        ["a", json.bool(false)],
+      ]),
+    ],
     ["a JSON value, unchanged", jsonType(), json.string("x"), json.string("x")],
     [
       "a struct, keyed by field id",
       types.struct(point),
       { x: 1, label: Some("p") },
-      mapOf([["x", json.number(1)], ["label", json.string("p")]]),
+      mapOf([
+        ["x", json.number(1)],
+        ["label", json.string("p")],
+      ]),
     ],
     ["an enum value without data", types.enum(shape), { variant: "Empty" }, mapOf([["variant", json.string("Empty")]])],
     [
@@ -64,8 +78,20 @@ describe("typedToJson", () => {
         [
           "data",
           mapOf([
-            ["at", mapOf([["x", json.number(2)], ["label", json.null()]])],
-            ["tags", mapOf([["b", json.bool(true)], ["a", json.bool(false)]])],
+            [
+              "at",
+              mapOf([
+                ["x", json.number(2)],
+                ["label", json.null()],
+              ]),
+            ],
+            [
+              "tags",
+              mapOf([
+                ["b", json.bool(true)],
+                ["a", json.bool(false)],
+              ]),
+            ],
           ]),
         ],
       ]),

@@ -60,11 +60,28 @@ describe("Map", () => {
   // [key, output, map after]
   const removals: [string, unknown, [string, string][]][] = [
     ["a", Some("1"), [["b", "2"]]],
-    ["z", None, [["a", "1"], ["b", "2"]]],
-    ["__proto__", None, [["a", "1"], ["b", "2"]]],
+    [
+      "z",
+      None,
+      [
+        ["a", "1"],
+        ["b", "2"],
+      ],
+    ],
+    [
+      "__proto__",
+      None,
+      [
+        ["a", "1"],
+        ["b", "2"],
+      ],
+    ],
   ];
   it.each(removals)("Map Remove of %s", async (key, out, after) => {
-    const map = stringMap([["a", "1"], ["b", "2"]]);
+    const map = stringMap([
+      ["a", "1"],
+      ["b", "2"],
+    ]);
     const { h, node } = mapNode("Map Remove", map);
     h.setDefault(node, "key", key);
     expect((await h.run(node)).output("out")).toEqual(out);

@@ -139,7 +139,13 @@ describe("a project run through the core", () => {
             },
             commentBoxes: [],
             variables: [],
-            connections: [link(0, "", 1, "exec"), link(0, "0:0", 1, "in"), link(1, "exec", 3, "exec"), link(1, "out", 2, "in"), link(2, "string", 3, "input")],
+            connections: [
+              link(0, "", 1, "exec"),
+              link(0, "0:0", 1, "in"),
+              link(1, "exec", 3, "exec"),
+              link(1, "out", 2, "in"),
+              link(2, "string", 3, "input"),
+            ],
           },
           {
             id: 1,
@@ -147,7 +153,10 @@ describe("a project run through the core", () => {
             nodeIdCounter: 2,
             nodes: {
               0: node(0, "Utils", "Kestrolune Started"),
-              1: node(1, "Custom Events", "Emit Custom Event", { properties: { event: "0" }, defaultValues: { "0:0": '{"b": [1, null], "2": true}' } }),
+              1: node(1, "Custom Events", "Emit Custom Event", {
+                properties: { event: "0" },
+                defaultValues: { "0:0": '{"b": [1, null], "2": true}' },
+              }),
             },
             commentBoxes: [],
             variables: [],

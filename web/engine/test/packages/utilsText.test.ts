@@ -120,7 +120,11 @@ describe("Execute Regex", () => {
 
   it("has one output per named group and fills them from the first match", async () => {
     const node = bench.node("Utils", "Execute Regex", { regex: String.raw`(?<year>\d{4})-(?:x|(?<month>\d{2}))` });
-    expect(outputs(node)).toEqual([["exec", undefined], ["group-year", "year"], ["group-month", "month"]]);
+    expect(outputs(node)).toEqual([
+      ["exec", undefined],
+      ["group-year", "year"],
+      ["group-month", "month"],
+    ]);
     const read = await bench.run(node, { "": "on 2024-08 and 2025-09" });
     expect([read.output("group-year"), read.output("group-month")]).toEqual(["2024", "08"]);
     await expect(bench.run(node, { "": "abc" })).rejects.toThrow("Input doesn't match regex");

@@ -1,6 +1,18 @@
 import { ReactiveMap } from "@solid-primitives/map";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { Core, ExecutionContext, None, Package, Some, defineEnum, defineStruct, types, type DataOutput, type ExecOutput, type ScopeOutput } from "../../src";
+import {
+  Core,
+  ExecutionContext,
+  None,
+  Package,
+  Some,
+  defineEnum,
+  defineStruct,
+  types,
+  type DataOutput,
+  type ExecOutput,
+  type ScopeOutput,
+} from "../../src";
 import { json, jsonType } from "../../src/packages/json";
 import { utilsPackage } from "../../src/packages/utils";
 import { createOneNodeHarness } from "../support/oneNode";

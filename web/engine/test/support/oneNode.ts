@@ -1,13 +1,4 @@
-import {
-  Core,
-  ExecutionContext,
-  Package,
-  type BaseType,
-  type DataInput,
-  type DataOutput,
-  type Node,
-  type PackageFactory,
-} from "../../src";
+import { Core, ExecutionContext, Package, type BaseType, type DataInput, type DataOutput, type Node, type PackageFactory } from "../../src";
 
 /** Called when the chain behind one of the node's exec or scope outputs runs; may wait. */
 export type ExecHook = (scopeData: Record<string, unknown> | undefined) => void | Promise<void>;
@@ -90,7 +81,7 @@ export function createOneNodeHarness(factories: PackageFactory[]) {
       harness.createSchema({
         name,
         type: "base",
-        createIO: ({ io }) => ({ scope: io.scopeInput({ id: "scope" }) , exec: io.execInput({ id: "exec" }) }),
+        createIO: ({ io }) => ({ scope: io.scopeInput({ id: "scope" }), exec: io.execInput({ id: "exec" }) }),
         run: ({ ctx, io }) => {
           ran.push(outputId);
           return hook?.(ctx.getInput(io.scope));

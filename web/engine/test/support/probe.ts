@@ -1,4 +1,16 @@
-import { Core, ExecutionContext, Package, createEventBus, types, type DataInput, type RunContext, type DataOutput, type ExecOutput, type Graph, type Node } from "../../src";
+import {
+  Core,
+  ExecutionContext,
+  Package,
+  createEventBus,
+  types,
+  type DataInput,
+  type RunContext,
+  type DataOutput,
+  type ExecOutput,
+  type Graph,
+  type Node,
+} from "../../src";
 import { createEchoSchema } from "./echoSchema";
 
 /**
@@ -26,7 +38,15 @@ export function createProbe() {
     });
     p.createEventSchema({
       name: "On Named",
-      properties: { event: { name: "Event", source: () => [{ id: "a", display: "A" }, { id: "b", display: "B" }] } },
+      properties: {
+        event: {
+          name: "Event",
+          source: () => [
+            { id: "a", display: "A" },
+            { id: "b", display: "B" },
+          ],
+        },
+      },
       event: ({ ctx, properties }) => ctx.getProperty(properties.event),
       createIO: ({ io }) => ({ out: io.execOutput({ id: "out" }) }),
       run: ({ ctx, io }) => {

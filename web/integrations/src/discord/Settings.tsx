@@ -37,12 +37,18 @@ export default function DiscordSettings(props: DiscordContext) {
     return (
       <div class="flex flex-row items-center gap-2 text-sm">
         <span>
-          Gateway <ConnectionStateLabel state={connected() ? "connected" : "disconnected"} reason={failures.failure(`gateway:${bot.data.id}`)} />
+          Gateway{" "}
+          <ConnectionStateLabel state={connected() ? "connected" : "disconnected"} reason={failures.failure(`gateway:${bot.data.id}`)} />
         </span>
         <Show
           when={connected()}
           fallback={
-            <AsyncButton size="sm" variant="outline" loadingChildren="Connecting..." onClick={() => failures.attempt(`gateway:${bot.data.id}`, () => props.gateway.connectSocket(bot))}>
+            <AsyncButton
+              size="sm"
+              variant="outline"
+              loadingChildren="Connecting..."
+              onClick={() => failures.attempt(`gateway:${bot.data.id}`, () => props.gateway.connectSocket(bot))}
+            >
               Connect
             </AsyncButton>
           }
@@ -60,7 +66,12 @@ export default function DiscordSettings(props: DiscordContext) {
       <section class="flex flex-col gap-2">
         <h3 class="font-semibold">Bot</h3>
         {/* addBot is not awaited: the form stays usable while a token loads. */}
-        <SubmitForm type="password" placeholder="Bot Token" submitLabel="Submit" onSubmit={(token) => void failures.attempt("bot-form", () => props.auth.addBot(token))} />
+        <SubmitForm
+          type="password"
+          placeholder="Bot Token"
+          submitLabel="Submit"
+          onSubmit={(token) => void failures.attempt("bot-form", () => props.auth.addBot(token))}
+        />
         <Failure text={failures.failure("bot-form")} />
         <ItemTable headings={["Bot", ""]} items={loadedBots()}>
           {(bot) => [
@@ -86,7 +97,11 @@ export default function DiscordSettings(props: DiscordContext) {
             <Show
               when={props.auth.accounts.has(credential.id)}
               fallback={
-                <AsyncButton size="sm" loadingChildren="Enabling..." onClick={() => failures.attempt(`account:${credential.id}`, () => props.auth.enableAccount(credential.id))}>
+                <AsyncButton
+                  size="sm"
+                  loadingChildren="Enabling..."
+                  onClick={() => failures.attempt(`account:${credential.id}`, () => props.auth.enableAccount(credential.id))}
+                >
                   Enable
                 </AsyncButton>
               }

@@ -5,7 +5,15 @@ import type { Accessor } from "solid-js";
 import { type Core, readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { lazyOnce } from "../shared/lazyOnce";
 import { openGateway, openPageSocket, type OpenSocket } from "./gatewaySocket";
-import { defaultSettings, discordUserSchema, storageKey, storedSettingsSchema, type Bot, type DiscordAccount, type StoredSettings } from "./records";
+import {
+  defaultSettings,
+  discordUserSchema,
+  storageKey,
+  storedSettingsSchema,
+  type Bot,
+  type DiscordAccount,
+  type StoredSettings,
+} from "./records";
 import { createDiscordApi, type DiscordApi } from "./restClient";
 
 export interface DiscordAuthState {
@@ -126,7 +134,11 @@ export function createDiscordContext(core: Core, openSocket: OpenSocket = openPa
       for (const [, entry] of entries) {
         const bot = bots.get(entry.token)?.();
         if (bot === undefined || entry.gateway !== true) continue;
-        gateway.connectSocket(bot).catch((error: unknown) => console.warn(`Discord gateway of ${bot.data.username}:`, error instanceof Error ? error.message : error));
+        gateway
+          .connectSocket(bot)
+          .catch((error: unknown) =>
+            console.warn(`Discord gateway of ${bot.data.username}:`, error instanceof Error ? error.message : error),
+          );
       }
     })();
     await Promise.allSettled([enableAccounts, startBots]);

@@ -24,7 +24,10 @@ const heartbeatAck = 11;
 export function gatewayStep(state: GatewayState, message: GatewayMessage): { next: GatewayState; action?: GatewayAction } {
   if (state === "AwaitingHello" && message.op === hello) {
     const intervalMs = (message.d as { heartbeat_interval?: unknown } | null | undefined)?.heartbeat_interval;
-    return { next: "AwaitingHeartbeatAck", action: { kind: "startHeartbeat", intervalMs: typeof intervalMs === "number" ? intervalMs : NaN } };
+    return {
+      next: "AwaitingHeartbeatAck",
+      action: { kind: "startHeartbeat", intervalMs: typeof intervalMs === "number" ? intervalMs : NaN },
+    };
   }
   if (state === "AwaitingHeartbeatAck" && message.op === heartbeatAck) return { next: "Connected", action: { kind: "identify" } };
   return { next: state };

@@ -156,7 +156,11 @@ export function registerDiscordNodes(
       const account = run.getProperty(properties.account).toNullable();
       if (!account) throw new Error(noAccount);
       const path = `/guilds/${snowflake(run.getInput(io.guildId))}/members/${snowflake(run.getInput(io.userId))}`;
-      const member = (await ctx.api.call(`GET ${path}`, asAccount(account))) as { user?: DiscordUserReply; nick?: string | null; roles?: string[] };
+      const member = (await ctx.api.call(`GET ${path}`, asAccount(account))) as {
+        user?: DiscordUserReply;
+        nick?: string | null;
+        roles?: string[];
+      };
       run.setOutput(io.username, Maybe(member.user?.username));
       run.setOutput(io.displayName, Maybe(memberDisplayName(member)));
       run.setOutput(io.avatarId, Maybe(member.user?.avatar));

@@ -59,7 +59,8 @@ export type GoXLREvent =
   | { name: "faderStatus"; data: { channel: string; state: unknown } };
 
 // To the nearest integer, halves upward.
-const rounded = (value: unknown): number | undefined => (typeof value === "number" && Number.isFinite(value) ? Math.round(value) : undefined);
+const rounded = (value: unknown): number | undefined =>
+  typeof value === "number" && Number.isFinite(value) ? Math.round(value) : undefined;
 
 type Reader = (segments: string[], value: unknown) => GoXLREvent | undefined;
 
@@ -73,7 +74,8 @@ const readers: Record<string, Reader> = {
     const level = rounded(value);
     return channel !== undefined && level !== undefined ? { name: "levelsChange", data: { channel, value: level } } : undefined;
   },
-  button_down: ([, , , buttonName], value) => (buttonName !== undefined ? { name: "buttonDown", data: { buttonName, state: value } } : undefined),
+  button_down: ([, , , buttonName], value) =>
+    buttonName !== undefined ? { name: "buttonDown", data: { buttonName, state: value } } : undefined,
   fader_status: ([, , , channel], value) => (channel !== undefined ? { name: "faderStatus", data: { channel, state: value } } : undefined),
 };
 

@@ -1,6 +1,20 @@
 // The "Localstorage" package: text and JSON values kept in the page's local storage under
 // "value-" + the node's Key. All four nodes share that one key space.
-import { Maybe, Package, json, jsToJson, jsonToJs, jsonType, readText, removeStored, types, writeJson, writeText, type JSONValue, type WriteResult } from "@kestrolune/engine";
+import {
+  Maybe,
+  Package,
+  json,
+  jsToJson,
+  jsonToJs,
+  jsonType,
+  readText,
+  removeStored,
+  types,
+  writeJson,
+  writeText,
+  type JSONValue,
+  type WriteResult,
+} from "@kestrolune/engine";
 
 export const storageKey = (key: string) => `value-${key}`;
 

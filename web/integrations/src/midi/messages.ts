@@ -98,9 +98,36 @@ export interface SentMessage {
 }
 
 export const sentMessages: readonly SentMessage[] = [
-  { name: "Note On", kind: "noteOn", inputs: [["note", "Note"], ["velocity", "Velocity"]], max: 127, data: (v) => [v.note, v.velocity] },
-  { name: "Note Off", kind: "noteOff", inputs: [["note", "Note"], ["velocity", "Velocity"]], max: 127, data: (v) => [v.note, v.velocity] },
-  { name: "Control Change", kind: "controlChange", inputs: [["control", "Control"], ["data", "Data"]], max: 127, data: (v) => [v.control, v.data] },
+  {
+    name: "Note On",
+    kind: "noteOn",
+    inputs: [
+      ["note", "Note"],
+      ["velocity", "Velocity"],
+    ],
+    max: 127,
+    data: (v) => [v.note, v.velocity],
+  },
+  {
+    name: "Note Off",
+    kind: "noteOff",
+    inputs: [
+      ["note", "Note"],
+      ["velocity", "Velocity"],
+    ],
+    max: 127,
+    data: (v) => [v.note, v.velocity],
+  },
+  {
+    name: "Control Change",
+    kind: "controlChange",
+    inputs: [
+      ["control", "Control"],
+      ["data", "Data"],
+    ],
+    max: 127,
+    data: (v) => [v.control, v.data],
+  },
   { name: "Program Change", kind: "programChange", inputs: [["program", "Program"]], max: 127, data: (v) => [v.program] },
   { name: "Channel Aftertouch", kind: "channelAftertouch", inputs: [["pressure", "Pressure"]], max: 127, data: (v) => [v.pressure] },
   { name: "Pitch Bend", kind: "pitchBend", inputs: [["delta", "Delta"]], max: 16383, data: (v) => [v.delta & 127, v.delta >> 7] },

@@ -55,7 +55,14 @@ export default function ObsSettings(props: ObsContext) {
         ]}
       </ItemTable>
       <form class="flex flex-row items-end gap-2" onSubmit={submit}>
-        <FormInput name="url" placeholder="URL" required value={url()} disabled={submitting()} onInput={(e) => setUrl(e.currentTarget.value)} />
+        <FormInput
+          name="url"
+          placeholder="URL"
+          required
+          value={url()}
+          disabled={submitting()}
+          onInput={(e) => setUrl(e.currentTarget.value)}
+        />
         <FormInput
           name="password"
           type="password"

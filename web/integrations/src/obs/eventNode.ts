@@ -20,7 +20,12 @@ interface EventIO {
 /** The event whose listeners change the instance's event subscriptions. */
 const volumeMeters = "InputVolumeMeters";
 
-export function createEventNodes(pkg: Package, resource: InstanceResource, meters: MeterSubscriptions, definitions: EventDefinition[]): void {
+export function createEventNodes(
+  pkg: Package,
+  resource: InstanceResource,
+  meters: MeterSubscriptions,
+  definitions: EventDefinition[],
+): void {
   for (const definition of definitions) createEventNode(pkg, resource, meters, definition);
 }
 

@@ -38,13 +38,25 @@ export function eventDefinitions(t: ObsTypes): EventDefinition[] {
     {
       name: "Scene List Changed",
       event: "SceneListChanged",
-      outputs: [typed("scenes", () => types.list(types.struct(t.scenes)), each(({ sceneName, sceneIndex }) => ({ sceneName, sceneIndex })))],
+      outputs: [
+        typed(
+          "scenes",
+          () => types.list(types.struct(t.scenes)),
+          each(({ sceneName, sceneIndex }) => ({ sceneName, sceneIndex })),
+        ),
+      ],
     },
     // Inputs.
     {
       name: "Input Created",
       event: "InputCreated",
-      outputs: [inputName, str("inputKind"), str("unversionedInputKind"), jsonOut("inputSettings", { name: "inputSettings" }), jsonOut("defaultInputSettings")],
+      outputs: [
+        inputName,
+        str("inputKind"),
+        str("unversionedInputKind"),
+        jsonOut("inputSettings", { name: "inputSettings" }),
+        jsonOut("defaultInputSettings"),
+      ],
     },
     { name: "Input Removed", event: "InputRemoved", outputs: [inputName] },
     { name: "Input Name Changed", event: "InputNameChanged", outputs: [inputName, str("oldInputName")] },
@@ -63,8 +75,10 @@ export function eventDefinitions(t: ObsTypes): EventDefinition[] {
       event: "InputAudioTracksChanged",
       outputs: [
         inputName,
-        typed("inputAudioTracks", () => types.struct(t.audioTracks), (tracks) =>
-          Object.fromEntries(["1", "2", "3", "4", "5", "6"].map((track) => [track, (tracks as Item)[track]])),
+        typed(
+          "inputAudioTracks",
+          () => types.struct(t.audioTracks),
+          (tracks) => Object.fromEntries(["1", "2", "3", "4", "5", "6"].map((track) => [track, (tracks as Item)[track]])),
         ),
       ],
     },
@@ -77,17 +91,29 @@ export function eventDefinitions(t: ObsTypes): EventDefinition[] {
       name: "Input Volume Meters",
       event: "InputVolumeMeters",
       outputs: [
-        typed("inputs", () => types.list(types.struct(t.inputVolumeMeter)), each(({ inputName: name, inputLevelsMul }) => ({ inputName: name, inputLevelsMul }))),
+        typed(
+          "inputs",
+          () => types.list(types.struct(t.inputVolumeMeter)),
+          each(({ inputName: name, inputLevelsMul }) => ({ inputName: name, inputLevelsMul })),
+        ),
       ],
     },
     // Transitions.
     { name: "Current Scene Transition Changed", event: "CurrentSceneTransitionChanged", outputs: transitionName },
-    { name: "Current Scene Transition Duration Changed", event: "CurrentSceneTransitionDurationChanged", outputs: [int("transitionDuration")] },
+    {
+      name: "Current Scene Transition Duration Changed",
+      event: "CurrentSceneTransitionDurationChanged",
+      outputs: [int("transitionDuration")],
+    },
     { name: "Scene Transition Started", event: "SceneTransitionStarted", outputs: transitionName },
     { name: "Scene Transition Ended", event: "SceneTransitionEnded", outputs: transitionName },
     { name: "Scene Transition Video Ended", event: "SceneTransitionVideoEnded", outputs: transitionName },
     // Filters.
-    { name: "Source Filter Removed", event: "SourceFilterRemoved", outputs: [named(filterPins, "sourceName"), named(filterPins, "filterName")] },
+    {
+      name: "Source Filter Removed",
+      event: "SourceFilterRemoved",
+      outputs: [named(filterPins, "sourceName"), named(filterPins, "filterName")],
+    },
     {
       name: "Source Filter Name Changed",
       event: "SourceFilterNameChanged",
@@ -123,7 +149,11 @@ export function eventDefinitions(t: ObsTypes): EventDefinition[] {
     {
       name: "Scene Item Transform Changed",
       event: "SceneItemTransformChanged",
-      outputs: [named(sceneItemPins, "sceneName"), int("sceneItemId"), typed("sceneItemTransform", () => types.struct(t.sceneItemTransform), transformFromObs)],
+      outputs: [
+        named(sceneItemPins, "sceneName"),
+        int("sceneItemId"),
+        typed("sceneItemTransform", () => types.struct(t.sceneItemTransform), transformFromObs),
+      ],
     },
     // Outputs.
     { name: "Stream State Changed", event: "StreamStateChanged", outputs: outputState },

@@ -50,7 +50,11 @@ export function createObsContext(options: ObsContextOptions = {}): ObsContext {
   /** The attempt in flight per URL: its client and its end. */
   const attempts = new Map<string, { client: ObsSocket; done: Promise<void> }>();
 
-  const save = () => writeStoredInstances(storage, [...instances].map(([url, { password }]) => ({ url, password })));
+  const save = () =>
+    writeStoredInstances(
+      storage,
+      [...instances].map(([url, { password }]) => ({ url, password })),
+    );
 
   function cancelRetry(url: string): void {
     const timer = retries.get(url);

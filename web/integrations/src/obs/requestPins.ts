@@ -39,10 +39,12 @@ export const typed = (id: string, type: () => BaseType, convert?: (value: unknow
 export function jsonValue(value: unknown): JSONValue {
   return Maybe(jsToJson(value)).unwrap();
 }
-export const jsonOut = (id: string, extra?: Extra) => pin(id, jsonType, { convert: jsonValue, ...(typeof extra === "string" ? { suggest: extra } : extra) });
+export const jsonOut = (id: string, extra?: Extra) =>
+  pin(id, jsonType, { convert: jsonValue, ...(typeof extra === "string" ? { suggest: extra } : extra) });
 
 /** An object sent to OBS, typed on the node as a map of JSON values. */
 export function plainObject(value: unknown): unknown {
   return jsonToJs(json.map(value as Map<string, JSONValue>));
 }
-export const jsonIn = (id: string, extra?: Extra) => pin(id, () => types.map(jsonType()), { convert: plainObject, ...(typeof extra === "string" ? { suggest: extra } : extra) });
+export const jsonIn = (id: string, extra?: Extra) =>
+  pin(id, () => types.map(jsonType()), { convert: plainObject, ...(typeof extra === "string" ? { suggest: extra } : extra) });

@@ -14,5 +14,9 @@ export function readStoredInstances(storage: KeyValueStore): StoredInstance[] {
 }
 
 export function writeStoredInstances(storage: KeyValueStore, instances: StoredInstance[]): void {
-  storeSetting(storageKey, instances.map(({ url, password }) => ({ url, password })), storage);
+  storeSetting(
+    storageKey,
+    instances.map(({ url, password }) => ({ url, password })),
+    storage,
+  );
 }

@@ -3,7 +3,8 @@
 import type { Option, Suggestions } from "@kestrolune/engine";
 import { ObsRequestError, type BatchRequest, type ObsClient } from "./client";
 
-export type SuggestionTag = "scenes" | "scene collections" | "inputs" | "input kinds" | "filter kinds" | "sources" | "filters" | "scene sources";
+export type SuggestionTag =
+  "scenes" | "scene collections" | "inputs" | "input kinds" | "filter kinds" | "sources" | "filters" | "scene sources";
 
 /** The typed (not linked) value of another input of the same node. */
 export type ReadDefault = (inputId: string) => unknown;
@@ -34,10 +35,7 @@ const fetchers: Record<SuggestionTag, Fetch> = {
   "input kinds": async (client) => texts((await client.call("GetInputKindList")).inputKinds),
   "filter kinds": async (client) => texts((await client.call("GetSourceFilterKindList")).sourceFilterKinds),
   sources: async (client) => {
-    const [sceneList, inputList] = await batch(client, [
-      { requestType: "GetSceneList" },
-      { requestType: "GetInputList", requestData: {} },
-    ]);
+    const [sceneList, inputList] = await batch(client, [{ requestType: "GetSceneList" }, { requestType: "GetInputList", requestData: {} }]);
     return [...field(sceneList!.scenes, "sceneName"), ...field(inputList!.inputs, "inputName")];
   },
   filters: async (client, readDefault) =>

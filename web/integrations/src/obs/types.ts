@@ -95,7 +95,9 @@ export interface ObsTypes {
 export function registerObsTypes(pkg: Package): ObsTypes {
   const boundsType = pkg.createEnum("Bounds Type", (b) => boundsTypes.map((name) => b.variant(name)));
   const alignment = pkg.createEnum("Alignment", (b) =>
-    ["Center", "Bottom Center", "Bottom Left", "Bottom Right", "Center Left", "Center Right", "Top Center", "Top Left", "Top Right"].map((name) => b.variant(name)),
+    ["Center", "Bottom Center", "Bottom Left", "Bottom Right", "Center Left", "Center Right", "Top Center", "Top Left", "Top Right"].map(
+      (name) => b.variant(name),
+    ),
   );
   const sceneItemTransform = pkg.createStruct("Scene Item Transform", (b) => ({
     alignment: b.field("Alignment", types.enum(alignment)),

@@ -29,8 +29,16 @@ export function registerOpenAiNodes(pkg: Package<OpenAiContext>): void {
         message: io.dataInput({ id: "message", name: "Message", type: types.string }),
         model: io.dataInput({ id: "model", name: "Model", type: types.enum(model) }),
         history: io.dataInput({ id: "historyIn", name: "Chat History", type: types.list(types.map(types.string)) }),
-        stream: io.scopeOutput({ id: "stream", name: "Stream", scope: (s) => s.output({ id: "stream", name: "Response Stream", type: types.string }) }),
-        complete: io.scopeOutput({ id: "complete", name: "Completed", scope: (s) => s.output({ id: "response", name: "Response", type: types.string }) }),
+        stream: io.scopeOutput({
+          id: "stream",
+          name: "Stream",
+          scope: (s) => s.output({ id: "stream", name: "Response Stream", type: types.string }),
+        }),
+        complete: io.scopeOutput({
+          id: "complete",
+          name: "Completed",
+          scope: (s) => s.output({ id: "response", name: "Response", type: types.string }),
+        }),
       };
     },
     run: ({ ctx: run, io }) =>

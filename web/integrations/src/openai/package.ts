@@ -7,7 +7,11 @@ import { registerOpenAiNodes } from "./nodes";
 export function createOpenAiPackage(makeClient?: MakeClient): Package<OpenAiContext> {
   // The package lives as long as the page: its key effect gets a root of its own.
   return createRoot(() => {
-    const pkg = new Package<OpenAiContext>({ name: "OpenAi", ctx: createOpenAiContext(makeClient), SettingsUI: () => import("./Settings") });
+    const pkg = new Package<OpenAiContext>({
+      name: "OpenAi",
+      ctx: createOpenAiContext(makeClient),
+      SettingsUI: () => import("./Settings"),
+    });
     registerOpenAiNodes(pkg);
     return pkg;
   });

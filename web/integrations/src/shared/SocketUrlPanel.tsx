@@ -18,9 +18,7 @@ export function SocketUrlPanel(props: SocketUrlPanelProps) {
       <h3 class="font-semibold">Socket API</h3>
       <Switch>
         <Match when={props.state().type === "disconnected"}>
-          <Show when={connectionReason(props.state())}>
-            {(reason) => <ConnectionStateLabel state="disconnected" reason={reason()} />}
-          </Show>
+          <Show when={connectionReason(props.state())}>{(reason) => <ConnectionStateLabel state="disconnected" reason={reason()} />}</Show>
           <SubmitForm placeholder={props.placeholder} submitLabel="Submit" onSubmit={(text) => props.setUrl(Some(text))} />
         </Match>
         <Match when={props.state().type === "connecting"}>

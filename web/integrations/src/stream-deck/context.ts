@@ -10,9 +10,7 @@ import { createTrackedClient } from "./trackedClient";
 export const storageKey = "SDWS_PORT";
 
 export type StreamDeckState =
-  | { type: "Stopped" }
-  | { type: "Starting" }
-  | { type: "Running"; port: number; connected: Accessor<boolean>; stop: () => Promise<void> };
+  { type: "Stopped" } | { type: "Starting" } | { type: "Running"; port: number; connected: Accessor<boolean>; stop: () => Promise<void> };
 
 export interface StreamDeckContext {
   state: Accessor<StreamDeckState>;

@@ -14,7 +14,12 @@ function SocketSection(props: StreamlabsContext) {
           <Show when={state().reason}>
             <ConnectionStateLabel state="disconnected" reason={state().reason} />
           </Show>
-          <SubmitForm type="password" placeholder="Socket API Key" submitLabel="Submit" onSubmit={(token) => props.auth.setToken(Some(token))} />
+          <SubmitForm
+            type="password"
+            placeholder="Socket API Key"
+            submitLabel="Submit"
+            onSubmit={(token) => props.auth.setToken(Some(token))}
+          />
         </Match>
         <Match when={state().type === "connected"}>
           <UiButton class="self-start" onClick={() => props.auth.setToken(None)}>

@@ -29,7 +29,11 @@ export interface StreamlabsContext {
 }
 
 /** `emit` hands a checked socket event to the package's event nodes. */
-export function createStreamlabsContext(core: Core, emit: (event: PackageEvent) => void, socketOptions: SocketOptions = defaultSocketOptions): StreamlabsContext {
+export function createStreamlabsContext(
+  core: Core,
+  emit: (event: PackageEvent) => void,
+  socketOptions: SocketOptions = defaultSocketOptions,
+): StreamlabsContext {
   const [token, persistToken] = persistedSetting(tokenKey, socketTokenSchema);
   const [userToken, persistUserToken] = persistedSetting(userTokenKey, oauthTokenSchema);
   const [state, setState] = createSignal<SocketState>({ type: "disconnected" });

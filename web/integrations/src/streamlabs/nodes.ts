@@ -82,7 +82,11 @@ export function registerStreamlabsNodes(pkg: Package<StreamlabsContext>): void {
       event: node.event,
       createIO: ({ io }) => ({
         exec: io.execOutput({ id: "exec" }),
-        outputs: node.outputs.map(([id, name, kind, field]) => ({ pin: io.dataOutput({ id, name, type: pinTypes[kind] }), kind, field: field ?? id })),
+        outputs: node.outputs.map(([id, name, kind, field]) => ({
+          pin: io.dataOutput({ id, name, type: pinTypes[kind] }),
+          kind,
+          field: field ?? id,
+        })),
       }),
       run: ({ ctx, io, data }) => {
         const fields = (data ?? {}) as Record<string, unknown>;

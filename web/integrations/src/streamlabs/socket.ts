@@ -29,7 +29,8 @@ export const serverClosedReason = "Streamlabs closed the connection";
 /** The reason text of a refusal the server sent: its message, or the value as text. */
 export function refusalText(data: unknown): string {
   if (typeof data === "string") return data;
-  if (typeof data === "object" && data !== null && typeof (data as { message?: unknown }).message === "string") return (data as { message: string }).message;
+  if (typeof data === "object" && data !== null && typeof (data as { message?: unknown }).message === "string")
+    return (data as { message: string }).message;
   return "Streamlabs refused the connection";
 }
 

@@ -132,7 +132,11 @@ export default function TwitchSettings(props: TwitchContext) {
           <Show
             when={props.auth.accounts.has(credential.id)}
             fallback={
-              <AsyncButton size="sm" loadingChildren="Enabling..." onClick={() => failures.attempt(`account:${credential.id}`, () => props.auth.enableAccount(credential.id))}>
+              <AsyncButton
+                size="sm"
+                loadingChildren="Enabling..."
+                onClick={() => failures.attempt(`account:${credential.id}`, () => props.auth.enableAccount(credential.id))}
+              >
                 Enable
               </AsyncButton>
             }

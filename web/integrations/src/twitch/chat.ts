@@ -42,7 +42,13 @@ export function createTwitchChat(deps: {
     const id = account.data.id;
     const client = makeClient({
       options: { skipUpdatingEmotesets: true },
-      connection: { ...chatConnection(serviceUrl(chatUrl)), reconnect: true, reconnectInterval: 1000, reconnectDecay: 1.5, maxReconnectInterval: 30_000 },
+      connection: {
+        ...chatConnection(serviceUrl(chatUrl)),
+        reconnect: true,
+        reconnectInterval: 1000,
+        reconnectDecay: 1.5,
+        maxReconnectInterval: 30_000,
+      },
       identity: {
         username: account.data.display_name,
         // Asked on every connect, so a reconnect logs in with the token the web service holds now.

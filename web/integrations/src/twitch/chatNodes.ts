@@ -1,6 +1,17 @@
 // "Send Chat Message" and the six chat event nodes. Every node registers its channel with its
 // sender's chat client while it exists, so the client sits in the channels nodes need.
-import { createEventBus, jsonType, jsToJson, Maybe, newJsonMap, types, type JSONValue, type NodeConfigContext, type NormalisedProperties, type Package } from "@kestrolune/engine";
+import {
+  createEventBus,
+  jsonType,
+  jsToJson,
+  Maybe,
+  newJsonMap,
+  types,
+  type JSONValue,
+  type NodeConfigContext,
+  type NormalisedProperties,
+  type Package,
+} from "@kestrolune/engine";
 import { onCleanup, untrack } from "solid-js";
 import type { ChatUserstate, DeleteUserstate } from "tmi.js";
 import type { ChatClientState } from "./chat";
@@ -58,8 +69,16 @@ function emoteMap(emotes: ChatUserstate["emotes"]): Map<string, JSONValue> {
 const toggled = (name: string, event: string, withLength: boolean): ChatEvent => ({
   name,
   event,
-  read: ([channel, enabled, length]) => ({ channel: channel as string, data: { enabled: enabled as boolean, length: (length as number) ?? 0 } }),
-  outputs: withLength ? [["enabled", "Enabled", "bool"], ["length", "Duration", "int"]] : [["enabled", "Enabled", "bool"]],
+  read: ([channel, enabled, length]) => ({
+    channel: channel as string,
+    data: { enabled: enabled as boolean, length: (length as number) ?? 0 },
+  }),
+  outputs: withLength
+    ? [
+        ["enabled", "Enabled", "bool"],
+        ["length", "Duration", "int"],
+      ]
+    : [["enabled", "Enabled", "bool"]],
 });
 
 export const chatEvents: ChatEvent[] = [
@@ -110,7 +129,11 @@ export const chatEvents: ChatEvent[] = [
     event: "messagedeleted",
     read: ([channel, username, deleted, tags]) => ({
       channel: channel as string,
-      data: { username: username as string, deletedMessage: deleted as string, messageId: (tags as DeleteUserstate)["target-msg-id"] ?? "" },
+      data: {
+        username: username as string,
+        deletedMessage: deleted as string,
+        messageId: (tags as DeleteUserstate)["target-msg-id"] ?? "",
+      },
     }),
     outputs: [
       ["username", "Username", "string"],

@@ -4,10 +4,13 @@ import { member } from "./eventValue";
 
 /** notice_type to its variant and to what the variant holds, read from the event. */
 const notices: Record<string, [variant: string, read: (event: unknown) => unknown]> = {
-  sub: ["Sub", (event) => {
-    const sub = member(event, "sub");
-    return { sub_Tier: member(sub, "sub_tier"), is_prime: member(sub, "is_prime"), duration_months: member(sub, "duration_months") };
-  }],
+  sub: [
+    "Sub",
+    (event) => {
+      const sub = member(event, "sub");
+      return { sub_Tier: member(sub, "sub_tier"), is_prime: member(sub, "is_prime"), duration_months: member(sub, "duration_months") };
+    },
+  ],
   resub: ["Resub", (event) => member(event, "resub")],
   sub_gift: ["Sub Gift", (event) => member(event, "sub_gift")],
   community_sub_gift: ["Community Sub Gift", (event) => member(event, "community_sub_gift")],

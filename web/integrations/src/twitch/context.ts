@@ -34,7 +34,13 @@ export function createTwitchContext(core: Core, options: TwitchContextOptions = 
   const helixClient = createHelixClient({ refresh, fetch: options.fetch });
   const auth = createTwitchAuth({ core, helixClient, clientId, setFlags: persisted[1] });
   const chat = createTwitchChat({ core, refresh, makeClient: options.makeChatClient });
-  const eventSub = createEventSub({ core, helixClient, setFlags: persisted[1], openSocket: options.openEventSubSocket, timing: options.eventSubTiming });
+  const eventSub = createEventSub({
+    core,
+    helixClient,
+    setFlags: persisted[1],
+    openSocket: options.openEventSubSocket,
+    timing: options.eventSubTiming,
+  });
 
   const setup = async () => {
     const [settings] = persisted;
@@ -44,8 +50,10 @@ export function createTwitchContext(core: Core, options: TwitchContextOptions = 
       const account = auth.accounts.get(id)?.();
       if (account === undefined) continue;
       const flags = settings[id] ?? {};
-      if (flags.chat) chat.connectClient(account).catch((error: unknown) => console.warn(`Twitch chat of ${account.data.login}:`, String(error)));
-      if (flags.eventsub) eventSub.connectSocket(id).catch((error: unknown) => console.warn(`Twitch EventSub of ${account.data.login}:`, String(error)));
+      if (flags.chat)
+        chat.connectClient(account).catch((error: unknown) => console.warn(`Twitch chat of ${account.data.login}:`, String(error)));
+      if (flags.eventsub)
+        eventSub.connectSocket(id).catch((error: unknown) => console.warn(`Twitch EventSub of ${account.data.login}:`, String(error)));
     }
   };
 

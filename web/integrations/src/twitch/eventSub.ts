@@ -171,7 +171,12 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
   }
 
   /** Wires a socket of the link; `subscribe` runs once at its welcome when it starts a new session. */
-  function watch(link: Link, socket: WebSocket, subscribe: ((sessionId: string) => Promise<void>) | undefined, closedBeforeWelcome: () => void) {
+  function watch(
+    link: Link,
+    socket: WebSocket,
+    subscribe: ((sessionId: string) => Promise<void>) | undefined,
+    closedBeforeWelcome: () => void,
+  ) {
     let keepaliveMs = timing.defaultKeepaliveMs;
     let welcomed = false;
     socket.addEventListener("message", (event: MessageEvent) => {
@@ -256,7 +261,9 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
       await new Promise<void>((settle) => {
         const subscribe = async (sessionId: string) => {
           const requests = subscriptionTypes.map(async (type) =>
-            deps.helixClient.call("POST /eventsub/subscriptions", credential, { body: JSON.stringify(subscriptionRequest(type, link.accountId, sessionId)) }),
+            deps.helixClient.call("POST /eventsub/subscriptions", credential, {
+              body: JSON.stringify(subscriptionRequest(type, link.accountId, sessionId)),
+            }),
           );
           // A refused subscription only means its nodes never fire.
           await Promise.allSettled(requests);

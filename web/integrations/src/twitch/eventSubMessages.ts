@@ -30,7 +30,11 @@ export function readEventSubMessage(text: unknown): EventSubMessage {
     case "session_welcome": {
       if (typeof session?.id !== "string") return other;
       const keepalive = session.keepalive_timeout_seconds;
-      return { kind: "welcome", sessionId: session.id, keepaliveSeconds: typeof keepalive === "number" && keepalive > 0 ? keepalive : undefined };
+      return {
+        kind: "welcome",
+        sessionId: session.id,
+        keepaliveSeconds: typeof keepalive === "number" && keepalive > 0 ? keepalive : undefined,
+      };
     }
     case "session_keepalive":
       return { kind: "keepalive" };

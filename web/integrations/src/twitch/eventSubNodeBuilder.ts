@@ -1,7 +1,15 @@
 // The builder of the EventSub event nodes: each node listens to its account's notifications of
 // one subscription type while the account has a welcomed socket, and each event starts a run
 // that sets the outputs and follows "exec".
-import { createEventBus, type BaseType, type DataOutput, type ExecOutput, type IOBuilder, type Package, type RunContext } from "@kestrolune/engine";
+import {
+  createEventBus,
+  type BaseType,
+  type DataOutput,
+  type ExecOutput,
+  type IOBuilder,
+  type Package,
+  type RunContext,
+} from "@kestrolune/engine";
 import { onCleanup } from "solid-js";
 import type { TwitchContext } from "./context";
 import { eventValue, member } from "./eventValue";
@@ -24,7 +32,12 @@ export interface TableIO {
 }
 
 /** A node whose outputs are read from the event as the table says; `finish` may still refuse the event. */
-export function tableNode(name: string, event: string, outputs: OutputSpec[], finish?: (run: RunContext, event: unknown) => void): EventNodeDefinition<TableIO> {
+export function tableNode(
+  name: string,
+  event: string,
+  outputs: OutputSpec[],
+  finish?: (run: RunContext, event: unknown) => void,
+): EventNodeDefinition<TableIO> {
   return {
     name,
     event,

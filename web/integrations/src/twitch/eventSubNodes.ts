@@ -15,7 +15,8 @@ const optI = types.option(types.int);
 const list = (item: BaseType) => types.list(item);
 
 /** A reward setting's value while the setting is enabled, else nothing. */
-const whenEnabled = (setting: string, field: string) => (event: unknown) => (member(event, `${setting}.is_enabled`) === true ? member(event, `${setting}.${field}`) : null);
+const whenEnabled = (setting: string, field: string) => (event: unknown) =>
+  member(event, `${setting}.is_enabled`) === true ? member(event, `${setting}.${field}`) : null;
 
 /** The reward nodes' outputs; Updated and Removed name two pins differently, and Updated reads the limits through their switches. */
 function rewardOutputs(variant: "add" | "update" | "remove"): OutputSpec[] {
@@ -233,7 +234,10 @@ export function eventSubNodeDefinitions(t: EventSubTypes): EventNodeDefinition<T
     ]),
     tableNode("Stream Offline", "stream.offline", []),
     tableNode("Channel Chat Clear User Messages", "channel.chat.clear_user_messages", targetUser),
-    tableNode("Chat Message Deleted Eventsub", "channel.chat.message_delete", [...targetUser, ["messageId", "Message ID", s, "message_id"]]),
+    tableNode("Chat Message Deleted Eventsub", "channel.chat.message_delete", [
+      ...targetUser,
+      ["messageId", "Message ID", s, "message_id"],
+    ]),
     tableNode("Channel Chat Clear", "channel.chat.clear", []),
     tableNode("Channel Chat Notification", "channel.chat.notification", [
       ["broadcaster", "Broadcaster", types.struct(t.broadcaster), (event) => event],

@@ -9,7 +9,11 @@ const b = types.bool;
 const opt = types.option;
 
 export function createEventSubTypes() {
-  const hypeTrainContributionType = defineEnum("Hype Train Contribution Type", (e) => [e.variant("bits"), e.variant("subscription"), e.variant("other")]);
+  const hypeTrainContributionType = defineEnum("Hype Train Contribution Type", (e) => [
+    e.variant("bits"),
+    e.variant("subscription"),
+    e.variant("other"),
+  ]);
   const predictionStatus = defineEnum("Prediction Status", (e) => [e.variant("resolved"), e.variant("canceled")]);
   const contribution = defineStruct("Contribution", (f) => ({
     user_id: f.field("User ID", s),
@@ -136,7 +140,11 @@ export function createEventSubTypes() {
   ]);
 
   // Pin types only.
-  const outcomesBegin = defineStruct("Outcomes Begin", (f) => ({ id: f.field("id", s), title: f.field("title", s), color: f.field("Color", s) }));
+  const outcomesBegin = defineStruct("Outcomes Begin", (f) => ({
+    id: f.field("id", s),
+    title: f.field("title", s),
+    color: f.field("Color", s),
+  }));
   const topPredictors = defineStruct("Top Predictors", (f) => ({
     user_name: f.field("User Name", s),
     user_login: f.field("User Login", s),

@@ -1,7 +1,20 @@
 // An event member as a value of a pin's type. Twitch leaves members out or sends null where it
 // has nothing; such a member gives None for an Option and the type's empty value otherwise, so
 // a run never carries a missing value into the graph.
-import { BoolType, EnumType, IntType, ListType, None, OptionType, Some, StringType, StructType, type BaseType, type EnumValue, type StructFields } from "@kestrolune/engine";
+import {
+  BoolType,
+  EnumType,
+  IntType,
+  ListType,
+  None,
+  OptionType,
+  Some,
+  StringType,
+  StructType,
+  type BaseType,
+  type EnumValue,
+  type StructFields,
+} from "@kestrolune/engine";
 
 /** Reads a dotted path ("reward.cost") of an event object. */
 export function member(event: unknown, path: string): unknown {

@@ -185,7 +185,9 @@ export function registerChannelNodes(action: HelixAction): void {
       followedAt: io.dataOutput({ id: "followedAt", name: "Followed At", type: types.option(types.string) }),
     }),
     run: async ({ ctx, io, me, helix }) => {
-      const record = firstRecord(await helix("GET", "/channels/followers", { query: { broadcaster_id: me, user_id: ctx.getInput(io.userId) } }));
+      const record = firstRecord(
+        await helix("GET", "/channels/followers", { query: { broadcaster_id: me, user_id: ctx.getInput(io.userId) } }),
+      );
       ctx.setOutput(io.following, record !== undefined);
       ctx.setOutput(io.followedAt, Maybe(record?.followed_at as string | undefined));
     },

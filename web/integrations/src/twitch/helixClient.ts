@@ -29,7 +29,11 @@ export function createHelixClient(options: HelixClientOptions): HelixClient {
   const send = (address: string, init: RequestInit, accessToken: string) =>
     (options.fetch ?? globalThis.fetch)(serviceUrl(address), {
       ...init,
-      headers: { "content-type": "application/json", "Client-Id": options.clientId ?? defaultClientId, Authorization: `Bearer ${accessToken}` },
+      headers: {
+        "content-type": "application/json",
+        "Client-Id": options.clientId ?? defaultClientId,
+        Authorization: `Bearer ${accessToken}`,
+      },
     });
 
   const rest = createRestClient<Credential, unknown>({

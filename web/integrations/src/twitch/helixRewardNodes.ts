@@ -56,7 +56,9 @@ export function registerRewardAndAdNodes(action: HelixAction): void {
       retryAfter: io.dataOutput({ id: "retryAfter", name: "Cooldown", type: types.int }),
     }),
     run: async ({ ctx, io, me, helix }) => {
-      const record = requireRecord(await helix("POST", "/channels/commercial", { body: { broadcaster_id: me, length: ctx.getInput(io.duraton) } }));
+      const record = requireRecord(
+        await helix("POST", "/channels/commercial", { body: { broadcaster_id: me, length: ctx.getInput(io.duraton) } }),
+      );
       ctx.setOutput(io.retryAfter, typeof record.retry_after === "number" ? record.retry_after : 0);
     },
   });
@@ -74,7 +76,9 @@ export function registerRewardAndAdNodes(action: HelixAction): void {
     name: "Snooze Next Ad",
     createIO: ({ io }) => io.dataInput({ id: "duraton", name: "Duration (s)", type: types.int }),
     run: async ({ ctx, io, me, helix }) => {
-      console.log(await helix("POST", "/channels/ads/schedule/snooze", { query: { broadcaster_id: me }, body: { length: ctx.getInput(io) } }));
+      console.log(
+        await helix("POST", "/channels/ads/schedule/snooze", { query: { broadcaster_id: me }, body: { length: ctx.getInput(io) } }),
+      );
     },
   });
 }

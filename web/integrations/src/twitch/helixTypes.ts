@@ -128,7 +128,10 @@ export function rewardValue(record: HelixReward) {
     enabled: record.is_enabled ?? false,
     bgColor: record.background_color ?? "",
     maxRedemptionsPerStream: limit(record.max_per_stream_setting, record.max_per_stream_setting?.max_per_stream),
-    maxRedemptionsPerUserPerStream: limit(record.max_per_user_per_stream_setting, record.max_per_user_per_stream_setting?.max_per_user_per_stream),
+    maxRedemptionsPerUserPerStream: limit(
+      record.max_per_user_per_stream_setting,
+      record.max_per_user_per_stream_setting?.max_per_user_per_stream,
+    ),
     globalCooldown: limit(record.global_cooldown_setting, record.global_cooldown_setting?.global_cooldown_seconds),
     paused: record.is_paused ?? false,
     inStock: record.is_in_stock ?? false,

@@ -75,7 +75,10 @@ export function registerUserAndChatNodes(action: HelixAction): void {
       }),
       run: async ({ ctx, io, me, helix }) => {
         const seconds = io.delay === undefined ? 0 : ctx.getInput(io.delay);
-        await helix("PATCH", "/chat/settings", { query: { broadcaster_id: me, moderator_id: me }, body: body(ctx.getInput(io.enabled), seconds) });
+        await helix("PATCH", "/chat/settings", {
+          query: { broadcaster_id: me, moderator_id: me },
+          body: body(ctx.getInput(io.enabled), seconds),
+        });
       },
     });
 
@@ -141,7 +144,11 @@ export function registerUserAndChatNodes(action: HelixAction): void {
     run: async ({ ctx, io, account, helix }) => {
       const id = ctx.getInput(io.id);
       const query: Record<string, string> = { broadcaster_id: account.credential.id };
-      for (const [key, value] of [["id", id], ["first", ctx.getInput(io.first)], ["after", ctx.getInput(io.after)]] as const) {
+      for (const [key, value] of [
+        ["id", id],
+        ["first", ctx.getInput(io.first)],
+        ["after", ctx.getInput(io.after)],
+      ] as const) {
         if (value.isSome()) query[key] = value.unwrap();
       }
       console.log("id", id.toNullable());

@@ -33,7 +33,11 @@ const refusedSocket: VtsSocket = {
 
 export function createVTubeStudioContext(openSocket: OpenVtsSocket = openPageSocket): VTubeStudioContext {
   const instances = new ReactiveMap<string, VTubeStudioInstance>();
-  const save = () => storeSetting(storageKey, [...instances].map(([url, instance]) => ({ url, password: instance.password })));
+  const save = () =>
+    storeSetting(
+      storageKey,
+      [...instances].map(([url, instance]) => ({ url, password: instance.password })),
+    );
 
   function removeInstance(url: string): void {
     const instance = instances.get(url);

@@ -17,7 +17,11 @@ function connectedClient(node: Pick<NodeConfigContext, "getProperty">, propertie
 }
 
 /** Suggestions asked of the instance the node names now; none without a connected one or when the request fails. */
-function suggestions(node: Pick<NodeConfigContext, "getProperty">, properties: InstanceProperty, ask: (client: ApiClient) => Promise<string[]>) {
+function suggestions(
+  node: Pick<NodeConfigContext, "getProperty">,
+  properties: InstanceProperty,
+  ask: (client: ApiClient) => Promise<string[]>,
+) {
   return async (): Promise<string[]> => {
     const client = node.getProperty(properties.instance).toNullable();
     if (client === null || !client.isConnected) return [];
@@ -62,7 +66,13 @@ export function registerVTubeStudioNodes(pkg: Package<VTubeStudioContext>, insta
       ctx.setOutput(
         io,
         reply.availableModels.map((m) =>
-          Model.create({ modelLoaded: m.modelLoaded, modelName: m.modelName, modelID: m.modelID, vtsModelName: m.vtsModelName, vtsModelIconName: m.vtsModelIconName }),
+          Model.create({
+            modelLoaded: m.modelLoaded,
+            modelName: m.modelName,
+            modelID: m.modelID,
+            vtsModelName: m.vtsModelName,
+            vtsModelIconName: m.vtsModelIconName,
+          }),
         ),
       );
     },
@@ -76,7 +86,9 @@ export function registerVTubeStudioNodes(pkg: Package<VTubeStudioContext>, insta
       io.dataInput({
         id: "model",
         type: types.string,
-        fetchSuggestions: suggestions(ctx, properties, async (client) => (await client.availableModels()).availableModels.map((m) => m.modelID)),
+        fetchSuggestions: suggestions(ctx, properties, async (client) =>
+          (await client.availableModels()).availableModels.map((m) => m.modelID),
+        ),
       }),
     run: async ({ ctx, io, properties }) => {
       await connectedClient(ctx, properties).modelLoad({ modelID: ctx.getInput(io) });
@@ -106,12 +118,17 @@ export function registerVTubeStudioNodes(pkg: Package<VTubeStudioContext>, insta
         id: "file",
         name: "File URL",
         type: types.string,
-        fetchSuggestions: suggestions(ctx, properties, async (client) => (await client.expressionState({ details: false })).expressions.map((e) => e.file)),
+        fetchSuggestions: suggestions(ctx, properties, async (client) =>
+          (await client.expressionState({ details: false })).expressions.map((e) => e.file),
+        ),
       }),
       active: io.dataInput({ id: "active", name: "Active", type: types.bool }),
     }),
     run: async ({ ctx, io, properties }) => {
-      await connectedClient(ctx, properties).expressionActivation({ expressionFile: ctx.getInput(io.file), active: ctx.getInput(io.active) });
+      await connectedClient(ctx, properties).expressionActivation({
+        expressionFile: ctx.getInput(io.file),
+        active: ctx.getInput(io.active),
+      });
     },
   });
 
@@ -124,7 +141,9 @@ export function registerVTubeStudioNodes(pkg: Package<VTubeStudioContext>, insta
       const reply = await connectedClient(ctx, properties).hotkeysInCurrentModel({});
       ctx.setOutput(
         io,
-        reply.availableHotkeys.map((h) => Hotkey.create({ name: h.name, id: h.hotkeyID, type: h.type, description: h.description, file: h.file })),
+        reply.availableHotkeys.map((h) =>
+          Hotkey.create({ name: h.name, id: h.hotkeyID, type: h.type, description: h.description, file: h.file }),
+        ),
       );
     },
   });

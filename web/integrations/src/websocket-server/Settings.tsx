@@ -25,7 +25,14 @@ export default function WebSocketServerSettings(props: WebSocketServerContext) {
           ];
         }}
       </ItemTable>
-      <SubmitForm type="number" min={0} max={65535} initialValue={1890} submitLabel="Start Server" onSubmit={(port) => props.startServer(port)} />
+      <SubmitForm
+        type="number"
+        min={0}
+        max={65535}
+        initialValue={1890}
+        submitLabel="Start Server"
+        onSubmit={(port) => props.startServer(port)}
+      />
     </div>
   );
 }

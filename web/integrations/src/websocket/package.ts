@@ -9,8 +9,7 @@ export function createWebsocketPackage(openSocket?: OpenSocket): Package<Websock
   // The package lives as long as the page: its reactive map gets a root of its own.
   return createRoot(() => {
     let pkg: Package<WebsocketContext> | undefined;
-    const onMessage = (ip: string, data: string) =>
-      pkg?.emitEvent({ name: messageEvent, data: { ip, data } satisfies MessageEventData });
+    const onMessage = (ip: string, data: string) => pkg?.emitEvent({ name: messageEvent, data: { ip, data } satisfies MessageEventData });
     const ctx = createWebsocketContext(onMessage, openSocket);
     pkg = new Package<WebsocketContext>({ name: "Websocket", ctx, SettingsUI: () => import("./Settings") });
     registerWebsocketNodes(pkg);

@@ -55,13 +55,37 @@ const end = (element: HTMLMediaElement) => element.dispatchEvent(new Event("ende
 describe("Audio", () => {
   it("declares its five nodes with their pins", () => {
     const h = audio();
-    expect([...h.pkg.schemas.keys()]).toEqual(["Play Audio File", "Audio Stopped Playing", "Stop Audio", "Set Audio Volume", "Stop All Audio"]);
+    expect([...h.pkg.schemas.keys()]).toEqual([
+      "Play Audio File",
+      "Audio Stopped Playing",
+      "Stop Audio",
+      "Set Audio Volume",
+      "Stop All Audio",
+    ]);
     expect(pinsOf(h.place("Play Audio File"))).toEqual({
-      inputs: [["exec", null], ["file", "File Location"], ["id", "ID"], ["volume", "Volume"]],
-      outputs: [["exec", null], ["idOut", "ID"]],
+      inputs: [
+        ["exec", null],
+        ["file", "File Location"],
+        ["id", "ID"],
+        ["volume", "Volume"],
+      ],
+      outputs: [
+        ["exec", null],
+        ["idOut", "ID"],
+      ],
     });
-    expect(pinsOf(h.place("Audio Stopped Playing"))).toEqual({ inputs: [], outputs: [["exec", ""], ["id", "ID"]] });
-    expect(pinsOf(h.place("Set Audio Volume")).inputs).toEqual([["exec", null], ["id", "Reference ID"], ["volume", null]]);
+    expect(pinsOf(h.place("Audio Stopped Playing"))).toEqual({
+      inputs: [],
+      outputs: [
+        ["exec", ""],
+        ["id", "ID"],
+      ],
+    });
+    expect(pinsOf(h.place("Set Audio Volume")).inputs).toEqual([
+      ["exec", null],
+      ["id", "Reference ID"],
+      ["volume", null],
+    ]);
   });
 
   it("plays a local file through the host's URL at the given volume and tells its end once", async () => {
@@ -119,7 +143,10 @@ describe("Audio", () => {
     await settle();
     expect(paused).toHaveLength(1);
     expect(paused[0]).toBe(started[1]);
-    expect(h.fired).toEqual([{ output: "exec", value: "x" }, { output: "exec", value: "x" }]);
+    expect(h.fired).toEqual([
+      { output: "exec", value: "x" },
+      { output: "exec", value: "x" },
+    ]);
   });
 
   it("refuses a volume outside 0 to 100 after setting the ID output, starting nothing", async () => {

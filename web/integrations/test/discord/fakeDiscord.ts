@@ -12,7 +12,12 @@ export interface SentRequest {
 export type Answer = { status: number; body?: unknown; text?: string };
 
 export function credential(id: string, accessToken: string): Credential {
-  return { provider: "discord", id, displayName: `user ${id}`, token: { access_token: accessToken, expires_in: 3600, token_type: "Bearer", issuedAt: Date.now() } };
+  return {
+    provider: "discord",
+    id,
+    displayName: `user ${id}`,
+    token: { access_token: accessToken, expires_in: 3600, token_type: "Bearer", issuedAt: Date.now() },
+  };
 }
 
 export function fakeDiscordCore(answer: (request: SentRequest) => Answer | Promise<Answer>, credentials: Credential[] = []) {
@@ -24,7 +29,9 @@ export function fakeDiscordCore(answer: (request: SentRequest) => Answer | Promi
     refreshCredential: async ({ params }) => {
       refreshes.push(`${params.providerId}:${params.providerUserId}`);
       const found = credentials.find((c) => c.id === params.providerUserId);
-      return found ? { status: 200, body: credential(found.id, refreshedToken), headers: {} } : { status: 500, body: null as never, headers: {} };
+      return found
+        ? { status: 200, body: credential(found.id, refreshedToken), headers: {} }
+        : { status: 500, body: null as never, headers: {} };
     },
     getUser: async () => ({ status: 200, body: null, headers: {} }),
   };

@@ -60,14 +60,20 @@ vi.setConfig({ testTimeout: 30_000 });
 
 describe("start-up from the stored record", () => {
   it("loads the accounts and bots and reconnects the flagged gateways, past a bot whose token is refused", async () => {
-    const { pkg } = start({ bots: { "999": { token: "refused", gateway: true }, "222": { token: "token-b", gateway: true } }, users: ["333"] });
+    const { pkg } = start({
+      bots: { "999": { token: "refused", gateway: true }, "222": { token: "token-b", gateway: true } },
+      users: ["333"],
+    });
     await pkg.ctx.setup;
     expect(pkg.ctx.auth.accounts.get("333")?.()?.data.username).toBe("person");
     expect([...pkg.ctx.auth.bots.keys()]).toEqual(["token-b"]);
     await waitFor(() => pkg.ctx.gateway.sockets.has("222"));
     expect(discord.gateway.connections.map((c) => c.identifiedAs)).toEqual(["token-b"]);
     // The refused bot keeps its entry: its token may work again later.
-    expect(stored()).toEqual({ bots: { "999": { token: "refused", gateway: true }, "222": { token: "token-b", gateway: true } }, users: ["333"] });
+    expect(stored()).toEqual({
+      bots: { "999": { token: "refused", gateway: true }, "222": { token: "token-b", gateway: true } },
+      users: ["333"],
+    });
   });
 });
 
@@ -175,7 +181,11 @@ describe("nodes", () => {
   it("Get Discord User and Get Discord Guild User read the records, with None for missing fields", async () => {
     const place = await ready();
     discord.users.set("5", { id: "5", username: "five", avatar: "av5", banner: null });
-    discord.members.set("9/5", { user: { id: "5", username: "five", global_name: "Five", avatar: null, banner: "b5" }, nick: null, roles: ["r1"] });
+    discord.members.set("9/5", {
+      user: { id: "5", username: "five", global_name: "Five", avatar: null, banner: "b5" },
+      nick: null,
+      roles: ["r1"],
+    });
     expect(await runNode(place("Get Discord User", { userId: "5" }))).toEqual({ username: "five", avatarId: "av5", bannerId: null });
     expect(await runNode(place("Get Discord Guild User", { guildId: "9", userId: "5" }))).toEqual({
       username: "five",
@@ -204,9 +214,13 @@ describe("nodes", () => {
   it("Send Discord Webhook posts only the filled fields and gives the status", async () => {
     const place = await ready();
     const url = `${discord.origin}/api/webhooks/1/abc`;
-    expect(await runNode(place("Send Discord Webhook", { webhookUrl: url, content: "only", username: "", avatarUrl: "", tts: false }))).toEqual({ status: 204 });
+    expect(
+      await runNode(place("Send Discord Webhook", { webhookUrl: url, content: "only", username: "", avatarUrl: "", tts: false })),
+    ).toEqual({ status: 204 });
     await runNode(place("Send Discord Webhook", { webhookUrl: url, content: "all", username: "u", avatarUrl: "a", tts: true }));
-    const fields = discord.webhookCalls.map((call) => [...call.body.matchAll(/name="([^"]+)"\r\n\r\n([^\r]*)/g)].map((m) => `${m[1]}=${m[2]}`));
+    const fields = discord.webhookCalls.map((call) =>
+      [...call.body.matchAll(/name="([^"]+)"\r\n\r\n([^\r]*)/g)].map((m) => `${m[1]}=${m[2]}`),
+    );
     expect(fields).toEqual([["content=only"], ["content=all", "avatar_url=a", "username=u", "tts=true"]]);
   });
 
@@ -234,7 +248,8 @@ describe("the Discord Message node", () => {
           roles: io.dataInput({ id: "roles", type: types.list(types.string) }),
           message: io.dataInput({ id: "message", type: types.string }),
         }),
-        run: ({ ctx, io }) => void received.push([ctx.getInput(io.message), ctx.getInput(io.nickname).toNullable(), ctx.getInput(io.roles)]),
+        run: ({ ctx, io }) =>
+          void received.push([ctx.getInput(io.message), ctx.getInput(io.nickname).toNullable(), ctx.getInput(io.roles)]),
       }),
     );
     const place = nodeGraph(pkg, core);
@@ -248,7 +263,13 @@ describe("the Discord Message node", () => {
     // A webhook's message has no member; a reply (type 19) is not an ordinary message.
     discord.gateway.dispatch("MESSAGE_CREATE", { type: 0, content: "hook", channel_id: "1", author, guild_id: "9" });
     discord.gateway.dispatch("MESSAGE_CREATE", { type: 19, content: "reply", channel_id: "1", author });
-    discord.gateway.dispatch("MESSAGE_CREATE", { type: 0, content: "member", channel_id: "1", author, member: { nick: "Nick", roles: ["r"] } });
+    discord.gateway.dispatch("MESSAGE_CREATE", {
+      type: 0,
+      content: "member",
+      channel_id: "1",
+      author,
+      member: { nick: "Nick", roles: ["r"] },
+    });
     await waitFor(() => received.length === 2);
     expect(received).toEqual([
       ["hook", null, []],

@@ -18,7 +18,11 @@ describe("Discord REST calls", () => {
   });
 
   it.each<[string, Answer, string]>([
-    ["an error reply with Discord's message", { status: 403, body: { message: "Missing Permissions", code: 50013 } }, "Missing Permissions"],
+    [
+      "an error reply with Discord's message",
+      { status: 403, body: { message: "Missing Permissions", code: 50013 } },
+      "Missing Permissions",
+    ],
     ["an error reply without a message", { status: 500, text: "{}" }, "Discord replied with status 500"],
     ["a reply that is not JSON", { status: 200, text: "<html>" }, "Discord's reply is not JSON (status 200)"],
   ])("fail a bot's call on %s, without the token in the text", async (_, answer, message) => {
@@ -34,9 +38,13 @@ describe("Discord REST calls", () => {
   });
 
   it("refresh an account's credential once on 401 and repeat the call with it, each concurrent call on its own", async () => {
-    const fake = fakeDiscordCore((r) => (r.headers.authorization === "Bearer fresh" ? { status: 200, body: { ok: true } } : { status: 401, body: { message: "401: Unauthorized" } }), [
-      account.cred,
-    ]);
+    const fake = fakeDiscordCore(
+      (r) =>
+        r.headers.authorization === "Bearer fresh"
+          ? { status: 200, body: { ok: true } }
+          : { status: 401, body: { message: "401: Unauthorized" } },
+      [account.cred],
+    );
     const api = createDiscordApi(fake.core);
     const results = await Promise.all([1, 2, 3].map(() => api.call("GET /users/@me", account)));
     expect(results).toEqual([{ ok: true }, { ok: true }, { ok: true }]);

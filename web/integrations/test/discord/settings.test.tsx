@@ -44,7 +44,11 @@ function showPanel(stored?: unknown) {
     fetch: globalThis.fetch,
     api: {
       // "444" holds a token Discord refuses, and the web service cannot refresh it.
-      getCredentials: async () => ({ status: 200, body: [credential("333", "acc-token"), twitchCredential, credential("444", "dead")], headers: {} }),
+      getCredentials: async () => ({
+        status: 200,
+        body: [credential("333", "acc-token"), twitchCredential, credential("444", "dead")],
+        headers: {},
+      }),
       refreshCredential: async () => ({ status: 500, body: null as never, headers: {} }),
       getUser: async () => ({ status: 200, body: null, headers: {} }),
     },

@@ -63,11 +63,21 @@ describe("Global Mouse & Keyboard package", () => {
       outputs: node.state.outputs.map((p) => [p.id, p.name ?? null]),
     });
     expect(pins(place("Emulate Keyboard Input"))).toEqual({
-      inputs: [["exec", null], ["keys", "Keys"], ["delay", "Release Delay"]],
+      inputs: [
+        ["exec", null],
+        ["keys", "Keys"],
+        ["delay", "Release Delay"],
+      ],
       outputs: [["exec", null]],
     });
     expect(pins(place("Set Mouse Position")).inputs.map(([id]) => id)).toEqual(["exec", "x", "y", "absolute"]);
-    expect(pins(place("Q Key"))).toEqual({ inputs: [], outputs: [["pressed", "Pressed"], ["released", "Released"]] });
+    expect(pins(place("Q Key"))).toEqual({
+      inputs: [],
+      outputs: [
+        ["pressed", "Pressed"],
+        ["released", "Released"],
+      ],
+    });
     expect(pins(place("Q Key Pressed"))).toEqual({ inputs: [], outputs: [["value", null]] });
   });
 

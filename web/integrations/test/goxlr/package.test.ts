@@ -34,7 +34,8 @@ function start(storedUrl?: string) {
   return { core, pkg, ctx: pkg.ctx, place: nodeGraph(pkg, core) };
 }
 
-const muteB = (place: (schema: string, defaults?: Record<string, unknown>) => Node) => place("Mute Slider", { Slider: { variant: "B" }, muteState: true });
+const muteB = (place: (schema: string, defaults?: Record<string, unknown>) => Node) =>
+  place("Mute Slider", { Slider: { variant: "B" }, muteState: true });
 
 describe("the GoXLR package", () => {
   it("declares its event nodes, enums and command nodes in order", () => {
@@ -55,9 +56,20 @@ describe("the GoXLR package", () => {
       "Set Route State",
     ]);
     expect([...pkg.enums.keys()]).toEqual(["Sliders", "Mic Type", "Presets", "Inputs", "Outputs"]);
-    expect(pinNames(muteB(place)).inputs).toEqual([["exec", null], ["Slider", "Slider"], ["muteState", "Mute State"]]);
-    expect(pinNames(place("Set Gender Amount")).inputs).toEqual([["exec", null], ["amount", "(%)"]]);
-    expect(pinNames(place("Level Change")).outputs).toEqual([["exec", null], ["channel", "Channel"], ["value", "Value"]]);
+    expect(pinNames(muteB(place)).inputs).toEqual([
+      ["exec", null],
+      ["Slider", "Slider"],
+      ["muteState", "Mute State"],
+    ]);
+    expect(pinNames(place("Set Gender Amount")).inputs).toEqual([
+      ["exec", null],
+      ["amount", "(%)"],
+    ]);
+    expect(pinNames(place("Level Change")).outputs).toEqual([
+      ["exec", null],
+      ["channel", "Channel"],
+      ["value", "Value"],
+    ]);
   });
 
   it("connects to the stored URL, asks for the status once, and addresses the first mixer", async () => {

@@ -15,10 +15,21 @@ describe("HTTP Requests", () => {
     const h = harness(() => Promise.resolve(new Response("")));
     expect([...h.pkg.schemas.keys()]).toEqual(["GET", "POST", "PUT", "DELETE"]);
     expect(pinsOf(h.place("POST"))).toEqual({
-      inputs: [["exec", null], ["url", "URL"], ["body", "Body"]],
-      outputs: [["exec", null], ["response", "Response"], ["status", "Status"]],
+      inputs: [
+        ["exec", null],
+        ["url", "URL"],
+        ["body", "Body"],
+      ],
+      outputs: [
+        ["exec", null],
+        ["response", "Response"],
+        ["status", "Status"],
+      ],
     });
-    expect(pinsOf(h.place("DELETE")).inputs).toEqual([["exec", null], ["url", "URL"]]);
+    expect(pinsOf(h.place("DELETE")).inputs).toEqual([
+      ["exec", null],
+      ["url", "URL"],
+    ]);
   });
 
   // [node, Body, what fetch is given besides the URL]
@@ -39,7 +50,11 @@ describe("HTTP Requests", () => {
   });
 
   it("takes every status as a result and fires exec, without retrying", async () => {
-    for (const [status, text] of [[404, "missing"], [500, "broken"], [204, ""]] as const) {
+    for (const [status, text] of [
+      [404, "missing"],
+      [500, "broken"],
+      [204, ""],
+    ] as const) {
       const h = harness(() => Promise.resolve(new Response(status === 204 ? null : text, { status })));
       const node = h.place("GET", { url: "http://x.test/" });
       h.onExec(node, "exec", { id: "status", type: types.int });

@@ -10,7 +10,13 @@ describe("Keyboard Inputs", () => {
     const names = [...h.pkg.schemas.keys()];
     expect(names).toHaveLength(52);
     expect([names[0], names[25], names[26], names[51]]).toEqual(["A Key", "Z Key", "A Key Pressed", "Z Key Pressed"]);
-    expect(pinsOf(h.place("Q Key"))).toEqual({ inputs: [], outputs: [["pressed", "Pressed"], ["released", "Released"]] });
+    expect(pinsOf(h.place("Q Key"))).toEqual({
+      inputs: [],
+      outputs: [
+        ["pressed", "Pressed"],
+        ["released", "Released"],
+      ],
+    });
     expect(pinsOf(h.place("Q Key Pressed"))).toEqual({ inputs: [], outputs: [["value", null]] });
   });
 

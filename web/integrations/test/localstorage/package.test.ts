@@ -17,7 +17,11 @@ describe("Localstorage", () => {
   it("declares its five nodes with their pins", () => {
     const h = storage();
     expect([...h.pkg.schemas.keys()]).toEqual(["Set Data", "Set JSON Data", "Get Data", "Get JSON Data", "Remove Data"]);
-    expect(pinsOf(h.place("Set Data")).inputs).toEqual([["exec", null], ["key", "Key"], ["value", "Value"]]);
+    expect(pinsOf(h.place("Set Data")).inputs).toEqual([
+      ["exec", null],
+      ["key", "Key"],
+      ["value", "Value"],
+    ]);
     expect(pinsOf(h.place("Get JSON Data"))).toEqual({ inputs: [["key", "Key"]], outputs: [["output", "Data"]] });
   });
 
@@ -38,7 +42,12 @@ describe("Localstorage", () => {
 
   it("writes JSON as compact text and reads it back as a JSON value", async () => {
     const s = storage();
-    const value: JSONValue = json.map(new ReactiveMap([["n", json.number(1)], ["l", json.list([json.bool(true), json.null()])]]));
+    const value: JSONValue = json.map(
+      new ReactiveMap([
+        ["n", json.number(1)],
+        ["l", json.list([json.bool(true), json.null()])],
+      ]),
+    );
     await s.run("Set JSON Data", { key: "j", value });
     expect(localStorage.getItem("value-j")).toBe('{"n":1,"l":[true,null]}');
     expect(await s.get("Get JSON Data", "j")).toEqual(value);

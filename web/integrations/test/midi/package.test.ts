@@ -125,16 +125,12 @@ describe("send nodes", () => {
     host.handlers.set("plugin:midi|output_send", () => {
       throw new Error("sending non-sysex message failed");
     });
-    await expect(run(sendNode("Send Note On", { channel: 0, note: 1, velocity: 1 }))).rejects.toBe(
-      "sending non-sysex message failed",
-    );
+    await expect(run(sendNode("Send Note On", { channel: 0, note: 1, velocity: 1 }))).rejects.toBe("sending non-sysex message failed");
   });
 
   it("fails without an output", async () => {
     await setUp({ chooseDevices: false });
-    await expect(run(sendNode("Send Note On", { channel: 0, note: 1, velocity: 1 }, false))).rejects.toThrow(
-      "No output available!",
-    );
+    await expect(run(sendNode("Send Note On", { channel: 0, note: 1, velocity: 1 }, false))).rejects.toThrow("No output available!");
     expect(sends()).toEqual([]);
   });
 });

@@ -23,9 +23,7 @@ export function installMidiHost(): MidiHostStub {
     host.handlers.set(`plugin:midi|${command}`, () => null);
   return Object.assign(host, {
     commands: () =>
-      host.messages
-        .filter((m) => m.cmd.startsWith("plugin:midi|"))
-        .map((m) => [m.cmd, m.payload] as [string, Record<string, unknown>]),
+      host.messages.filter((m) => m.cmd.startsWith("plugin:midi|")).map((m) => [m.cmd, m.payload] as [string, Record<string, unknown>]),
   });
 }
 

@@ -76,7 +76,10 @@ const eventNodes: Record<string, [event: string, outputs: Expect]> = {
     "InputAudioTracksChanged",
     (d) => ({ inputName: d.inputName, inputAudioTracks: { ...(d.inputAudioTracks as Fields) } }),
   ],
-  "Input Audio Monitor Type Changed": ["InputAudioMonitorTypeChanged", (d) => ({ inputName: d.inputName, monitorType: { variant: "Monitor and Output" } })],
+  "Input Audio Monitor Type Changed": [
+    "InputAudioMonitorTypeChanged",
+    (d) => ({ inputName: d.inputName, monitorType: { variant: "Monitor and Output" } }),
+  ],
   "Input Volume Meters": [
     "InputVolumeMeters",
     (d) => ({ inputs: (d.inputs as Fields[]).map(({ inputName, inputLevelsMul }) => ({ inputName, inputLevelsMul })) }),

@@ -13,7 +13,8 @@ export class ScriptedClient implements ObsSocket {
   readonly batches: BatchRequest[][] = [];
   readonly subscriptions: number[] = [];
   readonly listeners = new Map<string, Set<Listener>>();
-  reply: (requestType: string, requestData?: RequestData) => Promise<RequestData> = (type) => Promise.reject(new ObsRequestError(type, 204, "no reply scripted"));
+  reply: (requestType: string, requestData?: RequestData) => Promise<RequestData> = (type) =>
+    Promise.reject(new ObsRequestError(type, 204, "no reply scripted"));
 
   async connect(_url: string, _password: string | undefined, subscriptions: number): Promise<void> {
     this.subscriptions.push(subscriptions);
@@ -31,7 +32,10 @@ export class ScriptedClient implements ObsSocket {
       requests.map((request) =>
         this.reply(request.requestType, request.requestData).then(
           (responseData) => ({ requestType: request.requestType, requestStatus: { result: true, code: 100 }, responseData }),
-          (error: ObsRequestError) => ({ requestType: request.requestType, requestStatus: { result: false, code: error.code, comment: error.comment } }),
+          (error: ObsRequestError) => ({
+            requestType: request.requestType,
+            requestStatus: { result: false, code: error.code, comment: error.comment },
+          }),
         ),
       ),
     );

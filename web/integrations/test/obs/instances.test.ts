@@ -49,9 +49,20 @@ describe("OBS instances", () => {
   it("connects every stored instance at once; a refused one shows why and is retried", async () => {
     const good = await server("pw");
     const guarded = await server("other");
-    localStorage.setItem("obs-instances", JSON.stringify([{ url: good.url, password: "pw" }, { url: guarded.url, password: "pw" }]));
+    localStorage.setItem(
+      "obs-instances",
+      JSON.stringify([
+        { url: good.url, password: "pw" },
+        { url: guarded.url, password: "pw" },
+      ]),
+    );
     const ctx = context();
-    await vi.waitFor(() => expect(states(ctx)).toEqual([[good.url, "connected"], [guarded.url, "disconnected"]]));
+    await vi.waitFor(() =>
+      expect(states(ctx)).toEqual([
+        [good.url, "connected"],
+        [guarded.url, "disconnected"],
+      ]),
+    );
     expect(ctx.instances.get(guarded.url)?.reason).toBe("Authentication failed.");
     expect(good.identified).toEqual([eventSubscriptions]);
     expect(eventSubscriptions).toBe(919551);
@@ -79,8 +90,14 @@ describe("OBS instances", () => {
     const ctx = context();
     await ctx.addInstance(open.url);
     await ctx.addInstance(guarded.url, "");
-    expect(stored()).toEqual([{ url: open.url, password: null }, { url: guarded.url, password: "" }]);
-    expect(states(ctx)).toEqual([[open.url, "connected"], [guarded.url, "disconnected"]]);
+    expect(stored()).toEqual([
+      { url: open.url, password: null },
+      { url: guarded.url, password: "" },
+    ]);
+    expect(states(ctx)).toEqual([
+      [open.url, "connected"],
+      [guarded.url, "disconnected"],
+    ]);
     expect(ctx.instances.get(guarded.url)?.reason).toBe("Authentication failed.");
   });
 
@@ -90,11 +107,20 @@ describe("OBS instances", () => {
     const ctx = context();
     await ctx.addInstance(second.url, "old");
     await ctx.addInstance(first.url);
-    expect(states(ctx)).toEqual([[second.url, "disconnected"], [first.url, "connected"]]);
+    expect(states(ctx)).toEqual([
+      [second.url, "disconnected"],
+      [first.url, "connected"],
+    ]);
     await ctx.addInstance(first.url, "ignored");
     await ctx.addInstance(second.url, "new");
-    expect(states(ctx)).toEqual([[second.url, "connected"], [first.url, "connected"]]);
-    expect(stored()).toEqual([{ url: second.url, password: "new" }, { url: first.url, password: "ignored" }]);
+    expect(states(ctx)).toEqual([
+      [second.url, "connected"],
+      [first.url, "connected"],
+    ]);
+    expect(stored()).toEqual([
+      { url: second.url, password: "new" },
+      { url: first.url, password: "ignored" },
+    ]);
     expect(first.accepted()).toBe(2);
     await vi.waitFor(() => expect(first.openSockets()).toBe(1));
     // The close of the replaced connection started no retry.
@@ -152,7 +178,10 @@ describe("OBS instances", () => {
     await vi.waitFor(() => expect(s.requests.length).toBe(2));
     s.dropClients(4011, "kicked");
     for (const pending of [call, batch]) {
-      const error = await pending.then(() => undefined, (e: unknown) => e);
+      const error = await pending.then(
+        () => undefined,
+        (e: unknown) => e,
+      );
       expect(error).toBeInstanceOf(ObsConnectionClosedError);
       expect(error).toMatchObject({ code: 4011, reason: "kicked" });
     }
@@ -163,7 +192,11 @@ describe("OBS instances", () => {
     s.handle("GetSourceFilterKindList", () => ({ data: { sourceFilterKinds: ["gain_filter", "color_filter"] } }));
     const ctx = context();
     await ctx.addInstance(s.url, "pw");
-    const fetch = suggestionFetcher("filter kinds", () => Some(ctx.instances.get(s.url)!.obs!), () => undefined);
+    const fetch = suggestionFetcher(
+      "filter kinds",
+      () => Some(ctx.instances.get(s.url)!.obs!),
+      () => undefined,
+    );
     expect(await fetch()).toEqual(["gain_filter", "color_filter"]);
   });
 });

@@ -5,8 +5,7 @@ import { join } from "node:path";
 import { ObsRequestError, type RequestData } from "../../src/obs/client";
 
 export type Recorded = { requestType: string; requestData?: RequestData } & (
-  | { responseData: RequestData }
-  | { requestStatus: { code: number; comment: string } }
+  { responseData: RequestData } | { requestStatus: { code: number; comment: string } }
 );
 
 export const recordedReplies = JSON.parse(readFileSync(join(__dirname, "recordedReplies.json"), "utf8")) as Record<string, Recorded>;
@@ -30,7 +29,17 @@ const unrecordedEvents: Record<string, unknown> = {
   ReplayBufferSaved: { savedReplayPath: "/tmp/Replay 2026-12-13 22-00-00.mkv" },
   MediaInputPlaybackStarted: { inputName: "Media" },
   MediaInputPlaybackEnded: { inputName: "Media" },
-  InputVolumeMeters: { inputs: [{ inputName: "Mic", inputLevelsMul: [[0.5, 0.25, 0.125], [0.4, 0.2, 0.1]] }] },
+  InputVolumeMeters: {
+    inputs: [
+      {
+        inputName: "Mic",
+        inputLevelsMul: [
+          [0.5, 0.25, 0.125],
+          [0.4, 0.2, 0.1],
+        ],
+      },
+    ],
+  },
 };
 
 /** Each event kind's data: the first OBS sent while the replies were recorded, else the above. */

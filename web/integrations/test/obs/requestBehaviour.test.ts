@@ -13,14 +13,19 @@ afterEach(() => vi.restoreAllMocks());
 
 const pinNames = (name: string) => {
   const node = project.place(name);
-  return Object.fromEntries([...node.state.inputs, ...node.state.outputs].filter((pin) => pin.variant === "Data").map((pin) => [pin.id, pin.name]));
+  return Object.fromEntries(
+    [...node.state.inputs, ...node.state.outputs].filter((pin) => pin.variant === "Data").map((pin) => [pin.id, pin.name]),
+  );
 };
 
 describe("OBS request node pins", () => {
   it.each([
     ["Trigger Hotkey By Key Sequence", { keyId: "Key ID", keyModifiers: "Key Modifiers" }],
     ["Get Scene Collection List", { currentSceneCollectionName: "Scene Collection Name", sceneCollections: "Scene Collections" }],
-    ["Get Profile Parameter", { parameterCategory: "Catagory", parameterName: "Name", parameterValue: "Value", defaultParameterValue: "Default Value" }],
+    [
+      "Get Profile Parameter",
+      { parameterCategory: "Catagory", parameterName: "Name", parameterValue: "Value", defaultParameterValue: "Default Value" },
+    ],
     ["Set Video Settings", { fpsNumerator: "FPS Numberator", fpsDenominator: "FPS Denominator", baseWidth: "Base Width" }],
     ["Get Scene List", { currentProgramSceneName: "Program Scene Name", currentPreviewSceneName: "Preview Scene Name", inputs: "Scenes" }],
     ["Set Input Volume (dB)", { inputName: "Input Name", inputVolumeDb: "Input Volume (dB)" }],
@@ -63,7 +68,9 @@ describe("OBS request node runs", () => {
     let refuse!: () => void;
     project.client().reply = (type) => new Promise((_, reject) => (refuse = () => reject(new ObsRequestError(type, 600, "No input"))));
     await project.run(project.place("Set Input Audio Monitor Type"), { inputName: "Mic", monitorType: { variant: "None" } });
-    expect(project.client().sent).toEqual([{ requestType: "SetInputAudioMonitorType", requestData: { inputName: "Mic", monitorType: "OBS_MONITORING_TYPE_NONE" } }]);
+    expect(project.client().sent).toEqual([
+      { requestType: "SetInputAudioMonitorType", requestData: { inputName: "Mic", monitorType: "OBS_MONITORING_TYPE_NONE" } },
+    ]);
     expect(errors).not.toHaveBeenCalled();
     refuse();
     await vi.waitFor(() => expect(errors).toHaveBeenCalledOnce());
@@ -97,14 +104,20 @@ describe("OBS suggestions", () => {
   const suggestions = (name: string, input: string) => (project.place(name).input(input) as DataInput).fetchSuggestions!();
 
   it("offer scene names, and nothing while the instance is not connected", async () => {
-    project.client().reply = async () => ({ scenes: [{ sceneName: "A", sceneIndex: 1 }, { sceneName: "B", sceneIndex: 0 }] });
+    project.client().reply = async () => ({
+      scenes: [
+        { sceneName: "A", sceneIndex: 1 },
+        { sceneName: "B", sceneIndex: 0 },
+      ],
+    });
     expect(await suggestions("Set Current Program Scene", "sceneName")).toEqual(["A", "B"]);
     await project.obs.ctx.disconnectInstance(instanceUrl);
     expect(await suggestions("Set Current Program Scene", "sceneName")).toEqual([]);
   });
 
   it("offer scenes then inputs from one batch", async () => {
-    project.client().reply = async (type) => (type === "GetSceneList" ? { scenes: [{ sceneName: "S" }] } : { inputs: [{ inputName: "I" }] });
+    project.client().reply = async (type) =>
+      type === "GetSceneList" ? { scenes: [{ sceneName: "S" }] } : { inputs: [{ inputName: "I" }] };
     expect(await suggestions("Create Scene Item", "sourceName")).toEqual(["S", "I"]);
     expect(project.client().batches).toEqual([[{ requestType: "GetSceneList" }, { requestType: "GetInputList", requestData: {} }]]);
   });
@@ -133,6 +146,12 @@ describe("OBS value conversions", () => {
 
   it("a scene item transform converts its alignments and bounds type and copies the rest", () => {
     const transform = transformFromObs({ alignment: 5, boundsAlignment: 3, boundsType: "OBS_BOUNDS_NONE", positionX: 12.5, width: 0 });
-    expect(transform).toMatchObject({ alignment: { variant: "Top Left" }, boundsAlignment: undefined, boundsType: { variant: "OBS_BOUNDS_NONE" }, positionX: 12.5, width: 0 });
+    expect(transform).toMatchObject({
+      alignment: { variant: "Top Left" },
+      boundsAlignment: undefined,
+      boundsType: { variant: "OBS_BOUNDS_NONE" },
+      positionX: 12.5,
+      width: 0,
+    });
   });
 });

@@ -21,7 +21,15 @@ const reply = (node: string) => (recordedReplies[node] as { responseData: Record
 
 export const firstRequestNodes: Record<string, Row> = {
   "Get OBS Version": {
-    outputs: ["obsVersion", "obsWebSocketVersion", "rpcVersion", "platform", "supportedImageFormats", "availableRequests", "platformDescription"],
+    outputs: [
+      "obsVersion",
+      "obsWebSocketVersion",
+      "rpcVersion",
+      "platform",
+      "supportedImageFormats",
+      "availableRequests",
+      "platformDescription",
+    ],
   },
   "Get OBS Stats": {
     outputs: [
@@ -53,7 +61,10 @@ export const firstRequestNodes: Record<string, Row> = {
   "Get Video Settings": { outputs: ["fpsNumerator", "fpsDenominator", "baseWidth", "baseHeight", "outputWidth", "outputHeight"] },
   "Set Video Settings": {},
   "Get Stream Service Settings": {
-    outputs: { streamServiceType: "rtmp_custom", streamServiceSettings: json.map(jsonMap({ key: "k", server: "rtmp://127.0.0.1:9/live" })) },
+    outputs: {
+      streamServiceType: "rtmp_custom",
+      streamServiceSettings: json.map(jsonMap({ key: "k", server: "rtmp://127.0.0.1:9/live" })),
+    },
   },
   "Set Stream Service Settings": {
     inputs: { streamServiceType: "rtmp_custom", streamServiceSettings: jsonMap({ server: "rtmp://127.0.0.1:9/live", key: "k" }) },
@@ -73,7 +84,13 @@ export const firstRequestNodes: Record<string, Row> = {
   "Get Input Kind List": { outputs: ["inputKinds"] },
   "Get Special Inputs": { outputs: ["desktop1", "desktop2", "mic1", "mic2", "mic3", "mic4"] },
   "Create Input": {
-    inputs: { sceneName: "Scene", inputName: "Colour", inputKind: "color_source_v3", inputSettings: jsonMap({ width: 320 }), sceneItemEnabled: true },
+    inputs: {
+      sceneName: "Scene",
+      inputName: "Colour",
+      inputKind: "color_source_v3",
+      inputSettings: jsonMap({ width: 320 }),
+      sceneItemEnabled: true,
+    },
     outputs: ["sceneItemId"],
   },
   "Remove Input": {},
@@ -86,7 +103,9 @@ export const firstRequestNodes: Record<string, Row> = {
       ],
     },
   },
-  "Get Scene List": { outputs: { currentProgramSceneName: "Scene", currentPreviewSceneName: "Scene", inputs: [{ sceneIndex: 0, sceneName: "Scene" }] } },
+  "Get Scene List": {
+    outputs: { currentProgramSceneName: "Scene", currentPreviewSceneName: "Scene", inputs: [{ sceneIndex: 0, sceneName: "Scene" }] },
+  },
   "Get Input Default Settings": { outputs: { defaultInputSettings: json.map(jsonMap({ color: 4291940817, height: 1080, width: 1920 })) } },
   "Get Input Settings": { outputs: { inputSettings: jsonMap({ width: 320 }), inputKind: "color_source_v3" } },
   "Set Input Settings": { inputs: { inputName: "Colour", inputSettings: jsonMap({ height: 240 }), overlay: true } },
@@ -142,7 +161,9 @@ export function requestNodeTable(rows: Record<string, Row>, firstIndex: number) 
     if ("requestStatus" in recorded && row.reportsLater) {
       // The run ended before OBS refused; the refusal is reported on the console.
       expect(outputs).toEqual({});
-      await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith("Graph run failed:", expect.objectContaining({ code: recorded.requestStatus.code })));
+      await vi.waitFor(() =>
+        expect(console.error).toHaveBeenCalledWith("Graph run failed:", expect.objectContaining({ code: recorded.requestStatus.code })),
+      );
       return;
     }
     if ("requestStatus" in recorded) {
@@ -190,22 +211,51 @@ export const moreRequestNodes: Record<string, Row> = {
   "Set T Bar Position": {},
   "Get Source Filter List": {
     outputs: {
-      filters: [{ filterEnabled: true, filterIndex: 0, filterKind: "gain_filter", filterName: "Gain", filterSettings: json.map(jsonMap({ db: 3 })) }],
+      filters: [
+        {
+          filterEnabled: true,
+          filterIndex: 0,
+          filterKind: "gain_filter",
+          filterName: "Gain",
+          filterSettings: json.map(jsonMap({ db: 3 })),
+        },
+      ],
     },
   },
-  "Get Source Filter Default Settings": { outputs: { defaultFilterSettings: jsToJson(reply("Get Source Filter Default Settings").defaultFilterSettings) } },
-  "Create Source Filter": { inputs: { sourceName: "Mic", filterName: "Gain", filterKind: "gain_filter", filterSettings: jsonMap({ db: 3 }) } },
+  "Get Source Filter Default Settings": {
+    outputs: { defaultFilterSettings: jsToJson(reply("Get Source Filter Default Settings").defaultFilterSettings) },
+  },
+  "Create Source Filter": {
+    inputs: { sourceName: "Mic", filterName: "Gain", filterKind: "gain_filter", filterSettings: jsonMap({ db: 3 }) },
+  },
   "Remove Source Filter": {},
   "Set Source Filter Name": {},
   "Get Source Filter": {
-    outputs: { filter: Some({ filterEnabled: false, filterIndex: 0, filterKind: "gain_filter", filterName: "Gain", filterSettings: json.map(jsonMap({ db: 6 })) }) },
+    outputs: {
+      filter: Some({
+        filterEnabled: false,
+        filterIndex: 0,
+        filterKind: "gain_filter",
+        filterName: "Gain",
+        filterSettings: json.map(jsonMap({ db: 6 })),
+      }),
+    },
   },
   "Set Source Filter Settings": { inputs: { sourceName: "Mic", filterName: "Gain", filterSettings: jsonMap({ db: 6 }), overlay: true } },
   "Set Source Filter Enabled": {},
   "Get Scene Item List": {
     outputs: {
       sceneItems: items("Get Scene Item List", "sceneItems").map((item) => ({
-        ...pick(item, ["sceneItemId", "isGroup", "sceneItemBlendMode", "sceneItemEnabled", "sceneItemIndex", "sceneItemLocked", "sourceName", "sourceType"]),
+        ...pick(item, [
+          "sceneItemId",
+          "isGroup",
+          "sceneItemBlendMode",
+          "sceneItemEnabled",
+          "sceneItemIndex",
+          "sceneItemLocked",
+          "sourceName",
+          "sourceType",
+        ]),
         inputKind: Maybe(item.inputKind),
         sceneItemTransform: transformFromObs(item.sceneItemTransform),
       })),
@@ -238,7 +288,15 @@ export const moreRequestNodes: Record<string, Row> = {
   "Get Output List": { outputs: { outputs: items("Get Output List", "outputs").map((output) => jsToJson(output)) } },
   "Toggle Output": {
     inputs: {},
-    outputs: ["outputActive", "outputReconnecting", "outputTimecode", "outputDuration", "outputBytes", "outputSkippedFrames", "outputTotalFrames"],
+    outputs: [
+      "outputActive",
+      "outputReconnecting",
+      "outputTimecode",
+      "outputDuration",
+      "outputBytes",
+      "outputSkippedFrames",
+      "outputTotalFrames",
+    ],
   },
   "Toggle Stream": { outputs: ["outputActive"] },
   "Start Stream": { reportsLater: true },

@@ -43,14 +43,18 @@ async function showPanel() {
     },
     field,
     submit: () => container.querySelector("form")!.requestSubmit(),
-    rows: () => [...container.querySelectorAll("tbody tr")].map((row) => [...row.querySelectorAll("td")].map((cell) => cell.textContent?.trim())),
+    rows: () =>
+      [...container.querySelectorAll("tbody tr")].map((row) => [...row.querySelectorAll("td")].map((cell) => cell.textContent?.trim())),
   };
 }
 
 describe("the OBS settings panel", { timeout: 30_000 }, () => {
   it.each([
     [{ url: "ws://localhost:4455", password: undefined }, { url: "ws://localhost:4455" }],
-    [{ url: "ws://10.0.0.2:4455", password: "" }, { url: "ws://10.0.0.2:4455", password: "" }],
+    [
+      { url: "ws://10.0.0.2:4455", password: "" },
+      { url: "ws://10.0.0.2:4455", password: "" },
+    ],
     [{ url: "not a url", password: undefined }, undefined],
     [{ url: "", password: "x" }, undefined],
   ])("checks %j", (values, expected) => {
@@ -78,7 +82,10 @@ describe("the OBS settings panel", { timeout: 30_000 }, () => {
     panel.submit();
     panel.type("url", "nonsense");
     panel.submit();
-    expect(add.mock.calls).toEqual([["ws://127.0.0.1:4455", undefined], ["ws://localhost:4455", ""]]);
+    expect(add.mock.calls).toEqual([
+      ["ws://127.0.0.1:4455", undefined],
+      ["ws://localhost:4455", ""],
+    ]);
     expect(panel.field("url").value).toBe("nonsense");
   });
 

@@ -62,7 +62,14 @@ function start(storedKey?: string) {
 describe("the OpenAi package", () => {
   it("streams a chat reply: Stream with the text so far, then Completed", async () => {
     const { chat, runs } = start(key);
-    await runNode(chat("Say hello", [new Map([["role", "system"], ["content", "Be brief"]])]));
+    await runNode(
+      chat("Say hello", [
+        new Map([
+          ["role", "system"],
+          ["content", "Be brief"],
+        ]),
+      ]),
+    );
     await vi.waitUntil(() => runs.length === 3);
     expect(runs).toEqual(["stream:He", "stream:Hello", "complete:Hello"]);
     const request = openAi.requests.find((r) => r.path === "/v1/chat/completions")!;
@@ -88,9 +95,18 @@ describe("the OpenAi package", () => {
 
   it("generates an image: the request's fields, the URL and the revised prompt", async () => {
     const { place } = start(key);
-    expect(await runNode(place("Dall E Image Generation", { prompt: "a red fox" }))).toEqual({ url: openAi.image.url, revised: "a revised prompt" });
+    expect(await runNode(place("Dall E Image Generation", { prompt: "a red fox" }))).toEqual({
+      url: openAi.image.url,
+      revised: "a revised prompt",
+    });
     const request = openAi.requests.find((r) => r.path === "/v1/images/generations")!;
-    expect(JSON.parse(request.body)).toEqual({ model: "dall-e-3", prompt: "a red fox", response_format: "url", size: "1024x1024", style: "vivid" });
+    expect(JSON.parse(request.body)).toEqual({
+      model: "dall-e-3",
+      prompt: "a red fox",
+      response_format: "url",
+      size: "1024x1024",
+      style: "vivid",
+    });
 
     openAi.image = { url: "u" };
     expect(await runNode(place("Dall E Image Generation", { prompt: "x" }))).toEqual({ url: "u", revised: null });
@@ -107,7 +123,9 @@ describe("the OpenAi package", () => {
       expect(failure).toBeInstanceOf(Error);
       const error = failure as Error;
       expect(error.message).toContain("Incorrect API key provided");
-      expect(JSON.stringify({ message: error.message, stack: error.stack, cause: String(error.cause), own: { ...error } })).not.toContain(refused);
+      expect(JSON.stringify({ message: error.message, stack: error.stack, cause: String(error.cause), own: { ...error } })).not.toContain(
+        refused,
+      );
     }
   });
 

@@ -1,6 +1,15 @@
 // Places a package's nodes in a graph of a fresh project and runs them one at a time, as a
 // graph run would, so package tests can check nodes without the editor.
-import { ExecutionContext, Option, type Core, type DataInput, type DataOutput, type Graph, type Node, type Package } from "@kestrolune/engine";
+import {
+  ExecutionContext,
+  Option,
+  type Core,
+  type DataInput,
+  type DataOutput,
+  type Graph,
+  type Node,
+  type Package,
+} from "@kestrolune/engine";
 
 /** A node placer for the package's schemas; every resource property names the project's default item. */
 export function nodeGraph(pkg: Package, core: Core) {

@@ -36,7 +36,11 @@ describe("the SpeakerBot package", () => {
     const { pkg, ctx, place } = start(JSON.stringify(speakerBot.url));
     await waitFor(() => ctx.state().type === "connected");
     const runs: [string, Record<string, unknown>, string][] = [
-      ["SpeakerBot Speak", { voice: "Brian", message: 'say "hi"' }, '{"voice":"Brian","message":"say \\"hi\\"","id":"Kestrolune","request":"Speak"}'],
+      [
+        "SpeakerBot Speak",
+        { voice: "Brian", message: 'say "hi"' },
+        '{"voice":"Brian","message":"say \\"hi\\"","id":"Kestrolune","request":"Speak"}',
+      ],
       ["SpeakerBot Stop Current", {}, '{"id":"Kestrolune","request":"Stop"}'],
       ["SpeakerBot Toggle TTS", { state: true }, '{"id":"Kestrolune","request":"Enable"}'],
       ["SpeakerBot Toggle TTS", { state: false }, '{"id":"Kestrolune","request":"Disable"}'],

@@ -5,19 +5,53 @@ const youtube = (type: string, first: unknown) => ({ type, for: "youtube_account
 
 describe("socket events", () => {
   it.each([
-    ["a donation's numeric text amount", { type: "donation", for: "streamlabs", message: [{ name: "Ann", amount: "12.50", currency: "USD" }] }, { name: "donation", data: { name: "Ann", amount: 12.5, currency: "USD" } }],
-    ["a donation's amount sent as a number", { type: "donation", message: [{ name: "Bo", amount: 7 }] }, { name: "donation", data: { name: "Bo", amount: 7 } }],
-    ["a donation with null fields and extra ones", { type: "donation", message: [{ name: null, amount: null, _id: "x", priority: 10 }, { ignored: true }] }, { name: "donation", data: { name: null } }],
-    ["a membership's months", youtube("subscription", { name: "Cy", months: "3", membershipLevelName: "Gold" }), { name: "subscription", data: { name: "Cy", months: 3, membershipLevelName: "Gold" } }],
-    ["a Super Chat's amount, kept as text even when sent as a number", youtube("superchat", { name: "Di", amount: 5, displayString: "$5.00" }), { name: "superchat", data: { name: "Di", amount: "5", displayString: "$5.00" } }],
+    [
+      "a donation's numeric text amount",
+      { type: "donation", for: "streamlabs", message: [{ name: "Ann", amount: "12.50", currency: "USD" }] },
+      { name: "donation", data: { name: "Ann", amount: 12.5, currency: "USD" } },
+    ],
+    [
+      "a donation's amount sent as a number",
+      { type: "donation", message: [{ name: "Bo", amount: 7 }] },
+      { name: "donation", data: { name: "Bo", amount: 7 } },
+    ],
+    [
+      "a donation with null fields and extra ones",
+      { type: "donation", message: [{ name: null, amount: null, _id: "x", priority: 10 }, { ignored: true }] },
+      { name: "donation", data: { name: null } },
+    ],
+    [
+      "a membership's months",
+      youtube("subscription", { name: "Cy", months: "3", membershipLevelName: "Gold" }),
+      { name: "subscription", data: { name: "Cy", months: 3, membershipLevelName: "Gold" } },
+    ],
+    [
+      "a Super Chat's amount, kept as text even when sent as a number",
+      youtube("superchat", { name: "Di", amount: 5, displayString: "$5.00" }),
+      { name: "superchat", data: { name: "Di", amount: "5", displayString: "$5.00" } },
+    ],
     [
       "a gifter's message, by its count",
-      youtube("membershipGift", { name: "Ed", giftMembershipsCount: "5", giftMembershipsLevelName: "Gold", membershipMessageId: "g1", youtubeMembershipGiftId: "x" }),
-      { name: "membershipGiftStart", data: { name: "Ed", giftMembershipsCount: 5, giftMembershipsLevelName: "Gold", membershipMessageId: "g1" } },
+      youtube("membershipGift", {
+        name: "Ed",
+        giftMembershipsCount: "5",
+        giftMembershipsLevelName: "Gold",
+        membershipMessageId: "g1",
+        youtubeMembershipGiftId: "x",
+      }),
+      {
+        name: "membershipGiftStart",
+        data: { name: "Ed", giftMembershipsCount: 5, giftMembershipsLevelName: "Gold", membershipMessageId: "g1" },
+      },
     ],
     [
       "a giftee's message, without a count",
-      youtube("membershipGift", { name: "Fay", membershipLevelName: "Gold", youtubeMembershipGiftId: "gift-7", giftMembershipsCount: null }),
+      youtube("membershipGift", {
+        name: "Fay",
+        membershipLevelName: "Gold",
+        youtubeMembershipGiftId: "gift-7",
+        giftMembershipsCount: null,
+      }),
       { name: "membershipGift", data: { name: "Fay", membershipLevelName: "Gold", youtubeMembershipGiftId: "gift-7" } },
     ],
   ])("reads %s", (_what, value, expected) => {

@@ -73,16 +73,31 @@ describe("the socket", () => {
       event.graph.connectPins(event.output("exec")!, take.input("exec")!);
       for (const [output, input] of pins) event.graph.connectPins(event.output(output)!, take.input(input)!);
     };
-    connect("Streamlabs Donation", [["name", "a"], ["amount", "b"], ["message", "c"]]);
-    connect("Youtube Membership Gifter", [["name", "a"], ["giftMembershipsCount", "n"], ["membershipMessageId", "c"]]);
-    connect("Youtube Membership Giftee", [["name", "a"], ["membershipGiftId", "c"]]);
+    connect("Streamlabs Donation", [
+      ["name", "a"],
+      ["amount", "b"],
+      ["message", "c"],
+    ]);
+    connect("Youtube Membership Gifter", [
+      ["name", "a"],
+      ["giftMembershipsCount", "n"],
+      ["membershipMessageId", "c"],
+    ]);
+    connect("Youtube Membership Giftee", [
+      ["name", "a"],
+      ["membershipGiftId", "c"],
+    ]);
 
     expect(stateOf(pkg)).toBe("connecting");
     await waitFor(() => stateOf(pkg) === "connected");
     expect(streamlabs.handshakes).toEqual(["good-token"]);
     streamlabs.alert({ type: "donation", for: "streamlabs", message: [{ name: "Ann", amount: "12.50" }] });
     streamlabs.alert({ type: "donation", for: "streamlabs", message: [{ name: "Bo", amount: 7, message: "hi" }] });
-    streamlabs.alert({ type: "membershipGift", for: "youtube_account", message: [{ name: "Ed", giftMembershipsCount: "5", membershipMessageId: "g1" }] });
+    streamlabs.alert({
+      type: "membershipGift",
+      for: "youtube_account",
+      message: [{ name: "Ed", giftMembershipsCount: "5", membershipMessageId: "g1" }],
+    });
     streamlabs.alert({ type: "membershipGift", for: "youtube_account", message: [{ name: "Fay", youtubeMembershipGiftId: "gift-7" }] });
     await waitFor(() => received.length === 4);
     expect(received).toEqual([

@@ -1,6 +1,15 @@
 // One package under test in a graph of its own: place its nodes, run one as a chain reaches
 // it, and record which exec outputs fire (with a data output's value read at that moment).
-import { Core, ExecutionContext, Package, type BaseType, type CoreOptions, type DataInput, type DataOutput, type Node } from "@kestrolune/engine";
+import {
+  Core,
+  ExecutionContext,
+  Package,
+  type BaseType,
+  type CoreOptions,
+  type DataInput,
+  type DataOutput,
+  type Node,
+} from "@kestrolune/engine";
 
 export interface Fired {
   output: string;

@@ -22,9 +22,22 @@ let webServiceToken: string;
 let refreshes: number;
 
 function credential(): Credential {
-  return { provider: "twitch", id: "7", displayName: "Seven", token: { access_token: webServiceToken, expires_in: 3600, token_type: "bearer", issuedAt: Date.now() } };
+  return {
+    provider: "twitch",
+    id: "7",
+    displayName: "Seven",
+    token: { access_token: webServiceToken, expires_in: 3600, token_type: "bearer", issuedAt: Date.now() },
+  };
 }
-const account: TwitchAccount = { data: me, credential: { provider: "twitch", id: "7", displayName: "Seven", token: { access_token: "first", expires_in: 3600, token_type: "bearer", issuedAt: 0 } } };
+const account: TwitchAccount = {
+  data: me,
+  credential: {
+    provider: "twitch",
+    id: "7",
+    displayName: "Seven",
+    token: { access_token: "first", expires_in: 3600, token_type: "bearer", issuedAt: 0 },
+  },
+};
 
 function makeChat() {
   const core = { getCredential: async () => credential() };

@@ -16,7 +16,12 @@ const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const me = { id: "7001", login: "streamer", display_name: "Streamer" };
 const token = "tok-7001";
-const credential: Credential = { provider: "twitch", id: me.id, displayName: me.display_name, token: { access_token: token, expires_in: 3600, token_type: "bearer", issuedAt: Date.now() } };
+const credential: Credential = {
+  provider: "twitch",
+  id: me.id,
+  displayName: me.display_name,
+  token: { access_token: token, expires_in: 3600, token_type: "bearer", issuedAt: Date.now() },
+};
 
 let twitch: TwitchStandin;
 let eventSub: EventSubStandin;
@@ -65,7 +70,10 @@ function start(stored?: unknown) {
   return { core, pkg, ctx: pkg.ctx };
 }
 
-const posted = () => eventSub.requests.map((r) => r.body as { type: string; version: string; condition: Record<string, string>; transport: { session_id: string } });
+const posted = () =>
+  eventSub.requests.map(
+    (r) => r.body as { type: string; version: string; condition: Record<string, string>; transport: { session_id: string } },
+  );
 const liveSessions = () => [...new Set(eventSub.connections.filter((c) => !c.closed).map((c) => c.sessionId))];
 
 describe("an EventSub session", () => {
@@ -75,10 +83,19 @@ describe("an EventSub session", () => {
     await ctx.eventSub.connectSocket(me.id);
     const [session] = eventSub.connections.map((c) => c.sessionId);
     expect(posted()).toHaveLength(43);
-    expect(posted().map((p) => p.type).sort()).toEqual([...subscriptionTypes].sort());
+    expect(
+      posted()
+        .map((p) => p.type)
+        .sort(),
+    ).toEqual([...subscriptionTypes].sort());
     for (const request of posted()) {
       expect(request.version).toBe(request.type === "channel.follow" ? "2" : "1");
-      expect(request.condition).toEqual({ broadcaster_user_id: me.id, moderator_user_id: me.id, to_broadcaster_user_id: me.id, user_id: me.id });
+      expect(request.condition).toEqual({
+        broadcaster_user_id: me.id,
+        moderator_user_id: me.id,
+        to_broadcaster_user_id: me.id,
+        user_id: me.id,
+      });
       expect(request.transport).toEqual({ method: "websocket", session_id: session });
     }
     expect(eventSub.requests.every((r) => r.status === 202)).toBe(true);
@@ -128,7 +145,11 @@ describe("an EventSub session", () => {
     expect(first.closed || ctx.eventSub.sockets.get(me.id) !== undefined).toBe(true);
     const second = eventSub.connections[1]!;
     expect(second.sessionId).not.toBe(first.sessionId);
-    expect(posted().slice(43).every((p) => p.transport.session_id === second.sessionId)).toBe(true);
+    expect(
+      posted()
+        .slice(43)
+        .every((p) => p.transport.session_id === second.sessionId),
+    ).toBe(true);
     expect(ctx.eventSub.sockets.size).toBe(1);
     await waitFor(() => first.closed);
   });
@@ -199,7 +220,15 @@ describe("event nodes", () => {
     await ctx.auth.enableAccount(me.id);
     const seen = placeCounted(core, pkg, "User Followed", "userLogin");
     await ctx.eventSub.connectSocket(me.id);
-    const follow = (login: string) => ({ user_id: "1", user_login: login, user_name: login, broadcaster_user_id: me.id, broadcaster_user_login: me.login, broadcaster_user_name: me.display_name, followed_at: "" });
+    const follow = (login: string) => ({
+      user_id: "1",
+      user_login: login,
+      user_name: login,
+      broadcaster_user_id: me.id,
+      broadcaster_user_login: me.login,
+      broadcaster_user_name: me.display_name,
+      followed_at: "",
+    });
     const id = eventSub.notify("channel.follow", follow("first"));
     eventSub.notify("channel.follow", follow("first"), id);
     await waitFor(() => seen.length === 1);

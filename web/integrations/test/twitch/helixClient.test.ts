@@ -44,7 +44,12 @@ function harness(answer: (sent: Sent) => { status: number; body?: unknown }) {
 describe("the Helix client", () => {
   it("sends the client id, the bearer token and a JSON content type; search parameters become the query", async () => {
     const h = harness(() => ({ status: 200, body: { data: [] } }));
-    await h.client.call("GET /users", credential("t"), { body: new URLSearchParams([["login", "a b"], ["id", "1"]]) });
+    await h.client.call("GET /users", credential("t"), {
+      body: new URLSearchParams([
+        ["login", "a b"],
+        ["id", "1"],
+      ]),
+    });
     await h.client.call("PATCH /chat/settings", credential("t"), { body: '{"slow_mode":false}' });
     expect(h.sent.map((s) => [s.method, s.url, s.body])).toEqual([
       ["GET", "https://api.twitch.tv/helix/users?login=a+b&id=1", undefined],
@@ -59,7 +64,11 @@ describe("the Helix client", () => {
   });
 
   it("shares one refresh among concurrent 401s and repeats each request once with the fresh token", async () => {
-    const h = harness((s) => (s.headers.Authorization === "Bearer fresh" ? { status: 200, body: { ok: 1 } } : { status: 401, body: { message: "Invalid OAuth token" } }));
+    const h = harness((s) =>
+      s.headers.Authorization === "Bearer fresh"
+        ? { status: 200, body: { ok: 1 } }
+        : { status: 401, body: { message: "Invalid OAuth token" } },
+    );
     const results = await Promise.all([1, 2, 3].map(() => h.client.call("GET /users", credential("old"))));
     expect(results).toEqual([{ ok: 1 }, { ok: 1 }, { ok: 1 }]);
     expect(h.refreshes()).toBe(1);
@@ -70,7 +79,12 @@ describe("the Helix client", () => {
   });
 
   it.each([
-    ["Helix's message", 403, { error: "Forbidden", status: 403, message: "Missing scope: moderator:read:chatters" }, "Missing scope: moderator:read:chatters"],
+    [
+      "Helix's message",
+      403,
+      { error: "Forbidden", status: 403, message: "Missing scope: moderator:read:chatters" },
+      "Missing scope: moderator:read:chatters",
+    ],
     ["the status without a message", 500, {}, "Twitch replied with status 500"],
     ["a second 401", 401, { message: "Invalid OAuth token" }, "Invalid OAuth token"],
   ])("rejects an error reply with %s", async (_, status, body, message) => {

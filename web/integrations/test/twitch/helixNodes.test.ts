@@ -87,15 +87,57 @@ const viewerRecord = {
 /** Helix's replies by "METHOD /path"; a route missing here answers 204. */
 const fixture: Record<string, unknown> = {
   "GET /channels": {
-    data: [{ broadcaster_id: "42", broadcaster_login: "caster", broadcaster_name: "Caster", broadcaster_language: "en", game_id: "743", game_name: "Chess", title: "Openings", delay: 5, tags: ["English", "Chess"] }],
+    data: [
+      {
+        broadcaster_id: "42",
+        broadcaster_login: "caster",
+        broadcaster_name: "Caster",
+        broadcaster_language: "en",
+        game_id: "743",
+        game_name: "Chess",
+        title: "Openings",
+        delay: 5,
+        tags: ["English", "Chess"],
+      },
+    ],
   },
   "GET /games": { data: [{ id: "509658", name: "Just Chatting" }] },
   "GET /streams": {
-    data: [{ user_login: "caster", user_name: "Caster", game_id: "743", game_name: "Chess", title: "Live", viewer_count: 12, started_at: "2026-01-01T00:00:00Z", language: "en", thumbnail_url: "https://t/{width}x{height}.jpg" }],
+    data: [
+      {
+        user_login: "caster",
+        user_name: "Caster",
+        game_id: "743",
+        game_name: "Chess",
+        title: "Live",
+        viewer_count: 12,
+        started_at: "2026-01-01T00:00:00Z",
+        language: "en",
+        thumbnail_url: "https://t/{width}x{height}.jpg",
+      },
+    ],
   },
   "POST /clips": { data: [{ id: "clip1", edit_url: "https://clips.twitch.tv/clip1/edit" }] },
-  "GET /hypetrain/events": { data: [{ event_data: { cooldown_end_time: "2026-01-01T01:00:00Z", expires_at: "2026-01-01T00:05:00Z", level: 2, goal: 1000, total: 600 } }] },
-  "GET /subscriptions": { data: [{ tier: "1000", user_id: "9", user_login: "viewer", user_name: "Viewer", plan_name: "Channel Sub", is_gift: true, gifter_login: "gift", gifter_name: "Gift", gifter_id: "8" }] },
+  "GET /hypetrain/events": {
+    data: [
+      { event_data: { cooldown_end_time: "2026-01-01T01:00:00Z", expires_at: "2026-01-01T00:05:00Z", level: 2, goal: 1000, total: 600 } },
+    ],
+  },
+  "GET /subscriptions": {
+    data: [
+      {
+        tier: "1000",
+        user_id: "9",
+        user_login: "viewer",
+        user_name: "Viewer",
+        plan_name: "Channel Sub",
+        is_gift: true,
+        gifter_login: "gift",
+        gifter_name: "Gift",
+        gifter_id: "8",
+      },
+    ],
+  },
   "GET /channels/followers": { data: [{ user_id: "9", followed_at: "2025-05-05T00:00:00Z" }] },
   "GET /channels/vips": { data: [{ user_id: "9" }] },
   "GET /moderation/moderators": { data: [{ user_id: "9" }] },
@@ -106,7 +148,18 @@ const fixture: Record<string, unknown> = {
   "GET /channels/ads": { data: [{ next_ad_at: 1 }] },
   "POST /channels/ads/schedule/snooze": { data: [{ snooze_count: 1 }] },
   "PATCH /channel_points/custom_rewards/redemptions": {
-    data: [{ id: "rd1", user_id: "9", user_login: "viewer", user_name: "Viewer", user_input: "thanks", status: "CANCELED", redeemed_at: "2026-01-01T00:00:00Z", reward: { id: "rw1", title: "Hydrate", prompt: "Drink", cost: 50 } }],
+    data: [
+      {
+        id: "rd1",
+        user_id: "9",
+        user_login: "viewer",
+        user_name: "Viewer",
+        user_input: "thanks",
+        status: "CANCELED",
+        redeemed_at: "2026-01-01T00:00:00Z",
+        reward: { id: "rw1", title: "Hydrate", prompt: "Drink", cost: 50 },
+      },
+    ],
   },
   "GET /chat/chatters": { data: [{ user_id: "9", user_login: "viewer", user_name: "Viewer" }], pagination: {} },
   "GET /chat/color": { data: [{ user_id: "9", user_login: "viewer", user_name: "Viewer", color: "#9146FF" }] },
@@ -115,7 +168,11 @@ const fixture: Record<string, unknown> = {
 
 function harness(answer: (sent: Sent) => Reply | undefined = () => undefined) {
   const sent: Sent[] = [];
-  const tokens = new Map([["t-me", me], ["t-other", other], ["fresh", me]]);
+  const tokens = new Map([
+    ["t-me", me],
+    ["t-other", other],
+    ["fresh", me],
+  ]);
   const fetch = (async (url: string, init: RequestInit) => {
     const address = new URL(url);
     const token = String((init.headers as Record<string, string>).Authorization).replace("Bearer ", "");
@@ -159,11 +216,13 @@ async function ready(h: ReturnType<typeof harness>, accounts = [me.id]) {
   for (const id of accounts) await h.pkg.ctx.auth.enableAccount(id);
   const project = h.core.project;
   const accountType = [...h.pkg.resources].find((r) => r.name === "Twitch Account")!;
-  const items = new Map(accounts.map((id) => {
-    const item = project.createResource({ type: accountType, name: id });
-    (item as { sourceId: string | null }).sourceId = id;
-    return [id, item.id] as const;
-  }));
+  const items = new Map(
+    accounts.map((id) => {
+      const item = project.createResource({ type: accountType, name: id });
+      (item as { sourceId: string | null }).sourceId = id;
+      return [id, item.id] as const;
+    }),
+  );
   const graph = project.createGraph();
   return (name: string, inputs: Record<string, unknown> = {}, account = me.id): Node => {
     const schema = h.pkg.schema(name);
@@ -194,16 +253,36 @@ const mod = { broadcaster_id: A, moderator_id: A };
 type Row = [name: string, inputs: Record<string, unknown>, requests: Omit<Sent, "token">[], outputs: Record<string, unknown>];
 
 const rows: Row[] = [
-  ["Warn User", { userId: "9", reason: "spam" }, [{ method: "POST", path: "/moderation/warnings", query: q(mod), body: { data: { user_id: "9", reason: "spam" } } }], {}],
+  [
+    "Warn User",
+    { userId: "9", reason: "spam" },
+    [{ method: "POST", path: "/moderation/warnings", query: q(mod), body: { data: { user_id: "9", reason: "spam" } } }],
+    {},
+  ],
   [
     "Ban User",
     { userId: "9", duration: 600, reason: "spam" },
     [{ method: "POST", path: "/moderation/bans", query: q(mod), body: { data: { user_id: "9", duration: 600, reason: "spam" } } }],
     {},
   ],
-  ["Unban User", { userId: "9" }, [{ method: "DELETE", path: "/moderation/bans", query: q({ ...mod, user_id: "9" }), body: undefined }], {}],
-  ["Add Moderator", { userId: "9" }, [{ method: "POST", path: "/moderation/moderators", query: q({ broadcaster_id: A, user_id: "9" }), body: undefined }], {}],
-  ["Remove Moderator", { userId: "9" }, [{ method: "DELETE", path: "/moderation/moderators", query: q({ broadcaster_id: A, user_id: "9" }), body: undefined }], {}],
+  [
+    "Unban User",
+    { userId: "9" },
+    [{ method: "DELETE", path: "/moderation/bans", query: q({ ...mod, user_id: "9" }), body: undefined }],
+    {},
+  ],
+  [
+    "Add Moderator",
+    { userId: "9" },
+    [{ method: "POST", path: "/moderation/moderators", query: q({ broadcaster_id: A, user_id: "9" }), body: undefined }],
+    {},
+  ],
+  [
+    "Remove Moderator",
+    { userId: "9" },
+    [{ method: "DELETE", path: "/moderation/moderators", query: q({ broadcaster_id: A, user_id: "9" }), body: undefined }],
+    {},
+  ],
   [
     "Get Channel Info",
     { broadcasterId: "42" },
@@ -244,7 +323,12 @@ const rows: Row[] = [
       thumbnailUrl: "https://t/{width}x{height}.jpg",
     },
   ],
-  ["Create Clip", {}, [{ method: "POST", path: "/clips", query: q({ broadcaster_id: A }), body: undefined }], { clipId: "clip1", editUrl: "https://clips.twitch.tv/clip1/edit" }],
+  [
+    "Create Clip",
+    {},
+    [{ method: "POST", path: "/clips", query: q({ broadcaster_id: A }), body: undefined }],
+    { clipId: "clip1", editUrl: "https://clips.twitch.tv/clip1/edit" },
+  ],
   [
     "Send Whisper",
     { userId: "9", message: "psst" },
@@ -281,11 +365,31 @@ const rows: Row[] = [
     [{ method: "GET", path: "/channels/followers", query: q({ broadcaster_id: A, user_id: "9" }), body: undefined }],
     { following: true, followedAt: "2025-05-05T00:00:00Z" },
   ],
-  ["Check User VIP", { userId: "9" }, [{ method: "GET", path: "/channels/vips", query: q({ broadcaster_id: A, user_id: "9" }), body: undefined }], { vip: true }],
-  ["Check User Mod", { userId: "9" }, [{ method: "GET", path: "/moderation/moderators", query: q({ broadcaster_id: A, user_id: "9" }), body: undefined }], { moderator: true }],
+  [
+    "Check User VIP",
+    { userId: "9" },
+    [{ method: "GET", path: "/channels/vips", query: q({ broadcaster_id: A, user_id: "9" }), body: undefined }],
+    { vip: true },
+  ],
+  [
+    "Check User Mod",
+    { userId: "9" },
+    [{ method: "GET", path: "/moderation/moderators", query: q({ broadcaster_id: A, user_id: "9" }), body: undefined }],
+    { moderator: true },
+  ],
   [
     "Create Custom Reward",
-    { title: "Hydrate", cost: 50, prompt: Some("Drink"), enabled: None, backgroundColor: Some("#00E5CB"), maxPerStream: Some(3), maxPerUserPerStream: None, globalCooldown: Some(60), skipRequestQueue: Some(false) },
+    {
+      title: "Hydrate",
+      cost: 50,
+      prompt: Some("Drink"),
+      enabled: None,
+      backgroundColor: Some("#00E5CB"),
+      maxPerStream: Some(3),
+      maxPerUserPerStream: None,
+      globalCooldown: Some(60),
+      skipRequestQueue: Some(false),
+    },
     [
       {
         method: "POST",
@@ -307,18 +411,43 @@ const rows: Row[] = [
     ],
     { out: rewardValue },
   ],
-  ["Start Commercial", { duraton: 30 }, [{ method: "POST", path: "/channels/commercial", query: [], body: { broadcaster_id: A, length: 30 } }], { retryAfter: 480 }],
+  [
+    "Start Commercial",
+    { duraton: 30 },
+    [{ method: "POST", path: "/channels/commercial", query: [], body: { broadcaster_id: A, length: 30 } }],
+    { retryAfter: 480 },
+  ],
   ["Get Ad Schedule", { duraton: 30 }, [{ method: "GET", path: "/channels/ads", query: q({ broadcaster_id: A }), body: undefined }], {}],
-  ["Snooze Next Ad", { duraton: 30 }, [{ method: "POST", path: "/channels/ads/schedule/snooze", query: q({ broadcaster_id: A }), body: { length: 30 } }], {}],
+  [
+    "Snooze Next Ad",
+    { duraton: 30 },
+    [{ method: "POST", path: "/channels/ads/schedule/snooze", query: q({ broadcaster_id: A }), body: { length: 30 } }],
+    {},
+  ],
   [
     "Edit Custom Reward",
-    { id: "rw1", title: Some("Hydrate"), isEnabled: Some(true), maxRedemptionsPerStreamEnabled: Some(true), maxRedemptionsPerStream: Some(3), autoFulfill: Some(true), paused: Some(false) },
+    {
+      id: "rw1",
+      title: Some("Hydrate"),
+      isEnabled: Some(true),
+      maxRedemptionsPerStreamEnabled: Some(true),
+      maxRedemptionsPerStream: Some(3),
+      autoFulfill: Some(true),
+      paused: Some(false),
+    },
     [
       {
         method: "PATCH",
         path: "/channel_points/custom_rewards",
         query: q({ broadcaster_id: A, id: "rw1" }),
-        body: { title: "Hydrate", is_enabled: true, is_max_per_stream_enabled: true, max_per_stream: 3, should_redemptions_skip_request_queue: true, is_paused: false },
+        body: {
+          title: "Hydrate",
+          is_enabled: true,
+          is_max_per_stream_enabled: true,
+          max_per_stream: 3,
+          should_redemptions_skip_request_queue: true,
+          is_paused: false,
+        },
       },
     ],
     { out: rewardValue },
@@ -326,7 +455,14 @@ const rows: Row[] = [
   [
     "Update Redemption Status",
     { redemptionId: "rd1", rewardId: "rw1", status: { variant: "Cancelled" } },
-    [{ method: "PATCH", path: "/channel_points/custom_rewards/redemptions", query: q({ id: "rd1", broadcaster_id: A, reward_id: "rw1" }), body: { status: "CANCELED" } }],
+    [
+      {
+        method: "PATCH",
+        path: "/channel_points/custom_rewards/redemptions",
+        query: q({ id: "rd1", broadcaster_id: A, reward_id: "rw1" }),
+        body: { status: "CANCELED" },
+      },
+    ],
     {
       out: {
         id: "rd1",
@@ -346,10 +482,22 @@ const rows: Row[] = [
   [
     "Get Reward By Title",
     { title: "Hydrate", manageableOnly: true },
-    [{ method: "GET", path: "/channel_points/custom_rewards", query: q({ broadcaster_id: A, only_manageable_rewards: "true" }), body: undefined }],
+    [
+      {
+        method: "GET",
+        path: "/channel_points/custom_rewards",
+        query: q({ broadcaster_id: A, only_manageable_rewards: "true" }),
+        body: undefined,
+      },
+    ],
     { out: rewardValue },
   ],
-  ["Delete Custom Reward", { id: "rw1" }, [{ method: "DELETE", path: "/channel_points/custom_rewards", query: q({ broadcaster_id: A, id: "rw1" }), body: undefined }], {}],
+  [
+    "Delete Custom Reward",
+    { id: "rw1" },
+    [{ method: "DELETE", path: "/channel_points/custom_rewards", query: q({ broadcaster_id: A, id: "rw1" }), body: undefined }],
+    {},
+  ],
   [
     "Get User By Login",
     { login: "Viewer" },
@@ -394,8 +542,18 @@ const rows: Row[] = [
     [{ method: "GET", path: "/chat/chatters", query: q({ ...mod, first: "100", after: "cursor" }), body: undefined }],
     { chatters: [{ user_id: "9", user_login: "viewer", user_name: "Viewer" }] },
   ],
-  ["Get User Chat Color By ID", { userId: "9" }, [{ method: "GET", path: "/chat/color", query: q({ user_id: "9" }), body: undefined }], { color: "#9146FF" }],
-  ["Slow Mode", { delay: 30, enabled: true }, [{ method: "PATCH", path: "/chat/settings", query: q(mod), body: { slow_mode: true, slow_mode_duration: 30 } }], {}],
+  [
+    "Get User Chat Color By ID",
+    { userId: "9" },
+    [{ method: "GET", path: "/chat/color", query: q({ user_id: "9" }), body: undefined }],
+    { color: "#9146FF" },
+  ],
+  [
+    "Slow Mode",
+    { delay: 30, enabled: true },
+    [{ method: "PATCH", path: "/chat/settings", query: q(mod), body: { slow_mode: true, slow_mode_duration: 30 } }],
+    {},
+  ],
   [
     "Moderation Chat Delay",
     { delay: 4, enabled: false },
@@ -403,12 +561,24 @@ const rows: Row[] = [
     {},
   ],
   ["Sub Only Mode", { enabled: true }, [{ method: "PATCH", path: "/chat/settings", query: q(mod), body: { subscriber_mode: true } }], {}],
-  ["Unique Chat Mode", { enabled: false }, [{ method: "PATCH", path: "/chat/settings", query: q(mod), body: { unique_chat_mode: false } }], {}],
+  [
+    "Unique Chat Mode",
+    { enabled: false },
+    [{ method: "PATCH", path: "/chat/settings", query: q(mod), body: { unique_chat_mode: false } }],
+    {},
+  ],
   ["Emote Only Mode", { enabled: true }, [{ method: "PATCH", path: "/chat/settings", query: q(mod), body: { emote_mode: true } }], {}],
   [
     "Shoutout User",
     { toId: "42" },
-    [{ method: "POST", path: "/chat/shoutouts", query: q({ from_broadcaster_id: A, moderator_id: A, to_broadcaster_id: "42" }), body: undefined }],
+    [
+      {
+        method: "POST",
+        path: "/chat/shoutouts",
+        query: q({ from_broadcaster_id: A, moderator_id: A, to_broadcaster_id: "42" }),
+        body: undefined,
+      },
+    ],
     {},
   ],
   [
@@ -438,7 +608,13 @@ describe("the Helix action nodes", () => {
     expect(names.slice(0, rows.length)).toEqual(rows.map(([name]) => name));
     expect([...pkg.structs.keys()]).toEqual(expect.arrayContaining(["Redemption", "Reward"]));
     expect([...pkg.structs.keys()].indexOf("Redemption")).toBeLessThan([...pkg.structs.keys()].indexOf("Reward"));
-    expect([...pkg.enums.keys()].slice(0, 5)).toEqual(["Redemption Status", "User Type", "Broadcaster Type", "Announcement Color", "Time Period"]);
+    expect([...pkg.enums.keys()].slice(0, 5)).toEqual([
+      "Redemption Status",
+      "User Type",
+      "Broadcaster Type",
+      "Announcement Color",
+      "Time Period",
+    ]);
   });
 
   it.each(rows)("%s sends its request and reads the reply", async (name, inputs, requests, outputs) => {
@@ -495,7 +671,9 @@ describe("requests with conditions", () => {
   it("Modify Channel Info looks the category up first and sends only the inputs that are set", async () => {
     const h = harness();
     const place = await ready(h);
-    await runNode(place("Modify Channel Info", { broadcasterLanguage: "de", title: "", catagoryName: "Just Chatting", tags: ["a"], delay: 3 }));
+    await runNode(
+      place("Modify Channel Info", { broadcasterLanguage: "de", title: "", catagoryName: "Just Chatting", tags: ["a"], delay: 3 }),
+    );
     expect(h.sent.map((s) => [s.method, s.path, s.query, s.body])).toEqual([
       ["GET", "/games", q({ name: "Just Chatting" }), undefined],
       ["PATCH", "/channels", q({ broadcaster_id: A }), { broadcaster_language: "de", delay: 3, tags: ["a"], game_id: "509658" }],
@@ -532,13 +710,19 @@ describe("accounts and errors", () => {
     ["Get Ad Schedule", {}],
     ["Get Polls", {}],
   ])("a 403 fails %s with Helix's message", async (name, inputs) => {
-    const h = harness((s) => (s.path === "/users" ? undefined : { status: 403, body: { error: "Forbidden", status: 403, message: "Missing scope: moderator:manage:banned_users" } }));
+    const h = harness((s) =>
+      s.path === "/users"
+        ? undefined
+        : { status: 403, body: { error: "Forbidden", status: 403, message: "Missing scope: moderator:manage:banned_users" } },
+    );
     const place = await ready(h);
     await expect(runNode(place(name, inputs))).rejects.toThrow("Missing scope: moderator:manage:banned_users");
   });
 
   it("a 401 refreshes the credential once and the request succeeds", async () => {
-    const h = harness((s) => (s.path === "/clips" && s.token === "t-me" ? { status: 401, body: { message: "Invalid OAuth token" } } : undefined));
+    const h = harness((s) =>
+      s.path === "/clips" && s.token === "t-me" ? { status: 401, body: { message: "Invalid OAuth token" } } : undefined,
+    );
     const place = await ready(h);
     expect((await runNode(place("Create Clip"))).clipId).toBe("clip1");
     expect(h.refreshes()).toBe(1);

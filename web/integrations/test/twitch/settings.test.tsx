@@ -22,7 +22,11 @@ const twitchCredential = (id: string, name: string, token: string): Credential =
   displayName: name,
   token: { access_token: token, expires_in: 3600, token_type: "bearer", issuedAt: Date.now() },
 });
-const credentials = [twitchCredential(me.id, "Streamer", "me-token"), { ...twitchCredential("9", "On Discord", "d"), provider: "discord" }, twitchCredential("7003", "Banned", "banned-token")];
+const credentials = [
+  twitchCredential(me.id, "Streamer", "me-token"),
+  { ...twitchCredential("9", "On Discord", "d"), provider: "discord" },
+  twitchCredential("7003", "Banned", "banned-token"),
+];
 
 let twitch: TwitchStandin;
 let dispose = () => {};

@@ -50,7 +50,7 @@ describe("the Stream Deck server", () => {
     localStorage.setItem("SDWS_PORT", "1880");
     expect(setUp().host.servers.map((s) => s.port)).toEqual([1880]);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    for (const text of ["\"1880\"", "99999", "-1"]) {
+    for (const text of ['"1880"', "99999", "-1"]) {
       localStorage.setItem("SDWS_PORT", text);
       expect(setUp().host.servers).toHaveLength(0);
       expect(localStorage.getItem("SDWS_PORT")).toBe(text);

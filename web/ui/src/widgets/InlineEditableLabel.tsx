@@ -32,12 +32,7 @@ export function InlineEditableLabel(props: InlineEditableLabelProps) {
             {props.value}
           </span>
           {props.children}
-          <button
-            type="button"
-            aria-label="Rename"
-            class="pointer-events-none opacity-0 focus-visible:opacity-100"
-            onClick={startEditing}
-          >
+          <button type="button" aria-label="Rename" class="pointer-events-none opacity-0 focus-visible:opacity-100" onClick={startEditing}>
             <PencilIcon class="size-3" />
           </button>
         </Dynamic>

@@ -64,7 +64,10 @@ export function estimatePinOffset(box: { width: number }, side: "input" | "outpu
 /** The pins a node view lists: all, or only the linked ones while folded. */
 export function listedPins(node: Node): { inputs: readonly AnyPin[]; outputs: readonly AnyPin[] } {
   if (!node.state.foldPins) return { inputs: node.state.inputs, outputs: node.state.outputs };
-  return { inputs: node.state.inputs.filter((pin) => pinIsConnected(pin)), outputs: node.state.outputs.filter((pin) => pinIsConnected(pin)) };
+  return {
+    inputs: node.state.inputs.filter((pin) => pinIsConnected(pin)),
+    outputs: node.state.outputs.filter((pin) => pinIsConnected(pin)),
+  };
 }
 
 export function nodeShape(node: Node): NodeShape {

@@ -22,7 +22,12 @@ export interface VisibleItemsOptions {
 export function viewArea(view: ViewTransform, size: { width: number; height: number }, margin: number): Rect {
   const width = size.width / view.scale;
   const height = size.height / view.scale;
-  return { x: view.translate.x - width * margin, y: view.translate.y - height * margin, width: width * (1 + 2 * margin), height: height * (1 + 2 * margin) };
+  return {
+    x: view.translate.x - width * margin,
+    y: view.translate.y - height * margin,
+    width: width * (1 + 2 * margin),
+    height: height * (1 + 2 * margin),
+  };
 }
 
 function sameList<T>(a: readonly T[], b: readonly T[]): boolean {
@@ -72,7 +77,11 @@ export function createVisibleItems(options: VisibleItemsOptions) {
   createComputed(trackedBoxes);
 
   const order = (a: { id: number }, b: { id: number }) => a.id - b.id;
-  const mounted = <T extends { id: number }>(index: SpatialIndex<T>, pinnedIds: () => readonly number[], byId: (id: number) => T | undefined) => {
+  const mounted = <T extends { id: number }>(
+    index: SpatialIndex<T>,
+    pinnedIds: () => readonly number[],
+    byId: (id: number) => T | undefined,
+  ) => {
     let previous: T[] = [];
     return createMemo<T[]>(
       () => {
@@ -97,8 +106,16 @@ export function createVisibleItems(options: VisibleItemsOptions) {
   };
 
   return {
-    nodes: mounted(nodeIndex, () => options.pinned().nodes, (id) => options.graph().nodes.get(id)),
-    boxes: mounted(boxIndex, () => options.pinned().boxes, (id) => options.graph().commentBoxes.get(id)),
+    nodes: mounted(
+      nodeIndex,
+      () => options.pinned().nodes,
+      (id) => options.graph().nodes.get(id),
+    ),
+    boxes: mounted(
+      boxIndex,
+      () => options.pinned().boxes,
+      (id) => options.graph().commentBoxes.get(id),
+    ),
     /** A view measured its node: its index entry takes the measured size. */
     remeasured: (node: Node) => {
       if (options.graph().nodes.get(node.id) === node) untrack(() => placeNode(node));

@@ -1,4 +1,12 @@
-import { nodesInRect, selectionClipboardItem, type CommentBox, type Graph, type MeasureNode, type Node, type WrittenClipboardItem } from "@kestrolune/engine";
+import {
+  nodesInRect,
+  selectionClipboardItem,
+  type CommentBox,
+  type Graph,
+  type MeasureNode,
+  type Node,
+  type WrittenClipboardItem,
+} from "@kestrolune/engine";
 import type { SelectionItem } from "../graphState";
 
 /**

@@ -97,7 +97,11 @@ export type PasteOutcome =
  * Pastes a clipboard item: a selection (or a single node or comment box) into the graph under
  * the pointer, a graph into the project, a project in place of the current one.
  */
-export async function pasteItem(core: Core, item: ClipboardItem, target: () => { graph: Graph; at: XY } | undefined): Promise<PasteOutcome> {
+export async function pasteItem(
+  core: Core,
+  item: ClipboardItem,
+  target: () => { graph: Graph; at: XY } | undefined,
+): Promise<PasteOutcome> {
   const selection = asSelection(item);
   if (selection) {
     const where = target();

@@ -183,4 +183,3 @@ function MenuItemLabel(props: { item: MenuItem }) {
     </>
   );
 }
-

@@ -1,6 +1,9 @@
 /** The search text as the menu reads it: lower-case words, split at spaces, empty ones dropped. */
 export function queryWords(search: string): string[] {
-  return search.toLowerCase().split(" ").filter((word) => word !== "");
+  return search
+    .toLowerCase()
+    .split(" ")
+    .filter((word) => word !== "");
 }
 
 /**

@@ -92,7 +92,13 @@ export function CustomTypesSection(props: CustomTypesSectionProps) {
   );
 }
 
-function BlockHeader(props: { name: string; kind: string; onRename: (name: string) => void; onAddField: () => void; onRemove: () => void }) {
+function BlockHeader(props: {
+  name: string;
+  kind: string;
+  onRename: (name: string) => void;
+  onAddField: () => void;
+  onRemove: () => void;
+}) {
   return (
     <div class="flex items-center gap-1">
       <InlineEditableLabel class="flex-1 font-medium" value={props.name} onChange={props.onRename} />
@@ -164,11 +170,7 @@ function EventBlock(props: { event: CustomEvent; onRemove: () => void; requestSa
   );
 }
 
-function StructBlock(props: {
-  struct: CustomStruct;
-  onRemove: () => void;
-  requestSave: () => void;
-}) {
+function StructBlock(props: { struct: CustomStruct; onRemove: () => void; requestSave: () => void }) {
   const struct = props.struct;
   return (
     <div class="flex flex-col gap-1 rounded-sm bg-neutral-800 p-1" data-custom-struct={struct.name}>

@@ -110,7 +110,11 @@ export function RightPanel() {
               <Panel name="Graph" side="right" initialOpen={["Graph Variables"]} sidebar={ctx.rightSidebar}>
                 <Show
                   when={shown.kind === "Graph" && !shown.multiple}
-                  fallback={<div class="p-2 text-neutral-400" data-multiple-selected>Multiple Items Selected</div>}
+                  fallback={
+                    <div class="p-2 text-neutral-400" data-multiple-selected>
+                      Multiple Items Selected
+                    </div>
+                  }
                 >
                   <VariablesSection prefix="Graph" owner={graph()} requestSave={ctx.save} />
                 </Show>

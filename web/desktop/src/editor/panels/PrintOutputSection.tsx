@@ -74,10 +74,15 @@ export function PrintOutputSection(props: PrintOutputSectionProps) {
     <PanelSection title="Print Output">
       <div class="flex gap-1 p-1">
         <SearchField value={search()} onInput={(e) => setSearch(e.currentTarget.value)} />
-        <button type="button" title="Clear" class="px-1 hover:bg-neutral-700" onClick={() => {
+        <button
+          type="button"
+          title="Clear"
+          class="px-1 hover:bg-neutral-700"
+          onClick={() => {
             entries = [];
             bump();
-          }}>
+          }}
+        >
           <XIcon class="size-4" />
         </button>
       </div>

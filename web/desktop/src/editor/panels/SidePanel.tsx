@@ -36,8 +36,7 @@ export function SidePanel(props: SidePanelProps) {
   const [openTitles, setOpenTitles] = createStoredSignal(openSectionsKey(props.name), [...props.initialOpen], titleListSchema);
   const sections: PanelSections = {
     isOpen: (title) => openTitles().includes(title),
-    toggle: (title) =>
-      setOpenTitles(openTitles().includes(title) ? openTitles().filter((t) => t !== title) : [...openTitles(), title]),
+    toggle: (title) => setOpenTitles(openTitles().includes(title) ? openTitles().filter((t) => t !== title) : [...openTitles(), title]),
   };
 
   const startResize = (event: PointerEvent) => {

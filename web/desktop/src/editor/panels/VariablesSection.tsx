@@ -12,7 +12,16 @@ import {
   type BaseType,
   type Variable,
 } from "@kestrolune/engine";
-import { Checkbox, DecimalField, InlineEditableLabel, IntegerField, SearchField, SuggestionsTextField, TypeEditor, XIcon } from "@kestrolune/ui";
+import {
+  Checkbox,
+  DecimalField,
+  InlineEditableLabel,
+  IntegerField,
+  SearchField,
+  SuggestionsTextField,
+  TypeEditor,
+  XIcon,
+} from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
 import { filterByQuery } from "./wordFilter";
 
@@ -71,12 +80,7 @@ export function VariablesSection(props: VariablesSectionProps) {
   );
 }
 
-function VariableBlock(props: {
-  variable: Variable;
-  onRemove: () => void;
-  onValue: (value: unknown) => void;
-  requestSave: () => void;
-}) {
+function VariableBlock(props: { variable: Variable; onRemove: () => void; onValue: (value: unknown) => void; requestSave: () => void }) {
   const changeType = (type: BaseType) => {
     batch(() => {
       props.variable.type = type;

@@ -1,9 +1,6 @@
 /** What the right panel shows for the shown graph and its selection. */
 export type RightPanelVariant<N, B> =
-  | { kind: "Blank" }
-  | { kind: "Node"; node: N }
-  | { kind: "Comment Box"; box: B }
-  | { kind: "Graph"; multiple: boolean };
+  { kind: "Blank" } | { kind: "Node"; node: N } | { kind: "Comment Box"; box: B } | { kind: "Graph"; multiple: boolean };
 
 export interface SelectableGraph<N, B> {
   nodes: { get(id: number): N | undefined };

@@ -6,7 +6,11 @@ import { z } from "zod";
  * A signal read from local storage when created (a missing or unfit value gives the fallback) and
  * written back whole on every change.
  */
-export function createStoredSignal<S extends z.ZodType>(key: string, fallback: z.output<S>, schema: S): [Accessor<z.output<S>>, (value: z.output<S>) => void] {
+export function createStoredSignal<S extends z.ZodType>(
+  key: string,
+  fallback: z.output<S>,
+  schema: S,
+): [Accessor<z.output<S>>, (value: z.output<S>) => void] {
   const [value, setValue] = createSignal<z.output<S>>(readStoredRecord(key, schema, () => fallback));
   const set = (next: z.output<S>) => {
     setValue(() => next);

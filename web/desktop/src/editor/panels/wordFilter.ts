@@ -1,6 +1,9 @@
 /** Lower-cased words of a text, split at spaces, empty words dropped. */
 export function wordsOf(text: string): string[] {
-  return text.toLowerCase().split(" ").filter((word) => word !== "");
+  return text
+    .toLowerCase()
+    .split(" ")
+    .filter((word) => word !== "");
 }
 
 /** Whether every query word is contained in at least one of the text's words; an empty query matches. */

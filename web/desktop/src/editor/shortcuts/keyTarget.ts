@@ -4,7 +4,8 @@ import type { KeyTarget } from "./resolveShortcut";
 export const MODIFIER_SHORTCUTS_ATTRIBUTE = "data-shortcuts";
 
 /** Open dialogs, and open menus and option lists, which move their own highlight with the arrows. */
-const OVERLAY = 'dialog[open], [role="dialog"], [role="alertdialog"], [aria-modal="true"], [role="menu"], [role="menubar"], [role="listbox"]';
+const OVERLAY =
+  'dialog[open], [role="dialog"], [role="alertdialog"], [aria-modal="true"], [role="menu"], [role="menubar"], [role="listbox"]';
 /** Buttons that stand for a select or open a menu: their arrows open and move through it. */
 const POPUP_TRIGGER = '[role="combobox"], [aria-haspopup]:not([aria-haspopup="false"])';
 

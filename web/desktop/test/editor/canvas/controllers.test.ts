@@ -69,7 +69,10 @@ describe("rectangle selection", () => {
     const shown: unknown[] = [];
     const selections: SelectionItem[][] = [];
     const inside = vi.fn((rect: { width: number }) => (rect.width > 50 ? [node(1), node(2)] : [node(1)]));
-    const rectangle = createRectangleSelection({ itemsInside: inside, select: (items) => selections.push(items), show: (r) => shown.push(r) }, { x: 100, y: 100 });
+    const rectangle = createRectangleSelection(
+      { itemsInside: inside, select: (items) => selections.push(items), show: (r) => shown.push(r) },
+      { x: 100, y: 100 },
+    );
     rectangle.update({ x: 60, y: 130 });
     rectangle.update({ x: 20, y: 130 });
     rectangle.destroy();

@@ -22,7 +22,12 @@ function setup() {
   const core = new Core();
   core.registerPackage(() =>
     new Package({ name: "Test" })
-      .createSchema({ name: "Source", type: "pure", createIO: ({ io }) => io.dataOutput({ id: "out", type: types.int }), run: () => undefined })
+      .createSchema({
+        name: "Source",
+        type: "pure",
+        createIO: ({ io }) => io.dataOutput({ id: "out", type: types.int }),
+        run: () => undefined,
+      })
       .createSchema({ name: "Sink", type: "exec", createIO: ({ io }) => io.dataInput({ id: "in", type: types.int }), run: () => undefined })
       .createSchema({
         name: "Ticker",
@@ -62,7 +67,14 @@ describe("copying a selection", () => {
     graph.connectPins(source.output("out")!, sink.input("in")!);
     graph.connectPins(source.output("out")!, outside.input("in")!);
 
-    const item = selectionItemOf(graph, [{ type: "commentBox", id: box.id }, { type: "node", id: 999 }], measure);
+    const item = selectionItemOf(
+      graph,
+      [
+        { type: "commentBox", id: box.id },
+        { type: "node", id: 999 },
+      ],
+      measure,
+    );
     expect(item).toMatchObject({ type: "selection", origin: [0, 0] });
     expect(copiedCount(item)).toBe(3);
     if (item.type !== "selection") throw new Error("not a selection");
@@ -99,15 +111,41 @@ describe("pasting a selection", () => {
 
   // Old ids that collide with nodes of the target graph must not capture links.
   it.each<{ name: string; connections: SelectionItem["connections"]; expected: string[] }>([
-    { name: "a link among pasted nodes", connections: [{ from: { node: 7, output: "out" }, to: { node: 8, input: "in" } }], expected: ["2:o:out -> 3:i:in"] },
-    { name: "a link from a node not pasted", connections: [{ from: { node: 0, output: "out" }, to: { node: 8, input: "in" } }], expected: [] },
-    { name: "a link to a node not pasted", connections: [{ from: { node: 7, output: "out" }, to: { node: 1, input: "in" } }], expected: [] },
+    {
+      name: "a link among pasted nodes",
+      connections: [{ from: { node: 7, output: "out" }, to: { node: 8, input: "in" } }],
+      expected: ["2:o:out -> 3:i:in"],
+    },
+    {
+      name: "a link from a node not pasted",
+      connections: [{ from: { node: 0, output: "out" }, to: { node: 8, input: "in" } }],
+      expected: [],
+    },
+    {
+      name: "a link to a node not pasted",
+      connections: [{ from: { node: 7, output: "out" }, to: { node: 1, input: "in" } }],
+      expected: [],
+    },
   ])("keeps $name only when both ends were pasted", ({ connections, expected }) => {
     const { graph, schema } = setup();
     graph.createNode({ schema: schema("Source"), position: { x: 0, y: 0 } });
     graph.createNode({ schema: schema("Sink"), position: { x: 0, y: 0 } });
-    const stored = (id: number, name: string) => ({ id, name, position: { x: 0, y: 0 }, schema: { package: "Test", id: name }, defaultValues: {}, properties: {}, foldPins: false });
-    const item: SelectionItem = { type: "selection", origin: { x: 0, y: 0 }, nodes: [stored(7, "Source"), stored(8, "Sink")], commentBoxes: [], connections };
+    const stored = (id: number, name: string) => ({
+      id,
+      name,
+      position: { x: 0, y: 0 },
+      schema: { package: "Test", id: name },
+      defaultValues: {},
+      properties: {},
+      foldPins: false,
+    });
+    const item: SelectionItem = {
+      type: "selection",
+      origin: { x: 0, y: 0 },
+      nodes: [stored(7, "Source"), stored(8, "Sink")],
+      commentBoxes: [],
+      connections,
+    };
     pasteSelection(graph, item, { x: 0, y: 0 });
     expect(links(graph)).toEqual(expected);
   });
@@ -115,7 +153,15 @@ describe("pasting a selection", () => {
   it("adds nothing when one node cannot be built, and ends the nodes it had built", () => {
     const { graph, schema } = setup();
     graph.createNode({ schema: schema("Source"), position: { x: 0, y: 0 } });
-    const stored = (id: number, name: string) => ({ id, name, position: { x: 0, y: 0 }, schema: { package: "Test", id: name }, defaultValues: {}, properties: {}, foldPins: false });
+    const stored = (id: number, name: string) => ({
+      id,
+      name,
+      position: { x: 0, y: 0 },
+      schema: { package: "Test", id: name },
+      defaultValues: {},
+      properties: {},
+      foldPins: false,
+    });
     const item: SelectionItem = {
       type: "selection",
       origin: { x: 0, y: 0 },
@@ -178,8 +224,13 @@ describe("pasting a project", () => {
     expect([...core.project.graphs.values()].map((g) => g.name)).toEqual(["Graph 0", "Only"]);
 
     const current = core.project;
-    const broken = { ...record, variables: [{ id: 9, name: "V", value: 0, type: { variant: "struct", struct: { variant: "custom", id: 42 } } }] };
-    await expect(pasteItem(core, read({ type: "project", project: broken }), () => undefined)).rejects.toThrow("Failed to deserialize project");
+    const broken = {
+      ...record,
+      variables: [{ id: 9, name: "V", value: 0, type: { variant: "struct", struct: { variant: "custom", id: 42 } } }],
+    };
+    await expect(pasteItem(core, read({ type: "project", project: broken }), () => undefined)).rejects.toThrow(
+      "Failed to deserialize project",
+    );
     expect(core.project).toBe(current);
   });
 });

@@ -13,7 +13,15 @@ const listed = (search: string) =>
 
 describe("node menu filter", () => {
   it.each<[string, string[]]>([
-    ["", ["list: Push List Value", "Logic: Branch, And", "OBS Websocket: Set Current Scene, Scene Changed, Start Stream", "Utils: Print, Obscure Scene"]],
+    [
+      "",
+      [
+        "list: Push List Value",
+        "Logic: Branch, And",
+        "OBS Websocket: Set Current Scene, Scene Changed, Start Stream",
+        "Utils: Print, Obscure Scene",
+      ],
+    ],
     // A word the package's name starts with selects the package; the other words must be in node names.
     ["obs scene", ["OBS Websocket: Set Current Scene, Scene Changed", "Utils: Obscure Scene"]],
     ["scene obs", ["OBS Websocket: Set Current Scene, Scene Changed", "Utils: Obscure Scene"]],

@@ -15,9 +15,19 @@ describe("node menu placement", () => {
     ["shifted up from the bottom edge", { x: 100, y: 590 }, window800, { x: 100 - MENU_OFFSET, y: 600 - MENU_MARGIN - H, height: H }],
     ["shifted left from the right edge", { x: 790, y: 80 }, window800, { x: 800 - MENU_MARGIN - W, y: 80 - MENU_OFFSET, height: H }],
     ["kept off the top-left corner", { x: 5, y: 5 }, window800, { x: MENU_MARGIN, y: MENU_MARGIN, height: H }],
-    ["shorter than the window when the window is short", { x: 100, y: 300 }, { x: 0, y: 0, width: 800, height: 300 }, { x: 82, y: MENU_MARGIN, height: 300 - 2 * MENU_MARGIN }],
+    [
+      "shorter than the window when the window is short",
+      { x: 100, y: 300 },
+      { x: 0, y: 0, width: 800, height: 300 },
+      { x: 82, y: MENU_MARGIN, height: 300 - 2 * MENU_MARGIN },
+    ],
     // Coordinates relative to an editor that starts 40 px down the window.
-    ["in the editor's coordinates", { x: 100, y: 540 }, { x: 0, y: -40, width: 800, height: 600 }, { x: 82, y: 560 - MENU_MARGIN - H, height: H }],
+    [
+      "in the editor's coordinates",
+      { x: 100, y: 540 },
+      { x: 0, y: -40, width: 800, height: 600 },
+      { x: 82, y: 560 - MENU_MARGIN - H, height: H },
+    ],
   ])("%s", (_name, point, area, expected) => {
     expect(placeMenu(point, area)).toEqual(expected);
   });

@@ -30,7 +30,12 @@ function build() {
       },
       run: () => undefined,
     })
-    .createSchema({ name: "Takes Int", type: "pure", createIO: ({ io }) => io.dataInput({ id: "n", type: types.int }), run: () => undefined })
+    .createSchema({
+      name: "Takes Int",
+      type: "pure",
+      createIO: ({ io }) => io.dataInput({ id: "n", type: types.int }),
+      run: () => undefined,
+    })
     .createSchema({ name: "Takes Point", type: "pure", createIO: ({ io }) => io.dataInput({ id: "p", type: point }), run: () => undefined })
     .createSchema({ name: "Takes Shape", type: "pure", createIO: ({ io }) => io.dataInput({ id: "s", type: shape }), run: () => undefined })
     .createSchema({
@@ -61,7 +66,12 @@ function build() {
       },
       run: () => undefined,
     })
-    .createEventSchema({ name: "Untyped Event", event: "tick", createIO: ({ io }) => io.dataInput({ id: "t", type: types.string }), run: () => undefined });
+    .createEventSchema({
+      name: "Untyped Event",
+      event: "tick",
+      createIO: ({ io }) => io.dataInput({ id: "t", type: types.string }),
+      run: () => undefined,
+    });
   core.registerPackage(() => probe);
   const holder = new Package({ name: "Holder" }).createSchema({
     name: "Holder",

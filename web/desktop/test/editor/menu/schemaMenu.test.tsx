@@ -32,7 +32,8 @@ function setup() {
   const container = view.container;
   const search = container.querySelector<HTMLInputElement>("input")!;
   const items = () => [...container.querySelectorAll<HTMLButtonElement>("[data-menu-item]")].map((item) => item.textContent);
-  const header = (name: string) => [...container.querySelectorAll<HTMLButtonElement>('[data-menu-item="package"]')].find((item) => item.textContent?.endsWith(name))!;
+  const header = (name: string) =>
+    [...container.querySelectorAll<HTMLButtonElement>('[data-menu-item="package"]')].find((item) => item.textContent?.endsWith(name))!;
   const press = (key: string, init: KeyboardEventInit = {}) => {
     const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init });
     search.dispatchEvent(event);

@@ -37,7 +37,9 @@ export function customEventsPackage(_core: Core): Package {
       const event = chosenEvent(ctx, ctx.getProperty(properties.event));
       if (event === undefined) return undefined;
       io.execInput({ id: "execIn", name: event.name });
-      const fields = event.fields.map((field) => io.dataInput({ id: fieldPinId(event.id, field.id), name: field.name, type: field.type }) as DataInput);
+      const fields = event.fields.map(
+        (field) => io.dataInput({ id: fieldPinId(event.id, field.id), name: field.name, type: field.type }) as DataInput,
+      );
       return { eventId: event.id, fields, out: io.execOutput({ id: "" }) };
     },
     run: ({ ctx, io }) => {
@@ -61,7 +63,9 @@ export function customEventsPackage(_core: Core): Package {
       const event = chosenEvent(ctx, ctx.getProperty(properties.event));
       if (event === undefined) return undefined;
       const out = io.execOutput({ id: "", name: event.name });
-      const fields = event.fields.map((field) => io.dataOutput({ id: fieldPinId(event.id, field.id), name: field.name, type: field.type }) as DataOutput);
+      const fields = event.fields.map(
+        (field) => io.dataOutput({ id: fieldPinId(event.id, field.id), name: field.name, type: field.type }) as DataOutput,
+      );
       return { out, fields };
     },
     run: ({ ctx, io, data }) => {

@@ -33,7 +33,11 @@ export function listPackage(_core?: Core): Package {
       const values = pinGroups(ctx.getProperty(properties.number)).map((i) => io.dataInput({ id: `value-${i}`, type: w }));
       return { values, out: io.dataOutput({ id: "", type: types.list(w) }) };
     },
-    run: ({ ctx, io }) => ctx.setOutput(io.out, io.values.map((value) => ctx.getInput(value))),
+    run: ({ ctx, io }) =>
+      ctx.setOutput(
+        io.out,
+        io.values.map((value) => ctx.getInput(value)),
+      ),
   });
 
   pkg.createSchema({

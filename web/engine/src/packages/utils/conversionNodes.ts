@@ -5,7 +5,13 @@ import { jsonToJs, jsonType, type JSONValue } from "../json";
 import { stringToFloat, stringToInt, stringToIntInBase } from "./parseNumbers";
 
 /** A pure node with one input and one output. */
-function convert(pkg: Package, name: string, input: { id: string; type: BaseType }, output: { id: string; type: BaseType }, compute: (value: never) => unknown): void {
+function convert(
+  pkg: Package,
+  name: string,
+  input: { id: string; type: BaseType },
+  output: { id: string; type: BaseType },
+  compute: (value: never) => unknown,
+): void {
   pkg.createSchema({
     name,
     type: "pure",
@@ -63,7 +69,10 @@ export function addConversionNodes(pkg: Package): void {
     type: "pure",
     createIO: ({ io }) => {
       const w = io.wildcard("");
-      return { input: io.dataInput({ id: "input", type: types.wildcard(w) }), output: io.dataOutput({ id: "output", type: types.wildcard(w) }) };
+      return {
+        input: io.dataInput({ id: "input", type: types.wildcard(w) }),
+        output: io.dataOutput({ id: "output", type: types.wildcard(w) }),
+      };
     },
     run: ({ ctx, io }) => ctx.setOutput(io.output, ctx.getInput(io.input)),
   });

@@ -1,6 +1,5 @@
 // The date-time profile: a date alone, or with a time and an optional offset.
-const isoDateTime =
-  /^(?:\d{4}|[+-]\d{6})(?:-\d{2}(?:-\d{2})?)?(?:T\d{2}:\d{2}(?::\d{2}(?:\.\d{3})?)?(?:Z|[+-]\d{2}:\d{2})?)?$/;
+const isoDateTime = /^(?:\d{4}|[+-]\d{6})(?:-\d{2}(?:-\d{2})?)?(?:T\d{2}:\d{2}(?::\d{2}(?:\.\d{3})?)?(?:Z|[+-]\d{2}:\d{2})?)?$/;
 
 // The two forms a date writes itself in (its string form and its UTC string form), which every
 // engine reads back the same way.

@@ -14,7 +14,13 @@ function arithmetic(
   output: { kind: Kind; id?: string; name?: string } | Kind,
   compute: (...values: number[]) => number,
 ): void {
-  const ins = typeof inputs === "string" ? [{ kind: inputs, id: "one" }, { kind: inputs, id: "two" }] : inputs;
+  const ins =
+    typeof inputs === "string"
+      ? [
+          { kind: inputs, id: "one" },
+          { kind: inputs, id: "two" },
+        ]
+      : inputs;
   const out = typeof output === "string" ? { kind: output } : output;
   pkg.createSchema({
     name,

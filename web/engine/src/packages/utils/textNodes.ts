@@ -21,7 +21,9 @@ function pureText<R extends string | boolean | number>(
     name,
     type: "pure",
     createIO: ({ io }) => ({
-      inputs: inputs.map((input) => io.dataInput({ id: input.id, name: input.name, type: input.type === "int" ? types.int : types.string }) as DataInput),
+      inputs: inputs.map(
+        (input) => io.dataInput({ id: input.id, name: input.name, type: input.type === "int" ? types.int : types.string }) as DataInput,
+      ),
       output: io.dataOutput({ id: output.id, type: outputType }) as DataOutput,
     }),
     run: ({ ctx, io }) => ctx.setOutput(io.output, compute(...(io.inputs.map((input) => ctx.getInput(input)) as never[]))),
@@ -52,11 +54,29 @@ export function addTextNodes(pkg: Package, core: Core): void {
     { id: "find", name: "Find" },
     { id: "replace", name: "Replace" },
   ];
-  pureText(pkg, "String Includes", [{ id: "haystack", name: "String" }, { id: "needle", name: "Includes" }], { id: "bool", type: "bool" }, (h: string, n: string) => h.includes(n));
+  pureText(
+    pkg,
+    "String Includes",
+    [
+      { id: "haystack", name: "String" },
+      { id: "needle", name: "Includes" },
+    ],
+    { id: "bool", type: "bool" },
+    (h: string, n: string) => h.includes(n),
+  );
   pureText(pkg, "String Replace All", replacePins, { id: "out", type: "string" }, replaceAll);
   pureText(pkg, "String Replace First", replacePins, { id: "out", type: "string" }, (i: string, f: string, r: string) => i.replace(f, r));
   pureText(pkg, "String Length", [{ id: "input", name: "String" }], { id: "int", type: "int" }, (s: string) => s.length);
-  pureText(pkg, "String Starts With", [{ id: "input", name: "String" }, { id: "prefix", name: "Starts With" }], { id: "bool", type: "bool" }, (s: string, p: string) => s.startsWith(p));
+  pureText(
+    pkg,
+    "String Starts With",
+    [
+      { id: "input", name: "String" },
+      { id: "prefix", name: "Starts With" },
+    ],
+    { id: "bool", type: "bool" },
+    (s: string, p: string) => s.startsWith(p),
+  );
   pureText(
     pkg,
     "Substring",
@@ -127,7 +147,11 @@ export function addTextNodes(pkg: Package, core: Core): void {
       for (const name of placeholderNames(pieces)) inputs.set(name, io.dataInput({ id: name, name, type: types.string }));
       return { pieces, inputs, output: io.dataOutput({ id: "", type: types.string }) as DataOutput };
     },
-    run: ({ ctx, io }) => ctx.setOutput(io.output, fillTemplate(io.pieces, (name) => ctx.getInput(io.inputs.get(name)!))),
+    run: ({ ctx, io }) =>
+      ctx.setOutput(
+        io.output,
+        fillTemplate(io.pieces, (name) => ctx.getInput(io.inputs.get(name)!)),
+      ),
   });
 
   pkg.createSchema({
@@ -139,7 +163,10 @@ export function addTextNodes(pkg: Package, core: Core): void {
       const input = io.dataInput({ id: "", type: types.string }) as DataInput<typeof types.string>;
       const regex = compileRegex(source);
       if (regex === undefined) return { input, regex, groups: [] };
-      const groups = namedGroups(source).map((name) => ({ name, output: io.dataOutput({ id: `group-${name}`, name, type: types.string }) as DataOutput }));
+      const groups = namedGroups(source).map((name) => ({
+        name,
+        output: io.dataOutput({ id: `group-${name}`, name, type: types.string }) as DataOutput,
+      }));
       return { input, regex, groups };
     },
     run: ({ ctx, io }) => {

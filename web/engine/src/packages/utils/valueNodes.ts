@@ -58,7 +58,10 @@ export function addValueNodes(pkg: Package): void {
     },
     run: ({ ctx, io }) => {
       const input = ctx.getInput(io.input);
-      ctx.setOutput(io.output, (ctx.getInput(io.list) as unknown[]).some((item) => sameValue(item, input)));
+      ctx.setOutput(
+        io.output,
+        (ctx.getInput(io.list) as unknown[]).some((item) => sameValue(item, input)),
+      );
     },
   });
   pkg.createSchema({
@@ -75,7 +78,10 @@ export function addValueNodes(pkg: Package): void {
     type: "pure",
     createIO: ({ io }) => {
       const w = io.wildcard("");
-      return { input: io.dataInput({ id: "input", type: types.option(types.wildcard(w)) }), output: io.dataOutput({ id: "output", type: types.wildcard(w) }) };
+      return {
+        input: io.dataInput({ id: "input", type: types.option(types.wildcard(w)) }),
+        output: io.dataOutput({ id: "output", type: types.wildcard(w) }),
+      };
     },
     run: ({ ctx, io }) => ctx.setOutput(io.output, (ctx.getInput(io.input) as Option<unknown>).unwrap()),
   });
@@ -102,7 +108,10 @@ export function addValueNodes(pkg: Package): void {
     type: "pure",
     createIO: ({ io }) => {
       const w = io.wildcard("");
-      return { input: io.dataInput({ id: "in", type: types.wildcard(w) }), output: io.dataOutput({ id: "out", type: types.option(types.wildcard(w)) }) };
+      return {
+        input: io.dataInput({ id: "in", type: types.wildcard(w) }),
+        output: io.dataOutput({ id: "out", type: types.option(types.wildcard(w)) }),
+      };
     },
     run: ({ ctx, io }) => ctx.setOutput(io.output, Some(ctx.getInput(io.input))),
   });
@@ -115,7 +124,9 @@ export function addValueNodes(pkg: Package): void {
       const input = io.dataInput({ id: "", type: types.wildcard(w) });
       const type = resolved(w);
       if (!(type instanceof StructType)) return { input, outputs: [] as DataOutput[] };
-      const outputs = Object.values(type.struct.fields as Record<string, StructField>).map((field) => io.dataOutput({ id: field.id, name: field.name || field.id, type: field.type }) as DataOutput);
+      const outputs = Object.values(type.struct.fields as Record<string, StructField>).map(
+        (field) => io.dataOutput({ id: field.id, name: field.name || field.id, type: field.type }) as DataOutput,
+      );
       return { input, outputs };
     },
     run: ({ ctx, io }) => {
@@ -131,7 +142,9 @@ export function addValueNodes(pkg: Package): void {
       const output = io.dataOutput({ id: "", type: types.wildcard(w) });
       const type = resolved(w);
       if (!(type instanceof StructType)) return { output, inputs: [] as DataInput[] };
-      const inputs = Object.values(type.struct.fields as Record<string, StructField>).map((field) => io.dataInput({ id: field.id, name: field.id, type: field.type }) as DataInput);
+      const inputs = Object.values(type.struct.fields as Record<string, StructField>).map(
+        (field) => io.dataInput({ id: field.id, name: field.id, type: field.type }) as DataInput,
+      );
       return { output, inputs };
     },
     run: ({ ctx, io }) => {

@@ -22,9 +22,20 @@ export function filterRequests(t: ObsTypes): RequestDefinition[] {
       name: "Get Source Filter List",
       request: "GetSourceFilterList",
       inputs: [str("sourceName")],
-      outputs: [typed("filters", () => types.list(types.struct(t.filter)), (list) => (list as Item[]).map((filter) => filterValue(filter, filter.filterName)))],
+      outputs: [
+        typed(
+          "filters",
+          () => types.list(types.struct(t.filter)),
+          (list) => (list as Item[]).map((filter) => filterValue(filter, filter.filterName)),
+        ),
+      ],
     },
-    { name: "Get Source Filter Default Settings", request: "GetSourceFilterDefaultSettings", inputs: [str("filterKind")], outputs: [jsonOut("defaultFilterSettings")] },
+    {
+      name: "Get Source Filter Default Settings",
+      request: "GetSourceFilterDefaultSettings",
+      inputs: [str("filterKind")],
+      outputs: [jsonOut("defaultFilterSettings")],
+    },
     {
       name: "Create Source Filter",
       request: "CreateSourceFilter",
@@ -45,7 +56,11 @@ export function filterRequests(t: ObsTypes): RequestDefinition[] {
         ),
       outputs: [typed("filter", () => types.option(types.struct(t.filter)))],
     },
-    { name: "Set Source Filter Settings", request: "SetSourceFilterSettings", inputs: [sourceName, filterName, jsonIn("filterSettings"), bool("overlay")] },
+    {
+      name: "Set Source Filter Settings",
+      request: "SetSourceFilterSettings",
+      inputs: [sourceName, filterName, jsonIn("filterSettings"), bool("overlay")],
+    },
     { name: "Set Source Filter Enabled", request: "SetSourceFilterEnabled", inputs: [sourceName, filterName, bool("filterEnabled")] },
   ];
 }

@@ -64,7 +64,11 @@ export const generalRequests: RequestDefinition[] = [
   {
     name: "Set Profile Parameter",
     request: "SetProfileParameter",
-    inputs: [str("parameterCategory", { name: "Catagory" }), str("parameterName", { name: "Name" }), str("parameterValue", { name: "Value" })],
+    inputs: [
+      str("parameterCategory", { name: "Catagory" }),
+      str("parameterName", { name: "Name" }),
+      str("parameterValue", { name: "Value" }),
+    ],
   },
   {
     name: "Get Video Settings",
@@ -90,7 +94,15 @@ export const generalRequests: RequestDefinition[] = [
       int("outputHeight"),
     ],
   },
-  { name: "Get Stream Service Settings", request: "GetStreamServiceSettings", outputs: [str("streamServiceType"), jsonOut("streamServiceSettings")] },
-  { name: "Set Stream Service Settings", request: "SetStreamServiceSettings", inputs: [str("streamServiceType"), jsonIn("streamServiceSettings")] },
+  {
+    name: "Get Stream Service Settings",
+    request: "GetStreamServiceSettings",
+    outputs: [str("streamServiceType"), jsonOut("streamServiceSettings")],
+  },
+  {
+    name: "Set Stream Service Settings",
+    request: "SetStreamServiceSettings",
+    inputs: [str("streamServiceType"), jsonIn("streamServiceSettings")],
+  },
   { name: "Get Record Directory", request: "GetRecordDirectory", outputs: [str("recordDirectory")] },
 ];

@@ -36,7 +36,13 @@ export function inputRequests(t: ObsTypes): RequestDefinition[] {
     {
       name: "Create Input",
       request: "CreateInput",
-      inputs: [str("sceneName", "scenes"), str("inputName"), str("inputKind", "input kinds"), jsonIn("inputSettings"), bool("sceneItemEnabled")],
+      inputs: [
+        str("sceneName", "scenes"),
+        str("inputName"),
+        str("inputKind", "input kinds"),
+        jsonIn("inputSettings"),
+        bool("sceneItemEnabled"),
+      ],
       outputs: [int("sceneItemId")],
     },
     { name: "Remove Input", request: "RemoveInput", inputs: [inputName] },
@@ -47,7 +53,9 @@ export function inputRequests(t: ObsTypes): RequestDefinition[] {
       inputs: [str("inputKind")],
       // With no kind OBS lists every input.
       requestData: ({ inputKind }): RequestData => (inputKind === "" ? {} : { inputKind }),
-      outputs: [typed("inputs", () => types.list(types.struct(t.inputInfo)), eachItem(pick("inputKind", "inputName", "unversionedInputKind")))],
+      outputs: [
+        typed("inputs", () => types.list(types.struct(t.inputInfo)), eachItem(pick("inputKind", "inputName", "unversionedInputKind"))),
+      ],
     },
     {
       name: "Get Scene List",
@@ -62,14 +70,21 @@ export function inputRequests(t: ObsTypes): RequestDefinition[] {
         typed("inputs", () => types.list(types.struct(t.sceneListEntry)), eachItem(pick("sceneIndex", "sceneName")), { name: "Scenes" }),
       ],
     },
-    { name: "Get Input Default Settings", request: "GetInputDefaultSettings", inputs: [str("inputKind")], outputs: [jsonOut("defaultInputSettings")] },
+    {
+      name: "Get Input Default Settings",
+      request: "GetInputDefaultSettings",
+      inputs: [str("inputKind")],
+      outputs: [jsonOut("defaultInputSettings")],
+    },
     {
       name: "Get Input Settings",
       request: "GetInputSettings",
       inputs: [inputName],
       outputs: [
-        typed("inputSettings", () => types.map(jsonType()), (settings) =>
-          newJsonMap(Object.entries(settings as Item).map(([key, value]) => [key, jsonValue(value)])),
+        typed(
+          "inputSettings",
+          () => types.map(jsonType()),
+          (settings) => newJsonMap(Object.entries(settings as Item).map(([key, value]) => [key, jsonValue(value)])),
         ),
         str("inputKind"),
       ],
@@ -79,11 +94,24 @@ export function inputRequests(t: ObsTypes): RequestDefinition[] {
     { name: "Set Input Mute", request: "SetInputMute", inputs: [inputName, bool("inputMuted")] },
     { name: "Toggle Input Mute", request: "ToggleInputMute", inputs: [inputName], outputs: [bool("inputMuted")] },
     { name: "Get Input Volume", request: "GetInputVolume", inputs: [inputName], outputs: [int("inputVolumeMul"), int("inputVolumeDb")] },
-    { name: "Set Input Volume (dB)", request: "SetInputVolume", inputs: [inputName, float("inputVolumeDb", { name: "Input Volume (dB)" })] },
-    { name: "Set Input Volume (mul)", request: "SetInputVolume", inputs: [inputName, float("inputVolumeMul", { name: "Input Volume (mul)" })] },
+    {
+      name: "Set Input Volume (dB)",
+      request: "SetInputVolume",
+      inputs: [inputName, float("inputVolumeDb", { name: "Input Volume (dB)" })],
+    },
+    {
+      name: "Set Input Volume (mul)",
+      request: "SetInputVolume",
+      inputs: [inputName, float("inputVolumeMul", { name: "Input Volume (mul)" })],
+    },
     { name: "Get Input Audio Balance", request: "GetInputAudioBalance", inputs: [str("inputName")], outputs: [int("inputAudioBalance")] },
     { name: "Set Input Audio Balance", request: "SetInputAudioBalance", inputs: [str("inputName"), int("inputAudioBalance")] },
-    { name: "Get Input Audio Sync Offset", request: "GetInputAudioSyncOffset", inputs: [str("inputName")], outputs: [int("inputAudioSyncOffset")] },
+    {
+      name: "Get Input Audio Sync Offset",
+      request: "GetInputAudioSyncOffset",
+      inputs: [str("inputName")],
+      outputs: [int("inputAudioSyncOffset")],
+    },
     { name: "Set Input Audio Sync Offset", request: "SetInputAudioSyncOffset", inputs: [str("inputName"), int("inputAudioSyncOffset")] },
     {
       name: "Get Input Audio Monitor Type",
@@ -94,7 +122,14 @@ export function inputRequests(t: ObsTypes): RequestDefinition[] {
     {
       name: "Set Input Audio Monitor Type",
       request: "SetInputAudioMonitorType",
-      inputs: [str("inputName"), typed("monitorType", () => types.enum(t.monitorType), (value) => monitorTypeToObs(value as EnumValue))],
+      inputs: [
+        str("inputName"),
+        typed(
+          "monitorType",
+          () => types.enum(t.monitorType),
+          (value) => monitorTypeToObs(value as EnumValue),
+        ),
+      ],
       noWait: true,
     },
     { name: "Get Input Audio Tracks", request: "GetInputAudioTracks", inputs: [str("inputName")], outputs: [jsonOut("inputAudioTracks")] },
@@ -103,7 +138,9 @@ export function inputRequests(t: ObsTypes): RequestDefinition[] {
       name: "Get input Properties List Property Items",
       request: "GetInputPropertiesListPropertyItems",
       inputs: [str("inputName"), str("propertyName")],
-      outputs: [typed("propertyItems", () => types.list(types.struct(t.propertyItem)), eachItem(pick("itemEnabled", "itemName", "itemValue")))],
+      outputs: [
+        typed("propertyItems", () => types.list(types.struct(t.propertyItem)), eachItem(pick("itemEnabled", "itemName", "itemValue"))),
+      ],
     },
     { name: "Press Input Properties Button", request: "PressInputPropertiesButton", inputs: [str("inputName"), str("propertyName")] },
   ];

@@ -16,8 +16,22 @@ export const outputRequests: RequestDefinition[] = [
   { name: "Start Replay Buffer", request: "StartReplayBuffer", noWait: true },
   { name: "Stop Replay Buffer", request: "StopReplayBuffer", noWait: true },
   { name: "Save Replay Buffer", request: "SaveReplayBuffer", noWait: true },
-  { name: "Get Last Replay Buffer Replay", request: "GetLastReplayBufferReplay", outputs: [str("savedReplayPath", { name: "Save Replay Path" })] },
-  { name: "Get Output List", request: "GetOutputList", outputs: [typed("outputs", () => types.list(jsonType()), (list) => (list as unknown[]).map(jsonValue))] },
+  {
+    name: "Get Last Replay Buffer Replay",
+    request: "GetLastReplayBufferReplay",
+    outputs: [str("savedReplayPath", { name: "Save Replay Path" })],
+  },
+  {
+    name: "Get Output List",
+    request: "GetOutputList",
+    outputs: [
+      typed(
+        "outputs",
+        () => types.list(jsonType()),
+        (list) => (list as unknown[]).map(jsonValue),
+      ),
+    ],
+  },
   {
     // Reads the stream's status; it toggles nothing.
     name: "Toggle Output",

@@ -21,27 +21,45 @@ export function sceneItemRequests(t: ObsTypes): RequestDefinition[] {
       request: "GetSceneItemList",
       inputs: [sceneName],
       outputs: [
-        typed("sceneItems", () => types.list(types.struct(t.sceneItem)), (list) =>
-          (list as Item[]).map((item) => ({
-            sceneItemId: item.sceneItemId,
-            inputKind: Maybe(item.inputKind),
-            isGroup: item.isGroup,
-            sceneItemBlendMode: item.sceneItemBlendMode,
-            sceneItemEnabled: item.sceneItemEnabled,
-            sceneItemIndex: item.sceneItemIndex,
-            sceneItemLocked: item.sceneItemLocked,
-            sceneItemTransform: transformFromObs(item.sceneItemTransform),
-            sourceName: item.sourceName,
-            sourceType: item.sourceType,
-          })),
+        typed(
+          "sceneItems",
+          () => types.list(types.struct(t.sceneItem)),
+          (list) =>
+            (list as Item[]).map((item) => ({
+              sceneItemId: item.sceneItemId,
+              inputKind: Maybe(item.inputKind),
+              isGroup: item.isGroup,
+              sceneItemBlendMode: item.sceneItemBlendMode,
+              sceneItemEnabled: item.sceneItemEnabled,
+              sceneItemIndex: item.sceneItemIndex,
+              sceneItemLocked: item.sceneItemLocked,
+              sceneItemTransform: transformFromObs(item.sceneItemTransform),
+              sourceName: item.sourceName,
+              sourceType: item.sourceType,
+            })),
         ),
       ],
     },
-    { name: "Get Scene Item Id", request: "GetSceneItemId", inputs: [sceneName, str("sourceName", "scene sources"), int("searchOffset")], outputs: [sceneItemId] },
-    { name: "Create Scene Item", request: "CreateSceneItem", inputs: [sceneName, str("sourceName", "sources"), bool("sceneItemEnabled")], outputs: [sceneItemId] },
+    {
+      name: "Get Scene Item Id",
+      request: "GetSceneItemId",
+      inputs: [sceneName, str("sourceName", "scene sources"), int("searchOffset")],
+      outputs: [sceneItemId],
+    },
+    {
+      name: "Create Scene Item",
+      request: "CreateSceneItem",
+      inputs: [sceneName, str("sourceName", "sources"), bool("sceneItemEnabled")],
+      outputs: [sceneItemId],
+    },
     { name: "Remove Scene Item", request: "RemoveSceneItem", inputs: [sceneName, sceneItemId] },
     // The input names the item to copy, the output of the same id the new item.
-    { name: "Duplicate Scene Item", request: "DuplicateSceneItem", inputs: [sceneName, sceneItemId, str("destinationSceneName", "scenes")], outputs: [sceneItemId] },
+    {
+      name: "Duplicate Scene Item",
+      request: "DuplicateSceneItem",
+      inputs: [sceneName, sceneItemId, str("destinationSceneName", "scenes")],
+      outputs: [sceneItemId],
+    },
     {
       name: "Get Scene Item Transform",
       request: "GetSceneItemTransform",

@@ -3,11 +3,24 @@ import type { RequestDefinition } from "../requestNode";
 import { bool, int, str, strs } from "../requestPins";
 
 export const sceneRequests: RequestDefinition[] = [
-  { name: "Get Source Active", request: "GetSourceActive", inputs: [str("sourceName")], outputs: [bool("videoActive"), bool("videoShowing")] },
+  {
+    name: "Get Source Active",
+    request: "GetSourceActive",
+    inputs: [str("sourceName")],
+    outputs: [bool("videoActive"), bool("videoShowing")],
+  },
   { name: "Get Group List", request: "GetGroupList", outputs: [strs("groups")] },
-  { name: "Get Current Program Scene", request: "GetCurrentProgramScene", outputs: [str("currentProgramSceneName", { name: "Program Scene Name" })] },
+  {
+    name: "Get Current Program Scene",
+    request: "GetCurrentProgramScene",
+    outputs: [str("currentProgramSceneName", { name: "Program Scene Name" })],
+  },
   { name: "Set Current Program Scene", request: "SetCurrentProgramScene", inputs: [str("sceneName", "scenes")] },
-  { name: "Get Current Preview Scene", request: "GetCurrentPreviewScene", outputs: [str("currentPreviewSceneName", { name: "Preview Scene Name" })] },
+  {
+    name: "Get Current Preview Scene",
+    request: "GetCurrentPreviewScene",
+    outputs: [str("currentPreviewSceneName", { name: "Preview Scene Name" })],
+  },
   { name: "Set Current Preview Scene", request: "SetCurrentPreviewScene", inputs: [str("sceneName", "scenes")] },
   { name: "Create Scene", request: "CreateScene", inputs: [str("sceneName")] },
   { name: "Remove Scene", request: "RemoveScene", inputs: [str("sceneName", "scenes")] },

@@ -15,13 +15,16 @@ export function transitionRequests(t: ObsTypes): RequestDefinition[] {
       outputs: [
         str("currentSceneTransitionName"),
         str("currentSceneTransitionKind"),
-        typed("transitions", () => types.list(types.struct(t.transition)), (list) =>
-          (list as Item[]).map(({ transitionConfigurable, transitionFixed, transitionKind, transitionName }) => ({
-            transitionConfigurable,
-            transitionFixed,
-            transitionKind,
-            transitionName,
-          })),
+        typed(
+          "transitions",
+          () => types.list(types.struct(t.transition)),
+          (list) =>
+            (list as Item[]).map(({ transitionConfigurable, transitionFixed, transitionKind, transitionName }) => ({
+              transitionConfigurable,
+              transitionFixed,
+              transitionKind,
+              transitionName,
+            })),
         ),
       ],
     },
@@ -33,15 +36,27 @@ export function transitionRequests(t: ObsTypes): RequestDefinition[] {
         str("transitionKind"),
         bool("transitionFixed"),
         // OBS sends null for a transition without a duration.
-        typed("transitionDuration", () => types.option(types.int), (duration) => Maybe(duration)),
+        typed(
+          "transitionDuration",
+          () => types.option(types.int),
+          (duration) => Maybe(duration),
+        ),
         bool("transitionConfigurable"),
         // A null field is Some of the JSON null; only an absent field is None.
-        typed("transitionSettings", () => types.option(jsonType()), (settings) => (settings === undefined ? Maybe(undefined) : Maybe(jsonValue(settings)))),
+        typed(
+          "transitionSettings",
+          () => types.option(jsonType()),
+          (settings) => (settings === undefined ? Maybe(undefined) : Maybe(jsonValue(settings))),
+        ),
       ],
     },
     { name: "Set Current Scene Transition", request: "SetCurrentSceneTransition", inputs: [str("transitionName")] },
     { name: "Set Current Scene Transition Duration", request: "SetCurrentSceneTransitionDuration", inputs: [int("transitionDuration")] },
-    { name: "Set Current Scene Transition Settings", request: "SetCurrentSceneTransitionSettings", inputs: [jsonIn("transitionSettings"), bool("overlay")] },
+    {
+      name: "Set Current Scene Transition Settings",
+      request: "SetCurrentSceneTransitionSettings",
+      inputs: [jsonIn("transitionSettings"), bool("overlay")],
+    },
     { name: "Get Current Scene Transition Cursor", request: "GetCurrentSceneTransitionCursor", outputs: [int("transitionCursor")] },
     { name: "Trigger Studio Mode Transition", request: "TriggerStudioModeTransition" },
     { name: "Set T Bar Position", request: "SetTBarPosition", inputs: [int("position"), bool("release")] },

@@ -49,8 +49,7 @@ export function TypeEditor(props: TypeEditorProps) {
 
   function TypeChip(chipProps: { type: BaseType; insideWrapper: boolean; onChange: (type: BaseType) => void }): JSX.Element {
     const chip = () => chipOf(chipProps.type);
-    const highlighted = () =>
-      hoveredType() === chipProps.type || typeDialogState()?.currentType === chipProps.type;
+    const highlighted = () => hoveredType() === chipProps.type || typeDialogState()?.currentType === chipProps.type;
     return (
       <span
         role="button"
@@ -138,28 +137,20 @@ function TypePicker(props: {
   return (
     <div class="flex flex-col" role="menu">
       <Heading>Primitives</Heading>
-      <For each={primitiveNames}>
-        {(n) => <Entry onPick={() => props.onPick({ kind: "primitive", name: n })}>{n}</Entry>}
-      </For>
+      <For each={primitiveNames}>{(n) => <Entry onPick={() => props.onPick({ kind: "primitive", name: n })}>{n}</Entry>}</For>
       <Heading>Containers</Heading>
-      <For each={containerKinds}>
-        {(c) => <Entry onPick={() => props.onPick({ kind: "container", container: c })}>{c}</Entry>}
-      </For>
+      <For each={containerKinds}>{(c) => <Entry onPick={() => props.onPick({ kind: "container", container: c })}>{c}</Entry>}</For>
       <Show when={customStructs().length > 0 || structPackages().length > 0}>
         <Heading>Structs</Heading>
         <Show when={customStructs().length > 0}>
           <Group>Custom</Group>
-          <For each={customStructs()}>
-            {(s) => <Entry onPick={() => props.onPick({ kind: "struct", definition: s })}>{s.name}</Entry>}
-          </For>
+          <For each={customStructs()}>{(s) => <Entry onPick={() => props.onPick({ kind: "struct", definition: s })}>{s.name}</Entry>}</For>
         </Show>
         <For each={structPackages()}>
           {(p) => (
             <>
               <Group>{p.name}</Group>
-              <For each={p.structs}>
-                {(s) => <Entry onPick={() => props.onPick({ kind: "struct", definition: s })}>{s.name}</Entry>}
-              </For>
+              <For each={p.structs}>{(s) => <Entry onPick={() => props.onPick({ kind: "struct", definition: s })}>{s.name}</Entry>}</For>
             </>
           )}
         </For>
@@ -170,9 +161,7 @@ function TypePicker(props: {
           {(p) => (
             <>
               <Group>{p.name}</Group>
-              <For each={p.enums}>
-                {(e) => <Entry onPick={() => props.onPick({ kind: "enum", definition: e })}>{e.name}</Entry>}
-              </For>
+              <For each={p.enums}>{(e) => <Entry onPick={() => props.onPick({ kind: "enum", definition: e })}>{e.name}</Entry>}</For>
             </>
           )}
         </For>

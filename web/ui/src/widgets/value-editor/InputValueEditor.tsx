@@ -22,11 +22,9 @@ export interface EditableInput {
 /** The editor of an unlinked data input's default value, chosen by the input's type. */
 export function InputValueEditor(props: { input: EditableInput }) {
   // Keyed by the kind of editor only: a changed default must not rebuild the field being typed in.
-  const choice = createMemo<EditorChoice | undefined>(
-    () => editorChoiceFor(props.input.type, props.input.defaultValue),
-    undefined,
-    { equals: sameChoice },
-  );
+  const choice = createMemo<EditorChoice | undefined>(() => editorChoiceFor(props.input.type, props.input.defaultValue), undefined, {
+    equals: sameChoice,
+  });
   const set = (value: unknown) => props.input.setDefaultValue(value);
 
   return (
@@ -45,13 +43,15 @@ export function InputValueEditor(props: { input: EditableInput }) {
         />
       </Match>
       <Match when={choice()?.kind === "float"}>
-        <DecimalField
-          class="w-16"
-          initialValue={untrack(() => numericStart(props.input.defaultValue, Number.parseFloat))}
-          onChange={set}
-        />
+        <DecimalField class="w-16" initialValue={untrack(() => numericStart(props.input.defaultValue, Number.parseFloat))} onChange={set} />
       </Match>
-      <Match when={(() => { const c = choice(); return c?.kind === "enum" ? c.enum : undefined; })()} keyed>
+      <Match
+        when={(() => {
+          const c = choice();
+          return c?.kind === "enum" ? c.enum : undefined;
+        })()}
+        keyed
+      >
         {(definition: Enum) => <EnumEditor input={props.input} enum={definition} />}
       </Match>
     </Switch>

@@ -1,12 +1,7 @@
 import { BaseType, BoolType, Enum, EnumType, FloatType, IntType, StringType, WildcardType } from "@kestrolune/engine";
 
 /** Which control edits an unlinked data input's default value. */
-export type EditorChoice =
-  | { kind: "bool" }
-  | { kind: "string" }
-  | { kind: "int" }
-  | { kind: "float" }
-  | { kind: "enum"; enum: Enum };
+export type EditorChoice = { kind: "bool" } | { kind: "string" } | { kind: "int" } | { kind: "float" } | { kind: "enum"; enum: Enum };
 
 /** The type a wildcard stands for, or undefined while it is unresolved. */
 function concreteType(type: BaseType): BaseType | undefined {

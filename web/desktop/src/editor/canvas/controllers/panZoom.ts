@@ -9,9 +9,7 @@ export interface PanZoomDeps {
 }
 
 export type PanZoomInput =
-  | ({ kind: "wheel"; point: XY } & WheelFields)
-  | { kind: "pinchStart" }
-  | { kind: "pinchChange"; scale: number; point: XY };
+  ({ kind: "wheel"; point: XY } & WheelFields) | { kind: "pinchStart" } | { kind: "pinchChange"; scale: number; point: XY };
 
 /**
  * Wheel panning, Ctrl+wheel zooming and pinch zooming of one canvas. It only computes the next
