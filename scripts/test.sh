@@ -30,6 +30,11 @@ node scripts/check-as-junit.mjs "$results/eslint.xml" "eslint" npm run --silent 
 node scripts/check-as-junit.mjs "$results/knip.xml" "knip" npm run --silent knip || status=1
 node scripts/check-as-junit.mjs "$results/prettier.xml" "prettier" npm run --silent format:check || status=1
 
+# Native format (native/.clang-format), then static analysis (.clang-tidy) over the test
+# build's compile database.
+node scripts/check-as-junit.mjs "$results/clang-format.xml" "clang-format" bash scripts/check-clang-format.sh || status=1
+node scripts/check-as-junit.mjs "$results/clang-tidy.xml" "clang-tidy" bash scripts/check-clang-tidy.sh build/test || status=1
+
 # Page suites.
 npx vitest run --reporter=default --reporter=junit --outputFile.junit="$results/vitest.xml" || status=1
 

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
       fs::path file;
     };
     std::vector<Item> items;
+    items.reserve(files.size());
     for (const auto& f : files) items.push_back({"/" + fs::relative(f, root).generic_string(), f});
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.path < b.path; });
 
@@ -101,9 +102,10 @@ int main(int argc, char** argv) {
     }
     src << "\nconst kestrolune::shell::EmbeddedAsset assets[] = {\n";
     for (std::size_t i = 0; i < items.size(); ++i) {
-      src << "    {" << quoted(items[i].path) << ", " << quoted(std::string(kestrolune::common::media_type_of(items[i].file)))
-          << ", {reinterpret_cast<const std::uint8_t*>(asset_" << i << "), sizeof(asset_" << i << ") - 1}, "
-          << sizes[i] << "},\n";
+      src << "    {" << quoted(items[i].path) << ", "
+          << quoted(std::string(kestrolune::common::media_type_of(items[i].file)))
+          << ", {reinterpret_cast<const std::uint8_t*>(asset_" << i << "), sizeof(asset_" << i << ") - 1}, " << sizes[i]
+          << "},\n";
     }
     if (items.empty()) src << "    {\"\", \"\", {}, 0},\n";
     src << "};\n\n}  // namespace\n\n"

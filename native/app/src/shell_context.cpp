@@ -14,9 +14,9 @@ std::string content_security_policy() {
   // address and load local files through the asset protocol.
   const std::string self = "'self' kestrolune:";
   const std::string asset = "asset: https://asset.localhost";
-  return "default-src " + self + "; script-src " + self + "; style-src " + self +
-         " 'unsafe-inline'; img-src " + self + " " + asset + " data: blob: http: https:; media-src " + self + " " +
-         asset + " data: blob: http: https:; font-src " + self + " data:; connect-src " + self + " " + asset +
+  return "default-src " + self + "; script-src " + self + "; style-src " + self + " 'unsafe-inline'; img-src " + self +
+         " " + asset + " data: blob: http: https:; media-src " + self + " " + asset +
+         " data: blob: http: https:; font-src " + self + " data:; connect-src " + self + " " + asset +
          " http: https: ws: wss: data: blob:; frame-src " + self + "; object-src 'none'; base-uri 'self'";
 }
 
@@ -35,8 +35,9 @@ shell::ShellConfig shell_context() {
   config.window.icon_size = 32;
   config.content_security_policy = content_security_policy();
   config.updater.active = true;
-  config.updater.endpoint = std::string(KESTROLUNE_UPDATE_HOST) +
-                            "/update/kestrolune/kestrolune/%7B%7Btarget%7D%7D-%7B%7Barch%7D%7D/%7B%7Bcurrent_version%7D%7D";
+  config.updater.endpoint =
+      std::string(KESTROLUNE_UPDATE_HOST) +
+      "/update/kestrolune/kestrolune/%7B%7Btarget%7D%7D-%7B%7Barch%7D%7D/%7B%7Bcurrent_version%7D%7D";
   config.updater.public_key = KESTROLUNE_UPDATE_PUBKEY;
   config.assets = page_assets();
   return config;

@@ -54,8 +54,8 @@ class E2ePlugin final : public shell::Plugin {
     } else if (command == "updater_outcome") {
       invoke.resolve(json::value(updater_ ? updater_->outcome() : std::string()));
     } else if (command == "emit") {
-      app_->emit_all(invoke.arg<std::string>("event"), invoke.args().contains("payload") ? invoke.args().at("payload")
-                                                                                         : json::value());
+      app_->emit_all(invoke.arg<std::string>("event"),
+                     invoke.args().contains("payload") ? invoke.args().at("payload") : json::value());
       invoke.resolve(nullptr);
     } else {
       return false;

@@ -12,9 +12,14 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin()
 
 TEST(Base64Encode, PadsEveryRemainderAndTakesAnyByte) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-      {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"foobar", "Zm9vYmFy"},
-      {std::string("\xff\xfe\x00", 3), "//4A"}, {std::string("\0\xff\x80", 3), "AP+A"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\xff\xfe\x00", 3), "//4A"},
+      {std::string("\0\xff\x80", 3), "AP+A"},
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(base64_encode(in), out);
@@ -33,12 +38,18 @@ TEST(Base64Decode, RoundTripsAndRefusesAllButCanonicalText) {
     const char* why;
   };
   const Case refused[] = {
-      {"Zm8", "length not a multiple of 4"},   {"Zm9=", "unused bits set"},
-      {"Zh==", "unused bits set"},             {"Z===", "too much padding"},
-      {"Zm=v", "data after padding"},          {"Zm8=Zm8=", "padding in the middle"},
-      {"Zm-v", "URL alphabet"},                {"Zm_v", "URL alphabet"},
-      {"Zm 8=", "space"},                      {"Zm8=\n", "trailing newline"},
-      {std::string("Zm\0v", 4), "NUL byte"},   {"Zm9v====", "a group of padding"},
+      {"Zm8", "length not a multiple of 4"},
+      {"Zm9=", "unused bits set"},
+      {"Zh==", "unused bits set"},
+      {"Z===", "too much padding"},
+      {"Zm=v", "data after padding"},
+      {"Zm8=Zm8=", "padding in the middle"},
+      {"Zm-v", "URL alphabet"},
+      {"Zm_v", "URL alphabet"},
+      {"Zm 8=", "space"},
+      {"Zm8=\n", "trailing newline"},
+      {std::string("Zm\0v", 4), "NUL byte"},
+      {"Zm9v====", "a group of padding"},
   };
   for (const auto& c : refused) EXPECT_EQ(base64_decode(c.text), std::nullopt) << c.text << ": " << c.why;
 }

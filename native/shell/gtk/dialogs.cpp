@@ -57,8 +57,8 @@ void GtkBackend::ask_dialog(const std::string& label, const AskRequest& request,
   const auto type = request.kind == "warning" ? GTK_MESSAGE_WARNING
                     : request.kind == "error" ? GTK_MESSAGE_ERROR
                                               : GTK_MESSAGE_INFO;
-  GtkWidget* dialog = gtk_message_dialog_new(parent_of(label), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
-                                             request.message.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent_of(label), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", request.message.c_str());
   if (!request.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), request.no_label.c_str(), GTK_RESPONSE_NO, request.yes_label.c_str(),
                          GTK_RESPONSE_YES, nullptr);

@@ -20,9 +20,8 @@ bool is_app_origin(const char* uri, const std::string& scheme) {
 
 }  // namespace
 
-void GtkBackend::create_window(const WindowConfig& config, const std::string& app_scheme,
-                               const std::string& start_url, const std::string& init_script,
-                               WindowCallbacks callbacks) {
+void GtkBackend::create_window(const WindowConfig& config, const std::string& app_scheme, const std::string& start_url,
+                               const std::string& init_script, WindowCallbacks callbacks) {
   if (windows_.count(config.label)) throw std::runtime_error("a window labelled " + config.label + " exists");
   auto w = std::make_unique<Window>();
   w->backend = this;
@@ -70,8 +69,8 @@ void GtkBackend::create_window(const WindowConfig& config, const std::string& ap
   if (config.icon_size > 0 &&
       config.icon_rgba.size() == static_cast<std::size_t>(config.icon_size) * config.icon_size * 4) {
     GBytes* pixels = g_bytes_new(config.icon_rgba.data(), config.icon_rgba.size());
-    GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, config.icon_size,
-                                                config.icon_size, config.icon_size * 4);
+    GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, config.icon_size, config.icon_size,
+                                                config.icon_size * 4);
     gtk_window_set_icon(GTK_WINDOW(w->window), icon);
     g_object_unref(icon);
     g_bytes_unref(pixels);

@@ -3,8 +3,8 @@
 #include "../gtk/gtk_backend.hpp"
 #include "app_core.hpp"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kestrolune::shell {
 

@@ -2,14 +2,14 @@
 
 #include "asset_protocol.hpp"
 #include "asset_server.hpp"
-#include "kestrolune/common/base64.hpp"
 #include "invoke_message.hpp"
-#include "open_pattern.hpp"
+#include "kestrolune/common/base64.hpp"
+#include "kestrolune/shell/test_hooks.hpp"
 #include "modules/builtin_modules.hpp"
+#include "open_pattern.hpp"
 #include "page_runtime.hpp"
 #include "private_directory.hpp"
 #include "updater/updater.hpp"
-#include "kestrolune/shell/test_hooks.hpp"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -26,8 +26,8 @@ namespace {
 
 // Operations of the shell that the page may never use, whatever the page sends.
 bool module_refused(const std::string& module) {
-  static const char* refused[] = {"Notification", "Process", "Window", "App", "Cli", "GlobalShortcut", "Clipboard",
-                                  "Http"};
+  static const char* refused[] = {"Notification", "Process",        "Window",    "App",
+                                  "Cli",          "GlobalShortcut", "Clipboard", "Http"};
   return std::any_of(std::begin(refused), std::end(refused), [&](const char* m) { return module == m; });
 }
 
@@ -234,8 +234,8 @@ std::string AppCore::event_call(const std::string& window_label, const std::stri
     if (call.size() > 3) call += ',';
     call += std::to_string(l.handler) + "," + std::to_string(l.event_id);
   }
-  call += "],{event:" + json::serialize(json::value(event)) + ",windowLabel:" + json::serialize(json::value(window_label)) +
-          ",payload:" + payload_json + "});";
+  call += "],{event:" + json::serialize(json::value(event)) +
+          ",windowLabel:" + json::serialize(json::value(window_label)) + ",payload:" + payload_json + "});";
   return call;
 }
 
@@ -308,7 +308,7 @@ void AppCore::install_event_module() {
 // ---- invoke routing ------------------------------------------------------------------
 
 InvokeResponder AppCore::responder_for(const std::string& window_label, std::uint32_t callback, std::uint32_t error) {
-  return [weak = weak_from_this(), window_label, callback, error](InvokeAnswer answer) {
+  return [weak = weak_from_this(), window_label, callback, error](const InvokeAnswer& answer) {
     auto self = weak.lock();
     if (!self) return;
     std::string argument;
@@ -338,9 +338,8 @@ void AppCore::answer_with_handoff(const std::string& window_label, std::uint32_t
   // happens before or after it, and drops the offer in the second case.
   if (std::find(windows_.begin(), windows_.end(), window_label) == windows_.end()) return;
   const std::string url = config_.scheme + "://localhost" + handoff_.offer(window_label, std::move(bytes));
-  backend_->evaluate_script(
-      window_label, callback_script(callback, "window.__KALIO_INTERNALS__.fetchBytes(" +
-                                                  json::serialize(json::value(url)) + ")"));
+  backend_->evaluate_script(window_label, callback_script(callback, "window.__KALIO_INTERNALS__.fetchBytes(" +
+                                                                        json::serialize(json::value(url)) + ")"));
 }
 
 void AppCore::on_page_message(const std::string& window_label, const std::string& text) {
@@ -385,13 +384,14 @@ void AppCore::dispatch_module(Invoke invoke) {
   auto op = m->second.find(operation);
   if (op == m->second.end()) return reject(not_allowed(module, operation));
   const std::string label = invoke.window_label();
-  op->second(Invoke(module + "." + operation, std::move(message), label,
-                    [outer = std::make_shared<Invoke>(std::move(invoke))](InvokeAnswer a) {
-                      if (a.bytes) return outer->resolve_bytes(std::vector<std::uint8_t>(*a.bytes));
-                      if (a.ok) return outer->resolve(std::move(a.value));
-                      outer->reject(std::move(a.value));
-                    },
-                    handle()));
+  op->second(Invoke(
+      module + "." + operation, std::move(message), label,
+      [outer = std::make_shared<Invoke>(std::move(invoke))](InvokeAnswer a) {
+        if (a.bytes) return outer->resolve_bytes(std::vector<std::uint8_t>(*a.bytes));
+        if (a.ok) return outer->resolve(std::move(a.value));
+        outer->reject(std::move(a.value));
+      },
+      handle()));
 }
 
 void AppCore::dispatch_plugin(Invoke invoke) {

@@ -26,9 +26,7 @@ std::shared_ptr<void> AppHandle::state_erased(std::type_index type) const { retu
 boost::asio::any_io_executor AppHandle::executor() const { return core_->executor(); }
 void AppHandle::post_to_main(std::function<void()> task) const { core_->post_to_main(std::move(task)); }
 bool AppHandle::open_url(const std::string& url) const { return core_->open_url(url); }
-bool AppHandle::open_with_default_handler(const std::string& url) const {
-  return core_->backend().open_default(url);
-}
+bool AppHandle::open_with_default_handler(const std::string& url) const { return core_->backend().open_default(url); }
 std::filesystem::path AppHandle::app_data_dir() const { return core_->app_data_dir(); }
 
 }  // namespace kestrolune::shell

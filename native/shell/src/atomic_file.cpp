@@ -98,7 +98,8 @@ int open_unnamed(const fs::path& folder, mode_t mode) {
 
 }  // namespace
 
-void write_file_atomically(const fs::path& target, std::string_view contents, const std::function<void()>& before_rename) {
+void write_file_atomically(const fs::path& target, std::string_view contents,
+                           const std::function<void()>& before_rename) {
   write_file_atomically(target, contents, fs::perms::unknown, before_rename);
 }
 

@@ -18,8 +18,8 @@ namespace kestrolune::shell {
 
 struct SchemeRequest {
   std::string method;
-  std::string path;   // decoded path, begins with "/"
-  std::string query;  // without "?"
+  std::string path;                            // decoded path, begins with "/"
+  std::string query;                           // without "?"
   std::map<std::string, std::string> headers;  // names in lower case
   // The window whose page made the request, when it is one of the shell's windows showing
   // a page of the app's own scheme; empty otherwise.

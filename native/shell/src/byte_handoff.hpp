@@ -36,7 +36,7 @@ class ByteHandoff {
   std::string new_token();
 
   mutable std::mutex mutex_;
-  std::random_device random_;  // the system's secure source, not a seeded generator
+  std::random_device random_;                       // the system's secure source, not a seeded generator
   std::unordered_map<std::string, Entry> entries_;  // by token
 };
 

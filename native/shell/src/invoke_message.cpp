@@ -217,10 +217,8 @@ std::optional<InvokeMessage> read_invoke_message(std::string_view raw) {
 
   InvokeMessage message{std::string(cmd->as_string()), *callback_id, *error_id, json::object()};
   if (const auto* payload = obj->if_contains("payload"); payload && !payload->is_null()) {
-    if (payload->is_object())
-      message.args = payload->as_object();
-    else
-      message.args = refused(message.cmd, "they are not an object");
+    if (payload->is_object()) message.args = payload->as_object();
+    else message.args = refused(message.cmd, "they are not an object");
   }
   return message;
 }

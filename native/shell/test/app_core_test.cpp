@@ -132,7 +132,8 @@ TEST_F(AppCoreTest, LargeBytesAreReadOnceFromTheAppSchemeNotEvaluated) {
   std::smatch match;
   ASSERT_TRUE(std::regex_match(
       script, match,
-      std::regex(R"re(window\.__KALIO_INTERNALS__\.runCallback\(11,window\.__KALIO_INTERNALS__\.fetchBytes\("kestrolune://localhost(/__kalio__/bytes/[0-9a-f]{32})"\)\))re")))
+      std::regex(
+          R"re(window\.__KALIO_INTERNALS__\.runCallback\(11,window\.__KALIO_INTERNALS__\.fetchBytes\("kestrolune://localhost(/__kalio__/bytes/[0-9a-f]{32})"\)\))re")))
       << script.substr(0, 200);
   const std::string path = match[1];
   auto& scheme = shared->schemes.at("kestrolune");
@@ -172,9 +173,13 @@ TEST_F(AppCoreTest, CallsWithUnreadableArgumentsAreRejectedNotDropped) {
 }
 
 TEST_F(AppCoreTest, RefusedAndUnknownModulesAreRejected) {
-  for (const auto& [module, op] : std::vector<std::pair<std::string, std::string>>{{
-           {"Notification", "notification"}, {"Process", "exit"}, {"Window", "manage"}, {"App", "hide"},
-           {"Shell", "execute"}, {"Nope", "x"}, {"Event", "nope"}}}) {
+  for (const auto& [module, op] : std::vector<std::pair<std::string, std::string>>{{{"Notification", "notification"},
+                                                                                    {"Process", "exit"},
+                                                                                    {"Window", "manage"},
+                                                                                    {"App", "hide"},
+                                                                                    {"Shell", "execute"},
+                                                                                    {"Nope", "x"},
+                                                                                    {"Event", "nope"}}}) {
     EXPECT_EQ(call("kalio", module_call(module, {{"cmd", op}})),
               rejected("\"the page may not use " + module + "." + op + "\""));
   }
@@ -222,6 +227,7 @@ TEST_F(AppCoreTest, EventsWaitingTogetherGoInOneEvaluationInTheirOrder) {
   ASSERT_EQ(shared->scripts.size(), before + 3);
   const auto& batch = shared->scripts[before].second;
   std::vector<std::size_t> at;
+  at.reserve(3);
   for (int n = 0; n < 3; ++n) at.push_back(batch.find("payload:" + std::to_string(n) + "}"));
   EXPECT_TRUE(at[0] < at[1] && at[1] < at[2] && at[2] != std::string::npos) << batch;
   // A task posted in between keeps its place: the event after it waits for it.

@@ -15,8 +15,8 @@ TEST(AssetProtocol, ParsesSingleRanges) {
     std::uint64_t first, last;
   };
   const Case cases[] = {
-      {"bytes=0-0", 0, 0},     {"bytes=2-5", 2, 5},      {"bytes=2-", 2, 9},
-      {"bytes=5-999", 5, 9},   {"bytes=-3", 7, 9},       {"bytes=-100", 0, 9},
+      {"bytes=0-0", 0, 0},   {"bytes=2-5", 2, 5}, {"bytes=2-", 2, 9},
+      {"bytes=5-999", 5, 9}, {"bytes=-3", 7, 9},  {"bytes=-100", 0, 9},
   };
   for (const auto& c : cases) {
     auto r = parse_range(c.header, 10);
@@ -28,7 +28,8 @@ TEST(AssetProtocol, ParsesSingleRanges) {
   for (const char* h : {"", "items=0-1", "bytes=0-1,3-4", "bytes=5-2", "bytes=a-b", "bytes=1"})
     EXPECT_FALSE(parse_range(h, 10)) << h;
   // Unsatisfiable: 416.
-  for (const char* h : {"bytes=10-", "bytes=10-12", "bytes=-0"}) EXPECT_THROW(parse_range(h, 10), std::out_of_range) << h;
+  for (const char* h : {"bytes=10-", "bytes=10-12", "bytes=-0"})
+    EXPECT_THROW(parse_range(h, 10), std::out_of_range) << h;
   EXPECT_THROW(parse_range("bytes=0-", 0), std::out_of_range);
 }
 
@@ -107,8 +108,8 @@ TEST_F(LocalFile, LargeFilesAreReadAsConsumedNotHeld) {
     EXPECT_EQ(first[0], '\0');
   }
   auto last = get(big.string(), "bytes=-5");
-  EXPECT_EQ(header(last, "Content-Range"), "bytes " + std::to_string(size - 5) + "-" + std::to_string(size - 1) + "/" +
-                                                std::to_string(size));
+  EXPECT_EQ(header(last, "Content-Range"),
+            "bytes " + std::to_string(size - 5) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));
   EXPECT_EQ(body(last), std::string("\0\0end", 5));
 }
 

@@ -49,8 +49,9 @@ TEST(AssetServer, NeverReadsTheDisk) {
   Table t;
   const auto here = std::filesystem::current_path() / "secret.txt";
   std::ofstream(here) << "on disk";
-  for (const std::string& path : std::vector<std::string>{"/secret.txt", "/../secret.txt", "/assets/../secret.txt", "/index.html/",
-                                 "/INDEX.HTML", "/assets", std::string("/") + here.string()}) {
+  for (const std::string& path :
+       std::vector<std::string>{"/secret.txt", "/../secret.txt", "/assets/../secret.txt", "/index.html/", "/INDEX.HTML",
+                                "/assets", std::string("/") + here.string()}) {
     auto res = serve_asset(t.assets, "", {"GET", path, "", {}});
     EXPECT_EQ(res.status, 404) << path;
     EXPECT_EQ(res.body->find("on disk"), std::string::npos);

@@ -37,8 +37,7 @@ TEST_F(AtomicFile, ReplacesContentsAndLeavesNoTemporary) {
 TEST_F(AtomicFile, AWriteInterruptedBeforeRenameLeavesTheOldFile) {
   const auto target = dir / "project.json";
   write_file_atomically(target, "old project");
-  EXPECT_THROW(write_file_atomically(target, "new project",
-                                     [] { throw std::runtime_error("the process dies here"); }),
+  EXPECT_THROW(write_file_atomically(target, "new project", [] { throw std::runtime_error("the process dies here"); }),
                std::runtime_error);
   EXPECT_EQ(read_file(target), "old project");
   EXPECT_EQ(entries(), 1u);

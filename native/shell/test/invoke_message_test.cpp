@@ -31,13 +31,15 @@ TEST(InvokeMessage, LoneSurrogatesAreReadAsReplacementCharacters) {
     std::string read;     // UTF-8
   };
   const Case cases[] = {
-      {R"(\ud83d)", "\xEF\xBF\xBD"},                         // high alone at the end
-      {R"(a\ud83db)", "a\xEF\xBF\xBD" "b"},                  // high alone inside
-      {R"(\ude00)", "\xEF\xBF\xBD"},                         // low alone
-      {R"(\ude00\ud83d)", "\xEF\xBF\xBD\xEF\xBF\xBD"},       // reversed pair
+      {R"(\ud83d)", "\xEF\xBF\xBD"},  // high alone at the end
+      {R"(a\ud83db)",
+       "a\xEF\xBF\xBD"
+       "b"},                                                      // high alone inside
+      {R"(\ude00)", "\xEF\xBF\xBD"},                              // low alone
+      {R"(\ude00\ud83d)", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // reversed pair
       {R"(\ud83d\ud83d\ude00)", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},  // lone high, then a pair
-      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},              // a pair stays a pair
-      {R"(\\ud83d)", "\\ud83d"},                              // an escaped backslash, no escape
+      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},                    // a pair stays a pair
+      {R"(\\ud83d)", "\\ud83d"},                                  // an escaped backslash, no escape
       {R"(\u00e9\n)", "\xC3\xA9\n"},
   };
   for (const auto& c : cases) {
@@ -66,7 +68,8 @@ TEST(InvokeMessage, ArgumentsDeeperThanTheLimitAreRefusedByName) {
     EXPECT_EQ(std::get<std::string>(deep->args), "command c refused its arguments: they nest deeper than 64 levels");
   }
   // The ids are found wherever the page put them.
-  const auto ids_last = read_invoke_message(R"({"payload":)" + nested_args(200) + R"(,"cmd":"c","callback":1,"error":2})");
+  const auto ids_last =
+      read_invoke_message(R"({"payload":)" + nested_args(200) + R"(,"cmd":"c","callback":1,"error":2})");
   ASSERT_TRUE(ids_last);
   EXPECT_EQ(ids_last->callback, 1u);
 }
@@ -96,8 +99,9 @@ TEST(InvokeMessage, UnreadableArgumentsAreRefusedWhenTheCallCanBeAnswered) {
 
 TEST(InvokeMessage, MessagesWithoutACallToAnswerAreNotCalls) {
   for (const std::string& text : std::vector<std::string>{"", "not json", "[]", R"({"cmd":1,"callback":1,"error":2})",
-           R"({"cmd":"x","callback":-1,"error":2})", R"({"cmd":"x"})",
-           R"({"cmd":"x","callback":4294967296,"error":2})", R"({"cmd":"x","payload":)" + nested_args(100) + "}"}) {
+                                                          R"({"cmd":"x","callback":-1,"error":2})", R"({"cmd":"x"})",
+                                                          R"({"cmd":"x","callback":4294967296,"error":2})",
+                                                          R"({"cmd":"x","payload":)" + nested_args(100) + "}"}) {
     EXPECT_FALSE(read_invoke_message(text)) << text;
   }
 }

@@ -56,7 +56,7 @@ TEST(Invoke, MovedFromDoesNotAnswer) {
   {
     Invoke a("cmd", {}, "main", r.responder());
     Invoke b(std::move(a));
-    EXPECT_TRUE(a.answered());
+    EXPECT_TRUE(a.answered());  // NOLINT(bugprone-use-after-move): the moved-from state is under test
     std::thread([call = std::move(b)]() mutable { call.resolve("from a thread"); }).join();
   }
   EXPECT_EQ(r.calls, 1);
@@ -92,11 +92,11 @@ TEST(Invoke, ArgumentErrorsNameKeyCommandAndReason) {
 }
 
 TEST(Invoke, ArgOrGivesTheDefaultForMissingAndNull) {
-  Invoke call("cmd", {{"a", nullptr}, {"b", 3}}, "main", [](InvokeAnswer) {});
+  Invoke call("cmd", {{"a", nullptr}, {"b", 3}}, "main", [](const InvokeAnswer&) {});
   EXPECT_EQ(call.arg_or<int>("a", 5), 5);
   EXPECT_EQ(call.arg_or<int>("missing", 6), 6);
   EXPECT_EQ(call.arg_or<int>("b", 9), 3);
-  EXPECT_THROW(Invoke("cmd", {{"b", "x"}}, "main", [](InvokeAnswer) {}).arg_or<int>("b", 1),
+  EXPECT_THROW(Invoke("cmd", {{"b", "x"}}, "main", [](const InvokeAnswer&) {}).arg_or<int>("b", 1),
                kestrolune::shell::ArgumentError);
 }
 
@@ -120,11 +120,24 @@ TEST(SpawnCommand, TheBodysOutcomeAnswersOnce) {
     json::value value;
   };
   const Case cases[] = {
-      {"resolves", [](Invoke& call) -> awaitable<void> { co_await yield_once(); call.resolve(7); }, true, 7},
-      {"throws", [](Invoke&) -> awaitable<void> { co_await yield_once(); throw std::runtime_error("no route"); },
+      {"resolves",
+       [](Invoke& call) -> awaitable<void> {
+         co_await yield_once();
+         call.resolve(7);
+       },
+       true, 7},
+      {"throws",
+       [](Invoke&) -> awaitable<void> {
+         co_await yield_once();
+         throw std::runtime_error("no route");
+       },
        false, "no route"},
-      {"throws a non-exception", [](Invoke&) -> awaitable<void> { co_await yield_once(); throw 42; }, false,
-       "command throws a non-exception failed"},
+      {"throws a non-exception",
+       [](Invoke&) -> awaitable<void> {
+         co_await yield_once();
+         throw 42;
+       },
+       false, "command throws a non-exception failed"},
       {"resolves, then throws",
        [](Invoke& call) -> awaitable<void> {
          call.resolve("first");

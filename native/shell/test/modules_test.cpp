@@ -110,8 +110,11 @@ TEST_F(Modules, DialogsAnswerWhatTheCallersExpect) {
 
   for (bool yes : {true, false}) {
     shared->ask_answer = yes;
-    auto answer = call("Dialog", {{"cmd", "askDialog"}, {"message", "Open?"}, {"title", "Kestrolune"},
-                                  {"type", "warning"}, {"buttonLabels", json::array{"Yes", "No"}}});
+    auto answer = call("Dialog", {{"cmd", "askDialog"},
+                                  {"message", "Open?"},
+                                  {"title", "Kestrolune"},
+                                  {"type", "warning"},
+                                  {"buttonLabels", json::array{"Yes", "No"}}});
     EXPECT_EQ(answer.second, yes ? "true" : "false");
   }
   EXPECT_EQ(shared->asks.back().message, "Open?");

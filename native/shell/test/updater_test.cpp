@@ -16,8 +16,9 @@ namespace {
 using namespace kestrolune::shell;
 
 TEST(Version, OrdersByPrecedence) {
-  const char* ascending[] = {"0.1.9-alpha", "0.1.9-alpha.1", "0.1.9-alpha.beta", "0.1.9-beta", "0.1.9-beta.2",
-                             "0.1.9-beta.11", "0.1.9-rc.1", "0.1.9", "0.1.10", "0.2.0", "1.0.0", "10.0.0"};
+  const char* ascending[] = {
+      "0.1.9-alpha", "0.1.9-alpha.1", "0.1.9-alpha.beta", "0.1.9-beta", "0.1.9-beta.2", "0.1.9-beta.11",
+      "0.1.9-rc.1",  "0.1.9",         "0.1.10",           "0.2.0",      "1.0.0",        "10.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     EXPECT_LT(*Version::parse(ascending[i]), *Version::parse(ascending[i + 1])) << ascending[i];
   }
@@ -57,12 +58,9 @@ TEST(UpdateManifest, OffersOnlyNewerVersionsOverHttps) {
 
 TEST(UpdateManifest, ReadsTheVersionAReleaseIsSignedFor) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"kestrolune 0.2.0", "0.2.0"},
-      {"kestrolune 1.0.0-rc.1", "1.0.0-rc.1"},
-      {"kestrolune", std::nullopt},
-      {"kestrolune 0.2.0 extra", std::nullopt},
-      {"other 0.2.0", std::nullopt},
-      {"timestamp:1765000000\tfile:package", std::nullopt},
+      {"kestrolune 0.2.0", "0.2.0"}, {"kestrolune 1.0.0-rc.1", "1.0.0-rc.1"},
+      {"kestrolune", std::nullopt},  {"kestrolune 0.2.0 extra", std::nullopt},
+      {"other 0.2.0", std::nullopt}, {"timestamp:1765000000\tfile:package", std::nullopt},
   };
   for (const auto& [comment, version] : cases) {
     const auto got = signed_release_version(comment);
@@ -129,8 +127,8 @@ TEST_F(Minisign, RefusesEveryAlteration) {
   comment.replace(comment.find("kestrolune 0.2.0"), 16, "kestrolune 9.9.9");
   EXPECT_THROW(verify_minisign(key("k"), data, comment), SignatureError);
 
-  for (const std::string broken : {std::string(""), std::string("untrusted comment: x\n"),
-                                   good.substr(0, good.rfind('\n', good.size() - 2))})
+  for (const std::string& broken :
+       {std::string(""), std::string("untrusted comment: x\n"), good.substr(0, good.rfind('\n', good.size() - 2))})
     EXPECT_THROW(verify_minisign(key("k"), data, broken), SignatureError);
 }
 

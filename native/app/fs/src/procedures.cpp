@@ -6,7 +6,7 @@ namespace kestrolune::fs {
 
 void register_procedures(rpc::RouterBuilder& root) {
   rpc::RouterBuilder fs;
-  fs.query<std::string>("list", [](const rpc::ContextPtr&, std::string folder) {
+  fs.query<std::string>("list", [](const rpc::ContextPtr&, const std::string& folder) {
     try {
       return list_directory(folder);
     } catch (const ListError& error) {

@@ -53,8 +53,8 @@ TEST_F(ListDirectoryTest, KindsFollowTheEntryNotItsTarget) {
   stdfs::create_symlink(root / "file.txt", root / "link-to-file");
   stdfs::create_symlink(root / "missing", root / "dangling");
   const std::map<std::string, Entry::Kind> expected = {
-      {"sub", Entry::Kind::Dir},           {"file.txt", Entry::Kind::File},     {".hidden", Entry::Kind::File},
-      {"link-to-sub", Entry::Kind::File},  {"link-to-file", Entry::Kind::File}, {"dangling", Entry::Kind::File},
+      {"sub", Entry::Kind::Dir},          {"file.txt", Entry::Kind::File},     {".hidden", Entry::Kind::File},
+      {"link-to-sub", Entry::Kind::File}, {"link-to-file", Entry::Kind::File}, {"dangling", Entry::Kind::File},
   };
 
   const auto entries = list_directory(root);

@@ -40,12 +40,13 @@ boost::asio::awaitable<ReceivedResponse> perform(HttpState& state, HttpRequestPl
   const std::uint32_t limit = plan.max_redirections.value_or(10);
   std::uint32_t followed = 0;
   for (;;) {
-    detail::HopRequest hop{plan.method, plan.url.text, plan.headers, plan.body, plan.connect_timeout_ms,
-                           state.options().extra_ca_pem};
+    detail::HopRequest hop{plan.method, plan.url.text,           plan.headers,
+                           plan.body,   plan.connect_timeout_ms, state.options().extra_ca_pem};
     auto transfer = std::make_shared<detail::Transfer>(std::move(hop), executor);
     state.transfers().start(transfer);
     co_await transfer->wait_head();
-    if (!transfer->has_head()) throw FetchError(for_url("error sending request", plan.url.text, transfer->error_text()));
+    if (!transfer->has_head())
+      throw FetchError(for_url("error sending request", plan.url.text, transfer->error_text()));
 
     const auto location = detail::redirect_location(transfer->status(), transfer->headers());
     if (!location || limit == 0)
@@ -56,7 +57,8 @@ boost::asio::awaitable<ReceivedResponse> perform(HttpState& state, HttpRequestPl
     try {
       next = resolve_web_url(plan.url, *location);
     } catch (const UrlError& e) {
-      throw FetchError(for_url("error following redirect", plan.url.text, std::string("invalid location: ") + e.what()));
+      throw FetchError(
+          for_url("error following redirect", plan.url.text, std::string("invalid location: ") + e.what()));
     }
     if (!next.is_http())
       throw FetchError(for_url("error following redirect", next.text, "redirect to a scheme other than http or https"));
@@ -70,7 +72,8 @@ boost::asio::awaitable<ReceivedResponse> perform(HttpState& state, HttpRequestPl
 
 boost::json::value to_json(const FetchResponse& response) {
   boost::json::array headers;
-  for (const auto& [name, value] : response.headers) headers.push_back(boost::json::array{boost::json::string(name), boost::json::string(value)});
+  for (const auto& [name, value] : response.headers)
+    headers.push_back(boost::json::array{boost::json::string(name), boost::json::string(value)});
   boost::json::object out;
   out["status"] = response.status;
   out["statusText"] = response.status_text;

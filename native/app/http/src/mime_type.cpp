@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "kestrolune/http/data_url.hpp"
 #include "kestrolune/common/ascii.hpp"
+#include "kestrolune/http/data_url.hpp"
 
 namespace kestrolune::http {
 namespace {
@@ -43,7 +43,8 @@ std::optional<std::string> canonical_mime_type(std::string_view input) {
   const std::string_view type = input.substr(0, slash);
   std::size_t pos = slash + 1;
   const auto semicolon = input.find(';', pos);
-  std::string_view subtype = input.substr(pos, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - pos);
+  std::string_view subtype =
+      input.substr(pos, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - pos);
   while (!subtype.empty() && is_http_whitespace(subtype.back())) subtype.remove_suffix(1);
   if (!is_token(type) || !is_token(subtype)) return std::nullopt;
 
@@ -76,7 +77,8 @@ std::optional<std::string> canonical_mime_type(std::string_view input) {
       pos = end;
       if (value.empty()) continue;
     }
-    const bool known = std::any_of(parameters.begin(), parameters.end(), [&](const auto& p) { return p.first == name; });
+    const bool known =
+        std::any_of(parameters.begin(), parameters.end(), [&](const auto& p) { return p.first == name; });
     if (is_token(name) && std::all_of(value.begin(), value.end(), is_quoted_string_char) && !known)
       parameters.emplace_back(std::move(name), std::move(value));
   }

@@ -26,7 +26,8 @@ void apply_redirect(HttpRequestPlan& plan, std::uint16_t status, WebUrl next) {
   if (to_get) {
     plan.method = "GET";
     plan.body.reset();
-    remove_headers(plan.headers, {"content-length", "content-type", "content-encoding", "content-language", "content-location"});
+    remove_headers(plan.headers,
+                   {"content-length", "content-type", "content-encoding", "content-language", "content-location"});
   }
   if (!plan.url.same_origin(next)) remove_headers(plan.headers, {"authorization", "cookie", "proxy-authorization"});
   plan.url = std::move(next);

@@ -1,7 +1,7 @@
 #include "kestrolune/http/request_rules.hpp"
 
-#include "kestrolune/http/fetch_error.hpp"
 #include "kestrolune/common/ascii.hpp"
+#include "kestrolune/http/fetch_error.hpp"
 
 #include <algorithm>
 
@@ -33,7 +33,8 @@ bool is_valid_method(std::string_view method) { return is_token(method); }
 HeaderList collect_headers(const HeaderList& given) {
   HeaderList collected;
   for (const auto& [name, value] : given) {
-    auto it = std::find_if(collected.begin(), collected.end(), [&](const auto& h) { return h.first == name; });
+    auto it =
+        std::find_if(collected.begin(), collected.end(), [&name = name](const auto& h) { return h.first == name; });
     if (it != collected.end()) it->second = value;
     else collected.emplace_back(name, value);
   }

@@ -46,7 +46,8 @@ Transfer::Transfer(HopRequest request, const boost::asio::any_io_executor& execu
   set(easy_, CURLOPT_HEADERDATA, this);
   set(easy_, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
   set(easy_, CURLOPT_WRITEDATA, this);
-  if (request_.connect_timeout_ms) set(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*request_.connect_timeout_ms));
+  if (request_.connect_timeout_ms)
+    set(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*request_.connect_timeout_ms));
   if (!request_.ca_pem.empty()) {
     curl_blob blob{request_.ca_pem.data(), request_.ca_pem.size(), CURL_BLOB_NOCOPY};
     set(easy_, CURLOPT_CAINFO_BLOB, &blob);
@@ -120,7 +121,8 @@ void Transfer::header_line(std::string_view line) {
   }
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return;
-  headers_.emplace_back(common::ascii_lower(trim_ows(line.substr(0, colon))), std::string(trim_ows(line.substr(colon + 1))));
+  headers_.emplace_back(common::ascii_lower(trim_ows(line.substr(0, colon))),
+                        std::string(trim_ows(line.substr(colon + 1))));
 }
 
 void Transfer::reserve_for_body() {
@@ -130,7 +132,8 @@ void Transfer::reserve_for_body() {
     if (name != "content-length") continue;
     std::uint64_t length = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-    if (error == std::errc() && end == value.data() + value.size() && length <= kMaxReserve) body_.reserve(static_cast<std::size_t>(length));
+    if (error == std::errc() && end == value.data() + value.size() && length <= kMaxReserve)
+      body_.reserve(static_cast<std::size_t>(length));
     return;
   }
 }

@@ -18,7 +18,7 @@ namespace kestrolune::http::detail {
 struct HopRequest {
   std::string method;
   std::string url;
-  HeaderList headers;  // as sent, already checked
+  HeaderList headers;                                     // as sent, already checked
   std::shared_ptr<const std::vector<std::uint8_t>> body;  // null: no body
   std::optional<std::uint32_t> connect_timeout_ms;
   std::string ca_pem;  // extra trusted certificates (tests); empty: the system's
@@ -80,8 +80,8 @@ class Transfer {
   CURLcode result_ = CURLE_OK;
   std::string error_text_;
 
-  bool reserved_ = false;    // the loop's thread only
-  bool too_large_ = false;   // the loop's thread only
+  bool reserved_ = false;   // the loop's thread only
+  bool too_large_ = false;  // the loop's thread only
   std::atomic<bool> reading_{false};
   std::atomic<bool> abandoned_{false};
   OneShot head_;

@@ -36,9 +36,9 @@ class TransferLoop {
   CURLM* multi_ = nullptr;
   std::mutex mutex_;
   std::vector<std::pair<Action, std::shared_ptr<Transfer>>> pending_;  // guarded by mutex_
-  bool stopping_ = false;                            // guarded by mutex_
-  std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // the loop's thread only
-  boost::asio::thread_pool thread_{1};  // runs run() until stopping_
+  bool stopping_ = false;                                              // guarded by mutex_
+  std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;        // the loop's thread only
+  boost::asio::thread_pool thread_{1};                                 // runs run() until stopping_
 };
 
 }  // namespace kestrolune::http::detail

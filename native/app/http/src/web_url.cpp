@@ -38,7 +38,8 @@ std::string encode_for_uri(std::string_view text) {
       out.push_back('/');
     } else if (c == '%' && !(i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2]))) {
       out += "%25";
-    } else if (c <= 0x20 || c >= 0x7F || std::string_view("\"<>^`{|}").find(static_cast<char>(c)) != std::string_view::npos) {
+    } else if (c <= 0x20 || c >= 0x7F ||
+               std::string_view("\"<>^`{|}").find(static_cast<char>(c)) != std::string_view::npos) {
       out.push_back('%');
       out.push_back(hex[c >> 4]);
       out.push_back(hex[c & 15]);
@@ -54,8 +55,8 @@ std::string encode_for_uri(std::string_view text) {
 void must_name_same_origin(const WebUrl& url) {
   auto reread = boost::urls::parse_uri(url.text);
   if (!reread || common::ascii_lower(reread->encoded_host()) != url.host) throw UrlError("invalid host");
-  const auto port = reread->has_port() && !reread->port().empty() ? reread->port_number()
-                                                                  : (url.scheme == "https" ? 443 : 80);
+  const auto port =
+      reread->has_port() && !reread->port().empty() ? reread->port_number() : (url.scheme == "https" ? 443 : 80);
   if (port != url.port) throw UrlError("invalid port number");
 }
 

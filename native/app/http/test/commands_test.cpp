@@ -15,8 +15,8 @@ namespace {
 
 using test::CommandRunner;
 using test::error_of;
-using test::run_command;
 using test::Exchange;
+using test::run_command;
 
 class Commands : public ::testing::Test {
  protected:
@@ -48,32 +48,46 @@ class Commands : public ::testing::Test {
   }
 };
 
-
-
 TEST_F(Commands, RequestHeadersFollowTheRules) {
   struct Case {
     std::string name, method;
     HeaderList given;
     std::optional<std::string> data;
-    HeaderList expected;                 // each (name, value) must occur exactly once
-    std::vector<std::string> absent;     // names that must not occur
+    HeaderList expected;              // each (name, value) must occur exactly once
+    std::vector<std::string> absent;  // names that must not occur
   };
   const Case cases[] = {
-      {"plain GET", "GET", {}, {}, {{"user-agent", "kalio"}, {"accept", "*/*"}},
+      {"plain GET",
+       "GET",
+       {},
+       {},
+       {{"user-agent", "kalio"}, {"accept", "*/*"}},
        {"content-length", "expect", "content-type", "accept-encoding"}},
       {"POST without body", "POST", {}, {}, {{"content-length", "0"}, {"user-agent", "kalio"}}, {"content-type"}},
       {"PUT without body", "PUT", {}, {}, {{"content-length", "0"}}, {}},
       {"DELETE without body", "DELETE", {}, {}, {{"user-agent", "kalio"}}, {"content-length"}},
       {"POST with body", "POST", {}, std::string(2000, 'x'), {{"content-length", "2000"}}, {"expect", "content-type"}},
-      {"page's user-agent and accept", "GET", {{"user-agent", "mine"}, {"accept", "application/json"}}, {},
-       {{"user-agent", "mine"}, {"accept", "application/json"}}, {}},
+      {"page's user-agent and accept",
+       "GET",
+       {{"user-agent", "mine"}, {"accept", "application/json"}},
+       {},
+       {{"user-agent", "mine"}, {"accept", "application/json"}},
+       {}},
       {"range", "GET", {{"range", "bytes=0-3"}}, {}, {{"accept-encoding", "identity"}, {"range", "bytes=0-3"}}, {}},
-      {"host and content-length dropped", "GET", {{"Host", "evil.example"}, {"Content-Length", "99"}}, {},
-       {{"host", "127.0.0.1:" + std::to_string(peer.port())}}, {"content-length"}},
+      {"host and content-length dropped",
+       "GET",
+       {{"Host", "evil.example"}, {"Content-Length", "99"}},
+       {},
+       {{"host", "127.0.0.1:" + std::to_string(peer.port())}},
+       {"content-length"}},
       {"last value wins", "GET", {{"x-a", "1"}, {"x-a", "2"}}, {}, {{"x-a", "2"}}, {}},
       {"empty value", "GET", {{"x-empty", ""}}, {}, {{"x-empty", ""}}, {}},
-      {"page's content type", "POST", {{"content-type", "text/plain;charset=UTF-8"}}, std::string("hi"),
-       {{"content-type", "text/plain;charset=UTF-8"}}, {}},
+      {"page's content type",
+       "POST",
+       {{"content-type", "text/plain;charset=UTF-8"}},
+       std::string("hi"),
+       {{"content-type", "text/plain;charset=UTF-8"}},
+       {}},
   };
   for (const auto& c : cases) {
     auto args = CommandRunner::args(c.method, url("/echo"), c.given);
@@ -107,7 +121,11 @@ TEST_F(Commands, FetchRefusesBadInput) {
       {"GET", "data:;base64,SGV$bG8=", {}, "failed to decode data url into bytes"},
   };
   for (const auto& [method, target, headers, text] : cases)
-    EXPECT_EQ(error_of([&] { fetch(runner.state(), CommandRunner::args(method, target, headers)); }), text) << target;
+    EXPECT_EQ(error_of([&, &method = method, &target = target, &headers = headers] {
+                fetch(runner.state(), CommandRunner::args(method, target, headers));
+              }),
+              text)
+        << target;
 }
 
 TEST_F(Commands, OneMegabyteBodiesAreByteIdenticalBothWaysAndMatchCurl) {
@@ -122,7 +140,8 @@ TEST_F(Commands, OneMegabyteBodiesAreByteIdenticalBothWaysAndMatchCurl) {
   EXPECT_TRUE(echoed.body == payload);
 
   const auto file = std::filesystem::temp_directory_path() / ("kl-http-" + std::to_string(getpid()));
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(payload.data()), payload.size());
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
   const auto curl_echo = run_command("curl -s --data-binary @" + file.string() + " " + url("/echo-body"));
   std::filesystem::remove(file);
   ASSERT_EQ(curl_echo.size(), payload.size());
@@ -136,11 +155,8 @@ TEST_F(Commands, OneMegabyteBodiesAreByteIdenticalBothWaysAndMatchCurl) {
 
 TEST_F(Commands, StatusesAndReasonPhrasesMatchCurlsStatus) {
   const std::tuple<std::string, std::uint16_t, std::string> cases[] = {
-      {"/status/404", 404, "Not Found"},
-      {"/status/204", 204, "No Content"},
-      {"/status/299", 299, ""},
-      {"/status/418", 418, "I'm a teapot"},
-      {"/status/503", 503, "Service Unavailable"},
+      {"/status/404", 404, "Not Found"},    {"/status/204", 204, "No Content"},          {"/status/299", 299, ""},
+      {"/status/418", 418, "I'm a teapot"}, {"/status/503", 503, "Service Unavailable"},
   };
   for (const auto& [path, status, text] : cases) {
     const auto exchange = runner.get(url(path));
@@ -171,8 +187,9 @@ TEST_F(Commands, RedirectsWithinAndBeyondTheLimit) {
 
   auto eleven = runner.exchange(CommandRunner::args("GET", url("/redirect/10")));
   EXPECT_EQ(eleven.head.status, 200);
-  EXPECT_TRUE(error_of([&] { runner.exchange(CommandRunner::args("GET", url("/redirect/11"))); })
-                  .starts_with("error following redirect"));
+  EXPECT_TRUE(error_of([&] {
+                runner.exchange(CommandRunner::args("GET", url("/redirect/11")));
+              }).starts_with("error following redirect"));
 
   auto none = CommandRunner::args("GET", url("/redirect/1"));
   none.max_redirections = 0;
@@ -188,11 +205,8 @@ TEST_F(Commands, RedirectsWithinAndBeyondTheLimit) {
 TEST_F(Commands, RedirectsChangeMethodAsBrowsersDo) {
   const std::tuple<std::string, std::string, std::string, std::uint64_t> cases[] = {
       // status, method, method after, body length after
-      {"303", "PUT", "GET", 0},
-      {"302", "POST", "GET", 0},
-      {"301", "PUT", "PUT", 3},
-      {"307", "POST", "POST", 3},
-      {"308", "PATCH", "PATCH", 3},
+      {"303", "PUT", "GET", 0},   {"302", "POST", "GET", 0},    {"301", "PUT", "PUT", 3},
+      {"307", "POST", "POST", 3}, {"308", "PATCH", "PATCH", 3},
   };
   for (const auto& [status, method, after, length] : cases) {
     auto args = CommandRunner::args(method, url("/redirect-to?status=" + status + "&url=/echo"),
@@ -210,7 +224,8 @@ TEST_F(Commands, RedirectsOnlyToHttpAndCredentialsStayWithTheirOrigin) {
   const auto text = error_of([&] { runner.get(url("/redirect-to?status=302&url=file:///etc/passwd")); });
   EXPECT_TRUE(text.starts_with("error following redirect for url (file:///etc/passwd)")) << text;
 
-  const HeaderList secrets{{"authorization", "Bearer t"}, {"cookie", "c=1"}, {"proxy-authorization", "p"}, {"x-keep", "k"}};
+  const HeaderList secrets{
+      {"authorization", "Bearer t"}, {"cookie", "c=1"}, {"proxy-authorization", "p"}, {"x-keep", "k"}};
   const auto same = runner.exchange(CommandRunner::args("GET", url("/redirect-to?status=302&url=/echo"), secrets));
   const auto same_seen = echoed_headers(same);
   for (const char* name : {"authorization", "cookie", "proxy-authorization", "x-keep"})
@@ -218,11 +233,14 @@ TEST_F(Commands, RedirectsOnlyToHttpAndCredentialsStayWithTheirOrigin) {
 
   // Another port on the same host is another origin; so is another host name.
   auto other = test::start_http_peer();
-  for (const std::string& target : {other.base() + "/echo", "http://localhost:" + std::to_string(peer.port()) + "/echo"}) {
-    const auto cross = runner.exchange(CommandRunner::args("GET", url("/redirect-to?status=307&url=" + target), secrets));
+  for (const std::string& target :
+       {other.base() + "/echo", "http://localhost:" + std::to_string(peer.port()) + "/echo"}) {
+    const auto cross =
+        runner.exchange(CommandRunner::args("GET", url("/redirect-to?status=307&url=" + target), secrets));
     const auto seen = echoed_headers(cross);
     EXPECT_EQ(cross.head.url, target);
-    for (const char* name : {"authorization", "cookie", "proxy-authorization"}) EXPECT_TRUE(values(seen, name).empty()) << target << " " << name;
+    for (const char* name : {"authorization", "cookie", "proxy-authorization"})
+      EXPECT_TRUE(values(seen, name).empty()) << target << " " << name;
     EXPECT_EQ(values(seen, "x-keep"), std::vector<std::string>{"k"}) << target;
   }
 }
@@ -296,6 +314,7 @@ TEST_F(Commands, ConnectionRefusedIsASendError) {
 
 TEST_F(Commands, ConcurrentRequestsGetDistinctIdsAndTheirOwnAnswers) {
   std::vector<std::thread> threads;
+  threads.reserve(16);
   std::vector<Exchange> results(16);
   for (int i = 0; i < 16; ++i) {
     threads.emplace_back([&, i] { results[i] = runner.get(url("/bytes/" + std::to_string(1000 * i))); });

@@ -36,8 +36,8 @@ class InvokeCommands : public ::testing::Test {
 
   InvokeAnswer call(const std::string& command, json::object args) {
     std::promise<InvokeAnswer> answer;
-    run_http_command(Invoke(command, std::move(args), "main",
-                            [&](InvokeAnswer a) { answer.set_value(std::move(a)); }, core->handle()));
+    run_http_command(Invoke(
+        command, std::move(args), "main", [&](InvokeAnswer a) { answer.set_value(std::move(a)); }, core->handle()));
     auto future = answer.get_future();
     EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << command;
     return future.get();
@@ -52,14 +52,19 @@ class InvokeCommands : public ::testing::Test {
 
 TEST_F(InvokeCommands, DataUrlRoundTripWithBytesOutsideJson) {
   manage_state();
-  const auto rid = call("fetch", {{"method", "GET"}, {"url", "data:,Hi"}, {"headers", json::array{}}, {"data", nullptr},
-                                  {"connectTimeout", nullptr}, {"maxRedirections", nullptr}});
+  const auto rid = call("fetch", {{"method", "GET"},
+                                  {"url", "data:,Hi"},
+                                  {"headers", json::array{}},
+                                  {"data", nullptr},
+                                  {"connectTimeout", nullptr},
+                                  {"maxRedirections", nullptr}});
   ASSERT_TRUE(rid.ok);
   EXPECT_EQ(rid.value, json::value(0));
   const auto head = call("fetch_send", {{"rid", 0}});
   ASSERT_TRUE(head.ok);
-  EXPECT_EQ(json::serialize(head.value),
-            R"({"status":200,"statusText":"OK","headers":[["content-type","text/plain;charset=US-ASCII"]],"url":"http://data-url.localhost/"})");
+  EXPECT_EQ(
+      json::serialize(head.value),
+      R"({"status":200,"statusText":"OK","headers":[["content-type","text/plain;charset=US-ASCII"]],"url":"http://data-url.localhost/"})");
   const auto body = call("fetch_read_body", {{"rid", 0}});
   ASSERT_TRUE(body.ok);
   ASSERT_TRUE(body.bytes);
@@ -81,12 +86,9 @@ TEST_F(InvokeCommands, ArgumentErrorsNameTheKeyBeforeAnythingRuns) {
   manage_state();
   const json::object good{{"method", "GET"}, {"url", "data:,x"}, {"headers", json::array{}}};
   const std::pair<std::string, json::value> bad[] = {
-      {"url", "not a url"},
-      {"url", 5},
-      {"method", nullptr},
-      {"headers", json::array{json::array{"only-name"}}},
-      {"data", json::array{1, 300}},
-      {"connectTimeout", -1},
+      {"url", "not a url"},          {"url", 5},
+      {"method", nullptr},           {"headers", json::array{json::array{"only-name"}}},
+      {"data", json::array{1, 300}}, {"connectTimeout", -1},
       {"maxRedirections", "ten"},
   };
   for (const auto& [key, value] : bad) {
@@ -96,7 +98,8 @@ TEST_F(InvokeCommands, ArgumentErrorsNameTheKeyBeforeAnythingRuns) {
     EXPECT_TRUE(text.starts_with("command fetch refused argument " + key + ": ")) << key << ": " << text;
   }
   EXPECT_TRUE(error_text(call("fetch_send", {})).starts_with("command fetch_send refused argument rid: "));
-  EXPECT_TRUE(error_text(call("fetch_cancel", {{"rid", -3}})).starts_with("command fetch_cancel refused argument rid: "));
+  EXPECT_TRUE(
+      error_text(call("fetch_cancel", {{"rid", -3}})).starts_with("command fetch_cancel refused argument rid: "));
   // Nothing ran: the first good call still gets id 0.
   EXPECT_EQ(call("fetch", good).value, json::value(0));
 }

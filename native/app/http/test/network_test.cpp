@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace kestrolune::http {
 namespace {
@@ -31,15 +32,16 @@ class FullBacklog {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 0);
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 0) != 0)
+      throw std::runtime_error("cannot listen on the loopback address");
     socklen_t length = sizeof address;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
     for (int i = 0; i < 4; ++i) {
       const int fd = socket(AF_INET, SOCK_STREAM, 0);
       fcntl(fd, F_SETFL, O_NONBLOCK);
-      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      // Non-blocking: the attempt stays pending in the backlog, which is all it is for.
+      (void)connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
       fillers_.push_back(fd);
     }
   }
@@ -91,11 +93,14 @@ class TestCa {
     std::filesystem::create_directories(dir_);
     const std::string d = dir_.string();
     const std::string script =
-        "cd " + d + " && "
-        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=kl-test-ca 2>/dev/null && "
+        "cd " + d +
+        " && "
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=kl-test-ca 2>/dev/null "
+        "&& "
         "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1 2>/dev/null && "
         "printf 'subjectAltName=IP:127.0.0.1\\n' > ext && "
-        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 -extfile ext 2>/dev/null";
+        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 -extfile "
+        "ext 2>/dev/null";
     if (std::system(script.c_str()) != 0) throw std::runtime_error("openssl failed");
   }
   ~TestCa() { std::filesystem::remove_all(dir_); }

@@ -16,8 +16,16 @@ using test::error_of;
 
 TEST(ReasonPhrase, RegisteredCodesHaveTheirPhraseOthersNone) {
   const std::pair<std::uint16_t, std::string_view> cases[] = {
-      {200, "OK"}, {204, "No Content"}, {302, "Found"}, {404, "Not Found"}, {418, "I'm a teapot"},
-      {500, "Internal Server Error"}, {299, ""}, {0, ""}, {599, ""}, {999, ""},
+      {200, "OK"},
+      {204, "No Content"},
+      {302, "Found"},
+      {404, "Not Found"},
+      {418, "I'm a teapot"},
+      {500, "Internal Server Error"},
+      {299, ""},
+      {0, ""},
+      {599, ""},
+      {999, ""},
   };
   for (const auto& [code, phrase] : cases) EXPECT_EQ(reason_phrase(code), phrase) << code;
 }
@@ -28,11 +36,11 @@ TEST(Utf8Check, ReportsValidPrefixAndSequenceLength) {
       {"gr\xC3\xBC\xC3\x9F", ""},
       {"\xF0\x9F\x98\x80", ""},
       {"ab\xFF", "invalid utf-8 sequence of 1 bytes from index 2"},
-      {"\xC0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},        // overlong lead
-      {"x\xE2\x82", "incomplete utf-8 byte sequence from index 1"},          // cut short
-      {"x\xE2\x82y", "invalid utf-8 sequence of 2 bytes from index 1"},      // bad third byte
-      {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},    // surrogate
-      {"\xF4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},// above U+10FFFF
+      {"\xC0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},          // overlong lead
+      {"x\xE2\x82", "incomplete utf-8 byte sequence from index 1"},            // cut short
+      {"x\xE2\x82y", "invalid utf-8 sequence of 2 bytes from index 1"},        // bad third byte
+      {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},      // surrogate
+      {"\xF4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // above U+10FFFF
       {"\xF0\x9F\x98z", "invalid utf-8 sequence of 3 bytes from index 0"},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(utf8_error(input).value_or(""), expected) << input;
@@ -123,8 +131,13 @@ TEST(RequestRules, OutgoingHeaders) {
       {"post", {}, false, {{"user-agent", "kalio"}}},  // only the exact standard names
       {"GET", {{"user-agent", "mine"}}, false, {{"user-agent", "mine"}}},
       {"GET", {{"User-Agent", "mine"}}, false, {{"user-agent", "mine"}, {"user-agent", "kalio"}}},
-      {"GET", {{"range", "bytes=0-1"}}, false, {{"range", "bytes=0-1"}, {"accept-encoding", "identity"}, {"user-agent", "kalio"}}},
-      {"GET", {{"Host", "evil"}, {"CONTENT-LENGTH", "9"}, {"X-Tab", "a\tb\xC3\xA9"}}, false,
+      {"GET",
+       {{"range", "bytes=0-1"}},
+       false,
+       {{"range", "bytes=0-1"}, {"accept-encoding", "identity"}, {"user-agent", "kalio"}}},
+      {"GET",
+       {{"Host", "evil"}, {"CONTENT-LENGTH", "9"}, {"X-Tab", "a\tb\xC3\xA9"}},
+       false,
        {{"x-tab", "a\tb\xC3\xA9"}, {"user-agent", "kalio"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(outgoing_headers(c.method, c.given, c.body), c.expected) << c.method;
@@ -137,7 +150,7 @@ TEST(RequestRules, OutgoingHeaders) {
       {{{"x", std::string("a\0b", 3)}}, "failed to parse header value"},
   };
   for (const auto& [given, text] : errors)
-    EXPECT_EQ(error_of([&] { outgoing_headers("GET", given, false); }), text) << given.front().first;
+    EXPECT_EQ(error_of([&given = given] { outgoing_headers("GET", given, false); }), text) << given.front().first;
 }
 
 }  // namespace

@@ -104,8 +104,7 @@ void BridgeCore::dispatch(const std::string& window, std::vector<RpcRequest> req
     // that a stop always finds the entry of the start before it. Their work runs as tasks.
     const bool changes_table = request.method == Method::Subscription || request.method == Method::SubscriptionStop;
     if (!changes_table) {
-      asio::co_spawn(executor_,
-                     run_request(shared_from_this(), window, context_(window), std::move(request)),
+      asio::co_spawn(executor_, run_request(shared_from_this(), window, context_(window), std::move(request)),
                      asio::detached);
     } else if (request.jsonrpc && *request.jsonrpc != "2.0") {
       replier_(window, error_reply(request.id, ErrorCode::BadRequest, messages::invalid_version));
@@ -129,8 +128,8 @@ void BridgeCore::stop_subscription(SubscriptionTable& table, const RequestId& id
   if (auto stop = state->signal_stop()) asio::post(executor_, std::move(stop));
 }
 
-asio::awaitable<void> BridgeCore::run_request(std::shared_ptr<BridgeCore> self, std::string window,
-                                              ContextPtr context, RpcRequest request) {
+asio::awaitable<void> BridgeCore::run_request(std::shared_ptr<BridgeCore> self, std::string window, ContextPtr context,
+                                              RpcRequest request) {
   const auto reply = [&](boost::json::value json) { self->replier_(window, std::move(json)); };
 
   if (request.jsonrpc && *request.jsonrpc != "2.0") {
@@ -159,8 +158,7 @@ asio::awaitable<void> BridgeCore::run_request(std::shared_ptr<BridgeCore> self, 
       co_return;
     }
     case Method::Subscription:
-    case Method::SubscriptionStop:
-      co_return;  // carried out in arrival order by dispatch
+    case Method::SubscriptionStop: co_return;  // carried out in arrival order by dispatch
   }
 }
 

@@ -8,7 +8,7 @@ BridgePlugin::BridgePlugin(std::shared_ptr<const Router> router, BridgeCore::Con
 void BridgePlugin::setup(const shell::AppHandle& app) {
   app_ = app;
   core_ = BridgeCore::create(router_, context_, app.executor(),
-                             [app](const std::string& window, boost::json::value reply) {
+                             [app](const std::string& window, const boost::json::value& reply) {
                                // Emission only queues the event for the main thread; a
                                // failure to deliver is ignored.
                                app.emit_to(window, reply_event, reply);

@@ -7,18 +7,15 @@ namespace kestrolune::rpc {
 std::optional<RequestId> RequestId::from_json(const boost::json::value& value) {
   constexpr auto max = std::numeric_limits<std::uint32_t>::max();
   switch (value.kind()) {
-    case boost::json::kind::null:
-      return RequestId{};
+    case boost::json::kind::null: return RequestId{};
     case boost::json::kind::int64:
       if (value.get_int64() < 0 || value.get_int64() > static_cast<std::int64_t>(max)) return std::nullopt;
       return RequestId{static_cast<std::uint32_t>(value.get_int64())};
     case boost::json::kind::uint64:
       if (value.get_uint64() > max) return std::nullopt;
       return RequestId{static_cast<std::uint32_t>(value.get_uint64())};
-    case boost::json::kind::string:
-      return RequestId{std::string(value.get_string())};
-    default:
-      return std::nullopt;
+    case boost::json::kind::string: return RequestId{std::string(value.get_string())};
+    default: return std::nullopt;
   }
 }
 

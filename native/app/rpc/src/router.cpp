@@ -4,24 +4,18 @@ namespace kestrolune::rpc {
 
 const char* store_name(ProcedureKind kind) noexcept {
   switch (kind) {
-    case ProcedureKind::Query:
-      return "queries";
-    case ProcedureKind::Mutation:
-      return "mutations";
-    case ProcedureKind::Subscription:
-      return "subscriptions";
+    case ProcedureKind::Query: return "queries";
+    case ProcedureKind::Mutation: return "mutations";
+    case ProcedureKind::Subscription: return "subscriptions";
   }
   return "";
 }
 
 const Router::Store& Router::store(ProcedureKind kind) const {
   switch (kind) {
-    case ProcedureKind::Query:
-      return queries_;
-    case ProcedureKind::Mutation:
-      return mutations_;
-    case ProcedureKind::Subscription:
-      break;
+    case ProcedureKind::Query: return queries_;
+    case ProcedureKind::Mutation: return mutations_;
+    case ProcedureKind::Subscription: break;
   }
   return subscriptions_;
 }

@@ -131,7 +131,9 @@ std::optional<std::vector<RpcRequest>> read_message(std::string_view payload_tex
   return read_message(*value);
 }
 
-json::value response_reply(const RequestId& id, json::value data) { return make_reply(id, "response", std::move(data)); }
+json::value response_reply(const RequestId& id, json::value data) {
+  return make_reply(id, "response", std::move(data));
+}
 
 json::value event_reply(const RequestId& id, json::value data) { return make_reply(id, "event", std::move(data)); }
 

@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 struct Streams {
   std::atomic<int> running{0};
 
-  static void pump(const std::shared_ptr<Streams>& self, SubscriptionSink<int> sink,
-                   std::shared_ptr<std::atomic<bool>> stop, int n) {
+  static void pump(const std::shared_ptr<Streams>& self, const SubscriptionSink<int>& sink,
+                   const std::shared_ptr<std::atomic<bool>>& stop, int n) {
     if (stop->load()) {
       --self->running;
       return;
@@ -35,15 +35,17 @@ TEST(BridgeConcurrencyTest, RacingResetsStopEverythingWithoutDeadlock) {
   asio::thread_pool pool(4);
   auto streams = std::make_shared<Streams>();
   RouterBuilder root;
-  root.subscription<std::nullptr_t, int>("stream", [streams](const ContextPtr&, std::nullptr_t, SubscriptionSink<int> sink) {
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    ++streams->running;
-    asio::post(sink.executor(), [streams, sink, stop] { Streams::pump(streams, sink, stop, 0); });
-    return StopSubscription([stop] { *stop = true; });
-  });
+  root.subscription<std::nullptr_t, int>(
+      "stream", [streams](const ContextPtr&, std::nullptr_t, const SubscriptionSink<int>& sink) {
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        ++streams->running;
+        asio::post(sink.executor(), [streams, sink, stop] { Streams::pump(streams, sink, stop, 0); });
+        return StopSubscription([stop] { *stop = true; });
+      });
   std::atomic<long> replies{0};
-  auto core = BridgeCore::create(std::make_shared<const Router>(root.build()), [](const std::string&) { return ContextPtr{}; },
-                                 pool.get_executor(), [&](const std::string&, boost::json::value) { ++replies; });
+  auto core = BridgeCore::create(
+      std::make_shared<const Router>(root.build()), [](const std::string&) { return ContextPtr{}; },
+      pool.get_executor(), [&](const std::string&, const boost::json::value&) { ++replies; });
 
   const auto start = [&](const std::string& window, int id) {
     core->handle_message(window, std::string_view(R"({"method":"subscription","params":{"path":"stream","input":[)" +
@@ -68,7 +70,8 @@ TEST(BridgeConcurrencyTest, RacingResetsStopEverythingWithoutDeadlock) {
   core->window_closing("side");
 
   // Every stream notices its stop; after that the bridge stays silent.
-  while (streams->running.load() > 0 && std::chrono::steady_clock::now() < deadline + 5s) std::this_thread::sleep_for(5ms);
+  while (streams->running.load() > 0 && std::chrono::steady_clock::now() < deadline + 5s)
+    std::this_thread::sleep_for(5ms);
   ASSERT_EQ(streams->running.load(), 0);
   const long settled = replies.load();
   std::this_thread::sleep_for(50ms);

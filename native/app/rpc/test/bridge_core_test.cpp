@@ -45,7 +45,7 @@ Router make_router(const std::shared_ptr<Scripted>& scripted) {
     scripted->stored.push_back(std::move(s));
   });
   root.subscription<std::string, json::value>(
-      "scripted", [scripted](const ContextPtr&, std::string name, SubscriptionSink<json::value> sink) {
+      "scripted", [scripted](const ContextPtr&, const std::string& name, SubscriptionSink<json::value> sink) {
         std::lock_guard lock(scripted->mutex);
         scripted->sinks.insert_or_assign(name, sink);
         return StopSubscription([scripted, name] {
@@ -90,50 +90,61 @@ struct PayloadCase {
 TEST_F(BridgeCoreTest, PayloadTable) {
   const std::string not_found = error("1", 404, messages::not_found);
   const PayloadCase cases[] = {
-      {"query", R"({"id":1,"method":"query","params":{"path":"echo","input":{"a":[1]}}})",
+      {"query",
+       R"({"id":1,"method":"query","params":{"path":"echo","input":{"a":[1]}}})",
        {response("1", R"({"a":[1]})")}},
-      {"version 2.0 runs", R"({"jsonrpc":"2.0","id":1,"method":"query","params":{"path":"echo","input":2}})",
+      {"version 2.0 runs",
+       R"({"jsonrpc":"2.0","id":1,"method":"query","params":{"path":"echo","input":2}})",
        {response("1", "2")}},
-      {"other version", R"({"jsonrpc":"1.0","id":1,"method":"query","params":{"path":"echo","input":2}})",
+      {"other version",
+       R"({"jsonrpc":"1.0","id":1,"method":"query","params":{"path":"echo","input":2}})",
        {error("1", 400, messages::invalid_version)}},
       {"no id", R"({"method":"query","params":{"path":"echo","input":2}})", {response("null", "2")}},
       {"string id", R"({"id":"x","method":"query","params":{"path":"echo"}})", {response(R"("x")", "null")}},
-      {"largest id", R"({"id":4294967295,"method":"query","params":{"path":"echo"}})",
+      {"largest id",
+       R"({"id":4294967295,"method":"query","params":{"path":"echo"}})",
        {response("4294967295", "null")}},
-      {"text payload", R"("{\"id\":1,\"method\":\"query\",\"params\":{\"path\":\"echo\",\"input\":3}}")",
+      {"text payload",
+       R"("{\"id\":1,\"method\":\"query\",\"params\":{\"path\":\"echo\",\"input\":3}}")",
        {response("1", "3")}},
       {"batch",
        R"([{"id":1,"method":"query","params":{"path":"echo","input":1}},)"
        R"({"id":2,"method":"query","params":{"path":"echo","input":2}}])",
        {response("1", "1"), response("2", "2")}},
       {"batch with a bad element",
-       R"([{"id":1,"method":"query","params":{"path":"echo","input":1}},{"id":2,"method":"query"}])", {}},
+       R"([{"id":1,"method":"query","params":{"path":"echo","input":1}},{"id":2,"method":"query"}])",
+       {}},
       {"not json", "{\"id\":1,", {}},
       {"unknown method", R"({"id":1,"method":"call","params":{"path":"echo"}})", {}},
       {"id too large", R"({"id":4294967296,"method":"query","params":{"path":"echo"}})", {}},
       {"unknown key", R"({"id":1,"method":"query","params":{"path":"nothing.here"}})", {not_found}},
       {"mutation key as query", R"({"id":1,"method":"query","params":{"path":"store","input":"a"}})", {not_found}},
-      {"fs.list as mutation", R"({"id":1,"method":"mutation","params":{"path":"fs.list","input":"/"}})",
-       {not_found}},
-      {"fs.list with a number", R"({"id":1,"method":"query","params":{"path":"fs.list","input":5}})",
+      {"fs.list as mutation", R"({"id":1,"method":"mutation","params":{"path":"fs.list","input":"/"}})", {not_found}},
+      {"fs.list with a number",
+       R"({"id":1,"method":"query","params":{"path":"fs.list","input":5}})",
        {error("1", 400, messages::bad_input)}},
-      {"fs.list without input", R"({"id":1,"method":"query","params":{"path":"fs.list"}})",
+      {"fs.list without input",
+       R"({"id":1,"method":"query","params":{"path":"fs.list"}})",
        {error("1", 400, messages::bad_input)}},
-      {"unwritable result", R"({"id":1,"method":"query","params":{"path":"unwritable","input":null}})",
+      {"unwritable result",
+       R"({"id":1,"method":"query","params":{"path":"unwritable","input":null}})",
        {error("1", 500, messages::bad_result)}},
-      {"mutation", R"({"id":1,"method":"mutation","params":{"path":"store","input":"x"}})",
-       {response("1", "null")}},
-      {"null subscription id", R"({"id":1,"method":"subscription","params":{"path":"scripted","input":[null,"a"]}})",
+      {"mutation", R"({"id":1,"method":"mutation","params":{"path":"store","input":"x"}})", {response("1", "null")}},
+      {"null subscription id",
+       R"({"id":1,"method":"subscription","params":{"path":"scripted","input":[null,"a"]}})",
        {error("null", 400, messages::null_subscription_id)}},
-      {"null subscription id, old form", R"({"method":"subscription","params":{"path":"scripted","input":"a"}})",
+      {"null subscription id, old form",
+       R"({"method":"subscription","params":{"path":"scripted","input":"a"}})",
        {error("null", 400, messages::null_subscription_id)}},
-      {"unknown subscription", R"({"id":1,"method":"subscription","params":{"path":"echo","input":["s",1]}})",
+      {"unknown subscription",
+       R"({"id":1,"method":"subscription","params":{"path":"echo","input":["s",1]}})",
        {error(R"("s")", 404, messages::not_found)}},
       {"subscription with a wrong input",
        R"({"id":1,"method":"subscription","params":{"path":"scripted","input":["w",5]}})",
        {error(R"("w")", 400, messages::bad_input)}},
       {"stop of an unknown id", R"({"id":1,"method":"subscriptionStop","params":{"input":"none"}})", {}},
-      {"started subscription", R"({"id":1,"method":"subscription","params":{"path":"scripted","input":["t","t"]}})",
+      {"started subscription",
+       R"({"id":1,"method":"subscription","params":{"path":"scripted","input":["t","t"]}})",
        {}},
   };
   for (const auto& c : cases) EXPECT_EQ(bridge.send(c.payload), c.replies) << c.name;
@@ -142,8 +153,9 @@ TEST_F(BridgeCoreTest, PayloadTable) {
 TEST_F(BridgeCoreTest, AWrongVersionRunsNothing) {
   EXPECT_EQ(bridge.send(R"({"jsonrpc":"1.0","id":1,"method":"mutation","params":{"path":"store","input":"x"}})"),
             std::vector{error("1", 400, messages::invalid_version)});
-  EXPECT_EQ(bridge.send(R"({"jsonrpc":"","id":2,"method":"subscription","params":{"path":"scripted","input":["a","a"]}})"),
-            std::vector{error("2", 400, messages::invalid_version)});
+  EXPECT_EQ(
+      bridge.send(R"({"jsonrpc":"","id":2,"method":"subscription","params":{"path":"scripted","input":["a","a"]}})"),
+      std::vector{error("2", 400, messages::invalid_version)});
   EXPECT_TRUE(scripted->stored.empty());
   EXPECT_EQ(bridge.core().subscription_count("main"), 0u);
 }
@@ -165,8 +177,8 @@ TEST_F(BridgeCoreTest, ADuplicateIdIsRefusedAndTheFirstKeepsRunning) {
   EXPECT_EQ(bridge.settle(), std::vector{event("7", R"("still")")});
   // The same id in another window is another subscription.
   bridge.core().page_loaded("other");
-  EXPECT_TRUE(bridge.send(R"({"method":"subscription","params":{"path":"scripted","input":[7,"other"]}})", "other")
-                  .empty());
+  EXPECT_TRUE(
+      bridge.send(R"({"method":"subscription","params":{"path":"scripted","input":[7,"other"]}})", "other").empty());
 }
 
 TEST_F(BridgeCoreTest, AnEndedSubscriptionKeepsItsIdUntilStopped) {
@@ -265,7 +277,7 @@ TEST_F(BridgeCoreTest, RepliesGoToTheRequestingWindow) {
   auto replies = bridge.take_with_windows();
   std::sort(replies.begin(), replies.end());
   EXPECT_EQ(replies, (std::vector<std::pair<std::string, std::string>>{{"main", event("1", "1")},
-                                                                        {"second", response("2", "null")}}));
+                                                                       {"second", response("2", "null")}}));
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class BridgeHarness {
   explicit BridgeHarness(Router router)
       : core_(BridgeCore::create(
             std::make_shared<const Router>(std::move(router)), [](const std::string&) { return ContextPtr{}; },
-            io_.get_executor(), [this](const std::string& window, boost::json::value reply) {
+            io_.get_executor(),
+            [this](const std::string& window, const boost::json::value& reply) {
               std::lock_guard lock(mutex_);
               replies_.emplace_back(window, boost::json::serialize(reply));
             })) {

@@ -15,10 +15,11 @@ Router fuzz_router() {
   RouterBuilder root;
   root.query<json::value>("echo", [](const ContextPtr&, json::value v) { return v; });
   root.mutation<std::uint16_t>("port", [](const ContextPtr&, std::uint16_t p) { return p; });
-  root.subscription<json::value, int>("quiet", [](const ContextPtr&, json::value, SubscriptionSink<int> sink) {
-    sink.end();
-    return StopSubscription{};
-  });
+  root.subscription<json::value, int>("quiet",
+                                      [](const ContextPtr&, const json::value&, const SubscriptionSink<int>& sink) {
+                                        sink.end();
+                                        return StopSubscription{};
+                                      });
   return root.build();
 }
 
@@ -42,15 +43,11 @@ std::string mutate(std::string text, std::mt19937& rng) {
       case 0:
         if (!text.empty()) text[pos(rng)] = c;
         break;
-      case 1:
-        text.insert(text.begin() + static_cast<std::ptrdiff_t>(text.empty() ? 0 : pos(rng)), c);
-        break;
+      case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(text.empty() ? 0 : pos(rng)), c); break;
       case 2:
         if (!text.empty()) text.erase(pos(rng), 1);
         break;
-      case 3:
-        text.resize(text.empty() ? 0 : pos(rng));
-        break;
+      case 3: text.resize(text.empty() ? 0 : pos(rng)); break;
       case 4: {
         const std::string& other = seeds[std::uniform_int_distribution<std::size_t>(0, seeds.size() - 1)(rng)];
         text.insert(text.empty() ? 0 : pos(rng), other.substr(0, other.size() / 2));

@@ -13,9 +13,13 @@ struct IdCase {
 
 TEST(RequestIdTest, ReadsNullUnsigned32BitNumbersAndStringsOnly) {
   const IdCase cases[] = {
-      {"null", true},        {"0", true},       {"4294967295", true}, {"\"abc\"", true}, {"\"\"", true},
-      {"4294967296", false}, {"-1", false},     {"1.5", false},       {"1.0", false},    {"1e3", false},
-      {"true", false},       {"{}", false},     {"[1]", false},       {"18446744073709551615", false},
+      {"null", true},       {"0", true},
+      {"4294967295", true}, {"\"abc\"", true},
+      {"\"\"", true},       {"4294967296", false},
+      {"-1", false},        {"1.5", false},
+      {"1.0", false},       {"1e3", false},
+      {"true", false},      {"{}", false},
+      {"[1]", false},       {"18446744073709551615", false},
   };
   for (const auto& c : cases) {
     auto id = RequestId::from_json(boost::json::parse(c.json));

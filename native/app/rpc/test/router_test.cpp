@@ -14,7 +14,7 @@ namespace {
 namespace json = boost::json;
 namespace asio = boost::asio;
 
-StopSubscription no_stop(const ContextPtr&, std::nullptr_t, SubscriptionSink<int>) { return {}; }
+StopSubscription no_stop(const ContextPtr&, std::nullptr_t, const SubscriptionSink<int>&) { return {}; }
 
 std::string build_error(RouterBuilder builder) {
   try {
@@ -32,7 +32,7 @@ TEST(RouterTest, ReservedKeysStopTheBuildNamingTheStore) {
     std::string store;
   };
   const Case cases[] = {
-      {"", ProcedureKind::Query, "queries"},          {"ws", ProcedureKind::Query, "queries"},
+      {"", ProcedureKind::Query, "queries"},           {"ws", ProcedureKind::Query, "queries"},
       {"rpc.x", ProcedureKind::Mutation, "mutations"}, {"vexa.x", ProcedureKind::Subscription, "subscriptions"},
       {"rpc.", ProcedureKind::Query, "queries"},
   };
@@ -111,12 +111,18 @@ TEST(RouterTest, InputReadingIsStrict) {
     bool as_u16, as_u8, as_string, as_null, as_optional_u32;
   };
   const Case cases[] = {
-      {"0", true, true, false, false, true},          {"65535", true, false, false, false, true},
-      {"70000", false, false, false, false, true},    {"-1", false, false, false, false, false},
-      {"5.0", false, false, false, false, false},      {"255", true, true, false, false, true},
-      {"256", true, false, false, false, true},        {"\"5\"", false, false, true, false, false},
-      {"null", false, false, false, true, true},      {"true", false, false, false, false, false},
-      {"[]", false, false, false, false, false},      {"{}", false, false, false, false, false},
+      {"0", true, true, false, false, true},
+      {"65535", true, false, false, false, true},
+      {"70000", false, false, false, false, true},
+      {"-1", false, false, false, false, false},
+      {"5.0", false, false, false, false, false},
+      {"255", true, true, false, false, true},
+      {"256", true, false, false, false, true},
+      {"\"5\"", false, false, true, false, false},
+      {"null", false, false, false, true, true},
+      {"true", false, false, false, false, false},
+      {"[]", false, false, false, false, false},
+      {"{}", false, false, false, false, false},
       {"4294967296", false, false, false, false, false},
   };
   for (const auto& c : cases) {
@@ -147,14 +153,13 @@ namespace {
 
 TEST(RouterTest, ResolversReadRunAndWrite) {
   RouterBuilder builder;
-  builder.query<std::vector<std::uint8_t>>("sum", [](const ContextPtr&, std::vector<std::uint8_t> v) {
+  builder.query<std::vector<std::uint8_t>>("sum", [](const ContextPtr&, const std::vector<std::uint8_t>& v) {
     int total = 0;
     for (auto n : v) total += n;
     return total;
   });
-  builder.query<std::string>("later", [](const ContextPtr&, std::string s) -> asio::awaitable<std::string> {
-    co_return s + "!";
-  });
+  builder.query<std::string>(
+      "later", [](const ContextPtr&, std::string s) -> asio::awaitable<std::string> { co_return s + "!"; });
   builder.mutation<std::nullptr_t>("nothing", [](const ContextPtr&, std::nullptr_t) {});
   builder.query<std::nullptr_t>("unwritable", [](const ContextPtr&, std::nullptr_t) { return Unwritable{}; });
   Router router = builder.build();
@@ -194,10 +199,10 @@ namespace {
 
 TEST(RouterTest, DescribesInputsResultsAndNamedTypes) {
   RouterBuilder builder;
-  builder.query<std::string>("list", [](const ContextPtr&, std::string) { return std::vector<Named>{}; });
+  builder.query<std::string>("list", [](const ContextPtr&, const std::string&) { return std::vector<Named>{}; });
   builder.mutation<std::optional<std::uint8_t>>("send", [](const ContextPtr&, std::optional<std::uint8_t>) {});
   builder.subscription<json::value, std::pair<std::uint8_t, Named>>(
-      "watch", [](const ContextPtr&, json::value, SubscriptionSink<std::pair<std::uint8_t, Named>>) {
+      "watch", [](const ContextPtr&, const json::value&, const SubscriptionSink<std::pair<std::uint8_t, Named>>&) {
         return StopSubscription{};
       });
   Router router = builder.build();

@@ -1,5 +1,5 @@
-#include "bridge_harness.hpp"
 #include "kestrolune/rpc/test_procedures.hpp"
+#include "bridge_harness.hpp"
 
 #include <gtest/gtest.h>
 

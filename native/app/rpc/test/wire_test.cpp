@@ -26,8 +26,8 @@ TEST(WireTest, SubscriptionInputForms) {
   };
   const Case cases[] = {
       // The page's form: [subscription id, input].
-      {R"({"id":1,"method":"subscription","params":{"path":"p","input":["sub",{"a":1}]}})", RequestId(std::string("sub")),
-       R"({"a":1})"},
+      {R"({"id":1,"method":"subscription","params":{"path":"p","input":["sub",{"a":1}]}})",
+       RequestId(std::string("sub")), R"({"a":1})"},
       {R"({"id":1,"method":"subscription","params":{"path":"p","input":[9,null]}})", RequestId(9u), "null"},
       {R"({"id":1,"method":"subscription","params":{"path":"p","input":[null,5]}})", RequestId(), "5"},
       // Anything else is the input, and the request's id names the subscription.

@@ -60,7 +60,8 @@ HttpRequest to_request(const http::request<http::string_body>& req) {
   auto q = target.find('?');
   out.path = std::string(target.substr(0, q));
   if (q != std::string_view::npos) out.query = std::string(target.substr(q + 1));
-  for (const auto& field : req) out.headers.emplace_back(common::ascii_lower(field.name_string()), std::string(field.value()));
+  for (const auto& field : req)
+    out.headers.emplace_back(common::ascii_lower(field.name_string()), std::string(field.value()));
   out.body = req.body();
   out.upgrade_problem = upgrade_problem(req);
   return out;
@@ -105,8 +106,8 @@ struct Connection {
   explicit Connection(tcp::socket socket) : stream(std::move(socket)) {}
   beast::tcp_stream stream;
   std::uint64_t order = 0;  // when it was accepted; set before it is served
-  bool busy = false;     // a request is being answered; touched on the connection's strand only
-  bool evicted = false;  // made room for a newer one: closes after its answer; strand only
+  bool busy = false;        // a request is being answered; touched on the connection's strand only
+  bool evicted = false;     // made room for a newer one: closes after its answer; strand only
 };
 
 }  // namespace
@@ -263,6 +264,8 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
 
 LocalHttpServer::LocalHttpServer(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
+// Stopping fails only when memory or a mutex does; ending the program then is intended.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 LocalHttpServer::~LocalHttpServer() { shutdown(); }
 
 std::unique_ptr<LocalHttpServer> LocalHttpServer::start(asio::any_io_executor executor, std::uint16_t port,

@@ -1,7 +1,7 @@
 #include "kestrolune/servers/sign_in_listeners.hpp"
 
-#include "kestrolune/servers/cors.hpp"
 #include "kestrolune/common/ascii.hpp"
+#include "kestrolune/servers/cors.hpp"
 #include "one_item_stream.hpp"
 
 #include <boost/json.hpp>
@@ -60,13 +60,15 @@ HttpReply post_session(const HttpRequest& request, OneItemStream::Queue& session
 
 std::string format_epoch_seconds(std::chrono::system_clock::time_point time) {
   const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-  const double seconds = static_cast<double>(since / 1'000'000'000) + static_cast<double>(since % 1'000'000'000) / 1e9;
+  const auto whole_seconds = since / 1'000'000'000;
+  const double seconds = static_cast<double>(whole_seconds) + static_cast<double>(since % 1'000'000'000) / 1e9;
   char buffer[64];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
   return std::string(buffer, end);
 }
 
-std::shared_ptr<ItemStream> start_login_listener(asio::any_io_executor executor, LoginListenOptions options) {
+std::shared_ptr<ItemStream> start_login_listener(const asio::any_io_executor& executor,
+                                                 const LoginListenOptions& options) {
   const std::string started = format_epoch_seconds(std::chrono::system_clock::now());
   // Unbounded: a handler never waits.
   auto stream = std::make_shared<OneItemStream>(executor, std::numeric_limits<std::size_t>::max());

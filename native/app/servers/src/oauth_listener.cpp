@@ -63,14 +63,15 @@ bool is_web_url(std::string_view url) {
   return (scheme == urls::scheme::http || scheme == urls::scheme::https) && !parsed->encoded_host().empty();
 }
 
-std::shared_ptr<ItemStream> start_oauth_authorize(asio::any_io_executor executor, const std::string& url,
-                                                  UrlOpener open, OAuthOptions options) {
+std::shared_ptr<ItemStream> start_oauth_authorize(const asio::any_io_executor& executor, const std::string& url,
+                                                  const UrlOpener& open, const OAuthOptions& options) {
   auto stream = std::make_shared<OneItemStream>(executor, callback_room);
   std::weak_ptr<OneItemStream::Queue> values = stream->queue();
   Routes routes;
   routes.on("GET", "/", [values](const HttpRequest& request) { return callback(request, values.lock().get()); });
   // The callback route itself sends no cross-origin headers; only other paths do.
-  routes.fallback(with_cors(CorsPolicy{options.web_origin, false}, [](const HttpRequest&) { return HttpReply::empty(404); }));
+  routes.fallback(
+      with_cors(CorsPolicy{options.web_origin, false}, [](const HttpRequest&) { return HttpReply::empty(404); }));
   try {
     stream->set_server(LocalHttpServer::start(executor, 0, std::move(routes)));
   } catch (const std::exception& e) {

@@ -17,8 +17,10 @@ class OneItemStream final : public ItemStream, public std::enable_shared_from_th
  public:
   using Queue = AsyncQueue<boost::json::value>;
 
-  OneItemStream(asio::any_io_executor executor, std::size_t room)
+  OneItemStream(const asio::any_io_executor& executor, std::size_t room)
       : executor_(executor), queue_(std::make_shared<Queue>(executor, room)) {}
+  // Stopping fails only when memory or a mutex does; ending the program then is intended.
+  // NOLINTNEXTLINE(bugprone-exception-escape)
   ~OneItemStream() override { stop(); }
 
   // What request handlers hold: values pushed after the item was taken are refused.

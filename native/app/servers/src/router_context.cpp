@@ -15,7 +15,7 @@ void ClientLink::abort() {
   if (drop) drop();
 }
 
-void ClientLink::set_drop(std::function<void()> drop) {
+void ClientLink::set_drop(const std::function<void()>& drop) {
   bool aborted;
   {
     std::lock_guard lock(mutex_);
@@ -53,8 +53,9 @@ std::optional<std::uint8_t> ClientTable::insert(std::shared_ptr<ClientLink> link
 
 void ClientTable::mark_ended(ClientLink& link) { link.ended_at_.store(++ends_); }
 
-void ClientTable::for_targets(std::optional<std::uint8_t> client,
-                              const std::function<void(std::uint8_t, const std::shared_ptr<ClientLink>&)>& visit) const {
+void ClientTable::for_targets(
+    std::optional<std::uint8_t> client,
+    const std::function<void(std::uint8_t, const std::shared_ptr<ClientLink>&)>& visit) const {
   std::lock_guard lock(mutex_);
   if (client) {
     if (auto it = clients_.find(*client); it != clients_.end()) visit(it->first, it->second);
@@ -100,8 +101,9 @@ void RouterContext::remove_if_same(std::uint16_t port, const std::shared_ptr<Cli
   if (auto it = tables_.find(port); it != tables_.end() && it->second == table) tables_.erase(it);
 }
 
-bool RouterContext::for_targets(std::uint16_t port, std::optional<std::uint8_t> client,
-                                const std::function<void(std::uint8_t, const std::shared_ptr<ClientLink>&)>& visit) const {
+bool RouterContext::for_targets(
+    std::uint16_t port, std::optional<std::uint8_t> client,
+    const std::function<void(std::uint8_t, const std::shared_ptr<ClientLink>&)>& visit) const {
   std::lock_guard lock(mutex_);
   auto it = tables_.find(port);
   if (it == tables_.end()) return false;

@@ -64,7 +64,7 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
       if (!message) break;
       if (message->kind != WebSocketConnection::Kind::text) continue;  // binary is ignored
       json::object text;
-      text[text_key] = std::move(message->data);
+      text[text_key] = message->data;
       co_await self->put(std::move(text));
     }
     self->link_->abort();  // no more texts for this client; the writer ends
@@ -90,6 +90,7 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
     auto item = server_item(id_, std::move(message));
     // With room in the queue the reader goes on at once, without a round through the runtime.
     if (!on_queued && items_->try_push(std::move(item))) co_return true;
+    // NOLINTNEXTLINE(bugprone-use-after-move): a refused try_push leaves the item with its caller
     co_return co_await items_->async_push(std::move(item), std::move(on_queued), asio::use_awaitable);
   }
 
@@ -110,6 +111,8 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
         items_(std::make_shared<ItemQueue>(executor_, server_item_room)),
         table_(std::make_shared<ClientTable>()) {}
 
+  // Stopping fails only when memory or a mutex does; ending the program then is intended.
+  // NOLINTNEXTLINE(bugprone-exception-escape)
   ~WebSocketServerRun() override { stop(); }
 
   void begin() {
@@ -163,7 +166,8 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
 
  private:
   HttpReply upgrade(const HttpRequest& request) {
-    if (!request.is_valid_upgrade()) return HttpReply::text(400, request.upgrade_problem.value_or("Not a WebSocket upgrade"));
+    if (!request.is_valid_upgrade())
+      return HttpReply::text(400, request.upgrade_problem.value_or("Not a WebSocket upgrade"));
     auto link = std::make_shared<ClientLink>(executor_);
     auto id = table_->insert(link);
     if (!id) return HttpReply::text(503, "No more ids available");

@@ -60,7 +60,7 @@ TEST(AsyncQueue, TryPopTakesWhatIsQueuedWithoutWaitingAndLetsAWaitingPushIn) {
   EXPECT_TRUE(q.try_push("a"));
   std::string refused = "b";
   EXPECT_FALSE(q.try_push(std::move(refused)));
-  EXPECT_EQ(refused, "b") << "a refused value is left to its caller";
+  EXPECT_EQ(refused, "b") << "a refused value is left to its caller";  // NOLINT(bugprone-use-after-move): under test
   auto waiting = q.async_push("c", asio::use_future);
   EXPECT_EQ(q.try_pop(), "a");
   EXPECT_TRUE(waiting.get()) << "the freed room goes to the push that waited";

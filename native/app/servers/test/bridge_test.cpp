@@ -1,7 +1,7 @@
 // The procedures as the page reaches them: requests through the bridge core, replies back.
 #include "kestrolune/app/router.hpp"
-#include "kestrolune/rpc/bridge_core.hpp"
 #include "kestrolune/common/base64.hpp"
+#include "kestrolune/rpc/bridge_core.hpp"
 #include "kestrolune/servers/procedures.hpp"
 #include "test_support.hpp"
 #include "ws_test_client.hpp"
@@ -25,7 +25,8 @@ class Bridge {
   explicit Bridge(rpc::Router router)
       : core_(rpc::BridgeCore::create(
             std::make_shared<const rpc::Router>(std::move(router)), [this](const std::string&) { return context; },
-            pool_.get_executor(), [this](const std::string&, json::value reply) {
+            pool_.get_executor(),
+            [this](const std::string&, json::value reply) {
               std::lock_guard lock(mutex_);
               replies_.push_back(std::move(reply));
               changed_.notify_all();
@@ -34,9 +35,11 @@ class Bridge {
   }
   ~Bridge() { core_->window_closing("main"); }
 
-  void send(json::value request) { core_->handle_message("main", request); }
-  void subscribe(const std::string& id, const std::string& path, json::value input) {
-    send({{"id", "r-" + id}, {"method", "subscription"}, {"params", {{"path", path}, {"input", json::array{id, input}}}}});
+  void send(const json::value& request) { core_->handle_message("main", request); }
+  void subscribe(const std::string& id, const std::string& path, const json::value& input) {
+    send({{"id", "r-" + id},
+          {"method", "subscription"},
+          {"params", {{"path", path}, {"input", json::array{id, input}}}}});
   }
   void stop(const std::string& id) {
     send({{"id", "stop-" + id}, {"method", "subscriptionStop"}, {"params", {{"input", id}}}});
@@ -199,10 +202,11 @@ TEST(ProceduresThroughTheBridge, OAuthDeliversTheTokenAndReportsAnOpenFailure) {
 TEST(ProceduresThroughTheBridge, AStopSentRightAfterItsStartAlwaysStopsIt) {
   const auto login_port = free_port();
   Bridge bridge(router_with_login_port(login_port));
-  const auto start_then_stop = [&](const std::string& id, const std::string& path, json::value input) {
-    bridge.send(json::array{
-        {{"id", "r-" + id}, {"method", "subscription"}, {"params", {{"path", path}, {"input", json::array{id, input}}}}},
-        {{"id", "s-" + id}, {"method", "subscriptionStop"}, {"params", {{"input", id}}}}});
+  const auto start_then_stop = [&](const std::string& id, const std::string& path, const json::value& input) {
+    bridge.send(json::array{{{"id", "r-" + id},
+                             {"method", "subscription"},
+                             {"params", {{"path", path}, {"input", json::array{id, input}}}}},
+                            {{"id", "s-" + id}, {"method", "subscriptionStop"}, {"params", {{"input", id}}}}});
   };
   std::vector<std::uint16_t> ports;
   for (int i = 0; i < 40; ++i) {
@@ -221,8 +225,8 @@ TEST(ProceduresThroughTheBridge, AStopSentRightAfterItsStartAlwaysStopsIt) {
   // The sign-in port is free for the next sign-in.
   bridge.subscribe("login", "loginListen", nullptr);
   ASSERT_TRUE(eventually([&] { return is_listening(login_port); }));
-  const auto answer = curl(login_port, "/session",
-                           {"-X", "POST", "-H", "Content-Type: application/json", "--data-binary", R"("abc")"});
+  const auto answer =
+      curl(login_port, "/session", {"-X", "POST", "-H", "Content-Type: application/json", "--data-binary", R"("abc")"});
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(bridge.reply("login"), event("abc"));
 }

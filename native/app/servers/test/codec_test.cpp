@@ -29,8 +29,8 @@ TEST(EpochSeconds, ShortestDecimalWithoutExponent) {
 TEST(WebUrl, OnlyHttpAndHttpsWithAHost) {
   for (auto url : {"https://id.example/oauth/authorize", "http://127.0.0.1:8080/x", "HTTPS://Example.com"})
     EXPECT_TRUE(is_web_url(url)) << url;
-  for (auto url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/", "/usr/bin/xterm",
-                   "example.com", "https:///nohost", "http:opaque", "", "smb://host/share"})
+  for (auto url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/", "/usr/bin/xterm", "example.com",
+                   "https:///nohost", "http:opaque", "", "smb://host/share"})
     EXPECT_FALSE(is_web_url(url)) << url;
 }
 

@@ -43,8 +43,7 @@ TEST(Cors, EchoesOnlyTheServiceOrigin) {
     auto foreign = handler(request("POST", {{"origin", origin}}));
     EXPECT_EQ(foreign.status, 403u) << origin;
     EXPECT_EQ(header(foreign, "access-control-allow-origin"), "<none>");
-    auto preflight =
-        handler(request("OPTIONS", {{"origin", origin}, {"access-control-request-method", "POST"}}));
+    auto preflight = handler(request("OPTIONS", {{"origin", origin}, {"access-control-request-method", "POST"}}));
     EXPECT_EQ(preflight.status, 403u) << origin;
   }
   EXPECT_EQ(reached, 2) << "a foreign origin never reaches the route";

@@ -92,9 +92,10 @@ TEST_F(LoginListenerTest, UnacceptableBodiesAreRefusedAndDeliverNothing) {
 
 TEST_F(LoginListenerTest, OnlyTheWebServiceOriginIsAllowed) {
   start();
-  const auto preflight = curl(port, "/session",
-                              {"-X", "OPTIONS", "-H", "Origin: " + service_origin, "-H",
-                               "Access-Control-Request-Method: POST", "-H", "Access-Control-Request-Headers: content-type"});
+  const auto preflight =
+      curl(port, "/session",
+           {"-X", "OPTIONS", "-H", "Origin: " + service_origin, "-H", "Access-Control-Request-Method: POST", "-H",
+            "Access-Control-Request-Headers: content-type"});
   EXPECT_EQ(preflight.status, 200);
   EXPECT_EQ(preflight.body, "");
   EXPECT_EQ(preflight.headers.at("access-control-allow-origin"), service_origin);
@@ -104,10 +105,10 @@ TEST_F(LoginListenerTest, OnlyTheWebServiceOriginIsAllowed) {
   EXPECT_EQ(preflight.headers.at("vary"), "origin, access-control-request-method, access-control-request-headers");
 
   const std::string foreign = "https://attacker.example";
-  EXPECT_EQ(curl(port, "/session", {"-X", "OPTIONS", "-H", "Origin: " + foreign, "-H",
-                                    "Access-Control-Request-Method: POST"})
-                .status,
-            403);
+  EXPECT_EQ(
+      curl(port, "/session", {"-X", "OPTIONS", "-H", "Origin: " + foreign, "-H", "Access-Control-Request-Method: POST"})
+          .status,
+      403);
   const auto planted = post(R"("planted")", {"-H", "Content-Type: application/json", "-H", "Origin: " + foreign});
   EXPECT_EQ(planted.status, 403);
   EXPECT_FALSE(planted.headers.contains("access-control-allow-origin"));

@@ -123,8 +123,8 @@ TEST_F(OAuthListenerTest, CrossOriginHeadersOnlyOnOtherPaths) {
 }
 
 TEST_F(OAuthListenerTest, OnlyWebUrlsAreHandedToTheSystem) {
-  for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "ftp://example.com/",
-                                "smb://host/share", ""}) {
+  for (const std::string url :
+       {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "ftp://example.com/", "smb://host/share", ""}) {
     try {
       start(url);
       ADD_FAILURE() << url << " was accepted";
@@ -186,13 +186,11 @@ TEST_F(OAuthListenerTest, AFakeDefaultBrowserCompletesTheSignIn) {
       << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
 
   const char* display = std::getenv("DISPLAY");
-  const std::vector<std::string> env{"XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                     "XDG_DATA_HOME=" + (dir / "data").string(),
-                                     "XDG_DATA_DIRS=" + (dir / "data").string(), "XDG_CURRENT_DESKTOP=",
-                                     "DISPLAY=" + std::string(display && *display ? display : ":0")};
-  UrlOpener system_open = [&](const std::string& url) {
-    return run_process({"xdg-open", url}, env).exit_code == 0;
-  };
+  const std::vector<std::string> env{
+      "XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
+      "XDG_DATA_DIRS=" + (dir / "data").string(),
+      "XDG_CURRENT_DESKTOP=", "DISPLAY=" + std::string(display && *display ? display : ":0")};
+  UrlOpener system_open = [&](const std::string& url) { return run_process({"xdg-open", url}, env).exit_code == 0; };
   items = std::make_unique<Puller>(start_oauth_authorize(pool.get_executor(), page, system_open));
   EXPECT_EQ(items->item(10s), json::parse(R"({"provider":"example","token":"t0k"})"));
   EXPECT_TRUE(eventually([&] { return fs::exists(dir / "answer.txt") && fs::file_size(dir / "answer.txt") > 0; }));

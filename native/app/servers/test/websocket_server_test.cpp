@@ -1,5 +1,5 @@
-#include "kestrolune/servers/websocket_send.hpp"
 #include "kestrolune/servers/websocket_server.hpp"
+#include "kestrolune/servers/websocket_send.hpp"
 #include "test_support.hpp"
 #include "ws_test_client.hpp"
 
@@ -28,14 +28,16 @@ json::value text_item(int id, const char* text) { return json::array{id, json::o
 // so a client that connects right after that item may still be refused: retry briefly.
 std::unique_ptr<WsTestClient> connect_when_an_id_is_free(std::uint16_t port) {
   std::unique_ptr<WsTestClient> client;
-  eventually([&] {
-    try {
-      client = std::make_unique<WsTestClient>(port);
-      return true;
-    } catch (const std::runtime_error&) {
-      return false;
-    }
-  }, 2s);
+  eventually(
+      [&] {
+        try {
+          client = std::make_unique<WsTestClient>(port);
+          return true;
+        } catch (const std::runtime_error&) {
+          return false;
+        }
+      },
+      2s);
   return client;
 }
 
@@ -89,9 +91,9 @@ TEST_F(WebSocketServerTest, HttpAnswersOtherThanAnUpgradeTakeNoId) {
   const auto plain = curl(port, "/");
   EXPECT_GE(plain.status, 400);
   EXPECT_LT(plain.status, 500);
-  const auto bad_version = curl(port, "/", {"-H", "Connection: Upgrade", "-H", "Upgrade: websocket", "-H",
-                                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "-H",
-                                            "Sec-WebSocket-Version: 8"});
+  const auto bad_version = curl(port, "/",
+                                {"-H", "Connection: Upgrade", "-H", "Upgrade: websocket", "-H",
+                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "-H", "Sec-WebSocket-Version: 8"});
   EXPECT_EQ(bad_version.status, 400);
 
   WsTestClient client(port);
@@ -139,14 +141,17 @@ TEST_F(WebSocketServerTest, StopDropsClientsSilentlyAndFreesThePort) {
   EXPECT_FALSE(context->has_port(port));
 
   std::shared_ptr<ItemStream> again;
-  EXPECT_TRUE(eventually([&] {
-    try {
-      again = start_websocket_server(pool.get_executor(), context, port);
-      return true;
-    } catch (const std::runtime_error&) {
-      return false;
-    }
-  }, 2s)) << "the port can be bound again soon after the stop";
+  EXPECT_TRUE(eventually(
+      [&] {
+        try {
+          again = start_websocket_server(pool.get_executor(), context, port);
+          return true;
+        } catch (const std::runtime_error&) {
+          return false;
+        }
+      },
+      2s))
+      << "the port can be bound again soon after the stop";
   items = std::make_unique<Puller>(again);
   WsTestClient c(port);
   EXPECT_EQ(items->item(), item(0, "Connected")) << "a new server starts with a new table";
@@ -364,7 +369,8 @@ TEST_F(WebSocketServerTest, IdleConnectionsHoldFewDescriptorsAndKeepNoClientOut)
     idle.back().connect({asio::ip::address_v4::loopback(), port});
   }
   // Our 300 ends, plus at most the server's bounded share of the other ends.
-  EXPECT_TRUE(eventually([&] { return open_descriptors() - before <= 300 + 2 * 64; }, 2s)) << open_descriptors() - before;
+  EXPECT_TRUE(eventually([&] { return open_descriptors() - before <= 300 + 2 * 64; }, 2s))
+      << open_descriptors() - before;
 
   WsTestClient client(port);
   EXPECT_EQ(items->item(), item(0, "Connected"));

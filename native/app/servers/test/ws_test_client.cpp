@@ -21,7 +21,7 @@ struct WsTestClient::Impl {
   beast::flat_buffer buffer;
 };
 
-WsTestClient::WsTestClient(std::uint16_t port, Options options) : impl_(std::make_unique<Impl>()) {
+WsTestClient::WsTestClient(std::uint16_t port, const Options& options) : impl_(std::make_unique<Impl>()) {
   auto& socket = impl_->ws.next_layer().socket();
   socket.open(tcp::v4());
   if (options.small_receive_buffer) socket.set_option(asio::socket_base::receive_buffer_size(4096));

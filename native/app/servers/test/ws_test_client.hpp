@@ -17,7 +17,7 @@ class WsTestClient {
   };
   // Connects and completes the opening handshake; throws with the HTTP status and body
   // of the refusal in what() when the server does not upgrade.
-  explicit WsTestClient(std::uint16_t port, Options options);
+  explicit WsTestClient(std::uint16_t port, const Options& options);
   explicit WsTestClient(std::uint16_t port) : WsTestClient(port, Options{}) {}
   ~WsTestClient();
 

@@ -96,8 +96,7 @@ TEST(SimulateKeys, OverlappingCallsInterleaveOnOneThread) {
   io.run();
   a.get();
   b.get();
-  EXPECT_EQ(injector->names(),
-            (std::vector<std::string>{"press KeyA", "press KeyB", "release KeyB", "release KeyA"}));
+  EXPECT_EQ(injector->names(), (std::vector<std::string>{"press KeyA", "press KeyB", "release KeyB", "release KeyA"}));
 }
 
 TEST(SimulateMouse, PressHoldRelease) {

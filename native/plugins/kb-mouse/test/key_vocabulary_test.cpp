@@ -27,8 +27,8 @@ TEST(KeyVocabulary, UnknownCarriesTheCodeAsAOneKeyObject) {
 
 TEST(KeyVocabulary, RejectsWhatIsNotAKey) {
   for (const char* text : {R"("KeyAA")", R"("keya")", R"("Unknown")", R"({"Unknown":-1})", R"({"Unknown":1.5})",
-                           R"({"Unknown":4294967296})", R"({"Unknown":"1"})", R"({"Unknown":1,"x":2})", R"({})",
-                           "65", "null", R"(["KeyA"])"}) {
+                           R"({"Unknown":4294967296})", R"({"Unknown":"1"})", R"({"Unknown":1,"x":2})", R"({})", "65",
+                           "null", R"(["KeyA"])"}) {
     EXPECT_ANY_THROW(json::value_to<Key>(json::parse(text))) << text;
   }
 }
@@ -38,22 +38,20 @@ TEST(KeyVocabulary, CodesFollowTheVirtualKeyTable) {
     KeyName name;
     std::uint32_t code;
   };
-  for (auto [name, code] : {Case{KeyName::KeyA, 0x41}, Case{KeyName::KeyZ, 0x5A}, Case{KeyName::Num0, 0x30},
-                            Case{KeyName::Num9, 0x39}, Case{KeyName::Kp0, 0x60}, Case{KeyName::Kp9, 0x69},
-                            Case{KeyName::F1, 0x70}, Case{KeyName::F10, 0x79}, Case{KeyName::F12, 0x7B},
-                            Case{KeyName::Return, 0x0D}, Case{KeyName::MetaLeft, 0x5B},
-                            Case{KeyName::KpDelete, 0x6E}, Case{KeyName::AltGr, 0xA5},
-                            Case{KeyName::IntlBackslash, 0xE2}, Case{KeyName::Quote, 0xDE}}) {
+  for (auto [name, code] :
+       {Case{KeyName::KeyA, 0x41}, Case{KeyName::KeyZ, 0x5A}, Case{KeyName::Num0, 0x30}, Case{KeyName::Num9, 0x39},
+        Case{KeyName::Kp0, 0x60}, Case{KeyName::Kp9, 0x69}, Case{KeyName::F1, 0x70}, Case{KeyName::F10, 0x79},
+        Case{KeyName::F12, 0x7B}, Case{KeyName::Return, 0x0D}, Case{KeyName::MetaLeft, 0x5B},
+        Case{KeyName::KpDelete, 0x6E}, Case{KeyName::AltGr, 0xA5}, Case{KeyName::IntlBackslash, 0xE2},
+        Case{KeyName::Quote, 0xDE}}) {
     EXPECT_EQ(key_code(name), code) << key_name_text(name);
   }
   // Every name with a code is reported back as itself.
   int without_code = 0;
   for (std::size_t i = 0; i < key_name_count; ++i) {
     auto name = static_cast<KeyName>(i);
-    if (auto code = key_code(name))
-      EXPECT_EQ(key_from_code(*code), Key(name)) << key_name_text(name);
-    else
-      ++without_code;
+    if (auto code = key_code(name)) EXPECT_EQ(key_from_code(*code), Key(name)) << key_name_text(name);
+    else ++without_code;
   }
   EXPECT_EQ(without_code, 3);
 }
@@ -74,9 +72,9 @@ TEST(ButtonVocabulary, WireForms) {
     const char* wire;
     Button button;
   };
-  for (const auto& [wire, button] : {Case{R"("Left")", StandardButton::Left}, Case{R"("Right")", StandardButton::Right},
-                                     Case{R"("Middle")", StandardButton::Middle},
-                                     Case{R"({"Unknown":255})", ExtraButton{255}}}) {
+  for (const auto& [wire, button] :
+       {Case{R"("Left")", StandardButton::Left}, Case{R"("Right")", StandardButton::Right},
+        Case{R"("Middle")", StandardButton::Middle}, Case{R"({"Unknown":255})", ExtraButton{255}}}) {
     EXPECT_EQ(json::value_to<Button>(json::parse(wire)), button) << wire;
     EXPECT_EQ(json::serialize(json::value_from(button)), wire);
   }

@@ -3,8 +3,8 @@
 #include "kestrolune/kb_mouse/key.hpp"
 #include "x11/keysym_map.hpp"
 
-#include <X11/Xlib.h>
 #include <X11/XF86keysym.h>
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 using namespace kestrolune::kb_mouse;
@@ -16,14 +16,24 @@ TEST(KeysymMap, ReportedKeys) {
     Key key;
   };
   for (const auto& [keysym, key] : {
-           Case{XK_a, KeyName::KeyA}, Case{XK_Z, KeyName::KeyZ}, Case{XK_1, KeyName::Num1},
-           Case{XK_KP_7, KeyName::Kp7}, Case{XK_F11, KeyName::F11},
-           Case{XK_Return, KeyName::Return}, Case{XK_KP_Enter, KeyName::Return},  // both Enter keys
-           Case{XK_KP_End, KeyName::End}, Case{XK_KP_Decimal, KeyName::KpDelete}, Case{XK_KP_Delete, KeyName::Delete},
-           Case{XK_Control_L, KeyName::ControlLeft}, Case{XK_ISO_Level3_Shift, KeyName::AltGr},
-           Case{XK_Super_L, KeyName::MetaLeft}, Case{XK_Super_R, UnknownKey{92}},
-           Case{XK_grave, KeyName::BackQuote}, Case{XK_less, KeyName::IntlBackslash},
-           Case{XK_F13, UnknownKey{0x7C}}, Case{XF86XK_AudioMute, UnknownKey{0xAD}},
+           Case{XK_a, KeyName::KeyA},
+           Case{XK_Z, KeyName::KeyZ},
+           Case{XK_1, KeyName::Num1},
+           Case{XK_KP_7, KeyName::Kp7},
+           Case{XK_F11, KeyName::F11},
+           Case{XK_Return, KeyName::Return},
+           Case{XK_KP_Enter, KeyName::Return},  // both Enter keys
+           Case{XK_KP_End, KeyName::End},
+           Case{XK_KP_Decimal, KeyName::KpDelete},
+           Case{XK_KP_Delete, KeyName::Delete},
+           Case{XK_Control_L, KeyName::ControlLeft},
+           Case{XK_ISO_Level3_Shift, KeyName::AltGr},
+           Case{XK_Super_L, KeyName::MetaLeft},
+           Case{XK_Super_R, UnknownKey{92}},
+           Case{XK_grave, KeyName::BackQuote},
+           Case{XK_less, KeyName::IntlBackslash},
+           Case{XK_F13, UnknownKey{0x7C}},
+           Case{XF86XK_AudioMute, UnknownKey{0xAD}},
        }) {
     auto code = code_for_keysym(keysym);
     ASSERT_TRUE(code) << XKeysymToString(keysym);

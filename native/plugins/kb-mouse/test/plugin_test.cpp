@@ -107,8 +107,8 @@ class KbMousePluginTest : public ::testing::Test {
   }
   void drain() { shared->run_posted_tasks(); }
   void listen_on_page(const std::string& event, int handler) {
-    call("kalio", {{"__kalioModule", "Event"},
-                   {"message", {{"cmd", "listen"}, {"event", event}, {"handler", handler}}}});
+    call("kalio",
+         {{"__kalioModule", "Event"}, {"message", {{"cmd", "listen"}, {"event", event}, {"handler", handler}}}});
   }
   // The payloads delivered to the page for one event name, in order.
   std::vector<std::string> page_payloads(const std::string& event) {
@@ -143,11 +143,10 @@ TEST_F(KbMousePluginTest, CommandsAnswerNullWhenDone) {
                  {{"keys", json::array{"ControlLeft", json::object{{"Unknown", 92}}}}, {"holdDuration", 20}}),
             resolved("null"));
   EXPECT_EQ(call("plugin:kb-mouse|simulate_mouse", {{"button", "Right"}, {"holdDuration", 0}}), resolved("null"));
-  EXPECT_EQ(call("plugin:kb-mouse|set_mouse_position", {{"x", 10}, {"y", -5}, {"absolute", false}}),
-            resolved("null"));
-  EXPECT_EQ(injector->log(), (std::vector<std::string>{"press \"ControlLeft\"", "press {\"Unknown\":92}",
-                                                       "release \"ControlLeft\"", "release {\"Unknown\":92}",
-                                                       "press \"Right\"", "release \"Right\""}));
+  EXPECT_EQ(call("plugin:kb-mouse|set_mouse_position", {{"x", 10}, {"y", -5}, {"absolute", false}}), resolved("null"));
+  EXPECT_EQ(injector->log(),
+            (std::vector<std::string>{"press \"ControlLeft\"", "press {\"Unknown\":92}", "release \"ControlLeft\"",
+                                      "release {\"Unknown\":92}", "press \"Right\"", "release \"Right\""}));
   EXPECT_EQ(injector->position, (CursorPosition{60, 45}));
 }
 

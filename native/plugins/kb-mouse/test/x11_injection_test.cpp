@@ -55,7 +55,8 @@ TEST_F(X11Injection, KeysPressInOrderHoldAndReleaseInTheSameOrder) {
   for (std::uint32_t hold : {50u, 0u}) {
     XRecorder recorder;
     run(simulate_keys(injector, {KeyName::ControlLeft, KeyName::KeyC}, hold));
-    ASSERT_TRUE(recorder.wait_for([&](auto& events) { return released(events, c); })) << "hold " << hold << dump(recorder.events());
+    ASSERT_TRUE(recorder.wait_for([&](auto& events) { return released(events, c); }))
+        << "hold " << hold << dump(recorder.events());
     auto keys = of_type(recorder.events(), KeyPress, KeyRelease);
     ASSERT_EQ(keys.size(), 4u) << "hold " << hold;
     EXPECT_EQ(keys[0].type, KeyPress);
@@ -105,12 +106,13 @@ TEST_F(X11Injection, MouseButtons) {
     Button button;
     unsigned x_button;
   };
-  for (const auto& [button, x_button] : {Case{StandardButton::Right, 3}, Case{StandardButton::Middle, 2},
-                                         Case{ExtraButton{1}, 8}}) {
+  for (const auto& [button, x_button] :
+       {Case{StandardButton::Right, 3}, Case{StandardButton::Middle, 2}, Case{ExtraButton{1}, 8}}) {
     if (static_cast<int>(x_button) > buttons) continue;
     XRecorder recorder;
     run(simulate_mouse(injector, button, 20));
-    ASSERT_TRUE(recorder.wait_for([&](auto& e) { return released(e, x_button, ButtonRelease); })) << x_button;
+    ASSERT_TRUE(recorder.wait_for([x_button = x_button](auto& e) { return released(e, x_button, ButtonRelease); }))
+        << x_button;
     auto clicks = of_type(recorder.events(), ButtonPress, ButtonRelease);
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_EQ(clicks[0].type, ButtonPress);

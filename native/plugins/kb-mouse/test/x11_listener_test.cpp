@@ -32,7 +32,8 @@ class RecordingSink final : public KeyEventSink {
 
   bool wait_for(const Seen& wanted, std::chrono::milliseconds timeout = 3s) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return std::find(seen_.begin(), seen_.end(), wanted) != seen_.end(); });
+    return changed_.wait_for(lock, timeout,
+                             [&] { return std::find(seen_.begin(), seen_.end(), wanted) != seen_.end(); });
   }
   std::vector<Seen> take() {
     std::lock_guard lock(mutex_);
@@ -94,10 +95,10 @@ TEST_F(X11Listener, ReportsPressAndReleaseWithTheKeyName) {
     unsigned long keysym;
     Key key;
   };
-  for (const auto& [keysym, key] : {Case{XK_a, KeyName::KeyA}, Case{XK_Return, KeyName::Return},
-                                    Case{XK_KP_Enter, KeyName::Return}, Case{XK_Control_L, KeyName::ControlLeft},
-                                    Case{XK_Super_R, UnknownKey{92}}, Case{XK_less, KeyName::IntlBackslash},
-                                    Case{XK_KP_End, KeyName::End}, Case{XK_F5, KeyName::F5}}) {
+  for (const auto& [keysym, key] :
+       {Case{XK_a, KeyName::KeyA}, Case{XK_Return, KeyName::Return}, Case{XK_KP_Enter, KeyName::Return},
+        Case{XK_Control_L, KeyName::ControlLeft}, Case{XK_Super_R, UnknownKey{92}},
+        Case{XK_less, KeyName::IntlBackslash}, Case{XK_KP_End, KeyName::End}, Case{XK_F5, KeyName::F5}}) {
     const unsigned keycode = client.keycode(keysym);
     ASSERT_NE(keycode, 0u) << XKeysymToString(keysym);
     EXPECT_EQ(tap(keycode, key), (std::vector<Seen>{{true, key}, {false, key}})) << XKeysymToString(keysym);

@@ -16,7 +16,8 @@ XRecorder::XRecorder() : control_(XOpenDisplay(nullptr)), data_(XOpenDisplay(nul
   context_ = XRecordCreateContext(control_, 0, &clients, 1, &range, 1);
   XFree(range);
   XSync(control_, False);
-  thread_ = std::thread([this] { XRecordEnableContext(data_, context_, &XRecorder::on_data, reinterpret_cast<XPointer>(this)); });
+  thread_ = std::thread(
+      [this] { XRecordEnableContext(data_, context_, &XRecorder::on_data, reinterpret_cast<XPointer>(this)); });
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return started_; });
 }

@@ -28,8 +28,8 @@ bool is_own_port(std::string_view name, std::string_view client) {
   if (colon == std::string_view::npos) return false;
   auto owner = name.substr(0, colon);
   if (owner == client) return true;
-  return owner.size() > client.size() + 1 && owner.substr(0, client.size()) == client &&
-         owner[client.size()] == '-' && all_digits(owner.substr(client.size() + 1));
+  return owner.size() > client.size() + 1 && owner.substr(0, client.size()) == client && owner[client.size()] == '-' &&
+         all_digits(owner.substr(client.size() + 1));
 }
 
 }  // namespace kestrolune::midi

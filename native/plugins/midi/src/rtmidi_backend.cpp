@@ -226,6 +226,7 @@ void find_and_open(MidiSystem& system, RtMidi& rt, ErrorTrap& trap, const std::s
                    const std::string& local_port, const char* open_failure) {
   auto ports = system.ports_of(rt, trap);
   std::vector<std::optional<std::string>> names;
+  names.reserve(ports.size());
   for (auto& p : ports) names.push_back(p.name);
   auto found = find_first_port(names, name);
   if (!found) throw MidiError(kFailedToFindPort);
@@ -302,7 +303,7 @@ class Pacer {
   static constexpr auto kLongestWait = std::chrono::seconds(1);
 
   MidiSystem& system_;
-  std::size_t on_the_way_ = 0;    // bytes handed over that may not have been taken yet
+  std::size_t on_the_way_ = 0;     // bytes handed over that may not have been taken yet
   std::uint32_t last_handed_ = 0;  // the system's clock when the last of them was handed over
 };
 

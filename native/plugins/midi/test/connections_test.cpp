@@ -78,7 +78,10 @@ TEST(MidiConnections, NoFailureLeavesTheLockHeldOrTheMapsChanged) {
          p.connections.open_output("Other");
        }},
       {"send refused", [&] { p.connections.output_send("Synth", std::vector<std::uint8_t>{}); }},
-      {"output not open", [&] { p.connections.output_send("Drums", std::vector<std::uint8_t>{0x90, 1, 2}); }},
+      {"output not open",
+       [&] {
+         p.connections.output_send("Drums", std::vector<std::uint8_t>{0x90, 1, 2});
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

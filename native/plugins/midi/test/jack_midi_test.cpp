@@ -107,8 +107,7 @@ TEST_F(JackMidi, ForwardsEveryReceivedMessageWhole) {
       {0xE2, 0, 64},
   };
   for (const auto& m : played) keys->send(m);
-  ASSERT_TRUE(events.wait_until(
-      [&](auto& e) { return EventRecorder::count(e, kMidiMessageEvent) >= played.size(); }));
+  ASSERT_TRUE(events.wait_until([&](auto& e) { return EventRecorder::count(e, kMidiMessageEvent) >= played.size(); }));
 
   auto received = events.named(kMidiMessageEvent);
   ASSERT_EQ(received.size(), played.size());
@@ -129,12 +128,9 @@ TEST_F(JackMidi, SendsByTheRulesAndLogsOutputConnections) {
     std::string failure;
   };
   const Case cases[] = {
-      {{}, kEmptyMessage},
-      {{0x90, 60, 100, 0}, kTooLongMessage},
-      {{0x90, 60, 100}, ""},
-      {{0xC0, 5}, ""},
-      {{0xF8}, ""},
-      {{0xF0, 1, 2, 0xF7}, ""},
+      {{}, kEmptyMessage},   {{0x90, 60, 100, 0}, kTooLongMessage},
+      {{0x90, 60, 100}, ""}, {{0xC0, 5}, ""},
+      {{0xF8}, ""},          {{0xF0, 1, 2, 0xF7}, ""},
       {long_sysex, ""},
   };
   std::vector<Bytes> delivered;
@@ -168,7 +164,7 @@ TEST_F(JackMidi, SysexLongerThanACycleCarriesArrivesWhole) {
     return message;
   };
   const std::vector<Bytes> sent = {
-      sysex(5002, 0x21), {0x90, 60, 100}, sysex(20000, 0x22), sysex(1500, 0x23),
+      sysex(5002, 0x21), {0x90, 60, 100},   sysex(20000, 0x22), sysex(1500, 0x23),
       sysex(1500, 0x24), sysex(1500, 0x25), {0x80, 60, 0},
   };
   connections.open_output(kSynth);
@@ -189,9 +185,8 @@ TEST_F(JackMidi, DeviceUnpluggedAndPluggedBackIsOpenedAfresh) {
 
     keys.reset();
     synth.reset();
-    ASSERT_TRUE(events.wait_until([](auto& e) {
-      return !e.empty() && lists_are(e.back(), R"({"inputs":[],"outputs":[]})");
-    }));
+    ASSERT_TRUE(
+        events.wait_until([](auto& e) { return !e.empty() && lists_are(e.back(), R"({"inputs":[],"outputs":[]})"); }));
     EXPECT_TRUE(connections.open_input_names().empty());
     EXPECT_TRUE(connections.open_output_names().empty());
 

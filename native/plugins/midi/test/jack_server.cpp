@@ -1,10 +1,10 @@
 #include "jack_server.hpp"
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>

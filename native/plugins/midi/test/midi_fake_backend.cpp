@@ -18,8 +18,7 @@ class FakeOutput : public OutputConnection {
   FakeBackend& backend_;
 };
 
-void check_open(FakeBackend& backend, const std::vector<std::optional<std::string>>& names,
-                const std::string& name) {
+void check_open(FakeBackend& backend, const std::vector<std::optional<std::string>>& names, const std::string& name) {
   if (!find_first_port(names, name)) throw MidiError(kFailedToFindPort);
   if (auto fail = std::exchange(backend.fail_open, nullptr)) fail();
 }

@@ -37,8 +37,7 @@ class EventRecorder {
   }
 
   // Waits until `done` holds for the events seen so far.
-  bool wait_until(const std::function<bool(const std::vector<Event>&)>& done,
-                  std::chrono::milliseconds limit = 5s) {
+  bool wait_until(const std::function<bool(const std::vector<Event>&)>& done, std::chrono::milliseconds limit = 5s) {
     std::unique_lock guard(mutex_);
     return cv_.wait_for(guard, limit, [&] { return done(events_); });
   }

@@ -42,16 +42,15 @@ void file_dialog(AppCore* core, Invoke invoke, bool save) {
     const bool many = req.multiple && !save;
     const auto label = call.window_label();
     auto pending = std::make_shared<Invoke>(std::move(call));
-    core->backend().file_dialog(
-        label, req, core->scripted_dialog_answer(),
-        [core, pending, many](std::optional<std::vector<std::string>> paths) {
-          if (!paths || paths->empty()) return pending->resolve(nullptr);
-          core->grant_paths(*paths);
-          if (!many) return pending->resolve(json::value(paths->front()));
-          json::array list;
-          for (auto& p : *paths) list.emplace_back(p);
-          pending->resolve(std::move(list));
-        });
+    core->backend().file_dialog(label, req, core->scripted_dialog_answer(),
+                                [core, pending, many](std::optional<std::vector<std::string>> paths) {
+                                  if (!paths || paths->empty()) return pending->resolve(nullptr);
+                                  core->grant_paths(*paths);
+                                  if (!many) return pending->resolve(json::value(paths->front()));
+                                  json::array list;
+                                  for (auto& p : *paths) list.emplace_back(p);
+                                  pending->resolve(std::move(list));
+                                });
   });
 }
 

@@ -1,7 +1,7 @@
 #include "../app_core.hpp"
 #include "../atomic_file.hpp"
-#include "kestrolune/common/utf8.hpp"
 #include "builtin_modules.hpp"
+#include "kestrolune/common/utf8.hpp"
 
 #include <boost/asio/post.hpp>
 
@@ -35,7 +35,7 @@ void install_fs_module(AppCore& core) {
       const auto path = checked_path(call);
       auto text = read_file(path);
       if (!common::is_valid_utf8(text)) throw std::runtime_error("file " + path.string() + " is not valid UTF-8 text");
-      call.resolve(json::value(std::move(text)));
+      call.resolve(json::value(text));
     });
   });
   core.add_module_operation("Fs", "writeFile", [c](Invoke invoke) {

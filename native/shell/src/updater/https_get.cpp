@@ -52,7 +52,8 @@ HttpsResponse https_get(const std::string& url, const HttpsOptions& options) {
   if (!options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
   const CURLcode rc = curl_easy_perform(c);
   if (sink.too_large) throw std::runtime_error("the response is larger than allowed");
-  if (rc != CURLE_OK) throw std::runtime_error(std::string("request failed: ") + (*error ? error : curl_easy_strerror(rc)));
+  if (rc != CURLE_OK)
+    throw std::runtime_error(std::string("request failed: ") + (*error ? error : curl_easy_strerror(rc)));
   HttpsResponse res;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &res.status);
   res.body = std::move(sink.body);

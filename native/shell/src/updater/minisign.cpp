@@ -59,8 +59,7 @@ MinisignPublicKey MinisignPublicKey::parse(std::string_view text) {
 std::string verify_minisign(const MinisignPublicKey& key, std::string_view data, std::string_view signature) {
   ensure_sodium();
   const auto lines = lines_of(signature);
-  if (lines.size() != 4 || lines[0].rfind("untrusted comment:", 0) != 0 ||
-      lines[2].rfind("trusted comment: ", 0) != 0)
+  if (lines.size() != 4 || lines[0].rfind("untrusted comment:", 0) != 0 || lines[2].rfind("trusted comment: ", 0) != 0)
     throw SignatureError("not a minisign signature");
   const auto sig = base64_decode_strict(lines[1]);
   if (sig.size() != 74) throw SignatureError("signature of the wrong size");
@@ -73,8 +72,8 @@ std::string verify_minisign(const MinisignPublicKey& key, std::string_view data,
   int result;
   if (prehashed) {
     unsigned char digest[crypto_generichash_BYTES_MAX];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                       nullptr, 0);
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr,
+                       0);
     result = crypto_sign_verify_detached(sig_bytes, digest, sizeof digest, key.key.data());
   } else {
     result = crypto_sign_verify_detached(sig_bytes, reinterpret_cast<const unsigned char*>(data.data()), data.size(),

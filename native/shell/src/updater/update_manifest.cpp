@@ -9,9 +9,12 @@ namespace kestrolune::shell {
 std::string update_url(std::string endpoint, const std::string& target, const std::string& arch,
                        const std::string& current_version) {
   const std::pair<std::string, std::string> fills[] = {
-      {"%7B%7Btarget%7D%7D", target},   {"{{target}}", target},
-      {"%7B%7Barch%7D%7D", arch},       {"{{arch}}", arch},
-      {"%7B%7Bcurrent_version%7D%7D", current_version}, {"{{current_version}}", current_version},
+      {"%7B%7Btarget%7D%7D", target},
+      {"{{target}}", target},
+      {"%7B%7Barch%7D%7D", arch},
+      {"{{arch}}", arch},
+      {"%7B%7Bcurrent_version%7D%7D", current_version},
+      {"{{current_version}}", current_version},
   };
   for (const auto& [marker, value] : fills)
     for (auto pos = endpoint.find(marker); pos != std::string::npos; pos = endpoint.find(marker, pos + value.size()))

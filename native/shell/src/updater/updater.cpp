@@ -59,7 +59,8 @@ void install(const std::shared_ptr<AppCore>& core, const Settings& s, const Upda
   try {
     const auto key = MinisignPublicKey::parse(s.public_key);
     const auto package = https_get(offer.url, http_options(s, std::chrono::seconds(600)));
-    if (package.status != 200) throw std::runtime_error("the package download answered " + std::to_string(package.status));
+    if (package.status != 200)
+      throw std::runtime_error("the package download answered " + std::to_string(package.status));
     // Nothing is written anywhere before the signature has been checked.
     const auto comment = verify_minisign(key, package.body, offer.signature);
     const auto signed_version = signed_release_version(comment);
@@ -67,9 +68,9 @@ void install(const std::shared_ptr<AppCore>& core, const Settings& s, const Upda
       throw SignatureError("the package is signed as \"" + comment + "\", not as version " + offer.version_text);
     const auto target = s.install_path.empty() ? std::filesystem::read_symlink("/proc/self/exe") : s.install_path;
     using std::filesystem::perms;
-    write_file_atomically(target, package.body,
-                          perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                              perms::others_exec);
+    write_file_atomically(
+        target, package.body,
+        perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
     s.report("installed " + offer.version_text);
   } catch (const SignatureError& e) {
     s.report(std::string("refused: ") + e.what());

@@ -49,9 +49,9 @@ std::optional<Version> Version::parse(std::string_view text) {
 }
 
 std::strong_ordering Version::operator<=>(const Version& o) const {
-  if (auto c = major <=> o.major; c != 0) return c;
-  if (auto c = minor <=> o.minor; c != 0) return c;
-  if (auto c = patch <=> o.patch; c != 0) return c;
+  if (auto c = major <=> o.major; std::is_neq(c)) return c;
+  if (auto c = minor <=> o.minor; std::is_neq(c)) return c;
+  if (auto c = patch <=> o.patch; std::is_neq(c)) return c;
   if (pre.empty() && o.pre.empty()) return std::strong_ordering::equal;
   if (pre.empty()) return std::strong_ordering::greater;  // a release is above its pre-releases
   if (o.pre.empty()) return std::strong_ordering::less;
@@ -59,10 +59,10 @@ std::strong_ordering Version::operator<=>(const Version& o) const {
     const bool a_num = all_digits(pre[i]), b_num = all_digits(o.pre[i]);
     if (a_num && b_num) {
       if (pre[i].size() != o.pre[i].size()) return pre[i].size() <=> o.pre[i].size();
-      if (auto c = pre[i].compare(o.pre[i]) <=> 0; c != 0) return c;
+      if (auto c = pre[i] <=> o.pre[i]; std::is_neq(c)) return c;
     } else if (a_num != b_num) {
       return a_num ? std::strong_ordering::less : std::strong_ordering::greater;  // numbers sort first
-    } else if (auto c = pre[i].compare(o.pre[i]) <=> 0; c != 0) {
+    } else if (auto c = pre[i] <=> o.pre[i]; std::is_neq(c)) {
       return c;
     }
   }

@@ -48,9 +48,9 @@ struct TypeScriptType<servers::ServerItem> {
 template <>
 struct TypeScriptType<servers::SendArgs> {
   static std::string describe(TypeCollector& c) {
-    c.add("Args", "{ port: " + describe_type<std::uint16_t>(c) + "; client: " +
-                      describe_type<std::optional<std::uint8_t>>(c) + "; data: " + describe_type<std::string>(c) +
-                      " }");
+    c.add("Args", "{ port: " + describe_type<std::uint16_t>(c) +
+                      "; client: " + describe_type<std::optional<std::uint8_t>>(c) +
+                      "; data: " + describe_type<std::string>(c) + " }");
     return "Args";
   }
 };
@@ -123,7 +123,7 @@ std::shared_ptr<rpc::RouterContext> require(const rpc::ContextPtr& context) {
 void register_procedures(rpc::RouterBuilder& root, ProcedureOptions options) {
   rpc::RouterBuilder oauth;
   oauth.subscription<std::string, json::value>(
-      "authorize", [](const rpc::ContextPtr& context, std::string url, rpc::SubscriptionSink<json::value> sink) {
+      "authorize", [](const rpc::ContextPtr& context, const std::string& url, rpc::SubscriptionSink<json::value> sink) {
         auto stream = start_oauth_authorize(sink.executor(), url, require(context)->url_opener());
         return run(std::move(stream), std::move(sink), [](json::value v) { return v; });
       });

@@ -65,8 +65,8 @@ std::optional<CursorPosition> X11Injector::cursor_position() {
   Window root_return = 0, child_return = 0;
   int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
   unsigned mask = 0;
-  if (!XQueryPointer(display_.get(), DefaultRootWindow(display_.get()), &root_return, &child_return, &root_x,
-                     &root_y, &win_x, &win_y, &mask))
+  if (!XQueryPointer(display_.get(), DefaultRootWindow(display_.get()), &root_return, &child_return, &root_x, &root_y,
+                     &win_x, &win_y, &mask))
     return std::nullopt;  // the pointer is on another screen
   return CursorPosition{root_x, root_y};
 }

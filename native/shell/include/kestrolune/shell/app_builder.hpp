@@ -12,7 +12,7 @@
 namespace kestrolune::shell {
 
 using SetupHook = std::function<void(const AppHandle&)>;  // throws to fail start-up
-using InvokeHandler = std::function<void(Invoke)>;          // commands without "plugin:"
+using InvokeHandler = std::function<void(Invoke)>;        // commands without "plugin:"
 
 class AppBuilder {
  public:

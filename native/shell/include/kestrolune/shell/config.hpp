@@ -11,10 +11,10 @@ namespace kestrolune::shell {
 
 // One compressed asset of the page; generated at build time from the page's dist/.
 struct EmbeddedAsset {
-  std::string_view path;       // begins with "/"
+  std::string_view path;  // begins with "/"
   std::string_view mime_type;
   std::span<const std::uint8_t> brotli;
-  std::size_t size;            // unpacked size
+  std::size_t size;  // unpacked size
 };
 
 struct WindowConfig {

@@ -12,8 +12,8 @@
 namespace kestrolune::shell::test_hooks {
 
 struct DialogAnswer {
-  bool accept = true;               // Yes / Open / Save, or No / Cancel
-  std::vector<std::string> paths;   // what a file dialog gives back when accepted
+  bool accept = true;              // Yes / Open / Save, or No / Cancel
+  std::vector<std::string> paths;  // what a file dialog gives back when accepted
 };
 
 // Answers for the next dialogs, in order. The real dialog still opens and is answered.
@@ -41,9 +41,9 @@ class ScriptedDialogs {
 class UpdaterOverrides {
  public:
   std::string endpoint;
-  std::string public_key;                  // empty: the configured key
-  std::string ca_file;                     // an extra certificate authority to trust
-  std::filesystem::path install_path;      // where the package goes instead of the executable
+  std::string public_key;              // empty: the configured key
+  std::string ca_file;                 // an extra certificate authority to trust
+  std::filesystem::path install_path;  // where the package goes instead of the executable
 
   void report(std::string outcome) {
     std::lock_guard lock(mutex_);

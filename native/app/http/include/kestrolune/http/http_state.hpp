@@ -24,7 +24,7 @@ class TransferLoop;
 struct HttpRequestPlan {
   std::string method;
   WebUrl url;
-  HeaderList headers;  // as they will be sent
+  HeaderList headers;                                     // as they will be sent
   std::shared_ptr<const std::vector<std::uint8_t>> body;  // null: no body
   std::optional<std::uint32_t> connect_timeout_ms;
   std::optional<std::uint32_t> max_redirections;

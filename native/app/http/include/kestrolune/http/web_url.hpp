@@ -15,9 +15,9 @@ class UrlError : public std::invalid_argument {
 };
 
 struct WebUrl {
-  std::string text;    // the serialised URL
-  std::string scheme;  // lower case, without ":"
-  std::string host;    // http(s) only, lower case
+  std::string text;        // the serialised URL
+  std::string scheme;      // lower case, without ":"
+  std::string host;        // http(s) only, lower case
   std::uint16_t port = 0;  // http(s) only, the effective port
 
   bool is_http() const { return scheme == "http" || scheme == "https"; }

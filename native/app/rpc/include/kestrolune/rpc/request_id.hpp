@@ -23,6 +23,7 @@ class RequestId {
 
   bool is_null() const noexcept { return std::holds_alternative<std::monostate>(value_); }
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads the defaulted comparison
   auto operator<=>(const RequestId&) const = default;
   bool operator==(const RequestId&) const = default;
 

@@ -87,10 +87,8 @@ struct Awaited<boost::asio::awaitable<T, E>> {
 
 template <class Result>
 std::string describe_result(TypeCollector& c) {
-  if constexpr (std::is_void_v<Result>)
-    return "null";
-  else
-    return describe_type<Result>(c);
+  if constexpr (std::is_void_v<Result>) return "null";
+  else return describe_type<Result>(c);
 }
 
 template <class Result>

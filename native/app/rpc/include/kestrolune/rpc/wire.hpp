@@ -21,9 +21,9 @@ struct RpcRequest {
   std::optional<std::string> jsonrpc;  // absent (or null) means the current version
   RequestId id;
   Method method = Method::Query;
-  std::string path;             // empty for SubscriptionStop
-  boost::json::value input;     // the procedure's input (null when absent)
-  RequestId subscription_id;    // Subscription and SubscriptionStop only
+  std::string path;           // empty for SubscriptionStop
+  boost::json::value input;   // the procedure's input (null when absent)
+  RequestId subscription_id;  // Subscription and SubscriptionStop only
 };
 
 // One message of the request event: a request or a batch of them. The payload may be

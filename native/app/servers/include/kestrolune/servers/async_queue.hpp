@@ -36,6 +36,8 @@ class AsyncQueue {
       : executor_(std::move(executor)), capacity_(capacity) {}
   AsyncQueue(const AsyncQueue&) = delete;
   AsyncQueue& operator=(const AsyncQueue&) = delete;
+  // Stopping fails only when memory or a mutex does; ending the program then is intended.
+  // NOLINTNEXTLINE(bugprone-exception-escape)
   ~AsyncQueue() { close(); }
 
   // Takes the value at once when there is room and nobody waits before it; otherwise refuses
@@ -85,7 +87,8 @@ class AsyncQueue {
     return asio::async_initiate<Token, void(bool)>(
         [this](auto handler, T v, OnQueued q) {
           std::optional<decltype(handler)> slot(std::move(handler));
-          auto result = push_or_wait(std::move(v), [&] { return std::move(*slot); }, std::move(q));
+          auto result = push_or_wait(
+              std::move(v), [&] { return std::move(*slot); }, std::move(q));
           if (result != PushResult::waiting) post_completion(std::move(*slot), result == PushResult::accepted);
         },
         token, std::move(value), std::move(on_queued));

@@ -29,7 +29,7 @@ class ClientLink {
   // Safe from any thread, any number of times; before the connection runs it takes
   // effect when the connection installs its drop function.
   void abort();
-  void set_drop(std::function<void()> drop);
+  void set_drop(const std::function<void()>& drop);
 
   // Set by ClientTable::mark_ended; 0 while the connection runs.
   std::uint64_t ended_at() const { return ended_at_.load(); }

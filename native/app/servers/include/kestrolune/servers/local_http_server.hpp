@@ -20,6 +20,8 @@ class LocalHttpServer {
   // port_released, when given, runs once the listening socket has closed after a shutdown.
   static std::unique_ptr<LocalHttpServer> start(boost::asio::any_io_executor executor, std::uint16_t port,
                                                 RequestHandler handler, std::function<void()> port_released = {});
+  // Stopping fails only when memory or a mutex does; ending the program then is intended.
+  // NOLINTNEXTLINE(bugprone-exception-escape)
   ~LocalHttpServer();  // shuts down
 
   std::uint16_t port() const;

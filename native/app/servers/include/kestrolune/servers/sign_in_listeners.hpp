@@ -28,7 +28,8 @@ struct LoginListenOptions {
 
 // GET "/" answers the start time; POST "/session" with a JSON string hands it over as the
 // item. Throws std::runtime_error when the port cannot be bound.
-std::shared_ptr<ItemStream> start_login_listener(boost::asio::any_io_executor executor, LoginListenOptions options = {});
+std::shared_ptr<ItemStream> start_login_listener(const boost::asio::any_io_executor& executor,
+                                                 const LoginListenOptions& options = {});
 
 // Seconds since the Unix epoch as the shortest decimal text that reads back as the same
 // double, without exponent.
@@ -45,8 +46,8 @@ struct OAuthOptions {
 // https URLs are opened. Throws std::runtime_error when the port cannot be bound, and
 // with open_failure_text (after shutting the listener down) when the URL is refused or
 // cannot be opened.
-std::shared_ptr<ItemStream> start_oauth_authorize(boost::asio::any_io_executor executor, const std::string& url,
-                                                  UrlOpener open, OAuthOptions options = {});
+std::shared_ptr<ItemStream> start_oauth_authorize(const boost::asio::any_io_executor& executor, const std::string& url,
+                                                  const UrlOpener& open, const OAuthOptions& options = {});
 
 // Base64 of {"env":"desktop","port":port}.
 std::string authorize_state(std::uint16_t port);

@@ -15,8 +15,7 @@ class PortWatcher {
  public:
   static constexpr std::chrono::milliseconds kDefaultPeriod{1000};
 
-  PortWatcher(MidiConnections& connections, EventSink sink,
-              std::chrono::milliseconds period = kDefaultPeriod);
+  PortWatcher(MidiConnections& connections, EventSink sink, std::chrono::milliseconds period = kDefaultPeriod);
   // Stops the thread (within one cycle's device calls) and joins it.
   ~PortWatcher();
   PortWatcher(const PortWatcher&) = delete;

@@ -10,9 +10,7 @@ inline constexpr const char* kTooLongMessage = "non-sysex message must not be lo
 inline constexpr const char* kShortSendFailed = "sending non-sysex message failed";
 inline constexpr const char* kSysexSendFailed = "sending sysex message failed";
 
-inline bool is_sysex(std::span<const std::uint8_t> message) {
-  return !message.empty() && message[0] == 0xF0;
-}
+inline bool is_sysex(std::span<const std::uint8_t> message) { return !message.empty() && message[0] == 0xF0; }
 
 // Throws MidiError with the refusal's text when the message cannot be sent.
 void check_sendable(std::span<const std::uint8_t> message);
