@@ -65,7 +65,9 @@ TEST(UpdateManifest, ReadsTheVersionAReleaseIsSignedFor) {
   for (const auto& [comment, version] : cases) {
     const auto got = signed_release_version(comment);
     EXPECT_EQ(got.has_value(), version.has_value()) << comment;
-    if (got && version) EXPECT_TRUE(*got == *Version::parse(*version)) << comment;
+    if (got && version) {
+      EXPECT_TRUE(*got == *Version::parse(*version)) << comment;
+    }
   }
 }
 
