@@ -43,7 +43,9 @@ void X11Injector::send_key(const Key& key, bool press) {
   KeyCode keycode = keycode_for(display_.get(), *code);
   if (keycode == 0) return;
   XTestFakeKeyEvent(display_.get(), keycode, press ? True : False, CurrentTime);
-  XFlush(display_.get());
+  // Waits until the server has taken the event, so that a hold is timed from the press itself
+  // rather than from its sending (a busy server would otherwise shorten it).
+  XSync(display_.get(), False);
 }
 
 void X11Injector::send_button(const Button& button, bool press) {
@@ -56,7 +58,7 @@ void X11Injector::send_button(const Button& button, bool press) {
   int buttons = XGetPointerMapping(display_.get(), map, sizeof map);
   if (static_cast<int>(x_button) > buttons) return;
   XTestFakeButtonEvent(display_.get(), x_button, press ? True : False, CurrentTime);
-  XFlush(display_.get());
+  XSync(display_.get(), False);  // as for keys: the hold starts once the server has the press
 }
 
 std::optional<CursorPosition> X11Injector::cursor_position() {
