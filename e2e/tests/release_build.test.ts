@@ -58,13 +58,14 @@ it.skipIf(missing)("starts: its window shows the editor, the process runs, nothi
 
 /**
  * The editor's page, as opposed to an empty view or the error page (a line of text in the middle
- * of an empty window): the header along the top holds buttons at its left and at its right.
+ * of an empty window): the header along the top holds icon buttons at its left and the "Log In"
+ * button at its right, each drawn over the header's own colour.
  */
 function showsEditor(image: WindowImage): boolean {
-  const background = image.rgb(image.width >> 1, image.height - 2);
   const drawnIn = (x0: number, x1: number) => {
-    for (let y = 4; y < 44; y += 2) for (let x = x0; x < x1; x += 2) if (image.rgb(x, y) !== background) return true;
-    return false;
+    const colours = new Set<number>();
+    for (let y = 4; y < 44; y += 2) for (let x = x0; x < x1; x += 2) colours.add(image.rgb(x, y));
+    return colours.size > 1;
   };
-  return drawnIn(0, 160) && drawnIn(image.width - 160, image.width);
+  return drawnIn(0, 120) && drawnIn(image.width - 120, image.width);
 }
