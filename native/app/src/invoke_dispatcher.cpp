@@ -3,7 +3,7 @@
 #include "kestrolune/common/tracing.hpp"
 #include "kestrolune/http/invoke_commands.hpp"
 
-#include <source_location>
+#include <boost/assert/source_location.hpp>
 
 namespace kestrolune::app {
 namespace {
@@ -24,7 +24,7 @@ void invoke_handler(shell::Invoke invoke) {
     invoke.reject(boost::json::value("command " + invoke.command() + " not found"));
     return;
   }
-  const auto here = std::source_location::current();
+  const boost::source_location here = BOOST_CURRENT_LOCATION;
   auto subscriber = span_subscriber(invoke);
   const tracing::Span handler(subscriber, "ipc::request::handler",
                               {{"cmd", invoke.command()},

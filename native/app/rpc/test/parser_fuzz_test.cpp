@@ -115,7 +115,7 @@ std::string emit_message(const std::string& request, bool header_first) {
 std::string fuzzed_request(int i, std::mt19937& rng) {
   if (i % 50 != 0) return mutate(seeds[static_cast<std::size_t>(i) % seeds.size()], rng);
   const std::size_t levels = i % 1000 == 0 ? 2'000'000 : std::uniform_int_distribution<std::size_t>(20, 300'000)(rng);
-  const std::string deep = deep_text(levels, rng);
+  std::string deep = deep_text(levels, rng);
   switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
     case 0: return R"({"id":1,"method":"query","params":{"path":"echo","input":)" + deep + "}}";
     case 1: return R"({"id":)" + deep + R"(,"method":"query","params":{"path":"echo"}})";
