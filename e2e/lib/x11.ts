@@ -23,7 +23,16 @@ export function topLevelWindows(): XWindow[] {
 
 /** Whether a window is mapped and every ancestor too, so that it shows on the screen. */
 export function viewable(windowId: string): boolean {
-  return /Map State: IsViewable/.test(execFileSync("xwininfo", ["-id", windowId], { encoding: "utf8" }));
+  try {
+    return /Map State: IsViewable/.test(execFileSync("xwininfo", ["-id", windowId], { encoding: "utf8" }));
+  } catch {
+    return false; // gone meanwhile
+  }
+}
+
+/** The top-level windows that are on screen now (mapped and viewable), tooltips and menus included. */
+export function viewableWindows(): XWindow[] {
+  return topLevelWindows().filter((w) => viewable(w.id));
 }
 
 /** Asks a window to close as a window manager does (WM_DELETE_WINDOW); this display runs none. */

@@ -83,6 +83,7 @@ class GtkBackend final : public Backend {
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
+  static gboolean on_query_tooltip(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer);
   // SIGTERM and SIGINT close every window as a close request does, and so does a close
   // request sent to the application's client leader window.
   static gboolean on_termination_signal(gpointer data);
