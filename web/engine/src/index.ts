@@ -155,6 +155,7 @@ export {
   deserializeProject,
   deserializeGraph,
   deserializeNode,
+  linkedInputsByNode,
   deserializeCommentBox,
   deserializeConnections,
   deserializeVariable,

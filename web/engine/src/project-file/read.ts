@@ -74,8 +74,9 @@ export function deserializeGraph(project: Project, record: SerializedGraph): Gra
 
   untrack(() => {
     batch(() => {
+      const linked = linkedInputsByNode(record.connections);
       for (const [key, stored] of Object.entries(record.nodes)) {
-        const node = deserializeNode(graph, stored);
+        const node = deserializeNode(graph, stored, linked.get(stored.id));
         if (node) graph.nodes.set(Number(key), node);
       }
       for (const stored of record.commentBoxes) {
@@ -96,8 +97,22 @@ export function deserializeGraph(project: Project, record: SerializedGraph): Gra
   return graph;
 }
 
-/** A new node of the graph, or nothing when its schema is not registered. */
-export function deserializeNode(graph: Graph, record: SerializedNode): Node | undefined {
+/** The ids of the inputs each node is linked at, by node id. */
+export function linkedInputsByNode(connections: readonly SerializedConnection[]): Map<number, string[]> {
+  const linked = new Map<number, string[]>();
+  for (const { to } of connections) {
+    const inputs = linked.get(to.node);
+    if (inputs === undefined) linked.set(to.node, [to.input]);
+    else inputs.push(to.input);
+  }
+  return linked;
+}
+
+/**
+ * A new node of the graph, or nothing when its schema is not registered. `linkedInputIds` are
+ * the inputs the stored links reach, so a node whose inputs grow with its links makes them.
+ */
+export function deserializeNode(graph: Graph, record: SerializedNode, linkedInputIds: readonly string[] = []): Node | undefined {
   const schema = graph.project.core.schema(record.schema.package, record.schema.id);
   if (schema === undefined) return undefined;
   const properties: Record<string, unknown> = {};
@@ -115,6 +130,7 @@ export function deserializeNode(graph: Graph, record: SerializedNode): Node | un
     position: record.position,
     properties,
     foldPins: record.foldPins,
+    storedInputIds: [...Object.keys(record.defaultValues), ...linkedInputIds],
   });
   untrack(() => applyDefaultValues(node, record.defaultValues));
   return node;
