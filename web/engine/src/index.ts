@@ -4,6 +4,7 @@ export { createOptionMemo, createOptionSignal, type OptionMemoOptions } from "./
 
 // Local storage
 export {
+  findStoredText,
   pageStore,
   projectKey,
   readStoredJson,
@@ -163,6 +164,7 @@ export {
   deserializeCustomStruct,
 } from "./project-file/read";
 export { parseSerializedProject, loadProjectText } from "./project-file/projectText";
+export type { ReadNotes } from "./project-file/readNotes";
 export {
   serializedProjectSchema,
   serializedGraphSchema,

@@ -16,6 +16,7 @@ import {
   types,
   utilsPackage,
   variablesPackage,
+  type CustomStruct,
   type DataInput,
   type DataOutput,
   type Graph,
@@ -227,5 +228,85 @@ describe("a default on an input whose type holds an unresolved wildcard", () => 
     if (after instanceof Option) expect(read).toBeInstanceOf(Option);
     const twice = await reopened(once, [wildcardPackage]);
     expect(textOf(twice)).toBe(textOf(once));
+  });
+});
+
+describe("deleting a custom struct", () => {
+  /** A struct "Point" and, per case, one thing of the project that uses it. */
+  const users: [string, (core: Core, point: CustomStruct) => void, string][] = [
+    [
+      "a project variable",
+      (core, point) => core.project.createVariable({ name: "Here", type: types.struct(point), value: { "0": "" } }),
+      'the project variable "Here"',
+    ],
+    [
+      "a graph variable of List<Point>",
+      (core, point) =>
+        core.project.createGraph({ name: "Main" }).createVariable({ name: "Path", type: types.list(types.struct(point)), value: [] }),
+      'the variable "Path" of the graph "Main"',
+    ],
+    [
+      "a custom event field of Map<Point>",
+      (core, point) => core.project.createCustomEvent().editFieldType(0, types.map(types.struct(point))),
+      'the field "Field 0" of the event "Event 1"',
+    ],
+    [
+      "another struct's field of Option<Point>",
+      (core, point) => {
+        const line = core.project.createCustomStruct();
+        line.name = "Line";
+        line.editFieldType("0", types.option(types.struct(point)));
+      },
+      'the field "Field 0" of the struct "Line"',
+    ],
+  ];
+
+  function withPoint() {
+    const core = coreWith([]);
+    // An event made first, so the one a case makes is "Event 1".
+    core.project.createCustomEvent();
+    const point = core.project.createCustomStruct();
+    point.name = "Point";
+    // A struct's own fields may name it: that does not keep it.
+    point.editFieldType("0", types.option(types.struct(point)));
+    return { core, point };
+  }
+
+  it.each(users)("is refused while %s uses it, naming that user", (_, use, user) => {
+    const { core, point } = withPoint();
+    use(core, point);
+    expect(core.project.deleteCustomStruct(point.id)).toBe(user);
+    expect(core.project.customStructs.get(point.id)).toBe(point);
+  });
+
+  it("goes once nothing else uses it, and the project reopens", async () => {
+    const { core, point } = withPoint();
+    expect(core.project.deleteCustomStruct(point.id)).toBeUndefined();
+    expect(core.project.customStructs.size).toBe(0);
+    const again = await reopened(core, []);
+    expect(textOf(again)).toBe(textOf(core));
+  });
+
+  it("left behind by an older version, opens with every user read as String and named in the notes", async () => {
+    const { core, point } = withPoint();
+    for (const [, use] of users) use(core, point);
+    core.project.customStructs.delete(point.id);
+    const text = textOf(core);
+
+    const opened = coreWith([]);
+    const notes = await loadProjectText(opened, text);
+    const project = opened.project;
+    expect(project.variables[0]!.type.toString()).toBe("String");
+    expect(project.variables[0]!.value).toBe("");
+    expect(firstGraph(opened).variables[0]!.type.toString()).toBe("List<String>");
+    expect(project.customEvents.get(1)!.fields[0]!.type.toString()).toBe("Map<String>");
+    expect(project.customStructs.get(1)!.fields["0"]!.type.toString()).toBe("Option<String>");
+    expect(notes).toHaveLength(4);
+    for (const note of notes) expect(note).toContain('used the deleted struct "Point"');
+
+    const written = textOf(opened);
+    const reread = coreWith([]);
+    expect(await loadProjectText(reread, written)).toEqual([]);
+    expect(textOf(reread)).toBe(written);
   });
 });
