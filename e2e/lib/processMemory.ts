@@ -45,3 +45,36 @@ export async function peakAnonMiBDuring<T>(pid: number, work: () => Promise<T>):
     clearInterval(timer);
   }
 }
+
+function childPids(pid: number): number[] {
+  const children: number[] = [];
+  let tasks: string[] = [];
+  try {
+    tasks = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return children;
+  }
+  for (const task of tasks) {
+    const text = readOrEmpty(`/proc/${pid}/task/${task}/children`).trim();
+    if (text) children.push(...text.split(/\s+/).map(Number));
+  }
+  return children;
+}
+
+/** Anonymous resident memory of the app's web processes (the page), in MiB. */
+export function pageAnonMiB(app: RunningApp): number {
+  let total = 0;
+  const queue = childPids(app.driverPid);
+  while (queue.length > 0) {
+    const pid = queue.shift()!;
+    queue.push(...childPids(pid));
+    let exe = "";
+    try {
+      exe = readlinkSync(`/proc/${pid}/exe`);
+    } catch {
+      continue;
+    }
+    if (exe.endsWith("/WebKitWebProcess")) total += anonMiB(pid);
+  }
+  return total;
+}
