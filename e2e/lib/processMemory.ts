@@ -61,9 +61,13 @@ function childPids(pid: number): number[] {
   return children;
 }
 
-/** Anonymous resident memory of the app's web processes (the page), in MiB. */
-export function pageAnonMiB(app: RunningApp): number {
-  let total = 0;
+/**
+ * The web process that holds the app's page: of the app's web processes (a spare one may be
+ * started for later pages), the one with the most anonymous memory.
+ */
+export function pagePid(app: RunningApp): number {
+  let best = 0;
+  let bestMiB = -1;
   const queue = childPids(app.driverPid);
   while (queue.length > 0) {
     const pid = queue.shift()!;
@@ -74,7 +78,9 @@ export function pageAnonMiB(app: RunningApp): number {
     } catch {
       continue;
     }
-    if (exe.endsWith("/WebKitWebProcess")) total += anonMiB(pid);
+    const mib = anonMiB(pid);
+    if (exe.endsWith("/WebKitWebProcess") && mib > bestMiB) [best, bestMiB] = [pid, mib];
   }
-  return total;
+  if (best === 0) throw new Error("the app's web process is not running");
+  return best;
 }
