@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WebSocket as NodeWebSocket, WebSocketServer, type WebSocket as PeerSocket } from "ws";
 import type { AddressInfo } from "node:net";
 import { createWebsocketPackage } from "../../src/websocket";
-import { messageText } from "../../src/websocket/context";
+import { messageText, notStartedReason, startupConcurrency, startupConnectLimit } from "../../src/websocket/context";
+import { startSilentTcpPeer } from "../../../../e2e/standins/silentPeers";
 import { harness, waitFor } from "./harness";
 
 // The package's connections against a real `ws` server in this process.
@@ -27,7 +28,8 @@ afterEach(async () => {
 
 // A page's WebSocket reports failures as events only; ws throws them when nobody listens.
 const openSocket = vi.fn((target: string) => new NodeWebSocket(target).on("error", () => {}) as unknown as WebSocket);
-const start = () => createWebsocketPackage(openSocket);
+const attemptLimit = 300;
+const start = () => createWebsocketPackage({ openSocket, attemptLimit });
 const stored = () => JSON.parse(localStorage.getItem("wsServers") ?? "null") as unknown;
 const stateOf = (pkg: ReturnType<typeof start>, key = url) => pkg.ctx.websockets.get(key)?.state;
 
@@ -68,7 +70,9 @@ describe("connections", () => {
     expect(record?.state === "disconnected" && record.reason).toMatch(/./);
     expect(stored()).toEqual(["not a url"]);
     const again = start();
-    expect(again.ctx.websockets.get("not a url")?.state).toBe("disconnected");
+    await waitFor(() => again.ctx.websockets.get("not a url")?.state === "disconnected");
+    const reason = (again.ctx.websockets.get("not a url") as { reason?: string }).reason;
+    expect(reason).toMatch(/^The URL was refused: ./);
   });
 
   it("removing a URL closes it, unlists it, and a late open of a removed attempt brings nothing back", async () => {
@@ -81,6 +85,48 @@ describe("connections", () => {
     expect(stored()).toEqual([]);
     expect(start().ctx.websockets.size).toBe(0);
   });
+
+  it("an attempt to a peer that accepts TCP and never answers fails at its time limit and is not repeated", async () => {
+    const peer = await startSilentTcpPeer();
+    try {
+      const pkg = start();
+      pkg.ctx.addWebsocket(peer.url);
+      await waitFor(() => peer.accepted() === 1);
+      expect(stateOf(pkg, peer.url)).toBe("connecting");
+      await waitFor(() => stateOf(pkg, peer.url) === "disconnected");
+      expect(pkg.ctx.websockets.get(peer.url)).toEqual({ state: "disconnected", reason: `No answer within ${attemptLimit / 1000} s` });
+      await new Promise((r) => setTimeout(r, attemptLimit));
+      expect(peer.accepted()).toBe(1);
+    } finally {
+      await peer.close();
+    }
+  });
+
+  it("a long stored list is listed at once and connected in the background, a few at a time, up to a limit", async () => {
+    const peer = await startSilentTcpPeer();
+    try {
+      const urls = Array.from({ length: 20_000 }, (_, i) => `${peer.url}/${i}`);
+      localStorage.setItem("wsServers", JSON.stringify(urls));
+      openSocket.mockClear();
+      const setItem = vi.spyOn(Storage.prototype, "setItem");
+      const pkg = start();
+      // Listed in order before anything connects; start-up writes nothing back.
+      expect([...pkg.ctx.websockets.keys()]).toEqual(urls);
+      expect(openSocket).not.toHaveBeenCalled();
+      expect(setItem).not.toHaveBeenCalled();
+      expect(stateOf(pkg, urls[startupConnectLimit - 1])).toBe("connecting");
+      expect(pkg.ctx.websockets.get(urls[startupConnectLimit])).toEqual({ state: "disconnected", reason: notStartedReason });
+      // The silent peer holds each attempt for its whole limit: the first batch waits there.
+      await waitFor(() => peer.accepted() === startupConcurrency);
+      await new Promise((r) => setTimeout(r, attemptLimit / 2));
+      expect(peer.accepted()).toBe(startupConcurrency);
+      await waitFor(() => stateOf(pkg, urls[startupConnectLimit - 1]) === "disconnected");
+      expect(openSocket).toHaveBeenCalledTimes(startupConnectLimit);
+      expect(setItem).not.toHaveBeenCalled();
+    } finally {
+      await peer.close();
+    }
+  }, 20_000);
 
   it("adding a listed URL again closes the older socket, whose close leaves the new one alone", async () => {
     const pkg = start();
