@@ -4,7 +4,7 @@ import { Core, Package, types } from "@kestrolune/engine";
 import { nodeGraph, runNode } from "../shared/runNodes";
 import { createDiscordPackage } from "../../src/discord";
 import type { DiscordContext } from "../../src/discord/context";
-import { gatewayClosedEarly } from "../../src/discord/gatewaySocket";
+import { gatewayClosedEarly, openGateway, refusedHeartbeat } from "../../src/discord/gatewaySocket";
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { startDiscord, discordEndpoints, type DiscordStandin } from "../../../../e2e/standins/discord";
 import { credential } from "./fakeDiscord";
@@ -126,9 +126,30 @@ describe("bots", () => {
 });
 
 describe("the gateway handshake", () => {
+  it.each([0.01, 999, 2 ** 31])("a Hello asking for a heartbeat every %s ms closes the gateway before any heartbeat", async (interval) => {
+    const { pkg } = start();
+    discord.gateway.heartbeatIntervalMs = interval;
+    await pkg.ctx.auth.addBot("token-a");
+    await expect(pkg.ctx.gateway.connectSocket(pkg.ctx.auth.bots.get("token-a")!()!)).rejects.toThrow(refusedHeartbeat(interval));
+    expect(pkg.ctx.gateway.sockets.size).toBe(0);
+    const connection = discord.gateway.connections[0];
+    await waitFor(() => connection.closed);
+    expect(connection.received).toEqual([]);
+  });
+
+  it("a gateway that never sends Hello fails the attempt at its time limit and is closed", async () => {
+    discord.gateway.withholdHello = true;
+    const closed = vi.fn();
+    const url = `ws://127.0.0.1:${discord.port}/gateway`;
+    const attempt = openGateway("token-a", closed, () => openSocket(url), 300);
+    await expect(attempt).rejects.toThrow("No answer within 0.3 s");
+    await waitFor(() => discord.gateway.connections[0]?.closed === true);
+    await waitFor(() => closed.mock.calls.length === 1);
+  });
+
   it("heartbeats at once with null, identifies after the first acknowledgement, then carries the last sequence", async () => {
     const { pkg } = start();
-    discord.gateway.heartbeatIntervalMs = 100;
+    discord.gateway.heartbeatIntervalMs = 1000; // the shortest the client accepts
     await pkg.ctx.auth.addBot("token-a");
     await pkg.ctx.gateway.connectSocket(pkg.ctx.auth.bots.get("token-a")!()!);
     const connection = discord.gateway.connections[0];
