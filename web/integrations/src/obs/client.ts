@@ -111,8 +111,9 @@ export class ObsWebSocketClient implements ObsSocket {
     try {
       await this.socket.connect(url, password, { eventSubscriptions: subscriptions });
     } catch (error) {
-      // Only the page's WebSocket constructor throws DOMExceptions here: the URL was refused.
-      if (error instanceof DOMException) throw new Error(refusedUrlText(error));
+      // Only the WebSocket constructor throws these here (the page's a DOMException named
+      // SyntaxError or SecurityError): the URL was refused.
+      if (error instanceof DOMException || error instanceof SyntaxError) throw new Error(refusedUrlText(error));
       throw error;
     }
   }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WebSocket as NodeWebSocket } from "ws";
-import { Core, Package, types } from "@kestrolune/engine";
+import { Core, Package, serializeProject, types } from "@kestrolune/engine";
 import { nodeGraph, runNode } from "../shared/runNodes";
 import { createDiscordPackage } from "../../src/discord";
 import type { DiscordContext } from "../../src/discord/context";
@@ -180,6 +180,21 @@ describe("nodes", () => {
       { channel: "77", body: { content: "hi", allowed_mentions: { parse: [] } }, authorization: "Bot token-a" },
       { channel: "77", body: { content: "all", allowed_mentions: { parse: ["everyone"] } }, authorization: "Bot token-a" },
     ]);
+  });
+
+  it("a project item that names the bot by its token sends as that bot and is saved with the bot's user id", async () => {
+    const { core, pkg } = start({ bots: { "111": { token: "token-a" } }, users: [] });
+    await pkg.ctx.setup;
+    const place = nodeGraph(pkg, core);
+    const node = place("Send Discord Message", { message: "old file", channelId: "77", everyone: false });
+    const botType = [...pkg.resources].find((type) => type.name === "Discord Bot")!;
+    const item = core.project.resources.get(botType)!.items[0] as { sourceId: string | null };
+    item.sourceId = "token-a"; // as projects written before stored it
+    await runNode(node);
+    expect(discord.posted.at(-1)).toMatchObject({ channel: "77", authorization: "Bot token-a" });
+    const written = JSON.stringify(serializeProject(core.project));
+    expect(written).toContain('"sourceId":"111"');
+    expect(written).not.toContain("token-a");
   });
 
   it.each([

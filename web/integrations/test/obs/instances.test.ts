@@ -189,6 +189,15 @@ describe("OBS instances", () => {
     expect(peer.accepted()).toBe(accepted);
   });
 
+  it("a URL the WebSocket refuses shows why in the shared wording", async () => {
+    const ctx = context();
+    await ctx.addInstance("localhost:4455");
+    expect(ctx.instances.get("localhost:4455")).toMatchObject({
+      state: "disconnected",
+      reason: expect.stringMatching(/^The URL was refused: ./),
+    });
+  });
+
   it.each([
     ["salt", { salt: "s".repeat(4096) }],
     ["challenge", { challenge: "c".repeat(2048) }],

@@ -1,5 +1,5 @@
 import { createSignal, For, Show } from "solid-js";
-import type { Package, ResourceEntry, ResourceItem, ResourceType } from "@kestrolune/engine";
+import { findSource, type Package, type ResourceEntry, type ResourceItem, type ResourceType } from "@kestrolune/engine";
 import { InlineEditableLabel, SearchField, Select, SuggestionsTextField, XIcon } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
 import { removeResourceItem } from "./resourceItems";
@@ -123,7 +123,7 @@ function ResourceItemRow(props: { type: ResourceType; item: ResourceItem; onRemo
           optionValue="id"
           optionTextValue="display"
           getLabel={(source) => source.display}
-          value={sources().find((source) => source.id === props.item.sourceId)}
+          value={findSource(sources(), props.item.sourceId)}
           onChange={(source) => {
             (props.item as { sourceId: string | null }).sourceId = source.id;
             props.requestSave();
