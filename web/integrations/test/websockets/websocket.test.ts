@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WebSocket as NodeWebSocket, WebSocketServer, type WebSocket as PeerSocket } from "ws";
 import type { AddressInfo } from "node:net";
 import { createWebsocketPackage } from "../../src/websocket";
-import { messageText, notStartedReason, startupConcurrency, startupConnectLimit } from "../../src/websocket/context";
+import { messageText, notStartedReason, startupConcurrency, startupConnectLimit, type WebsocketRecord } from "../../src/websocket/context";
+import { hiddenRowsText, panelRows } from "../../src/websocket/panelRows";
 import { startSilentTcpPeer } from "../../../../e2e/standins/silentPeers";
 import { harness, waitFor } from "./harness";
 
@@ -152,6 +153,19 @@ describe("connections", () => {
     expect(start().ctx.websockets.size).toBe(0);
     expect(localStorage.getItem("wsServers")).toBe("{broken");
     expect(warn).toHaveBeenCalled();
+  });
+});
+
+describe("the panel's rows", () => {
+  it.each([
+    [2, 3, { shown: ["a", "b"], hidden: 0, hiddenNotConnected: 0 }, undefined],
+    [4, 2, { shown: ["a", "b"], hidden: 2, hiddenNotConnected: 1 }, "2 more listed URLs are not shown; 1 of them are not connected."],
+  ])("of %s listed URLs with %s shown", (count, limit, rows, text) => {
+    const states = ["connected", "connecting", "connected", "disconnected"] as const;
+    const records = ["a", "b", "c", "d"].slice(0, count).map((url, i) => [url, { state: states[i] }] as [string, WebsocketRecord]);
+    const found = panelRows(records, limit);
+    expect(found).toEqual(rows);
+    expect(hiddenRowsText(found)).toBe(text);
   });
 });
 
