@@ -15,6 +15,9 @@
 //   SocketConnectionState<Socket, Member> is the record a package keeps for its one socket:
 //   {type: "disconnected", reason?} or {type: "connecting" | "connected", [Member]: socket};
 //   connectionReason(record) gives the reason while it is down.
+// - WebServiceFailure: a failed web service request; when the service gave no reply, says in
+//   plain words that it cannot be reached and that Twitch and Discord accounts come from it, with
+//   the transport's text under "Details" (WebServiceUnreachableNotice).
 // - Dialog*, DropdownMenu* and Tooltip/TooltipTrigger/TooltipContent: skins over Kobalte's parts.
 // - Icons: Icon (a 24×24 stroke icon frame), XIcon, PencilIcon, ChevronUpIcon, ChevronDownIcon.
 // For the editor: the value widgets (Checkbox, IntegerField, DecimalField, Select, EnumSelect,
@@ -42,6 +45,7 @@ export { SubmitForm, type SubmitFormProps, type TextSubmitFormProps, type Number
 export type { AfterSubmit } from "./panel/submitForm";
 export { ItemTable, type ItemTableProps } from "./panel/ItemTable";
 export { ConnectionStateLabel, type ConnectionStateLabelProps } from "./panel/ConnectionStateLabel";
+export { WebServiceFailure, WebServiceUnreachableNotice } from "./panel/WebServiceFailure";
 export { connectionStateText, connectionReason, type ConnectionState, type SocketConnectionState } from "./panel/connectionState";
 
 export { Checkbox, type CheckboxProps } from "./widgets/Checkbox";
