@@ -20,7 +20,7 @@ let app: RunningApp;
 beforeAll(async () => {
   if (!endpointsHookBuilt) return;
   discord = await startDiscord();
-  discord.gateway.heartbeatIntervalMs = 400;
+  discord.gateway.heartbeatIntervalMs = 1000; // the shortest the app accepts
   discord.tokens.set(`Bot ${botToken}`, bot);
   discord.users.set(friend.id, friend);
   // The account's first token has expired at Discord; the tokens the web service refreshes to work.

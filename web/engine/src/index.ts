@@ -103,6 +103,7 @@ export { Package, type SettingsComponent, type SettingsLoader } from "./package/
 export { Core, type CoreOptions, type PackageFactory, type ProjectFactory } from "./package/core";
 export {
   createResourceType,
+  findSource,
   type ResourceType,
   type ResourceSource,
   type SourcedResourceType,

@@ -19,6 +19,8 @@
 //   plain words that it cannot be reached and that Twitch and Discord accounts come from it, with
 //   the transport's text under "Details" (WebServiceUnreachableNotice).
 // - Dialog*, DropdownMenu* and Tooltip/TooltipTrigger/TooltipContent: skins over Kobalte's parts.
+// - createTitleHints: the page's own hints for every element with a title (the desktop host
+//   shows no tooltips of its own); they stay inside the window and go with their element.
 // - Icons: Icon (a 24×24 stroke icon frame), XIcon, PencilIcon, ChevronUpIcon, ChevronDownIcon.
 // For the editor: the value widgets (Checkbox, IntegerField, DecimalField, Select, EnumSelect,
 // SuggestionsTextField, SearchField, InlineEditableLabel), TypeEditor with its TypeCatalogProvider,
@@ -39,6 +41,7 @@ export { FormInput, type FormInputProps } from "./kit/FormInput";
 export { Dialog, DialogTrigger, DialogContent, DialogClose, DialogTitle, DialogDescription } from "./kit/Dialog";
 export { DropdownMenu, DropdownMenuTrigger, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator } from "./kit/DropdownMenu";
 export { Tooltip, TooltipTrigger, TooltipContent } from "./kit/Tooltip";
+export { createTitleHints, type TitleHints } from "./hints/titleHints";
 export { Icon, XIcon, PencilIcon, ChevronUpIcon, ChevronDownIcon, type IconProps } from "./kit/icons";
 
 export { SubmitForm, type SubmitFormProps, type TextSubmitFormProps, type NumberSubmitFormProps } from "./panel/SubmitForm";

@@ -11,7 +11,7 @@ import {
   type ResourcePropertyDefinition,
   type ValuePropertyDefinition,
 } from "../package/properties";
-import type { ResourceType, SourcedResourceType, ValuedResourceType } from "../package/resourceType";
+import { findSource, type ResourceType, type SourcedResourceType, type ValuedResourceType } from "../package/resourceType";
 import type { NodeConfigContext, Schema } from "../package/schema";
 import type { BaseType, ValueOf } from "../types/base";
 import { Disposable } from "../util/disposable";
@@ -220,7 +220,7 @@ export class Node extends Disposable {
     if (item === undefined) return None;
     if ("value" in item) return Maybe(item.value);
     if (resource.sources === undefined) return None;
-    return Maybe(resource.sources().find((source) => source.id === item.sourceId)?.value);
+    return Maybe(findSource(resource.sources(), item.sourceId)?.value);
   }
 
   private release(): void {
