@@ -99,12 +99,25 @@ void JackServer::try_start(const std::string& name) {
   stop();
 }
 
+void JackServer::pause() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGSTOP);
+  // The signal takes effect on its own time: wait until the process shows as stopped.
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOWAIT);
+}
+
+void JackServer::resume() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 JackServer::~JackServer() {
   stop();
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 void JackServer::stop() {
+  resume();  // a test that failed while the server was stopped must not hang here
   if (guard_) jack_client_close(guard_);
   guard_ = nullptr;
   if (pid_ <= 0) return;

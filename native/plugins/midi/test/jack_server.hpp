@@ -21,6 +21,10 @@ class JackServer {
   // A client of the test's own, for looking at the server's ports and connections.
   jack_client_t* client() const { return guard_; }
 
+  // Stops the server's process (SIGSTOP) and lets it go on (SIGCONT): a server that hangs.
+  void pause();
+  void resume();
+
  private:
   void try_start(const std::string& name);
   void stop();
