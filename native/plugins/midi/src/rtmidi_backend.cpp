@@ -150,7 +150,8 @@ class JackSystem final : public MidiSystem {
   ~JackSystem() override { disconnect(); }
 
   // A client of our own tells whether a server is running and when it goes away;
-  // RtMidi's clients go on reporting the last ports of a server that has died.
+  // RtMidi's clients go on reporting the last ports of a server that has died. It also
+  // counts the cycles the server runs its clients in.
   bool ready() override {
     if (presence_ && gone_) disconnect();
     if (presence_) return true;
@@ -159,6 +160,10 @@ class JackSystem final : public MidiSystem {
     if (!presence_) return false;
     gone_ = false;
     jack_on_shutdown(presence_, &JackSystem::on_shutdown, this);
+    if (jack_set_process_callback(presence_, &JackSystem::on_cycle, this) != 0 || jack_activate(presence_) != 0) {
+      disconnect();
+      return false;
+    }
     try {
       make_enumerators();
       return true;
@@ -187,14 +192,16 @@ class JackSystem final : public MidiSystem {
     const std::size_t buffer = std::size_t{jack_get_buffer_size(presence_)} * sizeof(float);
     return std::min<std::size_t>(buffer > 128 ? buffer - 64 : buffer / 2, kRtMidiQueueRoom);
   }
-  // The frame at which the current cycle began. jack_frame_time() would not do: it is worked
-  // out from the system clock and goes on while the server is stopped.
-  std::uint32_t clock_now() const override { return presence_ ? jack_last_frame_time(presence_) : 0; }
-  // Three cycles have begun since the mark: the first one that began after it has ended.
+  // The cycles our client has been run in. JACK's frame clocks would not do: jack_frame_time()
+  // is worked out from the system clock and goes on while the server is stopped, and both
+  // move on at the start of a cycle whose clients the server does not run (one of them is
+  // late on a busy machine).
+  std::uint32_t clock_now() const override { return cycles_.load(std::memory_order_acquire); }
+  // Our client has been run three times since the mark: the output's own client, run in the
+  // same cycles on a thread of its own, has had the cycle after the one running at the mark
+  // and one more to take what it was handed (it may run late on a busy machine).
   bool taken_since(std::uint32_t mark) const override {
-    if (!presence_) return false;
-    const std::uint32_t elapsed = jack_last_frame_time(presence_) - mark;  // the clock wraps
-    return elapsed >= 3 * jack_get_buffer_size(presence_);
+    return presence_ && clock_now() - mark >= 3;  // the count wraps
   }
   std::chrono::microseconds cycle_length() const override {
     if (!presence_) return std::chrono::microseconds(0);
@@ -222,6 +229,10 @@ class JackSystem final : public MidiSystem {
 
  private:
   static void on_shutdown(void* self) { static_cast<JackSystem*>(self)->gone_ = true; }
+  static int on_cycle(jack_nframes_t, void* self) {
+    static_cast<JackSystem*>(self)->cycles_.fetch_add(1, std::memory_order_release);
+    return 0;
+  }
 
   void disconnect() {
     drop_enumerators();
@@ -231,6 +242,7 @@ class JackSystem final : public MidiSystem {
 
   jack_client_t* presence_ = nullptr;
   std::atomic<bool> gone_{false};
+  std::atomic<std::uint32_t> cycles_{0};
 };
 
 void find_and_open(MidiSystem& system, RtMidi& rt, ErrorTrap& trap, const std::string& name,

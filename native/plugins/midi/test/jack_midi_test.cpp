@@ -173,10 +173,18 @@ TEST_F(JackMidi, SysexLongerThanACycleCarriesArrivesWhole) {
   connections.open_output(kSynth);
   for (const auto& message : sent)
     EXPECT_EQ(failure_of([&] { connections.output_send(kSynth, message); }), "") << message.size() << " bytes";
-  ASSERT_TRUE(synth->wait_for_count(sent.size())) << synth->received().size() << " of " << sent.size() << " arrived";
+  const auto sizes = [&] {
+    std::string text;
+    for (auto& m : synth->received()) text += std::to_string(m.size()) + " ";
+    return text;
+  };
+  ASSERT_TRUE(synth->wait_for_count(sent.size()))
+      << synth->received().size() << " of " << sent.size() << " arrived: " << sizes();
   const auto received = synth->received();
   ASSERT_EQ(received.size(), sent.size());
-  for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_TRUE(received[i] == sent[i]) << "message " << i;
+  for (std::size_t i = 0; i < sent.size(); ++i)
+    EXPECT_TRUE(received[i] == sent[i]) << "message " << i << ": " << received[i].size() << " bytes, first "
+                                        << int(received[i].empty() ? -1 : received[i][0]);
 }
 
 // A server that hangs: nothing is reported as sent that it was not given, no message arrives
