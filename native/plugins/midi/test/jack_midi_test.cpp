@@ -1,5 +1,6 @@
 // The plugin's logic on RtMidi against a private JACK server whose virtual ports play
 // the devices.
+#include "jack_isolation.hpp"
 #include "jack_server.hpp"
 #include "midi_test_support.hpp"
 
@@ -279,6 +280,7 @@ TEST_F(JackMidi, DeviceUnpluggedAndPluggedBackIsOpenedAfresh) {
 }
 
 TEST(MidiWithoutASystem, ReportsNoPortsAndPrintsNothing) {
+  isolate_from_shared_jack_state();
   ::setenv("JACK_DEFAULT_SERVER", "kl-midi-test-no-such-server", 1);
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
