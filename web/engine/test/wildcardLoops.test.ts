@@ -124,6 +124,18 @@ const cases: LoopCase[] = [
     loops: true,
   },
   {
+    name: "Make Some, List Create and Get List Value in a ring",
+    build: (place) => {
+      const [s, l, g] = [makeSome(place), place("List", "List Create"), place("List", "Get List Value")];
+      return [
+        [out(s, "out"), inp(l, "value-0")],
+        [out(l, ""), inp(g, "list")],
+        [out(g, "return"), inp(s, "in")],
+      ];
+    },
+    loops: true,
+  },
+  {
     name: "Make Some and Unwrap Option in a ring (one type all round)",
     build: (place) => {
       const [s, u] = [makeSome(place), unwrap(place)];

@@ -185,11 +185,11 @@ export class Wildcard {
     let current: BaseType | undefined = type;
     while (current !== undefined) {
       if (current instanceof WildcardType) {
-        const wildcard = current.wildcard;
+        const wildcard: Wildcard = current.wildcard;
         if (wildcard === this) return true;
         if (seen.has(wildcard)) return false;
         seen.add(wildcard);
-        const value = wildcard.resolved.peek();
+        const value: Option<BaseType> = wildcard.resolved.peek();
         current = value.isSome() ? value.value : undefined;
       } else {
         current = nestedType(current);
