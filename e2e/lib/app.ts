@@ -96,6 +96,8 @@ export interface StartOptions {
   pageReady?: string;
   /** How long the page may take to be ready. */
   pageLimitMs?: number;
+  /** A command prefix the driver, and with it the app, runs under (a JACK server's `enter`). */
+  launcher?: string[];
 }
 
 const pageLoaded = "return document.readyState === 'complete' && typeof window.__KALIO_INVOKE__ === 'function'";
@@ -112,7 +114,7 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
   const env = { ...appEnvironment(folders), ...endpointsEnv, ...options.env };
   const driverArgs = ["WebKitWebDriver", `--port=${port}`, "--host=127.0.0.1"];
   const limits = options.openFiles;
-  const command = limits ? ["prlimit", `--nofile=${limits.soft}:${limits.hard}`, ...driverArgs] : driverArgs;
+  const command = [...(options.launcher ?? []), ...(limits ? ["prlimit", `--nofile=${limits.soft}:${limits.hard}`] : []), ...driverArgs];
   const driver = spawn(command[0]!, command.slice(1), { env, stdio: ["ignore", "ignore", "pipe"] });
   let driverLog = "";
   driver.stderr?.on("data", (d: Buffer) => (driverLog += d.toString()));
