@@ -4,8 +4,11 @@
 import type { ServerResponse } from "node:http";
 import { header, sendJson, startHttpStandin, type HttpStandin, type LoggedRequest } from "./http";
 
-/** One streamed chunk: a piece of text, or the reason the reply ends. */
-export type ChatStep = { content: string } | { finish: "stop" | "length" };
+/**
+ * One streamed chunk: a piece of text, the reason the reply ends, or a chunk without text that
+ * carries a field of `filler` characters the client does not read.
+ */
+export type ChatStep = { content: string } | { finish: "stop" | "length" } | { filler: number };
 
 export interface OpenAiStandin extends HttpStandin {
   /** API keys that are accepted. */
@@ -30,7 +33,8 @@ const chunkBase = (model: string) => ({
 
 function chunkOf(model: string, step: ChatStep, first: boolean) {
   const delta = "content" in step ? { ...(first ? { role: "assistant" } : {}), content: step.content } : {};
-  return { ...chunkBase(model), choices: [{ index: 0, delta, finish_reason: "finish" in step ? step.finish : null }] };
+  const filler = "filler" in step ? { system_fingerprint: "f".repeat(step.filler) } : {};
+  return { ...chunkBase(model), ...filler, choices: [{ index: 0, delta, finish_reason: "finish" in step ? step.finish : null }] };
 }
 
 function drainedOrClosed(response: ServerResponse): Promise<void> {

@@ -112,7 +112,14 @@ describe("Keyboard Inputs in the running app", () => {
 
   it("hears letters typed into the sidebar's search field, and the release of a letter pressed before", async () => {
     await focusApp();
-    const before = (await printedTexts(app)).length;
+    // Only the rows in view are drawn, so the list starts empty for this count.
+    await app.session.execute("document.querySelector('[data-print-list]').parentElement.querySelector('button[title=Clear]').click()");
+    await until(
+      () => printedTexts(app),
+      (t) => t.length === 0,
+      "the cleared list",
+    );
+    const before = 0;
     const search = "document.querySelector('input[placeholder=Search]')";
     probe.press("a");
     await printedAfter(before, 1, "A's press");

@@ -65,14 +65,19 @@ export function limitedFetch(fetch: typeof globalThis.fetch, limits: ReplyLimits
     const reader = source.getReader();
     let read = 0;
     let finished = false;
-    // Ending the request, not cancelling the reader, stops the transfer: some fetch
-    // implementations go on pushing into a cancelled body.
+    // The request is ended first and its body then let go: a web view may keep a load running
+    // for an aborted request whose body is still held, and some fetch implementations go on
+    // pushing into a body cancelled while its request runs.
+    const release = (reason: unknown) => {
+      abort.abort(reason);
+      void reader.cancel(reason).catch(() => undefined);
+    };
     const stop = (controller: ReadableStreamDefaultController<Uint8Array>, error: unknown) => {
       if (finished) return;
       finished = true;
       done();
       controller.error(error);
-      abort.abort(error);
+      release(error);
     };
     const body = new ReadableStream<Uint8Array>({
       start(controller) {
@@ -100,7 +105,7 @@ export function limitedFetch(fetch: typeof globalThis.fetch, limits: ReplyLimits
       cancel(reason) {
         finished = true;
         done();
-        abort.abort(reason);
+        release(reason);
       },
     });
     return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
