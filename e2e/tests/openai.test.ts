@@ -150,4 +150,54 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
     expect(await app.session.execute("return localStorage.getItem('ChatGptKey')")).toBeNull();
     await saveScreenshot(app.session, "openai-disconnected");
   });
+
+  it("an endless reply is cut off at its bound and fails the node, while the page keeps answering", async () => {
+    // 64 KiB of text a chunk, without end.
+    const piece = "x".repeat(64 * 1024);
+    openAi.chatSteps = function* () {
+      for (;;) yield { content: piece };
+    };
+    const chat = printedChat(10, "forever");
+    await startWithProject(
+      app,
+      "Endless",
+      projectText(
+        "Endless",
+        [{ id: 1, package: "Utils", schema: "Kestrolune Started" }, ...chat.nodes],
+        [[1, "exec", 10, "exec"], ...chat.links],
+      ),
+      { ...printOutputOpen, ChatGptKey: JSON.stringify(key) },
+    );
+    const logged = await watchConsole();
+    await until(
+      () => openAi.openStreams,
+      (n) => n === 1,
+      "the endless reply",
+      20_000,
+    );
+    // The page answers while the reply is still coming; each answer's time is noted.
+    let slowestMs = 0;
+    let answeredWhileStreaming = false;
+    while (openAi.openStreams > 0) {
+      const asked = performance.now();
+      await app.session.execute("return 1");
+      slowestMs = Math.max(slowestMs, performance.now() - asked);
+      if (openAi.openStreams > 0) answeredWhileStreaming = true;
+    }
+    const texts = await until(
+      logged,
+      (t) => t.some((text) => text.includes("The reply from OpenAI was cut off")),
+      "the node's failure",
+      60_000,
+    );
+    expect(texts.find((t) => t.includes("cut off"))).toContain("its text grew past 4,194,304 characters");
+    expect(answeredWhileStreaming).toBe(true);
+    console.info(`slowest answer of the page while the reply streamed: ${Math.round(slowestMs)} ms`);
+    // Each chunk is written to the console, cut to a bounded beginning.
+    expect(Math.max(...texts.map((t) => t.length))).toBeLessThan(4_000);
+    // Stream ran with the text so far; Completed never did.
+    const printed = await printedTexts(app);
+    expect(printed.length).toBeGreaterThan(0);
+    expect(printed.every((t) => /^x+$/.test(t) && t.length <= 1_000)).toBe(true);
+  });
 });
