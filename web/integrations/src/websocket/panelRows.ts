@@ -21,7 +21,7 @@ export function panelRows(records: Iterable<[string, WebsocketRecord]>, limit = 
       continue;
     }
     rows.hidden++;
-    if (record.state !== "connected") rows.hiddenNotConnected++;
+    if (record.type !== "connected") rows.hiddenNotConnected++;
   }
   return rows;
 }
