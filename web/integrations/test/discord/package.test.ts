@@ -91,7 +91,7 @@ describe("bots", () => {
     expect(stored()).toEqual({ bots: { "111": { token: "token-a", gateway: true } }, users: [] });
 
     auth.removeBot("token-a");
-    await waitFor(() => discord.gateway.connections[0].closed && !gateway.connections.socket("111") !== undefined);
+    await waitFor(() => discord.gateway.connections[0].closed && gateway.connections.socket("111") === undefined);
     expect(stored()).toEqual({ bots: {}, users: [] });
     expect(pkg.resources.size).toBe(2);
   });
@@ -109,12 +109,12 @@ describe("bots", () => {
     await auth.addBot("token-a");
     await gateway.connectSocket(auth.bots.get("token-a")!()!);
     discord.gateway.connections[0].socket.close();
-    await waitFor(() => !gateway.connections.socket("111") !== undefined);
+    await waitFor(() => gateway.connections.socket("111") === undefined);
     expect(stored()).toMatchObject({ bots: { "111": { gateway: true } } });
 
     await gateway.connectSocket(auth.bots.get("token-a")!()!);
     gateway.disconnectSocket("111");
-    await waitFor(() => !gateway.connections.socket("111") !== undefined);
+    await waitFor(() => gateway.connections.socket("111") === undefined);
     expect(stored()).toMatchObject({ bots: { "111": { gateway: false } } });
   });
 
