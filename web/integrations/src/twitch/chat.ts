@@ -7,7 +7,7 @@
 import { ReactiveMap } from "@solid-primitives/map";
 import { createComputed, createRoot } from "solid-js";
 import { createStore } from "solid-js/store";
-import tmi from "tmi.js";
+import { tmi } from "../shared/connection/clientLibraries";
 import type { Core, Credential } from "@kestrolune/engine";
 import { serviceUrl } from "@kestrolune/bridge";
 import { chatBackoffPolicy, createBackoff, type BackoffPolicy } from "./chatBackoff";

@@ -7,6 +7,7 @@ import { ReactiveMap } from "@solid-primitives/map";
 import { serviceUrl } from "@kestrolune/bridge";
 import type { Core } from "@kestrolune/engine";
 import type { ConnectionState } from "@kestrolune/ui";
+import { openPageSocket, type OpenSocket } from "../shared/connection/pageSocket";
 import { eventSubUrl } from "./endpoints";
 import { readEventSubMessage } from "./eventSubMessages";
 import { subscriptionRequest, subscriptionTypes } from "./eventSubSubscriptions";
@@ -86,8 +87,6 @@ export function isReconnectUrl(url: string): boolean {
   return URL.canParse(url) && new URL(url).protocol === "wss:";
 }
 
-export type OpenSocket = (url: string) => WebSocket;
-
 export interface EventSubDeps {
   core: Pick<Core, "getCredential">;
   helixClient: HelixClient;
@@ -120,7 +119,7 @@ const unusedSession = "Twitch accepted none of the subscriptions of this account
 
 export function createEventSub(deps: EventSubDeps): TwitchEventSub {
   const timing = { ...defaultEventSubTiming, ...deps.timing };
-  const openSocket: OpenSocket = deps.openSocket ?? ((url) => new WebSocket(url));
+  const openSocket: OpenSocket = deps.openSocket ?? openPageSocket;
   const sockets = new ReactiveMap<string, WebSocket>();
   const statuses = new ReactiveMap<string, EventSubStatus>();
   const links = new Map<string, Link>();
