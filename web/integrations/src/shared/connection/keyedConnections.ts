@@ -33,6 +33,10 @@ export interface ConnectionRules<Key, Socket> {
   retry?: RetryPolicy;
   /** How long an attempt may take to connect. */
   limitMs?: number;
+  /** Retries leave the key's state as it is until they connect (see `connect`'s `quiet`). */
+  quietRetries?: boolean;
+  /** Called as each retry starts. */
+  retrying?(key: Key): void;
 }
 
 export interface KeyedConnections<Key, Socket> {
@@ -47,8 +51,11 @@ export interface KeyedConnections<Key, Socket> {
    * the record, which stays in the map until something else happens to the key.
    */
   markWaiting(key: Key): ConnectionState<Socket>;
-  /** Lists the key and opens a new connection, replacing any; ends when the attempt does. */
-  connect(key: Key): Promise<void>;
+  /**
+   * Lists the key and opens a new connection, replacing any; ends when the attempt does. A
+   * `quiet` attempt leaves the key's state as it is (disconnected) until it connects.
+   */
+  connect(key: Key, quiet?: boolean): Promise<void>;
   /** Closes the key's connection and stops its retries; the key stays (or becomes) listed, disconnected. */
   disconnect(key: Key, reason?: string): void;
   /** Closes the key's connection and stops listing it. */
@@ -94,12 +101,13 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
       if (retryTimers.get(key) !== timer) return;
       retryTimers.delete(key);
       retries.set(key, count + 1);
-      void start(key);
+      rules.retrying?.(key);
+      void start(key, rules.quietRetries === true);
     }, delay);
     retryTimers.set(key, timer);
   };
 
-  const start = (key: Key): Promise<void> => {
+  const start = (key: Key, quiet: boolean): Promise<void> => {
     const replaced = drop(key);
     if (replaced !== undefined) rules.close(replaced);
     return new Promise<void>((done) => {
@@ -144,7 +152,7 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
         attempt.ended(refusedUrlText(error));
         return;
       }
-      if (own() && !finished) states.set(key, { type: "connecting", ws: running.socket });
+      if (own() && !finished && !quiet) states.set(key, { type: "connecting", ws: running.socket });
     });
   };
 
@@ -160,9 +168,9 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
       states.set(key, waiting);
       return waiting;
     },
-    connect(key) {
+    connect(key, quiet = false) {
       retries.delete(key);
-      return start(key);
+      return start(key, quiet);
     },
     disconnect(key, reason) {
       const socket = drop(key);
