@@ -4,6 +4,7 @@ export { createOptionMemo, createOptionSignal, type OptionMemoOptions } from "./
 
 // Local storage
 export {
+  findStoredText,
   pageStore,
   projectKey,
   readStoredJson,
@@ -156,6 +157,7 @@ export {
   deserializeProject,
   deserializeGraph,
   deserializeNode,
+  linkedInputsByNode,
   deserializeCommentBox,
   deserializeConnections,
   deserializeVariable,
@@ -163,6 +165,7 @@ export {
   deserializeCustomStruct,
 } from "./project-file/read";
 export { parseSerializedProject, loadProjectText } from "./project-file/projectText";
+export type { ReadNotes } from "./project-file/readNotes";
 export {
   serializedProjectSchema,
   serializedGraphSchema,

@@ -4,6 +4,7 @@
 // for starts no retry, and a replaced client's late events change nothing.
 import { pageStore, type KeyValueStore } from "@kestrolune/engine";
 import type { ReactiveMap } from "@solid-primitives/map";
+import { connectStoredList, notStartedReason } from "../shared/attemptQueue";
 import { createKeyedConnections, type ConnectionAttempt, type ConnectionState } from "../shared/connection/keyedConnections";
 import { retryEvery } from "../shared/connection/retryPolicy";
 import { eventSubscriptions, ObsWebSocketClient, type ObsSocket } from "./client";
@@ -125,7 +126,21 @@ export function createObsContext(options: ObsContextOptions = {}): ObsContext {
     await Promise.resolve();
   }
 
-  for (const { url, password } of readStoredInstances(storage)) void addInstance(url, password);
+  // Start-up lists every stored instance at once, as it was stored (nothing to save), and
+  // connects the first ones in the background, a few at a time.
+  const queued = new Map<string, ObsInstance>();
+  for (const { url, password } of readStoredInstances(storage)) {
+    passwords.set(url, password);
+    queued.set(url, connections.markWaiting(url));
+  }
+  connectStoredList(
+    [...queued.keys()],
+    // An instance removed, added again or connected from the panel while it waited is left as it is now.
+    (url) => (instances.get(url) === queued.get(url) ? track(url, false) : Promise.resolve()),
+    (url) => {
+      if (instances.get(url) === queued.get(url)) connections.disconnect(url, notStartedReason);
+    },
+  );
 
   return { instances, addInstance, connectInstance, disconnectInstance, removeInstance };
 }

@@ -3,7 +3,7 @@
 import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { ReactiveMap } from "@solid-primitives/map";
 import { z } from "zod";
-import { createAttemptQueue } from "../shared/attemptQueue";
+import { connectStoredList, notStartedReason } from "../shared/attemptQueue";
 import { createKeyedConnections, type ConnectionState } from "../shared/connection/keyedConnections";
 import { openPageSocket, type OpenSocket } from "../shared/connection/pageSocket";
 import { reopenOnceAfterDrop } from "../shared/connection/retryPolicy";
@@ -27,13 +27,6 @@ export interface WebsocketOptions {
   /** How long a socket may take to open. */
   attemptLimit?: number;
 }
-
-/** Stored URLs connected at start-up, in list order; the rest wait for their "Connect". */
-export const startupConnectLimit = 100;
-/** Start-up attempts running at once. */
-export const startupConcurrency = 8;
-
-export const notStartedReason = `Not connected at start-up: only the first ${startupConnectLimit} listed URLs are`;
 
 // Invalid bytes become replacement characters rather than failing the message.
 const utf8 = new TextDecoder("utf-8");
@@ -75,18 +68,17 @@ export function createWebsocketContext(onMessage: OnMessage, options: WebsocketO
     save();
   };
 
-  // Start-up lists every stored URL at once and connects the first ones in the background, a
-  // few at a time, so no list is long enough to keep the editor from opening.
-  const queue = createAttemptQueue(startupConcurrency);
-  readStoredRecord(storageKey, storedUrlsSchema, () => []).forEach((url, index) => {
-    if (index >= startupConnectLimit) {
-      if (!websockets.has(url)) connections.disconnect(url, notStartedReason);
-      return;
-    }
-    const queued = connections.markWaiting(url);
+  // Start-up lists every stored URL at once and connects the first ones in the background.
+  const stored = readStoredRecord(storageKey, storedUrlsSchema, () => []);
+  const queued = new Map(stored.map((url) => [url, connections.markWaiting(url)]));
+  connectStoredList(
+    [...queued.keys()],
     // A URL removed or connected from the panel while it waited is left as it is now.
-    queue.add(() => (websockets.get(url) === queued ? connections.connect(url) : Promise.resolve()));
-  });
+    (url) => (websockets.get(url) === queued.get(url) ? connections.connect(url) : Promise.resolve()),
+    (url) => {
+      if (websockets.get(url) === queued.get(url)) connections.disconnect(url, notStartedReason);
+    },
+  );
 
   return { websockets, addWebsocket: (url) => void addWebsocket(url), removeWebsocket };
 }
