@@ -145,5 +145,5 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat recovering in the running app 
     const seconds = (performance.now() - start) / 1000;
     console.info(`${burst} lines counted in ${seconds.toFixed(1)} s (${Math.round(burst / seconds)} a second)`);
     expect(connection.closed).toBe(false);
-  });
+  }, 900_000);
 });

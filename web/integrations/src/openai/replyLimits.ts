@@ -30,10 +30,15 @@ export class ReplyLimitError extends Error {}
 
 /**
  * A fetch whose replies end, with a `ReplyLimitError`, once their body passes the size bound or
- * the request passes the time bound; the rest of the body is not read.
+ * the request passes the time bound. The body is read as fast as it arrives, whatever the caller
+ * takes, since a web view receives at full speed while a read is pending: the size bound is thus
+ * one of bytes received. Past a bound nothing more is read, so the transfer stalls on the
+ * reader's back-pressure; it is neither aborted nor cancelled once the reply has begun, as the
+ * web view then goes on receiving an endless body at full speed, with no reader left.
  */
 export function limitedFetch(fetch: typeof globalThis.fetch, limits: ReplyLimits = replyLimits): typeof globalThis.fetch {
   return async (input, init) => {
+    // Until the reply begins, the caller's abort and the time bound end the request.
     const abort = new AbortController();
     const outer = init?.signal;
     const forward = () => abort.abort(outer?.reason);
@@ -43,69 +48,57 @@ export function limitedFetch(fetch: typeof globalThis.fetch, limits: ReplyLimits
     let onExpiry: ((error: ReplyLimitError) => void) | undefined;
     const timer = setTimeout(() => {
       expired = new ReplyLimitError(tooLongText(limits));
-      onExpiry?.(expired);
-      abort.abort(expired);
+      if (onExpiry === undefined) abort.abort(expired);
+      else onExpiry(expired);
     }, limits.maxMs);
-    const done = () => {
-      clearTimeout(timer);
-      outer?.removeEventListener("abort", forward);
-    };
     let response: Response;
     try {
       response = await fetch(input, { ...init, signal: abort.signal });
     } catch (error) {
-      done();
+      clearTimeout(timer);
       throw expired ?? error;
+    } finally {
+      outer?.removeEventListener("abort", forward);
     }
     const source = response.body;
     if (source === null) {
-      done();
+      clearTimeout(timer);
       return response;
     }
     const reader = source.getReader();
-    let read = 0;
     let finished = false;
-    // The request is ended first and its body then let go: a web view may keep a load running
-    // for an aborted request whose body is still held, and some fetch implementations go on
-    // pushing into a body cancelled while its request runs.
-    const release = (reason: unknown) => {
-      abort.abort(reason);
-      void reader.cancel(reason).catch(() => undefined);
-    };
-    const stop = (controller: ReadableStreamDefaultController<Uint8Array>, error: unknown) => {
-      if (finished) return;
-      finished = true;
-      done();
-      controller.error(error);
-      release(error);
-    };
     const body = new ReadableStream<Uint8Array>({
       start(controller) {
-        onExpiry = (error) => stop(controller, error);
-      },
-      async pull(controller) {
-        let chunk: ReadableStreamReadResult<Uint8Array>;
-        try {
-          chunk = await reader.read();
-        } catch (error) {
-          stop(controller, expired ?? error);
-          return;
-        }
-        if (finished) return;
-        if (chunk.done) {
+        const stop = (error?: unknown) => {
+          if (finished) return;
           finished = true;
-          done();
-          controller.close();
-          return;
-        }
-        read += chunk.value.byteLength;
-        if (read > limits.maxBytes) stop(controller, new ReplyLimitError(tooLargeText(limits)));
-        else controller.enqueue(chunk.value);
+          clearTimeout(timer);
+          if (error === undefined) controller.close();
+          else controller.error(error);
+        };
+        onExpiry = stop;
+        // Everything kept here was received within the size bound, so the queue is bounded too.
+        void (async () => {
+          let received = 0;
+          while (!finished) {
+            let chunk: ReadableStreamReadResult<Uint8Array>;
+            try {
+              chunk = await reader.read();
+            } catch (error) {
+              stop(error);
+              return;
+            }
+            if (finished) return;
+            if (chunk.done) return stop();
+            received += chunk.value.byteLength;
+            if (received > limits.maxBytes) return stop(new ReplyLimitError(tooLargeText(limits)));
+            controller.enqueue(chunk.value);
+          }
+        })();
       },
-      cancel(reason) {
+      cancel() {
         finished = true;
-        done();
-        release(reason);
+        clearTimeout(timer);
       },
     });
     return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
