@@ -35,6 +35,11 @@ export async function centerOf(session: Session, selector: string): Promise<Poin
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
+/** Moves the pointer to a point, pressing nothing (a hover). */
+export function moveTo(session: Session, p: Point): Promise<void> {
+  return pointer(session, [move(p, 50)]);
+}
+
 /** A press and release of one button (0 left, 2 right) at a point. */
 export function clickAt(session: Session, p: Point, button = 0): Promise<void> {
   return pointer(session, [move(p), { type: "pointerDown", button }, { type: "pause", duration: 30 }, { type: "pointerUp", button }]);

@@ -45,3 +45,42 @@ export async function peakAnonMiBDuring<T>(pid: number, work: () => Promise<T>):
     clearInterval(timer);
   }
 }
+
+function childPids(pid: number): number[] {
+  const children: number[] = [];
+  let tasks: string[] = [];
+  try {
+    tasks = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return children;
+  }
+  for (const task of tasks) {
+    const text = readOrEmpty(`/proc/${pid}/task/${task}/children`).trim();
+    if (text) children.push(...text.split(/\s+/).map(Number));
+  }
+  return children;
+}
+
+/**
+ * The web process that holds the app's page: of the app's web processes (a spare one may be
+ * started for later pages), the one with the most anonymous memory.
+ */
+export function pagePid(app: RunningApp): number {
+  let best = 0;
+  let bestMiB = -1;
+  const queue = childPids(app.driverPid);
+  while (queue.length > 0) {
+    const pid = queue.shift()!;
+    queue.push(...childPids(pid));
+    let exe = "";
+    try {
+      exe = readlinkSync(`/proc/${pid}/exe`);
+    } catch {
+      continue;
+    }
+    const mib = anonMiB(pid);
+    if (exe.endsWith("/WebKitWebProcess") && mib > bestMiB) [best, bestMiB] = [pid, mib];
+  }
+  if (best === 0) throw new Error("the app's web process is not running");
+  return best;
+}

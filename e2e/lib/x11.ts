@@ -18,3 +18,14 @@ export function topLevelWindows(): XWindow[] {
   }
   return windows;
 }
+
+/** The top-level windows that are on screen now (mapped and viewable), tooltips and menus included. */
+export function viewableWindows(): XWindow[] {
+  return topLevelWindows().filter((w) => {
+    try {
+      return /Map State: IsViewable/.test(execFileSync("xwininfo", ["-id", w.id], { encoding: "utf8" }));
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
+}

@@ -1,7 +1,7 @@
 // Local WebSocket servers and the OAuth sign-in listener in the real application, driven
 // from the page's RPC client; a `ws` client and a fake default browser play the outside.
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { createConnection, createServer, type AddressInfo } from "node:net";
+import { createConnection, createServer, type AddressInfo, type Socket } from "node:net";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
@@ -119,6 +119,42 @@ describe("local WebSocket server", () => {
       "the port to be released",
     );
     expect(await items("ws")).toHaveLength(2);
+  });
+
+  it("upgrades all 256 clients that connect at once and still closes connections that never send a handshake", async () => {
+    const port = await freePort();
+    await subscribe("burst", "websocket.server", port);
+    await until(() => listening(port), Boolean, "the server to listen");
+
+    const idle = await Promise.all(
+      Array.from(
+        { length: 100 },
+        () =>
+          new Promise<Socket>((ok, fail) => {
+            const socket = createConnection({ host: "127.0.0.1", port });
+            socket.on("error", () => undefined); // the app closes it
+            socket.once("connect", () => ok(socket)).once("error", fail);
+          }),
+      ),
+    );
+    const idleClosed = Promise.all(idle.map((socket) => new Promise((ok) => socket.once("close", ok))));
+
+    const clients = Array.from({ length: 256 }, () => new WebSocket(`ws://127.0.0.1:${port}/`));
+    const opened = await Promise.all(
+      clients.map((client) => new Promise<boolean>((ok) => client.once("open", () => ok(true)).once("error", () => ok(false)))),
+    );
+    expect(opened.filter(Boolean)).toHaveLength(256);
+    const connected = await until(
+      () => items("burst"),
+      (i) => i.length >= 256,
+      "256 Connected items",
+    );
+    expect(new Set(connected.map((item) => (item as [number, string])[0])).size).toBe(256);
+    expect(connected.every((item) => (item as [number, string])[1] === "Connected")).toBe(true);
+    await idleClosed;
+
+    for (const client of clients) client.close();
+    await app.session.execute("window.__stops.burst(); return true;");
   });
 
   it("stops every server whose stop comes in one message right after its start", async () => {

@@ -76,6 +76,30 @@ describe("deeply nested arguments", () => {
   });
 });
 
+describe("a raw message nesting a million arrays", () => {
+  it("is refused with the depth error, wherever its call ids are, and the app goes on answering", async () => {
+    // Posted as text straight to the message handler: the page's own JSON.stringify could
+    // not even write it.
+    const post = (idsFirst: boolean) =>
+      app.session.evaluate<Outcome>(
+        `(idsFirst) => new Promise((resolve) => {
+          const internals = window.__KALIO_INTERNALS__;
+          const callback = internals.transformCallback((value) => resolve({ resolved: value }), true);
+          const error = internals.transformCallback((value) => resolve({ rejected: value }), true);
+          const ids = '"cmd":"plugin:midi|open_input","callback":' + callback + ',"error":' + error;
+          const payload = '"payload":{"name":' + "[".repeat(1000000) + "]".repeat(1000000) + "}";
+          window.webkit.messageHandlers.kalio.postMessage("{" + (idsFirst ? ids + "," + payload : payload + "," + ids) + "}");
+          setTimeout(() => resolve({ pending: true }), 10000);
+        })`,
+        idsFirst,
+      );
+    const refused = { rejected: "command plugin:midi|open_input refused its arguments: they nest deeper than 64 levels" };
+    expect(await post(true)).toEqual(refused);
+    expect(await post(false)).toEqual(refused);
+    expect(await settle("window.__invoke('Fetch', {})")).toEqual({ rejected: "command Fetch not found" });
+  });
+});
+
 describe("a path holding a NUL", () => {
   it("is refused by fs.list, which would otherwise list the folder before the NUL", async () => {
     expect(await settle("window.__rpc.rpcClient.query(['fs.list', a])", folder)).toMatchObject({

@@ -14,12 +14,14 @@ import { makeTestCa } from "../lib/test_ca";
 const dir = mkdtempSync(join(tmpdir(), "kestrolune-updater-"));
 let server: Server;
 let port = 0;
-let mode: "good" | "tampered" | "replay" | "none" = "none";
+let mode: "good" | "tampered" | "replay" | "huge" | "huge-chunked" | "none" = "none";
 let publicKey = "";
 let caFile = "";
 const requests: string[] = [];
 const goodPackage = Buffer.from("#!/bin/sh\necho 'Kestrolune 0.2.0'\n");
 const oldPackage = Buffer.from("#!/bin/sh\necho 'Kestrolune 0.0.1'\n");
+// One byte over the updater's limit of 256 MiB.
+const hugeSize = 256 * 1024 * 1024 + 1;
 
 beforeAll(async () => {
   const ca = makeTestCa(dir);
@@ -54,6 +56,22 @@ beforeAll(async () => {
     if (req.url === "/package/good") return res.writeHead(200).end(goodPackage);
     if (req.url === "/package/replay") return res.writeHead(200).end(oldPackage);
     if (req.url === "/package/tampered") return res.writeHead(200).end(tampered);
+    if (req.url === "/package/huge") return res.writeHead(200, { "content-length": String(hugeSize) }).end(Buffer.alloc(hugeSize));
+    if (req.url === "/package/huge-chunked") {
+      // No length announced: the limit is found while the body arrives.
+      const chunk = Buffer.alloc(1024 * 1024);
+      let sent = 0;
+      res.writeHead(200);
+      const more = () => {
+        while (sent < hugeSize) {
+          sent += chunk.length;
+          if (!res.write(chunk)) return void res.once("drain", more);
+        }
+        res.end();
+      };
+      res.on("error", () => undefined);
+      return more();
+    }
     res.writeHead(404).end();
   });
   await new Promise<void>((ok) => server.listen(0, "127.0.0.1", ok));
@@ -113,6 +131,13 @@ describe("updater", () => {
     mode = "replay";
     const { outcome, installPath } = await runUpdater(port);
     expect(outcome).toBe('refused: the package is signed as "kestrolune 0.0.1", not as version 9.9.9');
+    expect(existsSync(installPath)).toBe(false);
+  });
+
+  it.each(["huge", "huge-chunked"] as const)("refuses a package over 256 MiB and says why (%s)", async (size) => {
+    mode = size;
+    const { outcome, installPath } = await runUpdater(port);
+    expect(outcome).toBe("refused: The update package is larger than 256 MiB");
     expect(existsSync(installPath)).toBe(false);
   });
 

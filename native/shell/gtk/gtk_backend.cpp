@@ -2,12 +2,34 @@
 
 #include "../src/private_directory.hpp"
 
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 namespace kestrolune::shell {
 
 namespace gtk {
+namespace {
+
+// Adds `item` to a list held in an environment variable, keeping what is already there.
+void add_to_environment_list(const char* name, const std::string& item, const char* separator) {
+  std::string list = item;
+  if (const char* others = g_getenv(name); others && *others) list += separator + std::string(others);
+  g_setenv(name, list.c_str(), TRUE);
+}
+
+// The web processes inherit this environment. Their media player then plays asset URLs,
+// through our GStreamer source for them (built into "gstreamer-1.0" beside the binary); the
+// player refuses every scheme it was not told about, before looking for a source.
+void let_media_read_assets() {
+  std::error_code error;
+  const auto binary = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  add_to_environment_list("GST_PLUGIN_PATH", (binary.parent_path() / "gstreamer-1.0").string(), ":");
+  add_to_environment_list("WEBKIT_GST_ALLOWED_URI_PROTOCOLS", "asset", ",");
+}
+
+}  // namespace
 
 GtkBackend::GtkBackend(const GtkBackendOptions& options) : options_(options) {
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
@@ -18,6 +40,7 @@ GtkBackend::GtkBackend(const GtkBackendOptions& options) : options_(options) {
     make_private_directory(std::filesystem::path(dir).parent_path());
     make_private_directory(dir);
   }
+  let_media_read_assets();
   data_manager_.reset(webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
                                                       cache.c_str(), nullptr));
   context_.reset(

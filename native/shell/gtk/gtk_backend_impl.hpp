@@ -83,6 +83,7 @@ class GtkBackend final : public Backend {
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
+  static gboolean on_query_tooltip(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer);
 
   // scheme.cpp
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);

@@ -59,6 +59,7 @@ void GtkBackend::create_window(const WindowConfig& config, const std::string& ap
   g_signal_connect(w->view, "load-changed", G_CALLBACK(&GtkBackend::on_load_changed), w.get());
   g_signal_connect(w->view, "create", G_CALLBACK(&GtkBackend::on_create), w.get());
   g_signal_connect(w->view, "close", G_CALLBACK(&GtkBackend::on_view_close), w.get());
+  g_signal_connect(w->view, "query-tooltip", G_CALLBACK(&GtkBackend::on_query_tooltip), nullptr);
 
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(w->window), config.title.c_str());
@@ -217,6 +218,15 @@ gboolean GtkBackend::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
 gboolean GtkBackend::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   auto* w = static_cast<Window*>(data);
   if (w->callbacks.on_window_event) w->callbacks.on_window_event(w->label, WindowEventKind::Blurred);
+  return FALSE;
+}
+
+// The page draws its own hints for titled elements, inside the window and gone with their
+// element. The web view's own tooltip is a separate X window that may stand beyond the window
+// and, without a compositor, stays on screen as a blank box for a while: this handler runs
+// before the view's own and ends the query, so that tooltip never shows.
+gboolean GtkBackend::on_query_tooltip(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer) {
+  g_signal_stop_emission_by_name(view, "query-tooltip");
   return FALSE;
 }
 

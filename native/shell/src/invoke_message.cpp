@@ -1,11 +1,11 @@
 #include "invoke_message.hpp"
 
-#include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
 #include <boost/json/value_to.hpp>
 
-#include <limits>
+#include <optional>
+#include <string>
 
 namespace kestrolune::shell {
 namespace json = boost::json;
@@ -84,100 +84,138 @@ std::optional<std::uint32_t> call_id(const json::value& v) {
   }
 }
 
-// Reads the call's name and ids from text that does not parse as a whole (its arguments
-// nest too deeply, or are broken), without building any value and without a depth limit
-// of its own: the parser keeps its nesting on the heap.
-class HeaderReader {
+// The top object's members of text that does not parse as a whole (its arguments nest
+// too deeply, or are broken), read one by one without parsing the values: a value is
+// stepped over by counting brackets outside strings, so no nesting costs any stack. Only
+// keys and the few values asked for are parsed, each on its own.
+class TopMembers {
  public:
-  static constexpr std::size_t max_object_size = std::numeric_limits<std::size_t>::max();
-  static constexpr std::size_t max_array_size = std::numeric_limits<std::size_t>::max();
-  static constexpr std::size_t max_key_size = std::numeric_limits<std::size_t>::max();
-  static constexpr std::size_t max_string_size = std::numeric_limits<std::size_t>::max();
+  explicit TopMembers(std::string_view text) : text_(text) {
+    skip_space();
+    ok_ = take('{');
+  }
 
+  struct Member {
+    std::string key;
+    std::string_view value;  // the value's text, not checked
+  };
+
+  // The next member, or nothing at the end of the object or where the text breaks.
+  std::optional<Member> next() {
+    if (!ok_) return std::nullopt;
+    skip_space();
+    if (!first_ && !take(',')) return stop();
+    first_ = false;
+    skip_space();
+    const std::string_view key_text = string_at();
+    boost::system::error_code ec;
+    const json::value key = json::parse(key_text, ec);
+    if (ec || !key.is_string()) return stop();
+    skip_space();
+    if (!take(':')) return stop();
+    skip_space();
+    const std::string_view value = value_at();
+    if (value.empty()) return stop();
+    return Member{std::string(key.get_string()), value};
+  }
+
+ private:
+  std::optional<Member> stop() {
+    ok_ = false;
+    return std::nullopt;
+  }
+  void skip_space() {
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
+      ++pos_;
+  }
+  bool take(char c) {
+    if (pos_ >= text_.size() || text_[pos_] != c) return false;
+    ++pos_;
+    return true;
+  }
+  // Index just past the string that starts at `from` (a quote), or npos when it does not end.
+  std::size_t string_end(std::size_t from) const {
+    for (std::size_t i = from + 1; i < text_.size(); ++i) {
+      if (text_[i] == '\\') ++i;
+      else if (text_[i] == '"') return i + 1;
+    }
+    return std::string_view::npos;
+  }
+  std::string_view string_at() {
+    if (pos_ >= text_.size() || text_[pos_] != '"') return {};
+    const std::size_t end = string_end(pos_);
+    if (end == std::string_view::npos) return {};
+    return span_to(end);
+  }
+  std::string_view value_at() {
+    if (pos_ >= text_.size()) return {};
+    const char c = text_[pos_];
+    if (c == '"') return string_at();
+    if (c != '{' && c != '[') {
+      std::size_t end = pos_;
+      while (end < text_.size() && std::string_view(",}] \t\n\r").find(text_[end]) == std::string_view::npos) ++end;
+      return span_to(end);
+    }
+    std::size_t depth = 0;
+    for (std::size_t i = pos_; i < text_.size(); ++i) {
+      const char d = text_[i];
+      if (d == '"') {
+        i = string_end(i);
+        if (i == std::string_view::npos) return {};
+        --i;
+      } else if (d == '{' || d == '[') {
+        ++depth;
+      } else if ((d == '}' || d == ']') && --depth == 0) {
+        return span_to(i + 1);
+      }
+    }
+    return {};
+  }
+  std::string_view span_to(std::size_t end) {
+    const std::string_view span = text_.substr(pos_, end - pos_);
+    pos_ = end;
+    return span;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  bool ok_ = false;
+  bool first_ = true;
+};
+
+struct Header {
   std::optional<std::string> cmd;
   std::optional<std::uint32_t> callback;
   std::optional<std::uint32_t> error;
-
-  bool on_document_begin(boost::system::error_code&) { return true; }
-  bool on_document_end(boost::system::error_code&) { return true; }
-  bool on_array_begin(boost::system::error_code&) { return enter(); }
-  bool on_array_end(std::size_t, boost::system::error_code&) { return leave(); }
-  bool on_object_begin(boost::system::error_code&) { return enter(); }
-  bool on_object_end(std::size_t, boost::system::error_code&) { return leave(); }
-  bool on_string_part(json::string_view s, std::size_t, boost::system::error_code&) {
-    if (at_top()) text_.append(s.data(), s.size());
-    return true;
-  }
-  bool on_string(json::string_view s, std::size_t, boost::system::error_code&) {
-    if (at_top()) {
-      text_.append(s.data(), s.size());
-      if (current_ == "cmd") cmd = std::move(text_);
-    }
-    text_.clear();
-    return scalar();
-  }
-  bool on_key_part(json::string_view s, std::size_t, boost::system::error_code&) {
-    if (depth_ == 1) key_.append(s.data(), s.size());
-    return true;
-  }
-  bool on_key(json::string_view s, std::size_t, boost::system::error_code&) {
-    if (depth_ == 1) {
-      key_.append(s.data(), s.size());
-      current_ = std::move(key_);
-      key_.clear();
-    }
-    return true;
-  }
-  bool on_number_part(json::string_view, boost::system::error_code&) { return true; }
-  bool on_int64(std::int64_t v, json::string_view, boost::system::error_code&) { return number(json::value(v)); }
-  bool on_uint64(std::uint64_t v, json::string_view, boost::system::error_code&) { return number(json::value(v)); }
-  bool on_double(double v, json::string_view, boost::system::error_code&) { return number(json::value(v)); }
-  bool on_bool(bool, boost::system::error_code&) { return scalar(); }
-  bool on_null(boost::system::error_code&) { return scalar(); }
-  bool on_comment_part(json::string_view, boost::system::error_code&) { return true; }
-  bool on_comment(json::string_view, boost::system::error_code&) { return true; }
-
- private:
-  // A value directly under a key of the top object.
-  bool at_top() const { return depth_ == 1 && !current_.empty(); }
-  bool enter() {
-    ++depth_;
-    return true;
-  }
-  bool leave() {
-    --depth_;
-    if (depth_ == 1) current_.clear();
-    return true;
-  }
-  bool scalar() {
-    if (depth_ == 1) current_.clear();
-    return true;
-  }
-  bool number(const json::value& v) {
-    if (at_top()) {
-      if (current_ == "callback") callback = call_id(v);
-      if (current_ == "error") error = call_id(v);
-    }
-    return scalar();
-  }
-
-  std::size_t depth_ = 0;
-  std::string key_;      // the key being read
-  std::string current_;  // the key whose value is being read
-  std::string text_;
 };
+
+// The call's name and ids as far as the text can be read; a key given twice counts with
+// its last value, as when the whole message parses.
+Header read_header(std::string_view text) {
+  Header header;
+  TopMembers members(text);
+  while (auto member = members.next()) {
+    const bool wanted = member->key == "cmd" || member->key == "callback" || member->key == "error";
+    if (!wanted) continue;
+    boost::system::error_code ec;
+    const json::value value = json::parse(member->value, ec);  // a scalar when it is of use
+    if (member->key == "cmd") {
+      header.cmd = !ec && value.is_string() ? std::optional<std::string>(value.get_string()) : std::nullopt;
+    } else {
+      auto& id = member->key == "callback" ? header.callback : header.error;
+      id = ec ? std::nullopt : call_id(value);
+    }
+  }
+  return header;
+}
 
 std::string refused(const std::string& cmd, const std::string& why) {
   return "command " + cmd + " refused its arguments: " + why;
 }
 
 std::optional<InvokeMessage> read_header_only(std::string_view text, const boost::system::error_code& failure) {
-  json::parse_options unlimited;
-  unlimited.max_depth = std::numeric_limits<std::size_t>::max();
-  json::basic_parser<HeaderReader> parser(unlimited);
-  boost::system::error_code ec;
-  parser.write_some(false, text.data(), text.size(), ec);
-  const HeaderReader& header = parser.handler();
+  const Header header = read_header(text);
   if (!header.cmd || !header.callback || !header.error) return std::nullopt;
   InvokeMessage message{*header.cmd, *header.callback, *header.error, std::string()};
   message.args = failure == json::error::too_deep

@@ -74,6 +74,31 @@ TEST(InvokeMessage, ArgumentsDeeperThanTheLimitAreRefusedByName) {
   EXPECT_EQ(ids_last->callback, 1u);
 }
 
+TEST(InvokeMessage, AnyNestingOfArraysIsRefusedWithoutReadingItRecursively) {
+  const std::string too_deep = "command c refused its arguments: they nest deeper than 64 levels";
+  for (const std::size_t levels : {std::size_t{150'000}, std::size_t{1'000'000}}) {
+    const std::string arrays = std::string(levels, '[') + std::string(levels, ']');
+    const std::string unclosed(levels, '[');
+    const std::string texts[] = {
+        call(R"({"a":)" + arrays + "}"),
+        R"({"payload":{"a":)" + arrays + R"(},"cmd":"c","callback":7,"error":8})",
+        R"({"cmd":"c","callback":7,"error":8,"payload":)" + unclosed,
+        R"({"x":)" + arrays + R"(,"cmd":"c","payload":{"s":"]}\"["},"error":8,"callback":7})",
+    };
+    for (const auto& text : texts) {
+      const auto message = read_invoke_message(text);
+      ASSERT_TRUE(message) << levels << ": " << text.substr(0, 40);
+      EXPECT_EQ(message->callback, 7u);
+      EXPECT_EQ(message->error, 8u);
+      EXPECT_EQ(std::get<std::string>(message->args), too_deep);
+    }
+    // Deep text with no call to answer, or a header that breaks off, is nobody's call.
+    EXPECT_FALSE(read_invoke_message(arrays));
+    EXPECT_FALSE(read_invoke_message(R"({"payload":)" + unclosed + R"(,"cmd":"c","callback":7,"error":8})"));
+    EXPECT_FALSE(read_invoke_message(R"({"cmd":)" + arrays + R"(,"callback":7,"error":8})"));
+  }
+}
+
 TEST(InvokeMessage, UnreadableArgumentsAreRefusedWhenTheCallCanBeAnswered) {
   const std::string not_read = "command c refused its arguments: they are not readable JSON";
   const std::string not_object = "command c refused its arguments: they are not an object";

@@ -203,7 +203,7 @@ export { readClipboard, writeClipboard, graphClipboardItem, copyToClipboard } fr
 export { selectionClipboardItem, pasteSelection, pasteGraph } from "./clipboard/selection";
 
 // Web service and REST helpers
-export { webServiceUrl, webServiceAddresses, type WebServiceAddresses } from "./services/webService";
+export { webServiceUrl, webServiceAddresses, WebServiceUnreachable, type WebServiceAddresses } from "./services/webService";
 export { authToken, authTokenKey, createAuthToken, type AuthToken } from "./services/authToken";
 export {
   createApiClient,

@@ -12,6 +12,8 @@ import {
   createOAuthHooks,
   createPathClient,
   createRestClient,
+  webServiceUrl,
+  WebServiceUnreachable,
   type Credential,
   type HttpFetch,
 } from "../src";
@@ -47,7 +49,7 @@ function credential(provider: string, id: string, expiresAt: number): Credential
 }
 
 function apiOver(service: ReturnType<typeof fakeWebService>, token: () => string | null = () => "tok") {
-  return createApiClient({ apiBase: "https://svc.test/api", fetch: service.fetch, token });
+  return createApiClient({ apiBase: "https://svc.test/api", serviceUrl: "https://svc.test", fetch: service.fetch, token });
 }
 
 /** A local storage stand-in for the token. */
@@ -118,6 +120,24 @@ describe("credentials", () => {
 });
 
 describe("web service requests", () => {
+  it("that get no reply fail in plain words naming the build's address, with the transport's text kept aside", async () => {
+    // nativeFetch rejects with the host's text; the page's own fetch with a TypeError.
+    for (const failure of [
+      "error sending request for url (https://svc.test/api/credentials): Could not resolve host: svc.test",
+      new TypeError("Load failed"),
+    ]) {
+      const unreachable: HttpFetch = () => Promise.reject(failure);
+      const core = createAppCore({ fetch: unreachable, rpc: { addSubscription: () => () => {} }, baseUrl: "https://svc.test" });
+      const error: unknown = await core.getCredentials().catch((e: unknown) => e);
+      expect(error).toBeInstanceOf(WebServiceUnreachable);
+      const { message, baseUrl, detail, cause } = error as WebServiceUnreachable;
+      expect(message).toBe(`The application's web service at ${webServiceUrl} cannot be reached`);
+      expect(baseUrl).toBe(webServiceUrl);
+      expect(detail).toBe(failure instanceof Error ? failure.message : failure);
+      expect(cause).toBe(failure);
+    }
+  });
+
   it("carry the token only while one is set, read afresh for every request", async () => {
     const token = createAuthToken();
     const service = fakeWebService({ "GET /api/user": { body: null } });

@@ -15,7 +15,12 @@
 //   SocketConnectionState<Socket, Member> is the record a package keeps for its one socket:
 //   {type: "disconnected", reason?} or {type: "connecting" | "connected", [Member]: socket};
 //   connectionReason(record) gives the reason while it is down.
+// - WebServiceFailure: a failed web service request; when the service gave no reply, says in
+//   plain words that it cannot be reached and that Twitch and Discord accounts come from it, with
+//   the transport's text under "Details" (WebServiceUnreachableNotice).
 // - Dialog*, DropdownMenu* and Tooltip/TooltipTrigger/TooltipContent: skins over Kobalte's parts.
+// - createTitleHints: the page's own hints for every element with a title (the desktop host
+//   shows no tooltips of its own); they stay inside the window and go with their element.
 // - Icons: Icon (a 24×24 stroke icon frame), XIcon, PencilIcon, ChevronUpIcon, ChevronDownIcon.
 // For the editor: the value widgets (Checkbox, IntegerField, DecimalField, Select, EnumSelect,
 // SuggestionsTextField, SearchField, InlineEditableLabel), TypeEditor with its TypeCatalogProvider,
@@ -36,12 +41,14 @@ export { FormInput, type FormInputProps } from "./kit/FormInput";
 export { Dialog, DialogTrigger, DialogContent, DialogClose, DialogTitle, DialogDescription } from "./kit/Dialog";
 export { DropdownMenu, DropdownMenuTrigger, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator } from "./kit/DropdownMenu";
 export { Tooltip, TooltipTrigger, TooltipContent } from "./kit/Tooltip";
+export { createTitleHints, type TitleHints } from "./hints/titleHints";
 export { Icon, XIcon, PencilIcon, ChevronUpIcon, ChevronDownIcon, type IconProps } from "./kit/icons";
 
 export { SubmitForm, type SubmitFormProps, type TextSubmitFormProps, type NumberSubmitFormProps } from "./panel/SubmitForm";
 export type { AfterSubmit } from "./panel/submitForm";
 export { ItemTable, type ItemTableProps } from "./panel/ItemTable";
 export { ConnectionStateLabel, type ConnectionStateLabelProps } from "./panel/ConnectionStateLabel";
+export { WebServiceFailure, WebServiceUnreachableNotice } from "./panel/WebServiceFailure";
 export { connectionStateText, connectionReason, type ConnectionState, type SocketConnectionState } from "./panel/connectionState";
 
 export { Checkbox, type CheckboxProps } from "./widgets/Checkbox";

@@ -45,6 +45,9 @@ boost::asio::awaitable<ReceivedResponse> perform(HttpState& state, HttpRequestPl
     auto transfer = std::make_shared<detail::Transfer>(std::move(hop), executor);
     state.transfers().start(transfer);
     co_await transfer->wait_head();
+    if (transfer->switched_protocols())
+      throw FetchError(for_url("error upgrading connection", plan.url.text,
+                               "the server switched to another protocol (101), which a fetch cannot follow"));
     if (!transfer->has_head())
       throw FetchError(for_url("error sending request", plan.url.text, transfer->error_text()));
 
@@ -144,8 +147,11 @@ boost::asio::awaitable<std::vector<std::uint8_t>> fetch_read_body(HttpState& sta
   if (!response->transfer) co_return std::move(response->ready_body);
   state.transfers().read_body(response->transfer);
   co_await response->transfer->wait_done();
-  if (response->transfer->failed())
-    throw FetchError(for_url("request or response body error", response->url, response->transfer->error_text()));
+  if (response->transfer->failed()) {
+    const char* kind =
+        response->transfer->decoding_failed() ? "error decoding response body" : "request or response body error";
+    throw FetchError(for_url(kind, response->url, response->transfer->error_text()));
+  }
   co_return response->transfer->take_body();
 }
 

@@ -46,6 +46,17 @@ FetchArgs fetch_args(const Invoke& invoke) {
   return args;
 }
 
+// Starts the command on the runtime, inside its run span for as long as it runs.
+template <class Body>
+void spawn_in_span(const shell::AppHandle& app, Invoke invoke, RunSpan run_span, Body body) {
+  shell::spawn_command(
+      app.executor(), std::move(invoke),
+      [run_span = std::move(run_span), body = std::move(body)](Invoke& call) mutable -> boost::asio::awaitable<void> {
+        const tracing::Span span = run_span ? run_span() : tracing::Span();
+        co_await body(call);
+      });
+}
+
 }  // namespace
 
 bool is_http_command(std::string_view name) {
@@ -55,7 +66,7 @@ bool is_http_command(std::string_view name) {
   return false;
 }
 
-void run_http_command(Invoke invoke) {
+void run_http_command(Invoke invoke, RunSpan run_span) {
   using boost::asio::awaitable;
   try {
     const auto app = invoke.app();
@@ -65,24 +76,24 @@ void run_http_command(Invoke invoke) {
     const std::string name = invoke.command();
     if (name == "fetch") {
       auto args = fetch_args(invoke);
-      shell::spawn_command(app.executor(), std::move(invoke),
-                           [state, args = std::move(args)](Invoke& call) mutable -> awaitable<void> {
-                             call.resolve(fetch(*state, std::move(args)));
-                             co_return;
-                           });
+      spawn_in_span(app, std::move(invoke), std::move(run_span),
+                    [state, args = std::move(args)](Invoke& call) mutable -> awaitable<void> {
+                      call.resolve(fetch(*state, std::move(args)));
+                      co_return;
+                    });
       return;
     }
     const auto rid = invoke.arg<std::uint32_t>("rid");
     if (name == "fetch_send") {
-      shell::spawn_command(app.executor(), std::move(invoke), [state, rid](Invoke& call) -> awaitable<void> {
+      spawn_in_span(app, std::move(invoke), std::move(run_span), [state, rid](Invoke& call) -> awaitable<void> {
         call.resolve(to_json(co_await fetch_send(*state, rid)));
       });
     } else if (name == "fetch_read_body") {
-      shell::spawn_command(app.executor(), std::move(invoke), [state, rid](Invoke& call) -> awaitable<void> {
+      spawn_in_span(app, std::move(invoke), std::move(run_span), [state, rid](Invoke& call) -> awaitable<void> {
         call.resolve_bytes(co_await fetch_read_body(*state, rid));
       });
     } else if (name == "fetch_cancel") {
-      shell::spawn_command(app.executor(), std::move(invoke), [state, rid](Invoke& call) -> awaitable<void> {
+      spawn_in_span(app, std::move(invoke), std::move(run_span), [state, rid](Invoke& call) -> awaitable<void> {
         fetch_cancel(*state, rid);
         call.resolve(nullptr);
         co_return;

@@ -1,10 +1,10 @@
 #include "transfer.hpp"
 
 #include "kestrolune/common/ascii.hpp"
+#include "kestrolune/http/fetch_error.hpp"
 
 #include <algorithm>
 #include <charconv>
-#include <stdexcept>
 
 namespace kestrolune::http::detail {
 namespace {
@@ -19,9 +19,15 @@ bool has_header(const HeaderList& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return h.first == name; });
 }
 
+// The request cannot be set up: libcurl refuses an option (a URL or method longer than it
+// takes) or has no memory for a handle.
+FetchError builder_error(CURLcode code) {
+  return FetchError(std::string("builder error: ") + curl_easy_strerror(code));
+}
+
 template <class T>
 void set(CURL* easy, CURLoption option, T value) {
-  if (curl_easy_setopt(easy, option, value) != CURLE_OK) throw std::runtime_error("curl option refused");
+  if (const CURLcode code = curl_easy_setopt(easy, option, value); code != CURLE_OK) throw builder_error(code);
 }
 
 }  // namespace
@@ -29,7 +35,7 @@ void set(CURL* easy, CURLoption option, T value) {
 Transfer::Transfer(HopRequest request, const boost::asio::any_io_executor& executor)
     : request_(std::move(request)), head_(executor), done_(executor) {
   easy_ = curl_easy_init();
-  if (!easy_) throw std::runtime_error("curl_easy_init failed");
+  if (!easy_) throw builder_error(CURLE_OUT_OF_MEMORY);
   set(easy_, CURLOPT_URL, request_.url.c_str());
   set(easy_, CURLOPT_NOSIGNAL, 1L);
   set(easy_, CURLOPT_ERRORBUFFER, error_buffer_);
@@ -83,12 +89,11 @@ Transfer::~Transfer() {
 }
 
 std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
-  static_cast<Transfer*>(self)->header_line(std::string_view(data, size * count));
-  return size * count;
+  return static_cast<Transfer*>(self)->header_line(std::string_view(data, size * count)) ? size * count : 0;
 }
 
-void Transfer::header_line(std::string_view line) {
-  if (head_complete_) return;  // trailers
+bool Transfer::header_line(std::string_view line) {
+  if (head_complete_) return true;  // trailers
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
     // A new response starts: an interim (1xx) one or the final one.
@@ -104,25 +109,31 @@ void Transfer::header_line(std::string_view line) {
       }
       if (digits) status_ = static_cast<std::uint16_t>(value);
     }
-    return;
+    return true;
   }
   if (line.empty()) {
+    if (status_ == 101) {
+      // What follows is another protocol's, not a response to this request.
+      switched_protocols_ = true;
+      return false;
+    }
     if (status_ >= 200) {
       head_complete_ = true;
       head_.set();
     }
-    return;
+    return true;
   }
   if ((line.front() == ' ' || line.front() == '\t') && !headers_.empty()) {
     // An obsolete folded continuation of the previous value.
     headers_.back().second += ' ';
     headers_.back().second += trim_ows(line);
-    return;
+    return true;
   }
   const auto colon = line.find(':');
-  if (colon == std::string_view::npos) return;
+  if (colon == std::string_view::npos) return true;
   headers_.emplace_back(common::ascii_lower(trim_ows(line.substr(0, colon))),
                         std::string(trim_ows(line.substr(colon + 1))));
+  return true;
 }
 
 void Transfer::reserve_for_body() {

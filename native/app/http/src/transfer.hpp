@@ -47,8 +47,14 @@ class Transfer {
   std::uint16_t status() const { return status_; }
   const HeaderList& headers() const { return headers_; }
 
+  // Set when the server answered 101 and switched the connection to another protocol; the
+  // transfer then ends without a head.
+  bool switched_protocols() const { return switched_protocols_; }
+
   // Valid once wait_done returned.
   bool failed() const { return result_ != CURLE_OK; }
+  // The body's transfer coding (gzip, br, ...) could not be undone.
+  bool decoding_failed() const { return result_ == CURLE_BAD_CONTENT_ENCODING; }
   const std::string& error_text() const { return error_text_; }
   std::vector<std::uint8_t> take_body() { return std::move(body_); }
 
@@ -64,7 +70,7 @@ class Transfer {
  private:
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
-  void header_line(std::string_view line);
+  bool header_line(std::string_view line);  // false: end the transfer
   void reserve_for_body();
 
   HopRequest request_;
@@ -76,6 +82,7 @@ class Transfer {
   std::uint16_t status_ = 0;
   HeaderList headers_;
   bool head_complete_ = false;
+  bool switched_protocols_ = false;
   std::vector<std::uint8_t> body_;
   CURLcode result_ = CURLE_OK;
   std::string error_text_;

@@ -312,6 +312,35 @@ TEST_F(Commands, ConnectionRefusedIsASendError) {
   EXPECT_TRUE(text.starts_with("error sending request for url (" + target + "): ")) << text;
 }
 
+TEST_F(Commands, ABodyWhoseTransferCodingCannotBeUndoneIsADecodingError) {
+  EXPECT_EQ(runner.get(url("/coded/gzip-good")).text(), "hello");
+  for (const std::string coding : {"gzip", "x-unknown"}) {
+    const std::string target = url("/coded/" + coding);
+    const auto rid = fetch(runner.state(), CommandRunner::args("GET", target));
+    EXPECT_EQ(runner.send(rid).status, 200) << coding;
+    const auto text = error_of([&] { runner.read_body(rid); });
+    EXPECT_TRUE(text.starts_with("error decoding response body for url (" + target + "): ")) << text;
+  }
+}
+
+TEST_F(Commands, AServerThatSwitchesProtocolsFailsTheSendAsAnUpgrade) {
+  // Also when the page asked for it: a fetch cannot speak the other protocol.
+  const std::string target = url("/switch");
+  const auto rid =
+      fetch(runner.state(), CommandRunner::args("GET", target, {{"connection", "upgrade"}, {"upgrade", "other"}}));
+  EXPECT_EQ(error_of([&] { runner.send(rid); }),
+            "error upgrading connection for url (" + target +
+                "): the server switched to another protocol (101), which a fetch cannot follow");
+}
+
+TEST_F(Commands, ARequestLibcurlCannotSetUpIsABuilderError) {
+  // libcurl takes no text option longer than 8,000,000 bytes.
+  const auto rid = fetch(runner.state(), CommandRunner::args("GET", url("/echo?q=" + std::string(8'000'000, 'a'))));
+  const auto text = error_of([&] { runner.send(rid); });
+  EXPECT_TRUE(text.starts_with("builder error: ")) << text.substr(0, 200);
+  EXPECT_EQ(error_of([&] { runner.read_body(rid); }), "invalid request id: " + std::to_string(rid));
+}
+
 TEST_F(Commands, ConcurrentRequestsGetDistinctIdsAndTheirOwnAnswers) {
   std::vector<std::thread> threads;
   threads.reserve(16);

@@ -1,6 +1,8 @@
 // Random and mutated payloads: the bridge must neither crash nor hang, and must stay
-// silent about anything it cannot read whole.
+// silent about anything it cannot read whole. Whole messages as the page's transport posts
+// them go through the shell's reader first, deeply nested ones included.
 #include "bridge_harness.hpp"
+#include "invoke_message.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,94 @@ TEST(ParserFuzzTest, HundredThousandPayloads) {
     if (i % 1000 == 0) bridge.core().page_loaded("main");  // drop the subscriptions collected so far
   }
   EXPECT_GT(readable, 1000) << "the mutations should leave some payloads readable";
+}
+
+// Text nesting `levels` arrays or objects, sometimes left open.
+std::string deep_text(std::size_t levels, std::mt19937& rng) {
+  const bool arrays = rng() % 2 == 0;
+  std::string text;
+  text.reserve(levels * 5 + 2);
+  for (std::size_t i = 0; i < levels; ++i) text += arrays ? "[" : R"({"a":)";
+  if (rng() % 4 == 0) return text;
+  text += "0";
+  text += std::string(levels, arrays ? ']' : '}');
+  return text;
+}
+
+// The page's emit of the bridge's request event, as the shell's message handler gets it:
+// the call's header before or after the payload, which is the request (or any text).
+std::string emit_message(const std::string& request, bool header_first) {
+  const std::string header = R"("cmd":"kalio","callback":11,"error":12)";
+  const std::string payload = R"("payload":{"__kalioModule":"Event","message":{"cmd":"emit","event":")" +
+                              std::string(request_event) + R"(","payload":)" + request + "}}";
+  return "{" + (header_first ? header + "," + payload : payload + "," + header) + "}";
+}
+
+// A request (or garbage) for a whole message: mutated seeds, and requests whose input,
+// id or whole text nests up to two million levels, some of them wrapped in a JSON string.
+std::string fuzzed_request(int i, std::mt19937& rng) {
+  if (i % 50 != 0) return mutate(seeds[static_cast<std::size_t>(i) % seeds.size()], rng);
+  const std::size_t levels = i % 1000 == 0 ? 2'000'000 : std::uniform_int_distribution<std::size_t>(20, 300'000)(rng);
+  std::string deep = deep_text(levels, rng);
+  switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+    case 0: return R"({"id":1,"method":"query","params":{"path":"echo","input":)" + deep + "}}";
+    case 1: return R"({"id":)" + deep + R"(,"method":"query","params":{"path":"echo"}})";
+    case 2:
+      return json::serialize(json::value(R"({"id":1,"method":"query","params":{"path":"echo","input":)" + deep + "}}"));
+    default: return deep;
+  }
+}
+
+TEST(ParserFuzzTest, WholeRawMessagesThroughTheShellsReader) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  testing::BridgeHarness bridge(fuzz_router());
+  int answered_by_the_bridge = 0;
+  int refused_by_the_shell = 0;
+  for (int i = 0; i < 20'000; ++i) {
+    const std::string request = fuzzed_request(i, rng);
+    std::string raw = emit_message(request, i % 2 == 0);
+    if (i % 7 == 0) raw = mutate(raw, rng);  // the envelope broken too, now and then
+    SCOPED_TRACE("message " + std::to_string(i) + ": " + raw.substr(0, 200));
+
+    const auto message = shell::read_invoke_message(raw);
+    if (!message) continue;  // nobody to answer
+    const auto* args = std::get_if<json::object>(&message->args);
+    if (!args) {
+      ++refused_by_the_shell;  // answered with the reason; the bridge never sees it
+      continue;
+    }
+    // Where the shell's event module finds the payload it hands to the bridge.
+    const auto* inner = args->if_contains("message");
+    const auto* payload = inner && inner->is_object() ? inner->as_object().if_contains("payload") : nullptr;
+    if (!payload) continue;
+    const auto requests = read_message(*payload);
+    bridge.core().handle_message("main", *payload);
+    const auto replies = bridge.settle();
+    if (!requests) {
+      ASSERT_TRUE(replies.empty());
+    } else {
+      ++answered_by_the_bridge;
+      ASSERT_LE(replies.size(), requests->size());
+      for (const auto& reply : replies) ASSERT_NO_THROW(json::parse(reply)) << reply;
+    }
+    if (i % 1000 == 0) bridge.core().page_loaded("main");
+  }
+  EXPECT_GT(answered_by_the_bridge, 100) << "the mutations should leave some requests readable";
+  EXPECT_GT(refused_by_the_shell, 50) << "deep messages with their header whole are answered with the reason";
+}
+
+TEST(ParserFuzzTest, DeepTextSentStraightToTheBridgeIsDropped) {
+  std::mt19937 rng(7);
+  testing::BridgeHarness bridge(fuzz_router());
+  for (const std::size_t levels : {std::size_t{150'000}, std::size_t{1'000'000}}) {
+    const std::string deep = deep_text(levels, rng);
+    const std::string request = R"({"id":1,"method":"query","params":{"path":"echo","input":)" + deep + "}}";
+    for (const std::string& text : {deep, request, json::serialize(json::value(request))}) {
+      EXPECT_TRUE(bridge.send(text).empty()) << levels;
+    }
+  }
 }
 
 }  // namespace

@@ -31,11 +31,19 @@ using tcp = asio::ip::tcp;
 
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t body_limit = 2 * 1024 * 1024;
-// Connections that have not been upgraded (still in their HTTP exchange) are few and
-// short-lived: another local user's idle connections must not use up the app's descriptors.
-// Past the limit the oldest idle one makes room for a new one, so that idle connections
-// cannot keep a real client out either. Upgraded WebSocket clients are not counted here.
-constexpr std::size_t http_connection_limit = 64;
+// Connections that have not been upgraded (still in their HTTP exchange). Another local
+// user's idle connections must neither use up the app's descriptors nor keep a real client
+// out, and clients that arrive together must not be taken for idle ones: a client sends its
+// handshake as soon as it has connected, an idle connection sends nothing. So once
+// `quiet_connection_limit` connections have sent nothing yet, the oldest of them makes room
+// when it has been quiet for `quiet_grace` and still has nothing waiting. All together
+// they stay within `http_connection_limit` (room for a burst of all 256 clients a server
+// takes, and more): past it the oldest one makes room whatever it sent, the quiet first.
+// Upgraded WebSocket clients are not counted here.
+constexpr std::size_t quiet_connection_limit = 64;
+constexpr std::chrono::milliseconds quiet_grace{1000};
+constexpr std::size_t http_connection_limit = 320;
+constexpr std::size_t first_read_size = 4096;
 constexpr std::chrono::seconds request_time_limit{5};
 
 // Why the request is not a WebSocket opening handshake that the upgrade would accept.
@@ -105,9 +113,17 @@ class BeastWebSocket final : public WebSocketConnection, public std::enable_shar
 struct Connection {
   explicit Connection(tcp::socket socket) : stream(std::move(socket)) {}
   beast::tcp_stream stream;
-  std::uint64_t order = 0;  // when it was accepted; set before it is served
-  bool busy = false;        // a request is being answered; touched on the connection's strand only
-  bool evicted = false;     // made room for a newer one: closes after its answer; strand only
+  std::uint64_t order = 0;                         // when it was accepted; set before it is served
+  std::chrono::steady_clock::time_point accepted;  // likewise; read under the server's mutex
+  bool spoke = false;                              // bytes have arrived; touched on the connection's strand only
+  bool busy = false;                               // a request is being answered; strand only
+  bool evicted = false;                            // made room for a newer one: closes after its answer; strand only
+
+  // Still silent: nothing read and nothing waiting to be read. Strand only.
+  bool silent() {
+    beast::error_code ec;
+    return !spoke && stream.socket().available(ec) == 0 && !ec;
+  }
 };
 
 }  // namespace
@@ -125,28 +141,54 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
   std::mutex mutex;
   bool stopping = false;
   std::uint64_t accepted = 0;
-  std::map<std::uint64_t, std::weak_ptr<Connection>> connections;  // by order of acceptance
+  // Connections in their HTTP exchange by order of acceptance: those that have sent nothing
+  // yet, and those whose request has begun.
+  std::map<std::uint64_t, std::weak_ptr<Connection>> quiet;
+  std::map<std::uint64_t, std::weak_ptr<Connection>> talking;
 
   bool is_stopping() {
     std::lock_guard lock(mutex);
     return stopping;
   }
 
-  enum class Admission { served, refused, stopping };
+  // Under the mutex: the oldest quiet connection once it has been quiet long enough.
+  std::shared_ptr<Connection> take_long_quiet(std::chrono::steady_clock::time_point now) {
+    if (quiet.size() < quiet_connection_limit) return nullptr;
+    auto oldest = quiet.begin()->second.lock();
+    if (oldest && now - oldest->accepted < quiet_grace) return nullptr;
+    quiet.erase(quiet.begin());
+    return oldest;
+  }
+
+  // Under the mutex, once there are too many: the oldest quiet connection, else the oldest
+  // talking one (a request under way shows a client more than silence does).
+  std::shared_ptr<Connection> take_oldest() {
+    if (quiet.size() + talking.size() < http_connection_limit) return nullptr;
+    auto& from = quiet.empty() ? talking : quiet;
+    auto oldest = from.begin()->second.lock();
+    from.erase(from.begin());
+    return oldest;
+  }
+
+  enum class Admission { served, stopping };
   Admission track(const std::shared_ptr<Connection>& c) {
+    std::shared_ptr<Connection> long_quiet;
     std::shared_ptr<Connection> oldest;
     {
       std::lock_guard lock(mutex);
       if (stopping) return Admission::stopping;
-      // A connection being answered closes only after its answer, so the count may pass the
-      // limit for as long as answers take; never by more than the limit again.
-      if (connections.size() >= 2 * http_connection_limit) return Admission::refused;
-      if (connections.size() >= http_connection_limit) {
-        oldest = connections.begin()->second.lock();
-        connections.erase(connections.begin());
-      }
+      const auto now = std::chrono::steady_clock::now();
+      long_quiet = take_long_quiet(now);
+      if (!long_quiet) oldest = take_oldest();
       c->order = accepted++;
-      connections.emplace(c->order, c);
+      c->accepted = now;
+      quiet.emplace(c->order, c);
+    }
+    if (long_quiet) {
+      asio::post(long_quiet->stream.get_executor(), [long_quiet] {
+        // A handshake that has just arrived keeps it: it counts as talking once read.
+        if (long_quiet->silent()) long_quiet->stream.close();
+      });
     }
     if (oldest) {
       asio::post(oldest->stream.get_executor(), [oldest] {
@@ -157,9 +199,17 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
     return Admission::served;
   }
 
+  void spoke(const std::shared_ptr<Connection>& c) {
+    std::lock_guard lock(mutex);
+    if (stopping) return;
+    quiet.erase(c->order);
+    talking.emplace(c->order, c);
+  }
+
   void forget(const Connection& c) {
     std::lock_guard lock(mutex);
-    connections.erase(c.order);
+    quiet.erase(c.order);
+    talking.erase(c.order);
   }
 
   HttpReply answer(const HttpRequest& request) {
@@ -176,7 +226,8 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
       std::lock_guard lock(mutex);
       if (stopping) return;
       stopping = true;
-      open.swap(connections);
+      open.swap(quiet);
+      open.merge(talking);
     }
     asio::post(acceptor.get_executor(), [self = shared_from_this()] {
       beast::error_code ec;
@@ -204,20 +255,36 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
         continue;
       }
       auto connection = std::make_shared<Connection>(std::move(socket));
-      const auto admission = self->track(connection);
-      if (admission == Admission::stopping) co_return;
-      if (admission == Admission::refused) continue;  // closed as it goes out of scope
+      if (self->track(connection) == Admission::stopping) co_return;
       asio::co_spawn(connection->stream.get_executor(), serve(self, connection), asio::detached);
     }
   }
 
   static asio::awaitable<void> serve(std::shared_ptr<Impl> self, std::shared_ptr<Connection> c) {
     beast::flat_buffer buffer;
+    // The whole request, also the wait for it on a kept-alive connection.
+    c->stream.expires_after(request_time_limit);
+    // Its first bytes tell a client from an idle connection.
+    auto [ec, n] = co_await c->stream.async_read_some(buffer.prepare(first_read_size), use_tuple);
+    buffer.commit(n);
+    if (!ec) {
+      c->spoke = true;
+      self->spoke(c);
+      if (co_await answer_requests(self, c, buffer)) co_return;  // upgraded to WebSocket
+    }
+    beast::error_code ignored;
+    c->stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    c->stream.close();
+    self->forget(*c);
+  }
+
+  // Answers requests until the connection is to close (false) or has left the HTTP server
+  // as a WebSocket connection (true).
+  static asio::awaitable<bool> answer_requests(std::shared_ptr<Impl> self, std::shared_ptr<Connection> c,
+                                               beast::flat_buffer& buffer) {
     for (;;) {
       http::request_parser<http::string_body> parser;
       parser.body_limit(body_limit);
-      // The whole request, also the wait for it on a kept-alive connection.
-      c->stream.expires_after(request_time_limit);
       auto [ec, n] = co_await http::async_read(c->stream, buffer, parser, use_tuple);
       if (ec) {
         if (ec == http::error::body_limit) {
@@ -226,7 +293,7 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
           res.prepare_payload();
           co_await http::async_write(c->stream, res, use_tuple);
         }
-        break;
+        co_return false;
       }
       c->busy = true;
       auto& req = parser.get();
@@ -240,7 +307,7 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
         auto ws = std::make_shared<BeastWebSocket>(std::move(c->stream));
         auto [aec] = co_await ws->stream().async_accept(parser.release(), use_tuple);
         reply.upgrade(aec ? nullptr : ws);
-        co_return;
+        co_return true;
       }
 
       http::response<http::string_body> res;
@@ -253,12 +320,9 @@ struct LocalHttpServer::Impl : std::enable_shared_from_this<LocalHttpServer::Imp
       res.prepare_payload();
       auto [wec, wn] = co_await http::async_write(c->stream, res, use_tuple);
       c->busy = false;
-      if (wec || !keep_alive || self->is_stopping() || c->evicted) break;
+      if (wec || !keep_alive || self->is_stopping() || c->evicted) co_return false;
+      c->stream.expires_after(request_time_limit);
     }
-    beast::error_code ec;
-    c->stream.socket().shutdown(tcp::socket::shutdown_send, ec);
-    c->stream.close();
-    self->forget(*c);
   }
 };
 

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/write.hpp>
 
 #include <sys/socket.h>
 #include <sys/time.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
 namespace kestrolune::servers::test {
@@ -359,33 +362,79 @@ std::size_t open_descriptors() {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
 }
 
-TEST_F(WebSocketServerTest, IdleConnectionsHoldFewDescriptorsAndKeepNoClientOut) {
+// Reads one byte or the end, waiting at most `limit`; true when the server closed.
+bool closed_by_server(asio::ip::tcp::socket& socket, std::chrono::seconds limit = 10s) {
+  const timeval wait{limit.count(), 0};
+  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  char byte = 0;
+  boost::system::error_code ec;
+  socket.read_some(asio::buffer(&byte, 1), ec);
+  return ec == asio::error::eof || ec == asio::error::connection_reset;
+}
+
+TEST_F(WebSocketServerTest, IdleConnectionsHoldBoundedDescriptorsAndKeepNoClientOut) {
   start();
   const auto before = open_descriptors();
   asio::io_context io;
   std::vector<asio::ip::tcp::socket> idle;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 600; ++i) {
     idle.emplace_back(io);
     idle.back().connect({asio::ip::address_v4::loopback(), port});
   }
-  // Our 300 ends, plus at most the server's bounded share of the other ends.
-  EXPECT_TRUE(eventually([&] { return open_descriptors() - before <= 300 + 2 * 64; }, 2s))
+  // Our 600 ends, plus at most the server's bounded share of the other ends (320 waiting
+  // for their request, a few more on their way out).
+  EXPECT_TRUE(eventually([&] { return open_descriptors() - before <= 600 + 320 + 16; }, 2s))
       << open_descriptors() - before;
 
   WsTestClient client(port);
   EXPECT_EQ(items->item(), item(0, "Connected"));
 
   // The oldest were closed to make room; the newest is closed after a few idle seconds.
-  const auto closed = [](asio::ip::tcp::socket& socket) {
-    const timeval limit{10, 0};
-    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    char byte = 0;
+  EXPECT_TRUE(closed_by_server(idle.front()));
+  EXPECT_TRUE(closed_by_server(idle.back()));
+}
+
+TEST_F(WebSocketServerTest, All256ClientsConnectingAtOnceAreUpgraded) {
+  start();
+  asio::io_context io;
+  // Every connection is made before any of them sends its handshake.
+  std::vector<asio::ip::tcp::socket> clients;
+  for (int i = 0; i < 256; ++i) {
+    clients.emplace_back(io);
+    clients.back().connect({asio::ip::address_v4::loopback(), port});
+  }
+  const std::string handshake =
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+  for (auto& socket : clients) {
     boost::system::error_code ec;
-    socket.read_some(asio::buffer(&byte, 1), ec);
-    return ec == asio::error::eof || ec == asio::error::connection_reset;
-  };
-  EXPECT_TRUE(closed(idle.front()));
-  EXPECT_TRUE(closed(idle.back()));
+    asio::write(socket, asio::buffer(handshake), ec);
+    EXPECT_FALSE(ec) << ec.message();
+  }
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    const timeval wait{10, 0};
+    ::setsockopt(clients[i].native_handle(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string answer;
+    boost::system::error_code ec;
+    asio::read_until(clients[i], asio::dynamic_buffer(answer), "\r\n\r\n", ec);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 101")) << "client " << i << ": " << ec.message() << " " << answer;
+  }
+  std::set<int> ids;
+  for (int i = 0; i < 256; ++i) {
+    const auto connected = items->item();
+    ASSERT_TRUE(connected.is_array()) << i;
+    EXPECT_EQ(connected.as_array()[1], "Connected");
+    ids.insert(connected.as_array()[0].to_number<int>());
+  }
+  EXPECT_EQ(ids.size(), 256u);
+  // Connections that never send a handshake are still closed.
+  std::vector<asio::ip::tcp::socket> idle;
+  for (int i = 0; i < 70; ++i) {
+    idle.emplace_back(io);
+    idle.back().connect({asio::ip::address_v4::loopback(), port});
+  }
+  EXPECT_TRUE(closed_by_server(idle.front()));
+  EXPECT_TRUE(closed_by_server(idle.back()));
 }
 
 }  // namespace

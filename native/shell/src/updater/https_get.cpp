@@ -48,10 +48,12 @@ HttpsResponse https_get(const std::string& url, const HttpsOptions& options) {
   curl_easy_setopt(c, CURLOPT_USERAGENT, options.user_agent.c_str());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_data);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  // Refused before any of it arrives when the server announces the length.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   if (!options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
   const CURLcode rc = curl_easy_perform(c);
-  if (sink.too_large) throw std::runtime_error("the response is larger than allowed");
+  if (sink.too_large || rc == CURLE_FILESIZE_EXCEEDED) throw ResponseTooLarge("the response is larger than allowed");
   if (rc != CURLE_OK)
     throw std::runtime_error(std::string("request failed: ") + (*error ? error : curl_easy_strerror(rc)));
   HttpsResponse res;

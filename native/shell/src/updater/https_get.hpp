@@ -21,7 +21,14 @@ struct HttpsOptions {
   std::string user_agent = "Kestrolune";
 };
 
-// Throws std::runtime_error on any transport failure or when the body exceeds max_bytes.
+// The body is longer than HttpsOptions::max_bytes (known from its announced length, or
+// found while it arrives).
+class ResponseTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws ResponseTooLarge, or std::runtime_error on any transport failure.
 HttpsResponse https_get(const std::string& url, const HttpsOptions& options);
 
 }  // namespace kestrolune::shell

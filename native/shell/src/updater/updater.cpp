@@ -56,9 +56,10 @@ HttpsOptions http_options(const Settings& s, std::chrono::seconds total) {
 }
 
 void install(const std::shared_ptr<AppCore>& core, const Settings& s, const UpdateOffer& offer) {
+  const auto options = http_options(s, std::chrono::seconds(600));
   try {
     const auto key = MinisignPublicKey::parse(s.public_key);
-    const auto package = https_get(offer.url, http_options(s, std::chrono::seconds(600)));
+    const auto package = https_get(offer.url, options);
     if (package.status != 200)
       throw std::runtime_error("the package download answered " + std::to_string(package.status));
     // Nothing is written anywhere before the signature has been checked.
@@ -72,6 +73,8 @@ void install(const std::shared_ptr<AppCore>& core, const Settings& s, const Upda
         target, package.body,
         perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
     s.report("installed " + offer.version_text);
+  } catch (const ResponseTooLarge&) {
+    s.report("refused: The update package is larger than " + std::to_string(options.max_bytes >> 20) + " MiB");
   } catch (const SignatureError& e) {
     s.report(std::string("refused: ") + e.what());
   } catch (const std::exception& e) {

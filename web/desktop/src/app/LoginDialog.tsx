@@ -2,8 +2,17 @@ import { createSignal, Show } from "solid-js";
 import { useQueryClient } from "@tanstack/solid-query";
 import toast from "solid-toast";
 import { createSubscription, Shell } from "@kestrolune/bridge";
-import { authToken, webServiceUrl } from "@kestrolune/engine";
-import { Dialog, DialogContent, DialogDescription, DialogTitle, DialogTrigger, UiButton } from "@kestrolune/ui";
+import { authToken, webServiceUrl, WebServiceUnreachable } from "@kestrolune/engine";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogTitle,
+  DialogTrigger,
+  UiButton,
+  WebServiceUnreachableNotice,
+} from "@kestrolune/ui";
+import { appCore } from "../appCore";
 import { confirmSignIn } from "./account";
 import { apiQueries } from "./apiQueries";
 
@@ -54,6 +63,12 @@ function LoginListener(props: { onToken: (token: string) => void }) {
     },
     onError: () => setStatus("failed"),
   });
+  // Signing in happens on the web service's own page; ask it once whether it answers at all, so
+  // that a build made without a reachable service says so here instead of waiting forever.
+  const [unreachable, setUnreachable] = createSignal<WebServiceUnreachable>();
+  appCore.api?.getUser().catch((error: unknown) => {
+    if (error instanceof WebServiceUnreachable) setUnreachable(error);
+  });
   return (
     <DialogContent>
       <DialogTitle>Browser Log In</DialogTitle>
@@ -64,6 +79,7 @@ function LoginListener(props: { onToken: (token: string) => void }) {
         If Kestrolune Desktop isn't detected, make sure to use a browser other than Safari and disable its security hardening.
       </DialogDescription>
       <p data-testid="login-status">{statusText[status()]}</p>
+      <Show when={unreachable()}>{(error) => <WebServiceUnreachableNotice error={error()} />}</Show>
       <UiButton onClick={() => void Shell.open(`${webServiceUrl}?promptLogin=true`)}>Open Kestrolune Web</UiButton>
     </DialogContent>
   );

@@ -94,11 +94,15 @@ describe("node properties section", () => {
     expect(saves()).toBe(1);
   });
 
-  it("follows the resource type's default item in the default option's label", () => {
+  it("says where items are made while the project has none, and follows the type's default item once it has", () => {
     const { core, token, block } = setup("Use");
-    const trigger = () => block("Account").querySelector('button[aria-haspopup="listbox"]')!.textContent;
-    expect(trigger()).not.toContain("Default");
+    const trigger = () => block("Account").querySelector('button[aria-haspopup="listbox"]')?.textContent;
+    expect(trigger()).toBeUndefined();
+    const hint = block("Account").querySelector("[data-empty-resource]")!;
+    expect(hint.textContent).toBe("No Token yet. Add one in the Resources panel: + → Chat → Token.");
+    expect(hint.classList).toContain("text-muted-foreground");
     core.project.resources.set(token, createResourceEntry([{ ...alpha }, { ...beta }], 1));
+    expect(block("Account").querySelector("[data-empty-resource]")).toBeNull();
     expect(trigger()).toBe("Default (alpha)");
     core.project.resources.get(token)!.default = 2;
     expect(trigger()).toBe("Default (beta)");

@@ -28,7 +28,8 @@ function setup() {
   const container = view.container;
   const add = () => {
     container.querySelector<HTMLButtonElement>('button[title="Add resource"]')!.click();
-    container.querySelector<HTMLButtonElement>('[role="menuitem"]')!.click();
+    // The menu stands in its own layer over the window, outside the panel.
+    document.querySelector<HTMLButtonElement>('[role="menu"] [role="menuitem"]')!.click();
   };
   const deleteButtons = () => container.querySelectorAll<HTMLButtonElement>('button[title="Delete resource"]');
   return { project, token, container, add, deleteButtons, saves: () => saves };
@@ -62,5 +63,17 @@ describe("resources section", () => {
     add();
     const entry = project.resources.get(token)!;
     expect(entry.default).toBe(entry.items[0]!.id);
+  });
+
+  it("opens its add menu outside the section, which would clip it, and closes it with a choice", () => {
+    const { container } = setup();
+    const trigger = container.querySelector<HTMLButtonElement>('button[title="Add resource"]')!;
+    trigger.click();
+    const menu = document.querySelector('[role="menu"]')!;
+    expect(container.querySelector('[data-section="Resources"]')!.contains(menu)).toBe(false);
+    expect([...menu.children].map((child) => child.textContent)).toEqual(["Chat", "Token"]);
+    menu.querySelector<HTMLButtonElement>('[role="menuitem"]')!.click();
+    // (The layer itself goes once its closing animation ends, which this document does not run.)
+    expect(trigger.getAttribute("aria-expanded")).toBe("false");
   });
 });

@@ -1,3 +1,5 @@
+import { WebServiceUnreachable } from "./webService";
+
 /** A service credential held by the web service. */
 export interface Credential {
   provider: string;
@@ -54,12 +56,28 @@ export function fillPath(path: string, params: Record<string, string> = {}): str
   return path.replace(/:([A-Za-z0-9_]+)/g, (_, name: string) => params[name] ?? "").replace(/\/{2,}/g, "/");
 }
 
-export function createApiClient(args: { apiBase: string; fetch: HttpFetch; token: () => string | null }): ApiClient {
+function transportText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/**
+ * `serviceUrl` is the service's base URL as the build names it; a request that gets no reply
+ * fails with `WebServiceUnreachable` under that name.
+ */
+export function createApiClient(args: { apiBase: string; serviceUrl: string; fetch: HttpFetch; token: () => string | null }): ApiClient {
+  async function send(address: string, init: RequestInit): Promise<Response> {
+    try {
+      return await args.fetch(address, init);
+    } catch (error) {
+      throw new WebServiceUnreachable(args.serviceUrl, transportText(error), { cause: error });
+    }
+  }
+
   async function call<T>(route: Route, params?: Record<string, string>): Promise<ApiReply<T>> {
     const headers: Record<string, string> = {};
     const token = args.token();
     if (token) headers.authorization = `Bearer ${token}`;
-    const response = await args.fetch(args.apiBase + fillPath(route.path, params), { method: route.method, headers });
+    const response = await send(args.apiBase + fillPath(route.path, params), { method: route.method, headers });
     const replyHeaders: Record<string, string> = {};
     response.headers.forEach((value, name) => (replyHeaders[name.toLowerCase()] = value));
     const body = JSON.parse(await response.text()) as T;

@@ -14,6 +14,7 @@ export function createAppCore(args: { fetch: HttpFetch; rpc: SubscriptionClient;
   return new Core({
     fetch: args.fetch as typeof fetch,
     oauth: createOAuthHooks({ authBase: addresses.auth, rpc: args.rpc, fetch: args.fetch }),
-    api: createApiClient({ apiBase: addresses.api, fetch: args.fetch, token: () => token.get() }),
+    // Messages name the address the build was made with, also where a test build replaced it.
+    api: createApiClient({ apiBase: addresses.api, serviceUrl: webServiceUrl, fetch: args.fetch, token: () => token.get() }),
   });
 }

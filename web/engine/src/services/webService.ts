@@ -19,3 +19,20 @@ export function webServiceAddresses(base: string = webServiceUrl): WebServiceAdd
     signInPage: `${base}?promptLogin=true`,
   };
 }
+
+/**
+ * A call to the web service that never got a reply: the address does not resolve, nothing
+ * listens there, or the connection broke. The message says so in plain words; the transport's
+ * own text is kept in `detail`.
+ */
+export class WebServiceUnreachable extends Error {
+  override readonly name = "WebServiceUnreachable";
+
+  constructor(
+    readonly baseUrl: string,
+    readonly detail: string,
+    options?: { cause?: unknown },
+  ) {
+    super(`The application's web service at ${baseUrl} cannot be reached`, options);
+  }
+}

@@ -32,18 +32,16 @@ export function createAudioPackage(host: AudioHost): Package {
       const volume = ctx.getInput(io.volume);
       // Web addresses play untracked: nothing stops them by ID and their end is not told.
       if (file.startsWith("http")) {
-        new Sound(volume).playUrl(file);
+        new Sound(volume).play(file);
         return;
       }
       const sound = new Sound(volume);
       sound.element.addEventListener("ended", () => {
-        sound.release();
         emitStopped(id);
         playing.removeOwn(id, sound);
       });
-      sound.element.addEventListener("error", () => sound.release());
       playing.set(id, sound);
-      sound.playLocal(host.prepareURL(file));
+      sound.play(host.prepareURL(file));
     },
   });
 

@@ -2,8 +2,8 @@
 // connections, then the web service's Discord accounts to enable.
 import { createSignal, Show } from "solid-js";
 import type { Credential } from "@kestrolune/engine";
-import { AsyncButton, ConnectionStateLabel, ItemTable, SubmitForm, UiButton } from "@kestrolune/ui";
-import { createActionFailures, errorText } from "../shared/actionFailures";
+import { AsyncButton, ConnectionStateLabel, ItemTable, SubmitForm, UiButton, WebServiceFailure } from "@kestrolune/ui";
+import { createActionFailures } from "../shared/actionFailures";
 import type { DiscordContext } from "./context";
 import type { Bot } from "./records";
 
@@ -26,10 +26,10 @@ export default function DiscordSettings(props: DiscordContext) {
     });
 
   const [credentials, setCredentials] = createSignal<Credential[]>();
-  const [credentialsFailure, setCredentialsFailure] = createSignal<string>();
+  const [credentialsFailure, setCredentialsFailure] = createSignal<unknown>();
   props.core.getCredentials().then(
     (list) => setCredentials(list.filter((credential) => credential.provider === "discord")),
-    (error: unknown) => setCredentialsFailure(errorText(error)),
+    (error: unknown) => setCredentialsFailure(() => error),
   );
 
   const gatewayLine = (bot: Bot) => {
@@ -87,7 +87,7 @@ export default function DiscordSettings(props: DiscordContext) {
       </section>
       <section class="flex flex-col gap-2">
         <h3 class="font-semibold">OAuth</h3>
-        <Failure text={credentialsFailure()} />
+        <WebServiceFailure error={credentialsFailure()} />
         <ItemTable headings={["Account", ""]} items={credentials() ?? []}>
           {(credential) => [
             <div class="flex flex-col gap-1">

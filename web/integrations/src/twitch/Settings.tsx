@@ -3,8 +3,17 @@
 import { createSignal, Show } from "solid-js";
 import { serviceUrl, Shell } from "@kestrolune/bridge";
 import { webServiceUrl, type Credential } from "@kestrolune/engine";
-import { AsyncButton, ConnectionStateLabel, ItemTable, Tooltip, TooltipContent, TooltipTrigger, UiButton } from "@kestrolune/ui";
-import { createActionFailures, errorText, type ActionFailures } from "../shared/actionFailures";
+import {
+  AsyncButton,
+  ConnectionStateLabel,
+  ItemTable,
+  Tooltip,
+  TooltipContent,
+  TooltipTrigger,
+  UiButton,
+  WebServiceFailure,
+} from "@kestrolune/ui";
+import { createActionFailures, type ActionFailures } from "../shared/actionFailures";
 import type { TwitchContext } from "./context";
 import type { TwitchAccount } from "./records";
 
@@ -98,10 +107,10 @@ function ChatLine(props: { ctx: TwitchContext; account: TwitchAccount; failures:
 export default function TwitchSettings(props: TwitchContext) {
   const failures = createActionFailures();
   const [credentials, setCredentials] = createSignal<Credential[]>();
-  const [credentialsFailure, setCredentialsFailure] = createSignal<string>();
+  const [credentialsFailure, setCredentialsFailure] = createSignal<unknown>();
   props.core.getCredentials().then(
     (list) => setCredentials(list.filter((credential) => credential.provider === "twitch")),
-    (error: unknown) => setCredentialsFailure(errorText(error)),
+    (error: unknown) => setCredentialsFailure(() => error),
   );
   const loaded = (id: string) => props.auth.accounts.get(id)?.();
   // The web service's own page, opened in the system browser like the account menu's link.
@@ -109,7 +118,7 @@ export default function TwitchSettings(props: TwitchContext) {
 
   return (
     <div class="flex flex-col gap-4">
-      <Failure text={credentialsFailure()} />
+      <WebServiceFailure error={credentialsFailure()} />
       <ItemTable headings={["Account", ""]} items={credentials() ?? []}>
         {(credential) => [
           <div class="flex flex-col gap-1">

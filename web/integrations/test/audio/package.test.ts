@@ -7,23 +7,11 @@ import { createGraphHarness, pinsOf, settle } from "../support/graphHarness";
 let started: HTMLMediaElement[];
 let paused: HTMLMediaElement[];
 let playResult: () => Promise<void>;
-// Local files are fetched through their page URL and played from memory.
-let fetched: string[];
-let revoked: string[];
 
 beforeEach(() => {
   started = [];
   paused = [];
-  fetched = [];
-  revoked = [];
   playResult = () => Promise.resolve();
-  vi.stubGlobal("fetch", async (url: string) => {
-    fetched.push(url);
-    return url.includes("missing") ? new Response("not found", { status: 404 }) : new Response("RIFF");
-  });
-  let made = 0;
-  vi.spyOn(URL, "createObjectURL").mockImplementation(() => `blob:sound-${made++}`);
-  vi.spyOn(URL, "revokeObjectURL").mockImplementation((url) => void revoked.push(url));
   vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(function (this: HTMLMediaElement) {
     started.push(this);
     return playResult();
@@ -88,18 +76,17 @@ describe("Audio", () => {
     ]);
   });
 
-  it("plays a local file through the host's URL at the given volume and tells its end once", async () => {
+  it("plays a local file from the host's URL at the given volume and tells its end once", async () => {
     const h = audio();
     const run = await h.play("/sounds/a b.wav", "x", 50);
     expect(run.output("idOut")).toBe("x");
-    expect(fetched).toEqual(["asset://localhost/%2Fsounds%2Fa%20b.wav"]);
     expect(started).toHaveLength(1);
-    expect(started[0].src).toBe("blob:sound-0");
+    // The element reads the file itself; the page never loads it.
+    expect(started[0].src).toBe("asset://localhost/%2Fsounds%2Fa%20b.wav");
     expect(started[0].volume).toBe(0.5);
     end(started[0]);
     await settle();
     expect(h.fired).toEqual([{ output: "exec", value: "x" }]);
-    expect(revoked).toEqual(["blob:sound-0"]);
     // The entry went with the end: stopping the ID does nothing now.
     await h.stop("x");
     await settle();
@@ -123,7 +110,6 @@ describe("Audio", () => {
     const h = audio();
     await h.play("https://example.test/a.mp3", "y", 20);
     expect(started[0].src).toBe("https://example.test/a.mp3");
-    expect(fetched).toEqual([]);
     await h.stop("y");
     await h.run(h.place("Stop All Audio"));
     end(started[0]);
@@ -170,18 +156,7 @@ describe("Audio", () => {
     await expect(h.play("/a.wav", "y")).resolves.toBeDefined();
     await settle();
     expect(warn).toHaveBeenCalledTimes(2);
-    expect(started).toHaveLength(1);
-  });
-
-  it("a sound stopped before its file has loaded never starts", async () => {
-    const h = audio();
-    await h.run(h.place("Play Audio File", { file: "/a.wav", id: "x", volume: 100 }));
-    await h.stop("x");
-    await settle();
-    await settle();
-    expect(started).toHaveLength(0);
-    expect(revoked).toEqual(["blob:sound-0"]);
-    expect(h.fired).toEqual([{ output: "exec", value: "x" }]);
+    expect(started).toHaveLength(2);
   });
 
   it("sets the volume of, and stops, every sound in the table", async () => {

@@ -10,9 +10,13 @@ Routes:
   /redirect-to?status=S&url=U   status S with Location U
   /multi             several headers of the same name
   /bad-utf8          a header value that is not UTF-8
+  /coded/C           "hello" sent with the transfer coding C (not actually applied), then chunked;
+                     /coded/gzip-good sends it gzip-compressed
+  /switch            101 Switching Protocols, then another protocol's bytes on an open connection
 A request whose target is an absolute URL is answered as a proxy would: JSON {"proxied": target}.
 Options: --tls CERT KEY  serve HTTPS.
 """
+import gzip
 import json
 import ssl
 import sys
@@ -79,6 +83,22 @@ class Handler(BaseHTTPRequestHandler):
             self.reply(200, b"ok", [("Set-Cookie", "a=1"), ("X-Dup", "one"), ("Set-Cookie", "b=2"), ("X-Dup", "two")])
         elif route == "bad-utf8":
             self.reply(200, b"", [("X-Bad", "ab\xff")])
+        elif route == "coded":
+            good = parts[1] == "gzip-good"
+            data = gzip.compress(b"hello") if good else b"hello"
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", ("gzip" if good else parts[1]) + ", chunked")
+            self.end_headers()
+            self.wfile.write(b"%x\r\n%s\r\n0\r\n\r\n" % (len(data), data))
+        elif route == "switch":
+            self.send_response(101)
+            self.send_header("Upgrade", "other")
+            self.send_header("Connection", "Upgrade")
+            self.end_headers()
+            self.wfile.write(b"the other protocol's bytes")
+            self.wfile.flush()
+            self.rfile.read()  # open until the client goes
+            self.close_connection = True
         else:
             self.reply(404, b"not found")
 

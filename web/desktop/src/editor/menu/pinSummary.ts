@@ -46,12 +46,17 @@ export interface NodeSummary {
   outputs: PinSummary[];
 }
 
+/**
+ * A wildcard that links have resolved is summarised as the type it resolved to, wherever that
+ * type came from (a pin of the same node, or a scope passed on by another node); only an
+ * unresolved one is "wildcard".
+ */
 export function typeSummary(type: BaseType): TypeSummary | undefined {
+  if (type instanceof WildcardType) return type.wildcard.value().mapOr("wildcard" as const, typeSummary);
   if (type instanceof StringType) return "string";
   if (type instanceof IntType) return "int";
   if (type instanceof FloatType) return "float";
   if (type instanceof BoolType) return "bool";
-  if (type instanceof WildcardType) return "wildcard";
   if (type instanceof StructType) {
     const source = type.struct.source;
     return source?.variant === "package" ? { type: "struct", package: source.package, name: type.struct.name } : undefined;

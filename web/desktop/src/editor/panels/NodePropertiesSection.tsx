@@ -12,7 +12,7 @@ import {
 } from "@kestrolune/engine";
 import { Checkbox, DecimalField, IntegerField, Select, SuggestionsTextField } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
-import { resourceOptions, shownResourceOption } from "./nodePropertyOptions";
+import { emptyResourceHint, resourceOptions, shownResourceOption } from "./nodePropertyOptions";
 
 type Definition = PropertyDefinition & { id: string };
 
@@ -74,14 +74,23 @@ function ChoiceProperty(props: PropertyProps<ChoicePropertyDefinition>) {
 function ResourceProperty(props: PropertyProps<ResourcePropertyDefinition>) {
   const options = () => resourceOptions(props.node.graph.project.resources.get(props.definition.resource));
   return (
-    <Select
-      options={options()}
-      optionValue="key"
-      optionTextValue="label"
-      getLabel={(option) => option.label}
-      value={shownResourceOption(options(), props.node.state.properties[props.definition.id])}
-      onChange={(option) => props.set(props.definition.id, option.id)}
-    />
+    <Show
+      when={options().length > 0}
+      fallback={
+        <p class="text-xs text-muted-foreground" data-empty-resource>
+          {emptyResourceHint(props.definition.resource)}
+        </p>
+      }
+    >
+      <Select
+        options={options()}
+        optionValue="key"
+        optionTextValue="label"
+        getLabel={(option) => option.label}
+        value={shownResourceOption(options(), props.node.state.properties[props.definition.id])}
+        onChange={(option) => props.set(props.definition.id, option.id)}
+      />
+    </Show>
   );
 }
 

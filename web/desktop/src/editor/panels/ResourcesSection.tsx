@@ -1,6 +1,7 @@
 import { createSignal, For, Show } from "solid-js";
+import { Popover } from "@kobalte/core/popover";
 import type { Package, ResourceEntry, ResourceItem, ResourceType } from "@kestrolune/engine";
-import { InlineEditableLabel, SearchField, Select, SuggestionsTextField, XIcon } from "@kestrolune/ui";
+import { classNames, InlineEditableLabel, SearchField, Select, SuggestionsTextField, XIcon } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
 import { removeResourceItem } from "./resourceItems";
 import { filterByQuery } from "./wordFilter";
@@ -34,29 +35,38 @@ export function ResourcesSection(props: ResourcesSectionProps) {
 
   return (
     <PanelSection title="Resources">
-      <div class="relative flex gap-1 p-1">
+      <div class="flex gap-1 p-1">
         <SearchField value={search()} onInput={(e) => setSearch(e.currentTarget.value)} />
-        <button type="button" title="Add resource" class="px-2 hover:bg-neutral-700" onClick={() => setMenuOpen(!menuOpen())}>
-          +
-        </button>
-        <Show when={menuOpen()}>
-          <div role="menu" class="absolute top-full right-1 z-10 flex flex-col rounded-sm bg-neutral-800 p-1 shadow">
-            <For each={declaring()}>
-              {(pkg) => (
-                <>
-                  <div class="px-2 text-xs text-neutral-400">{pkg.name}</div>
-                  <For each={[...pkg.resources]}>
-                    {(type) => (
-                      <button type="button" role="menuitem" class="px-3 text-left hover:bg-neutral-700" onClick={() => add(type)}>
-                        {type.name}
-                      </button>
-                    )}
-                  </For>
-                </>
+        {/* In a layer of its own over the window: the section clips what stands inside it. */}
+        <Popover open={menuOpen()} onOpenChange={setMenuOpen} placement="bottom-end" gutter={4} fitViewport>
+          <Popover.Trigger type="button" title="Add resource" class="px-2 hover:bg-neutral-700">
+            +
+          </Popover.Trigger>
+          <Popover.Portal>
+            <Popover.Content
+              role="menu"
+              class={classNames(
+                "z-50 flex max-h-[var(--kb-popper-content-available-height)] flex-col overflow-y-auto rounded-sm",
+                "border bg-neutral-800 p-1 text-sm shadow outline-none",
               )}
-            </For>
-          </div>
-        </Show>
+            >
+              <For each={declaring()}>
+                {(pkg) => (
+                  <>
+                    <div class="px-2 text-xs text-neutral-400">{pkg.name}</div>
+                    <For each={[...pkg.resources]}>
+                      {(type) => (
+                        <button type="button" role="menuitem" class="px-3 text-left hover:bg-neutral-700" onClick={() => add(type)}>
+                          {type.name}
+                        </button>
+                      )}
+                    </For>
+                  </>
+                )}
+              </For>
+            </Popover.Content>
+          </Popover.Portal>
+        </Popover>
       </div>
       <div class="flex flex-1 flex-col gap-2 overflow-y-auto p-1">
         <For each={shownTypes()}>

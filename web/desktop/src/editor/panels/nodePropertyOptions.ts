@@ -1,4 +1,4 @@
-import { defaultMarker, type DefaultMarker, type ResourceEntry } from "@kestrolune/engine";
+import { defaultMarker, type DefaultMarker, type ResourceEntry, type ResourceType } from "@kestrolune/engine";
 
 /** One choice of a resource property's select: the project's default, or one item. */
 export interface ResourceOption {
@@ -25,4 +25,13 @@ export function resourceOptions(entry: ResourceEntry | undefined): ResourceOptio
 /** The option a stored value shows: its item, or else the default option. */
 export function shownResourceOption(options: readonly ResourceOption[], stored: unknown): ResourceOption | undefined {
   return options.find((option) => option.id === stored) ?? options[0];
+}
+
+/**
+ * What a resource property with nothing to choose says instead: the items are made in the
+ * Resources panel, under the type's package in its + menu.
+ */
+export function emptyResourceHint(type: ResourceType): string {
+  const path = type.package === undefined ? `+ → ${type.name}` : `+ → ${type.package.name} → ${type.name}`;
+  return `No ${type.name} yet. Add one in the Resources panel: ${path}.`;
 }

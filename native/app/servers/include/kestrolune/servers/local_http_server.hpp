@@ -14,9 +14,10 @@ namespace kestrolune::servers {
 class LocalHttpServer {
  public:
   // Binds 127.0.0.1 and the port (0: the system chooses) and starts accepting. Throws
-  // std::runtime_error with the system's message when the port cannot be bound. At most a
-  // few connections are served at a time before they upgrade to WebSocket, each with a few
-  // seconds per request; a new one past that closes the oldest idle one.
+  // std::runtime_error with the system's message when the port cannot be bound. Connections
+  // that have not upgraded to WebSocket get a few seconds per request; connections that
+  // send nothing make room for new ones after a moment, and only a bounded number of
+  // connections is held before upgrading (more than the 256 clients of a burst).
   // port_released, when given, runs once the listening socket has closed after a shutdown.
   static std::unique_ptr<LocalHttpServer> start(boost::asio::any_io_executor executor, std::uint16_t port,
                                                 RequestHandler handler, std::function<void()> port_released = {});

@@ -1,0 +1,126 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
+import { keys, pressKey } from "../lib/input";
+import { startObs, type RealObs } from "../lib/obs";
+import { addObsInstance, obsRowState } from "../lib/obsPanel";
+import { openSettingsPanel, panelText } from "../lib/settingsPanel";
+import { until } from "../lib/until";
+
+// The app as a build made with the default web-service address runs it: that address names no
+// real host, so every request to the service fails before it is sent. The panels that need the
+// service say so in plain words; the rest of the app, OBS above all, works as usual.
+const defaultServiceUrl = "https://web-service.kestrolune.invalid";
+const plainWords = `The application's web service at ${defaultServiceUrl} cannot be reached.`;
+const accountsWords = "Twitch and Discord accounts come from it";
+
+const started = await startObs();
+const obsUnavailable = "unavailable" in started ? started.unavailable : undefined;
+if (obsUnavailable) console.warn(`OBS cannot run here, so the OBS part of this test is skipped: ${obsUnavailable}`);
+
+let app: RunningApp;
+
+beforeAll(async () => {
+  // No endpoint map: the page uses the address it was built with.
+  app = await startApp();
+});
+
+afterAll(async () => {
+  await app?.dispose();
+  if (!obsUnavailable) await (started as RealObs).dispose();
+});
+
+interface Notice {
+  /** What the user reads without opening anything. */
+  shown: string;
+  detailsOpen: boolean;
+  /** The text inside the "Details" disclosure. */
+  detail: string;
+}
+
+/** The web-service notice inside the element the selector finds, or null while there is none. */
+function noticeIn(selector: string): Promise<Notice | null> {
+  return app.session.execute<Notice | null>(
+    `const notice = document.querySelector(arguments[0])?.querySelector('[data-web-service-unreachable]');
+     if (!notice) return null;
+     const details = notice.querySelector('details');
+     return { shown: notice.innerText, detailsOpen: details.open, detail: details.textContent };`,
+    selector,
+  );
+}
+
+function untilNotice(selector: string, what: string): Promise<Notice> {
+  return until(
+    () => noticeIn(selector),
+    (notice) => notice !== null,
+    what,
+    20_000,
+  ) as Promise<Notice>;
+}
+
+function expectPlainNotice(notice: Notice) {
+  expect(notice.shown).toContain(plainWords);
+  expect(notice.shown).toContain(accountsWords);
+  // The transport's own text is at hand, but not in front.
+  expect(notice.detailsOpen).toBe(false);
+  expect(notice.shown).not.toContain("error sending request");
+  expect(notice.detail).toContain("error sending request for url (https://web-service.kestrolune.invalid/api/");
+}
+
+describe("without a reachable web service", () => {
+  it("the Twitch Events panel and Discord's OAuth section say so in plain words", async () => {
+    await openSettingsPanel(app, "Twitch Events");
+    expectPlainNotice(await untilNotice("[role=tabpanel]", "the Twitch Events panel's notice"));
+    await saveScreenshot(app.session, "no-web-service-twitch");
+
+    await openSettingsPanel(app, "Discord");
+    const discord = await untilNotice("[role=tabpanel]", "the Discord panel's notice");
+    expectPlainNotice(discord);
+    // In the OAuth section, below the bots, which need no web service.
+    const text = await panelText(app);
+    expect(text.indexOf("OAuth")).toBeLessThan(text.indexOf(plainWords));
+    expect(text.indexOf("Bot")).toBeLessThan(text.indexOf("OAuth"));
+  });
+
+  it("no other package's panel mentions it", async () => {
+    const tabs = await app.session.execute<string[]>("return [...document.querySelectorAll('[role=tab]')].map((t) => t.textContent)");
+    expect(tabs).toContain("OBS Websocket");
+    for (const tab of tabs.filter((name) => name !== "Twitch Events" && name !== "Discord")) {
+      await openSettingsPanel(app, tab);
+      const text = await until(
+        () => panelText(app),
+        (shown) => shown !== "" && shown !== "Loading",
+        `the ${tab} panel`,
+      );
+      expect(text, tab).not.toContain("web service");
+      expect(text, tab).not.toContain("An error occurred");
+    }
+  });
+
+  it("the Log In dialog says so too", async () => {
+    await pressKey(app.session, keys.escape);
+    await until(
+      () => app.session.execute<boolean>("return !document.querySelector('[role=dialog]')"),
+      Boolean,
+      "the Connections dialog to close",
+    );
+    await app.session.execute("[...document.querySelectorAll('button')].find((b) => b.textContent === 'Log In').click()");
+    expectPlainNotice(await untilNotice("[role=dialog]", "the Log In dialog's notice"));
+    const dialog = await app.session.execute<string>("return document.querySelector('[role=dialog]').innerText");
+    expect(dialog).toContain("Browser Log In");
+    await saveScreenshot(app.session, "no-web-service-login");
+    await pressKey(app.session, keys.escape);
+  });
+
+  it.skipIf(obsUnavailable !== undefined)("an OBS connection works beside it", async () => {
+    const obs = started as RealObs;
+    await openSettingsPanel(app, "OBS Websocket");
+    await addObsInstance(app, obs.url, obs.password);
+    await until(
+      () => obsRowState(app, obs.url),
+      (state) => state === "Connected",
+      "the OBS instance connected",
+      30_000,
+    );
+    expect(await panelText(app)).not.toContain("web service");
+  });
+});
