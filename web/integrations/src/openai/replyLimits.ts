@@ -30,15 +30,12 @@ export class ReplyLimitError extends Error {}
 
 /**
  * A fetch whose replies end, with a `ReplyLimitError`, once their body passes the size bound or
- * the request passes the time bound. The body is read as fast as it arrives, whatever the caller
- * takes, since a web view receives at full speed while a read is pending: the size bound is thus
- * one of bytes received. Past a bound nothing more is read, so the transfer stalls on the
- * reader's back-pressure; it is neither aborted nor cancelled once the reply has begun, as the
- * web view then goes on receiving an endless body at full speed, with no reader left.
+ * the request passes the time bound. The body is read as fast as it arrives, whatever pace the
+ * caller keeps, so the size bound is one of bytes received. Past a bound, or when the caller lets
+ * go, nothing more is read and the request is aborted.
  */
 export function limitedFetch(fetch: typeof globalThis.fetch, limits: ReplyLimits = replyLimits): typeof globalThis.fetch {
   return async (input, init) => {
-    // Until the reply begins, the caller's abort and the time bound end the request.
     const abort = new AbortController();
     const outer = init?.signal;
     const forward = () => abort.abort(outer?.reason);
@@ -56,25 +53,37 @@ export function limitedFetch(fetch: typeof globalThis.fetch, limits: ReplyLimits
       response = await fetch(input, { ...init, signal: abort.signal });
     } catch (error) {
       clearTimeout(timer);
-      throw expired ?? error;
-    } finally {
       outer?.removeEventListener("abort", forward);
+      throw expired ?? error;
     }
     const source = response.body;
-    if (source === null) {
+    const done = () => {
       clearTimeout(timer);
+      outer?.removeEventListener("abort", forward);
+    };
+    if (source === null) {
+      done();
       return response;
     }
     const reader = source.getReader();
     let finished = false;
+    // The request is ended before its body is let go: some fetch implementations go on pushing
+    // into a body cancelled while its request runs.
+    const release = (reason: unknown) => {
+      abort.abort(reason);
+      void reader.cancel(reason).catch(() => undefined);
+    };
     const body = new ReadableStream<Uint8Array>({
       start(controller) {
         const stop = (error?: unknown) => {
           if (finished) return;
           finished = true;
-          clearTimeout(timer);
+          done();
           if (error === undefined) controller.close();
-          else controller.error(error);
+          else {
+            controller.error(error);
+            release(error);
+          }
         };
         onExpiry = stop;
         // Everything kept here was received within the size bound, so the queue is bounded too.
@@ -96,9 +105,11 @@ export function limitedFetch(fetch: typeof globalThis.fetch, limits: ReplyLimits
           }
         })();
       },
-      cancel() {
+      cancel(reason) {
+        if (finished) return;
         finished = true;
-        clearTimeout(timer);
+        done();
+        release(reason);
       },
     });
     return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
