@@ -140,7 +140,9 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat recovering in the running app 
     const connection = await startCounting();
     const lines = Array.from({ length: burst }, (_, i) => privmsg("mychan", viewer, `message ${i}`, `burst-${i}`));
     const start = performance.now();
-    twitch.chat.sendRaw(connection, lines);
+    // In frames of 1,000 lines: the page works through each frame as one task, so the answer
+    // to the client's minute ping waits behind every frame still ahead of it.
+    for (let i = 0; i < burst; i += 1_000) twitch.chat.sendRaw(connection, lines.slice(i, i + 1_000));
     await until(
       () => printedTexts(app),
       (texts) => texts.includes("done"),
