@@ -1,5 +1,6 @@
 // Drives a package's settings panel in the Connections dialog of the running app.
 import type { RunningApp } from "./app";
+import { newPageEditor } from "./storedProject";
 import { until } from "./until";
 
 /** Opens the Connections dialog (when it is not open) and selects the package's tab. */
@@ -119,17 +120,7 @@ export function storedItem(app: RunningApp, key: string): Promise<string | null>
 /** Reloads the page as it is (storage kept) and waits for the new page's editor. */
 export async function reloadPage(app: RunningApp): Promise<void> {
   await app.session.execute("window.__oldPage = true; location.reload();");
-  await until(
-    () =>
-      app.session
-        .execute<boolean>(
-          "return !window.__oldPage && document.readyState === 'complete' && document.querySelector('[data-testid=editor]') !== null",
-        )
-        .catch(() => false),
-    (ready) => ready,
-    "the reloaded page",
-    20_000,
-  );
+  await newPageEditor(app);
 }
 
 /**

@@ -75,10 +75,9 @@ export function projectText(name: string, nodes: NodeSpec[], links: Link[], reso
 }
 
 /**
- * Reloads the page over storage holding only the given items, and marks the old page so callers
- * can tell the new one. The running editor stores its own project as its page goes away, so the
- * items are written after that, by a page-hide listener added once the editor (and its listener)
- * is there.
+ * Reloads the page over storage holding only the given items, and returns once the new page's
+ * editor is shown. The running editor stores its own project as its page goes away, so the items
+ * are written after that, by a page-hide listener added once the editor (and its listener) is there.
  */
 export async function reloadOverStorage(app: RunningApp, items: Record<string, string>): Promise<void> {
   await until(
@@ -97,6 +96,20 @@ export async function reloadOverStorage(app: RunningApp, items: Record<string, s
      location.reload();`,
     items,
   );
+  await newPageEditor(app);
+}
+
+/** Waits for the editor of the page that replaced the one a reload marked as `__oldPage`. */
+export async function newPageEditor(app: RunningApp): Promise<void> {
+  await until(
+    () =>
+      app.session.execute<boolean>(
+        "return !window.__oldPage && document.readyState === 'complete' && document.querySelector('[data-testid=editor]') !== null",
+      ),
+    (shown) => shown,
+    "the new page's editor",
+    30_000,
+  );
 }
 
 /**
@@ -106,10 +119,7 @@ export async function reloadOverStorage(app: RunningApp, items: Record<string, s
 export async function startWithProject(app: RunningApp, name: string, text: string, items: Record<string, string> = {}): Promise<void> {
   await reloadOverStorage(app, { ...items, project: text });
   await until(
-    () =>
-      app.session.execute<string | null>(
-        "return window.__oldPage || document.readyState !== 'complete' ? null : document.querySelector('[data-testid=project-name]')?.textContent ?? null",
-      ),
+    () => app.session.execute<string | null>("return document.querySelector('[data-testid=project-name]')?.textContent ?? null"),
     (shown) => shown === name,
     `the page to load the project ${name}`,
     20_000,

@@ -40,6 +40,8 @@ export interface DiscordStandin extends HttpStandin {
     heartbeatIntervalMs: number;
     /** When set, connections are closed at once, before Hello. */
     closeBeforeHello: boolean;
+    /** When set, connections stay open and never get a Hello. */
+    withholdHello: boolean;
     /** Sends a dispatch to every identified connection, with its next sequence number. */
     dispatch(t: string, d: unknown): void;
   };
@@ -105,6 +107,7 @@ export async function startDiscord(): Promise<DiscordStandin> {
           ws.send(JSON.stringify({ op: 0, t: "READY", s: ++sequence, d: { v: 6, user: bot, session_id: "session", guilds: [] } }));
         }
       });
+      if (self.gateway.withholdHello) return;
       ws.send(JSON.stringify({ op: 10, d: { heartbeat_interval: self.gateway.heartbeatIntervalMs }, s: null, t: null }));
     },
   );
@@ -122,6 +125,7 @@ export async function startDiscord(): Promise<DiscordStandin> {
       connections: [] as GatewayConnection[],
       heartbeatIntervalMs: 41_250,
       closeBeforeHello: false,
+      withholdHello: false,
       dispatch(t: string, d: unknown) {
         const text = JSON.stringify({ op: 0, t, s: ++sequence, d });
         for (const connection of self.gateway.connections) if (connection.identifiedAs && !connection.closed) connection.socket.send(text);

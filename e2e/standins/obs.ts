@@ -54,7 +54,14 @@ const sha256Base64 = (text: string) => createHash("sha256").update(text).digest(
 
 const unknownRequest: RequestStatus = { result: false, code: 204, comment: "Your request type is not valid." };
 
-export async function startObsStandIn(options: { password?: string } = {}): Promise<ObsStandIn> {
+export interface ObsStandInOptions {
+  password?: string;
+  /** Authentication texts the Hello carries instead of fresh random ones (a hostile server's). */
+  salt?: string;
+  challenge?: string;
+}
+
+export async function startObsStandIn(options: ObsStandInOptions = {}): Promise<ObsStandIn> {
   const server = new WebSocketServer({
     host: "127.0.0.1",
     port: 0,
@@ -98,8 +105,8 @@ export async function startObsStandIn(options: { password?: string } = {}): Prom
 
   server.on("connection", (socket) => {
     acceptedCount++;
-    const salt = randomBytes(16).toString("base64");
-    const challenge = randomBytes(16).toString("base64");
+    const salt = options.salt ?? randomBytes(16).toString("base64");
+    const challenge = options.challenge ?? randomBytes(16).toString("base64");
     const send = (op: number, d: unknown) => socket.send(JSON.stringify({ op, d }));
     socket.on("close", () => identifiedSockets.delete(socket));
     socket.on("message", (raw) => {

@@ -26,12 +26,7 @@ const storage = () => app.session.execute<Record<string, string>>("return Object
 // Starts the page afresh over storage holding only the given items.
 async function reloadWith(items: Record<string, string>): Promise<void> {
   await reloadOverStorage(app, items);
-  await until(
-    async () =>
-      (await app.session.execute<boolean>("return !window.__oldPage && document.readyState === 'complete'")) && (await projectName()),
-    Boolean,
-    "the reloaded page",
-  );
+  await until(projectName, Boolean, "the reloaded page's project");
 }
 
 describe("the desktop application", () => {

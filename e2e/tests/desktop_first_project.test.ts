@@ -59,7 +59,6 @@ describe("a new user's first project", () => {
   it("builds a graph that prints when its variable changes", async () => {
     await app.session.command("POST", "/window/rect", { width: 1200, height: 800 });
     await reloadOverStorage(app, {});
-    await shown("[data-testid=editor]", "the fresh page's editor");
     expect(await text("[data-testid=project-name]")).toBe("New Project");
     expect(await text("[data-testid=editor]")).toContain("No graph selected");
     await shot("first-project-0-empty");
@@ -194,7 +193,6 @@ describe("a new user's first project", () => {
     project.graphs[0].variables[0].type = { variant: "struct", struct: { variant: "package", package: "Retired Package", name: "Show" } };
     const unreadable = JSON.stringify(project);
     await reloadOverStorage(app, { project: unreadable, currentProjectUrl: JSON.stringify("/tmp/stream.show.json") });
-    await shown("[data-testid=editor]", "the restarted page's editor");
     await until(
       () => text("body"),
       (t) => t?.includes("could not be read") ?? false,

@@ -4,6 +4,7 @@ import { addObsInstance, clickObsRowButton, obsRowState, openObsPanel } from "..
 import { projectText, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
 import { startObsStandIn, type ObsStandIn } from "../standins/obs";
+import { startMuteWebSocketPeer, startSilentTcpPeer } from "../standins/silentPeers";
 
 // The app's OBS connections against the stand-in server, which counts its sockets and records
 // how the client identifies.
@@ -102,4 +103,68 @@ describe("OBS connections of the running app", () => {
     expect(server.identified.at(-1)).toBe(919551);
     expect(server.reidentified).toEqual([985087]);
   });
+});
+
+describe("OBS peers that never answer, or answer with too much", () => {
+  const disconnected = (state: string | null) => state?.startsWith("Disconnected") === true;
+
+  it("ends attempts to a silent TCP peer, a WebSocket peer without Hello and blocked ports as Disconnected, and retries them", async () => {
+    const silent = await startSilentTcpPeer();
+    const mute = await startMuteWebSocketPeer();
+    const blocked = ["ws://127.0.0.1:1", "ws://127.0.0.1:6000"];
+    try {
+      await startWithProject(app, "Silent peers", projectText("Silent peers", [], []));
+      await openObsPanel(app);
+      for (const url of [silent.url, mute.url, ...blocked]) await addObsInstance(app, url, "secret");
+      await until(
+        async () => silent.accepted() + mute.accepted(),
+        (n) => n === 2,
+        "both peers to take the connection",
+      );
+      expect(await obsRowState(app, silent.url)).toBe("Connecting");
+      expect(await obsRowState(app, mute.url)).toBe("Connecting");
+      // The attempt's limit is 10 s; the rows were stuck on "Connecting" for good before.
+      for (const url of [silent.url, mute.url, ...blocked])
+        await until(() => obsRowState(app, url), disconnected, `${url} disconnected`, 20_000);
+      // A failed attempt is retried 10 s later.
+      await until(
+        async () => [silent.accepted(), mute.accepted()],
+        ([a, b]) => a >= 2 && b >= 2,
+        "both peers to be tried again",
+        25_000,
+      );
+      for (const url of [silent.url, mute.url, ...blocked]) await clickObsRowButton(app, url, "Remove");
+    } finally {
+      await silent.close();
+      await mute.close();
+    }
+  }, 90_000);
+
+  it("refuses a Hello with a 32 MiB salt without holding the page", async () => {
+    const hostile = await startObsStandIn({ password: "secret", salt: "s".repeat(32 << 20) });
+    try {
+      await startWithProject(app, "Hostile Hello", projectText("Hostile Hello", [], []));
+      // The page's longest pause between ticks of a 50 ms timer, from now on.
+      await app.session.execute(`window.__longestPause = 0; let last = performance.now();
+        setInterval(() => { const now = performance.now(); window.__longestPause = Math.max(window.__longestPause, now - last); last = now; }, 50);`);
+      await openObsPanel(app);
+      await addObsInstance(app, hostile.url, "secret");
+      await until(() => obsRowState(app, hostile.url), disconnected, "the attempt to fail", 20_000);
+      // And its retry, 10 s later.
+      await until(
+        async () => hostile.accepted(),
+        (n) => n >= 2,
+        "the retry",
+        25_000,
+      );
+      await until(() => obsRowState(app, hostile.url), disconnected, "the retry to fail too", 20_000);
+      expect(hostile.identified).toEqual([]);
+      const longest = await app.session.execute<number>("return window.__longestPause");
+      // Hashing the salt held the page 14-20 s per attempt; receiving and refusing it takes a fraction of that.
+      expect(longest).toBeLessThan(2000);
+      await clickObsRowButton(app, hostile.url, "Remove");
+    } finally {
+      await hostile.close();
+    }
+  }, 90_000);
 });

@@ -230,12 +230,6 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat in the running app (needs a ho
   it("a corrupt stored record starts with nothing enabled", async () => {
     const before = twitch.requests.length;
     await reloadOverStorage(app, { ...signedInStorage(service), "packages.twitch": "[oops" });
-    await until(
-      () => app.session.execute<boolean>("return !window.__oldPage && document.querySelector('[data-testid=editor]') !== null"),
-      Boolean,
-      "the restarted editor",
-      30_000,
-    );
     await new Promise((resolve) => setTimeout(resolve, 1000));
     expect(twitch.requests.length).toBe(before);
     expect(await stored()).toBe("[oops");

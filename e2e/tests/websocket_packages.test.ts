@@ -5,8 +5,16 @@ import { createConnection, createServer, type AddressInfo, type Server } from "n
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket, { WebSocketServer } from "ws";
 import { freePort, saveScreenshot, startApp, type RunningApp } from "../lib/app";
-import { clickPanelButton, openSettingsPanel, panelShows, reloadPage, storedItem, submitPanelField } from "../lib/settingsPanel";
-import { printedTexts, printOutputOpen, projectText, startWithProject } from "../lib/storedProject";
+import {
+  clickPanelButton,
+  openSettingsPanel,
+  panelRowText,
+  panelShows,
+  reloadPage,
+  storedItem,
+  submitPanelField,
+} from "../lib/settingsPanel";
+import { printedTexts, printOutputOpen, projectText, reloadOverStorage, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
 
 let app: RunningApp;
@@ -136,6 +144,55 @@ describe("Websocket", () => {
       await new Promise((ok) => server.close(ok));
     }
   });
+});
+
+describe("Websocket with a long stored list", () => {
+  it("opens the editor over 20,000 stored URLs, connects the first ones in the background and says which were not", async () => {
+    const server = new WebSocketServer({ host: "127.0.0.1", port: 0 });
+    let most = 0;
+    server.on("connection", () => (most = Math.max(most, server.clients.size)));
+    await new Promise((ok) => server.once("listening", ok));
+    const base = `ws://127.0.0.1:${(server.address() as AddressInfo).port}/`;
+    const urls = Array.from({ length: 20_000 }, (_, i) => `${base}${i}`);
+    try {
+      // The editor never appeared over this list before.
+      await startWithProject(app, "Long list", projectText("Long list", [], []), { wsServers: JSON.stringify(urls) });
+      await until(
+        async () => server.clients.size,
+        (n) => n === 100,
+        "the first 100 stored URLs to connect",
+        30_000,
+      );
+      await pause(1000);
+      expect(most).toBe(100);
+
+      await openSettingsPanel(app, "Websocket");
+      // The first 200 as rows, the rest counted.
+      await panelShows(
+        app,
+        (t) => t.includes(urls[199]) && t.includes("19800 more listed URLs are not shown; 19800 of them are not connected."),
+        "the list",
+        30_000,
+      );
+      expect(await panelRowText(app, urls[200])).toBe("");
+      expect(await panelRowText(app, urls[99])).toContain("Connected");
+      const notConnected = await panelRowText(app, urls[100]);
+      expect(notConnected).toContain("Disconnected");
+      expect(notConnected).toContain("Not connected at start-up: only the first 100 listed URLs are");
+      // One of them connects when asked; the stored list is still the whole list.
+      await clickPanelButton(app, "Connect", urls[150]);
+      await until(
+        async () => server.clients.size,
+        (n) => n === 101,
+        "Connect to open a URL that start-up left",
+      );
+      expect(JSON.parse((await storedItem(app, "wsServers")) ?? "[]")).toHaveLength(20_000);
+    } finally {
+      await reloadOverStorage(app, {});
+      for (const client of server.clients) client.terminate();
+      await new Promise((ok) => server.close(ok));
+    }
+  }, 120_000);
 });
 
 describe("WebSocket Server", () => {

@@ -20,7 +20,7 @@ export const projectPersistence = createProjectPersistence({
     readTextFile: (path) => Fs.readTextFile(path),
     writeFile: (path, text) => Fs.writeFile(path, text),
   },
-  notify: { error: (message) => void toast.error(message) },
+  notify: { error: (message) => void toast.error(message), warn: (message) => void toast(message, { duration: 15000 }) },
   autosave: autosaveProject,
 });
 

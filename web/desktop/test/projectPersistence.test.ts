@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { Core, serializeProject, type KeyValueStore } from "@kestrolune/engine";
+import { Core, serializeProject, types, type KeyValueStore } from "@kestrolune/engine";
 import { projectNameFromPath } from "../src/app/projectName";
 import { createProjectPersistence, type PersistenceShell } from "../src/app/projectPersistence";
 
@@ -37,8 +37,10 @@ function setup(shell: Partial<PersistenceShell> = {}, stored: Record<string, str
     ...shell,
   };
   const errors: string[] = [];
-  const persistence = createProjectPersistence({ core, store, shell: fullShell, notify: { error: (m) => errors.push(m) } });
-  return { core, store, files, calls, shell: fullShell, errors, persistence };
+  const warnings: string[] = [];
+  const notify = { error: (m: string) => void errors.push(m), warn: (m: string) => void warnings.push(m) };
+  const persistence = createProjectPersistence({ core, store, shell: fullShell, notify });
+  return { core, store, files, calls, shell: fullShell, errors, warnings, persistence };
 }
 
 describe("project name from a file path", () => {
@@ -169,6 +171,28 @@ describe("opening a project", () => {
     expect(await t.persistence.saveProject()).toBe("saved");
     expect(t.calls).toEqual(["openDialog", "write /tmp/other.json"]);
     expect(JSON.parse(t.files.get("/tmp/other.json")!).graphs).toEqual([expect.objectContaining({ name: "Opened" })]);
+  });
+
+  it("a file whose types name a deleted struct opens with them read as String, and the notice names them", async () => {
+    const t = setup();
+    const old = new Core();
+    const struct = old.project.createCustomStruct();
+    struct.name = "Point";
+    old.project.createVariable({ name: "Spots", type: types.list(types.struct(struct)), value: [] });
+    old.project.createCustomEvent().editFieldType(0, types.option(types.struct(struct)));
+    // As an older version of the app left it: the struct gone, its users still naming it.
+    old.project.customStructs.delete(struct.id);
+    t.files.set("/tmp/other.json", JSON.stringify(serializeProject(old.project)));
+
+    await t.persistence.loadProject();
+    expect(t.errors).toEqual([]);
+    expect(t.core.project.variables[0]!.type.toString()).toBe("List<String>");
+    expect(t.core.project.customEvents.get(0)!.fields[0]!.type.toString()).toBe("Option<String>");
+    expect(t.warnings).toEqual([
+      'The project file "other.json" was opened with changes: ' +
+        'The field "Field 0" of the event "Event 0" used the deleted struct "Point"; it is now of type Option<String>. ' +
+        'The project variable "Spots" used the deleted struct "Point"; it is now of type List<String>, and its value starts again from that type\'s default.',
+    ]);
   });
 
   it("a multiple or cancelled choice ends the open", async () => {

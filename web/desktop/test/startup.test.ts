@@ -11,11 +11,14 @@ function memoryStore(initial: Record<string, string>, failOn?: (key: string) => 
       data.set(key, value);
     },
     removeItem: (key) => void data.delete(key),
+    keys: () => [...data.keys()],
   };
   return { data, store };
 }
 
 const at = () => new Date("2026-12-13T10:00:00.000Z");
+const later = () => new Date("2026-12-14T10:00:00.000Z");
+const unreadableKeys = (data: Map<string, string>) => [...data.keys()].filter((key) => key.startsWith("project-unreadable-"));
 
 describe("loading the autosaved project at start-up", () => {
   it("loads a stored project and leaves the stored keys alone", async () => {
@@ -24,7 +27,7 @@ describe("loading the autosaved project at start-up", () => {
     source.project.createGraph({ name: "Intro" });
     const { data, store } = memoryStore({ project: JSON.stringify(serializeProject(source.project)), currentProjectUrl: '"/p.json"' });
     const core = new Core();
-    expect(await loadStoredProject(core, store, at)).toEqual({ kind: "loaded" });
+    expect(await loadStoredProject(core, store, at)).toEqual({ kind: "loaded", notes: [] });
     expect(core.project.name).toBe("Show");
     expect([...core.project.graphs.values()].map((g) => g.name)).toEqual(["Intro"]);
     expect(data.get("currentProjectUrl")).toBe('"/p.json"');
@@ -77,6 +80,24 @@ describe("loading the autosaved project at start-up", () => {
     expect(data.has("currentProjectUrl")).toBe(false);
     expect(core.project.graphs.size).toBe(0);
     expect(core.project.disableSave).toBe(false);
+    // The empty project is stored in its place, so the next start is a clean one.
+    expect(data.get("project")).toBe(JSON.stringify(serializeProject(core.project)));
+    expect(await loadStoredProject(new Core(), store, later)).toEqual({ kind: "loaded", notes: [] });
+    expect(unreadableKeys(data)).toEqual(["project-unreadable-2026-12-13T10:00:00.000Z"]);
+  });
+
+  it("sets a text aside once however often it comes back, and a different text beside it", async () => {
+    const { data, store } = memoryStore({});
+    for (const [text, when] of [
+      ["{ broken", at],
+      ["{ broken", later],
+      ["{ other", later],
+    ] as const) {
+      data.set("project", text);
+      await loadStoredProject(new Core(), store, when);
+    }
+    expect(unreadableKeys(data)).toEqual(["project-unreadable-2026-12-13T10:00:00.000Z", "project-unreadable-2026-12-14T10:00:00.000Z"]);
+    expect(unreadableKeys(data).map((key) => data.get(key))).toEqual(["{ broken", "{ other"]);
   });
 
   it("when the bad text cannot be set aside, saving stays off so it is not overwritten", async () => {

@@ -4,6 +4,7 @@ export { createOptionMemo, createOptionSignal, type OptionMemoOptions } from "./
 
 // Local storage
 export {
+  findStoredText,
   pageStore,
   projectKey,
   readStoredJson,
@@ -103,6 +104,7 @@ export { Package, type SettingsComponent, type SettingsLoader } from "./package/
 export { Core, type CoreOptions, type PackageFactory, type ProjectFactory } from "./package/core";
 export {
   createResourceType,
+  findSource,
   type ResourceType,
   type ResourceSource,
   type SourcedResourceType,
@@ -155,6 +157,7 @@ export {
   deserializeProject,
   deserializeGraph,
   deserializeNode,
+  linkedInputsByNode,
   deserializeCommentBox,
   deserializeConnections,
   deserializeVariable,
@@ -162,6 +165,7 @@ export {
   deserializeCustomStruct,
 } from "./project-file/read";
 export { parseSerializedProject, loadProjectText } from "./project-file/projectText";
+export type { ReadNotes } from "./project-file/readNotes";
 export {
   serializedProjectSchema,
   serializedGraphSchema,

@@ -15,6 +15,8 @@ import {
   commentBoxesInRect,
   parsePinRef,
   types,
+  serializeProject,
+  createResourceEntry,
   type SourcedResourceType,
 } from "../src";
 import { chain, countModified, createProbe } from "./support/probe";
@@ -257,7 +259,7 @@ describe("deleting", () => {
 });
 
 describe("resources and properties", () => {
-  function setUp(available: { id: string; display: string; value: string }[]) {
+  function setUp(available: { id: string; display: string; value: string; formerIds?: string[] }[]) {
     const core = new Core();
     let account!: SourcedResourceType<string>;
     const pkg = core.registerPackage(() => {
@@ -329,6 +331,24 @@ describe("resources and properties", () => {
     entry.default = second.id;
     expect((node.getProperty(definition) as { unwrap(): unknown }).unwrap()).toBe("second");
     expect(JSON.stringify(defaultMarker)).toBe('{"default":true}');
+  });
+
+  it("resolves an item stored under a source's former id, and writes the source's id for it", () => {
+    const { core, account, node, schema } = setUp([
+      { id: "u1", display: "One", value: "first", formerIds: ["secret-1"] },
+      { id: "u2", display: "Two", value: "second", formerIds: ["secret-2"] },
+    ]);
+    const read = [
+      { id: 0, name: "by former id", sourceId: "secret-2" },
+      { id: 1, name: "by id", sourceId: "u1" },
+      { id: 2, name: "by nothing known", sourceId: "gone" },
+    ];
+    core.project.resources.set(account, createResourceEntry(read, 0));
+    expect((node.getProperty(schema.properties.account!) as Option<unknown>).unwrap()).toBe("second");
+    const written = serializeProject(core.project).resources[0].entry.items;
+    expect(written.map((item) => item.sourceId)).toEqual(["u2", "u1", "gone"]);
+    // The project itself is left as read until something is saved.
+    expect(read[0].sourceId).toBe("secret-2");
   });
 
   it("gives a choice only while it is among the current choices", () => {

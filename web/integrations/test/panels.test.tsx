@@ -1,7 +1,6 @@
 // The VTube Studio and Streamlabs settings panels over contexts whose state the tests set.
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { createSignal, Suspense, type Component } from "solid-js";
-import { render } from "solid-js/web";
 import { ReactiveMap } from "@solid-primitives/map";
 import { None, Some, type Core, type Option } from "@kestrolune/engine";
 import VTubeStudioSettings from "../src/vtube-studio/Settings";
@@ -9,27 +8,14 @@ import StreamlabsSettings from "../src/streamlabs/Settings";
 import type { VTubeStudioContext, VTubeStudioInstance } from "../src/vtube-studio";
 import type { StreamlabsContext } from "../src/streamlabs";
 import type { SocketState } from "../src/streamlabs";
-
-let dispose = () => {};
-afterEach(() => dispose());
+import { showPanel } from "./support/settingsPanel";
 
 function show<P extends object>(Panel: Component<P>, props: P) {
-  const container = document.createElement("div");
-  document.body.append(container);
-  const unmount = render(
-    () => (
-      <Suspense>
-        <Panel {...props} />
-      </Suspense>
-    ),
-    container,
-  );
-  dispose = () => {
-    unmount();
-    container.remove();
-  };
-  const button = (text: string) => [...container.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);
-  return { container, text: () => container.textContent ?? "", button };
+  return showPanel(() => (
+    <Suspense>
+      <Panel {...props} />
+    </Suspense>
+  ));
 }
 
 function submit(input: HTMLInputElement, value?: string) {

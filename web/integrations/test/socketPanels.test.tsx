@@ -1,15 +1,13 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { Suspense } from "solid-js";
-import { Dynamic, render } from "solid-js/web";
 import { WebSocket as NodeWebSocket } from "ws";
 import type { Package } from "@kestrolune/engine";
 import { createGoXLRPackage } from "../src/goxlr";
 import { createOpenAiPackage } from "../src/openai";
 import { startGoXLR, type GoXLRStandin } from "../../../e2e/standins/goxlr";
+import { showSettingsPanel, waitFor } from "./support/settingsPanel";
 
 // The connection panels as the Connections dialog shows them: lazily, given the members of the ctx.
 let goxlr: GoXLRStandin;
-let dispose = () => {};
 // Loading the panels' modules the first time is slow under a busy test run; the tests time what the panels do.
 beforeAll(async () => {
   await Promise.all([import("../src/goxlr/Settings"), import("../src/openai/Settings")]);
@@ -19,7 +17,6 @@ beforeEach(async () => {
   localStorage.clear();
 });
 afterEach(async () => {
-  dispose();
   await goxlr.close();
   vi.restoreAllMocks();
 });
@@ -28,23 +25,10 @@ vi.setConfig({ testTimeout: 30_000 });
 const openSocket = (url: string) => new NodeWebSocket(url) as unknown as WebSocket;
 
 function showPanel(pkg: Package) {
-  const container = document.createElement("div");
-  document.body.append(container);
-  const unmount = render(
-    () => (
-      <Suspense fallback={<p>Loading</p>}>
-        <Dynamic component={pkg.SettingsUI} {...(pkg.ctx as Record<string, unknown>)} />
-      </Suspense>
-    ),
-    container,
-  );
-  dispose = () => {
-    unmount();
-    container.remove();
-  };
+  const { container, text, button } = showSettingsPanel(pkg);
   const input = () => container.querySelector("input");
   return {
-    text: () => container.textContent ?? "",
+    text,
     input,
     submit(text: string) {
       const field = input()!;
@@ -52,12 +36,10 @@ function showPanel(pkg: Package) {
       field.dispatchEvent(new InputEvent("input", { bubbles: true, data: text }));
       field.form!.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true }));
     },
-    click: (label: string) => [...container.querySelectorAll("button")].find((b) => b.textContent === label)!.click(),
-    has: (label: string) => [...container.querySelectorAll("button")].some((b) => b.textContent === label),
+    click: (label: string) => button(label)!.click(),
+    has: (label: string) => button(label) !== undefined,
   };
 }
-
-const waitFor = (check: () => boolean) => vi.waitUntil(check, { timeout: 20_000, interval: 10 });
 
 describe("the socket URL panel (GoXLR)", () => {
   it("form, Loading..., Disconnect, and the form again with the reason when the utility goes away", async () => {

@@ -1,30 +1,18 @@
 // The settings panels are built from the UI kit: it must render here, in the integrations layer.
-import { afterEach, expect, it, vi } from "vitest";
-import { render } from "solid-js/web";
+import { expect, it, vi } from "vitest";
 import { FormInput, UiButton } from "@kestrolune/ui";
-
-let dispose = () => {};
-afterEach(() => dispose());
+import { showPanel } from "./support/settingsPanel";
 
 it("renders UiButton and FormInput from @kestrolune/ui with their properties passed through", () => {
-  const container = document.createElement("div");
-  document.body.append(container);
   const onClick = vi.fn();
-  const unmount = render(
-    () => (
-      <>
-        <FormInput type="number" min={0} placeholder="Port" class="w-24" />
-        <UiButton variant="destructive" onClick={onClick}>
-          Remove
-        </UiButton>
-      </>
-    ),
-    container,
-  );
-  dispose = () => {
-    unmount();
-    container.remove();
-  };
+  const { container } = showPanel(() => (
+    <>
+      <FormInput type="number" min={0} placeholder="Port" class="w-24" />
+      <UiButton variant="destructive" onClick={onClick}>
+        Remove
+      </UiButton>
+    </>
+  ));
   const input = container.querySelector("input")!;
   const button = container.querySelector("button")!;
   expect([input.type, input.min, input.placeholder]).toEqual(["number", "0", "Port"]);

@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -87,6 +88,15 @@ class X11Listener : public ::testing::Test {
   std::shared_ptr<KeyListener> listener = make_platform_listener();
   std::thread thread;
 };
+
+// Whether run() returns within the limit, run on a thread of its own. A run still going at the
+// limit is stopped so that the test ends with a failure instead of hanging until CTest's time-out.
+bool run_returns_within(KeyListener& listener, KeyEventSink& sink, std::chrono::milliseconds limit) {
+  auto running = std::async(std::launch::async, [&] { listener.run(sink); });
+  if (running.wait_for(limit) == std::future_status::ready) return true;
+  listener.stop();
+  return false;  // the future's destructor waits for that run to end
+}
 
 }  // namespace
 
@@ -177,6 +187,5 @@ TEST(X11ListenerLifecycle, StopBeforeRunEndsRunAtOnce) {
   auto listener = make_platform_listener();
   RecordingSink sink;
   listener->stop();
-  listener->run(sink);  // returns
-  SUCCEED();
+  EXPECT_TRUE(run_returns_within(*listener, sink, 5s));
 }

@@ -3,13 +3,16 @@ import toast from "solid-toast";
 import type { Core, KeyValueStore } from "@kestrolune/engine";
 import { EditorMount } from "./EditorMount";
 import type { ProjectPersistence } from "./projectPersistence";
+import { projectReadNotesMessage } from "./projectFileMessage";
 import { loadStoredProject } from "./startupProject";
 
 /** Loads the autosaved project once, then shows a fresh editor for every project the core holds. */
 export function Startup(props: { core: Core; persistence: ProjectPersistence; store: KeyValueStore }) {
   const [loaded] = createResource(async () => {
     const outcome = await loadStoredProject(props.core, props.store);
-    if (outcome.kind === "none") {
+    if (outcome.kind === "loaded" && outcome.notes.length > 0) {
+      toast(projectReadNotesMessage("The saved project", outcome.notes), { duration: 15000 });
+    } else if (outcome.kind === "none") {
       props.persistence.forgetUrl();
     } else if (outcome.kind === "rescued") {
       props.persistence.forgetUrl();

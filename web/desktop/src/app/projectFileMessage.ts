@@ -21,3 +21,21 @@ export function projectFileMessage(path: string, error: unknown): string {
   const reason = (error instanceof Error ? error.message : String(error)).replace(/\s+/g, " ").trim();
   return `${opening}: ${reason}`;
 }
+
+/** How many of a reader's notes a notice lists before it only counts the rest. */
+const listedNotes = 3;
+
+/**
+ * The notice for a project that opened only after the reader changed something in it (a type
+ * naming a deleted struct read as another type): what it changed, the first few in full.
+ */
+export function projectReadNotesMessage(what: string, notes: readonly string[]): string {
+  const listed = notes.slice(0, listedNotes).join(" ");
+  const more = notes.length > listedNotes ? ` (${notes.length - listedNotes} more like this.)` : "";
+  return `${what} was opened with changes: ${listed}${more}`;
+}
+
+/** How the opening notice names a project file. */
+export function projectFileTitle(path: string): string {
+  return `The project file "${fileName(path)}"`;
+}

@@ -1,6 +1,13 @@
 import { createSignal, type Accessor } from "solid-js";
-import { deserializeProject, parseSerializedProject, serializeProject, type Core, type KeyValueStore } from "@kestrolune/engine";
-import { projectFileMessage } from "./projectFileMessage";
+import {
+  deserializeProject,
+  parseSerializedProject,
+  serializeProject,
+  type Core,
+  type KeyValueStore,
+  type ReadNotes,
+} from "@kestrolune/engine";
+import { projectFileMessage, projectFileTitle, projectReadNotesMessage } from "./projectFileMessage";
 import { projectNameFromPath } from "./projectName";
 import { createProjectAutosave, type ProjectAutosave } from "../editor/projectAutosave";
 import { readCurrentProjectUrl, writeCurrentProjectUrl } from "./storage";
@@ -19,6 +26,7 @@ export interface PersistenceShell {
 
 export interface Notifier {
   error(message: string): void;
+  warn(message: string): void;
 }
 
 export type SaveOutcome = "saved" | "cancelled" | "failed";
@@ -89,12 +97,14 @@ export function createProjectPersistence(args: {
       notify.error(projectFileMessage(chosen, error));
       return;
     }
+    const notes: ReadNotes = [];
     try {
-      await core.load((c) => deserializeProject(c, record));
+      await core.load((c) => deserializeProject(c, record, notes));
     } catch (error) {
       notify.error(`Could not load the project: ${describe(error)}`);
       return;
     }
+    if (notes.length > 0) notify.warn(projectReadNotesMessage(projectFileTitle(chosen), notes));
     // The opened project becomes the autosave at once: otherwise a restart would bring back the
     // previous autosave under the opened file's path, and a plain save would overwrite the file.
     // A project too large to store leaves no autosave at all; the open still completes.

@@ -1,5 +1,8 @@
 import {
   deserializeProject,
+  findStoredText,
+  serializeProject,
+  storeProject,
   parseSerializedProject,
   projectKey,
   readText,
@@ -7,6 +10,7 @@ import {
   writeText,
   type Core,
   type KeyValueStore,
+  type ReadNotes,
 } from "@kestrolune/engine";
 import { currentProjectUrlKey, unreadableProjectKeyPrefix } from "./storage";
 
@@ -16,7 +20,8 @@ export const projectLoadMark = "kestrolune:project-load";
 export type StartupOutcome =
   /** Nothing stored: a new project, and no remembered path. */
   | { kind: "none" }
-  | { kind: "loaded" }
+  /** `notes`: what the reader had to change to open it (types naming a deleted struct). */
+  | { kind: "loaded"; notes: ReadNotes }
   /** The stored text was copied to `key`; the core holds an empty project. */
   | { kind: "rescued"; key: string; error: unknown }
   /** The stored text could not even be copied: saving stays off so the autosave is not lost. */
@@ -24,8 +29,10 @@ export type StartupOutcome =
 
 /**
  * Loads the autosaved project. A stored project that cannot be read or built is never left to be
- * overwritten by the next autosave: its text goes to a key of its own first, and the remembered
- * file path is forgotten so a plain save cannot write the empty project over that file.
+ * overwritten by the next autosave: its text goes to a key of its own first (once: a text already
+ * set aside keeps its key), and the remembered file path is forgotten so a plain save cannot
+ * write the empty project over that file. The empty project is then stored in its place, so the
+ * next start is a clean one.
  */
 export async function loadStoredProject(core: Core, store: KeyValueStore, now: () => Date = () => new Date()): Promise<StartupOutcome> {
   const text = readText(projectKey, store);
@@ -39,16 +46,21 @@ export async function loadStoredProject(core: Core, store: KeyValueStore, now: (
   performance.mark(projectLoadMark);
   try {
     const record = parseSerializedProject(JSON.parse(text));
-    await core.load((c) => deserializeProject(c, record));
-    return { kind: "loaded" };
+    const notes: ReadNotes = [];
+    await core.load((c) => deserializeProject(c, record, notes));
+    return { kind: "loaded", notes };
   } catch (error) {
-    const key = unreadableProjectKeyPrefix + now().toISOString();
-    const copied = writeText(key, text, store);
-    if (!copied.ok) {
-      core.project.disableSave = true;
-      return { kind: "unrescuable", error: copied.error };
+    let key = findStoredText(unreadableProjectKeyPrefix, text, store);
+    if (key === undefined) {
+      key = unreadableProjectKeyPrefix + now().toISOString();
+      const copied = writeText(key, text, store);
+      if (!copied.ok) {
+        core.project.disableSave = true;
+        return { kind: "unrescuable", error: copied.error };
+      }
     }
     removeStored(currentProjectUrlKey, store);
+    storeProject(JSON.stringify(serializeProject(core.project)), store);
     return { kind: "rescued", key, error };
   }
 }

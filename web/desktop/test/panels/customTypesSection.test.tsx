@@ -15,7 +15,7 @@ afterEach(() => {
   document.body.innerHTML = "";
 });
 
-function setup() {
+function setup(refuse?: (message: string) => void) {
   localStorage.setItem("sidebar-Project", JSON.stringify(["Custom Types"]));
   const project = new Project({} as Core);
   let saves = 0;
@@ -23,7 +23,7 @@ function setup() {
   view = mount(() => (
     <TypeCatalogProvider value={{ customStructs: () => [...project.customStructs.values()], packages: () => [] }}>
       <SidePanel name="Project" side="left" initialOpen={[]} state={state} setState={setState}>
-        <CustomTypesSection project={project} requestSave={() => saves++} />
+        <CustomTypesSection project={project} requestSave={() => saves++} refuse={refuse} />
       </SidePanel>
     </TypeCatalogProvider>
   ));
@@ -75,6 +75,19 @@ describe("custom types section", () => {
     button("Delete event").click();
     expect(project.customEvents.size).toBe(0);
     expect(saves()).toBe(steps.length + 2);
+  });
+
+  it("keeps a struct something still uses and names that user", () => {
+    const refused: string[] = [];
+    const { project, button, tab, saves } = setup((message) => refused.push(message));
+    const point = project.createCustomStruct();
+    point.name = "Point";
+    project.createVariable({ name: "Spots", type: types.list(types.struct(point)), value: [] });
+    tab("Structs").click();
+    button("Delete struct").click();
+    expect(project.customStructs.get(point.id)).toBe(point);
+    expect(refused).toEqual(['The struct "Point" was not deleted: the project variable "Spots" still uses it. Change that type first.']);
+    expect(saves()).toBe(0);
   });
 
   it("filters by name and clears the search when the tab changes", () => {

@@ -4,7 +4,7 @@ import type { Graph } from "../model/graph";
 import type { Project } from "../model/project";
 import type { Node } from "../model/node";
 import type { XY } from "../model/xy";
-import { deserializeCommentBox, deserializeConnections, deserializeGraph, deserializeNode } from "../project-file/read";
+import { deserializeCommentBox, deserializeConnections, deserializeGraph, deserializeNode, linkedInputsByNode } from "../project-file/read";
 import type { SerializedGraph } from "../project-file/records";
 import { serializeCommentBox, serializeLinks, serializeNode } from "../project-file/write";
 import type { SelectionItem, WrittenClipboardItem } from "./clipboardItem";
@@ -44,10 +44,11 @@ export function pasteSelection(graph: Graph, item: SelectionItem, at: XY): { nod
   const commentBoxes: CommentBox[] = [];
   untrack(() =>
     batch(() => {
+      const linked = linkedInputsByNode(item.connections);
       for (const stored of item.nodes) {
         const id = graph.generateId();
         idMap.set(stored.id, id);
-        const node = deserializeNode(graph, { ...stored, id, position: place(stored.position) });
+        const node = deserializeNode(graph, { ...stored, id, position: place(stored.position) }, linked.get(stored.id));
         if (node === undefined) continue;
         graph.nodes.set(id, node);
         nodes.push(node);

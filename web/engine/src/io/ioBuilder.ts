@@ -31,6 +31,8 @@ export class IOBuilder {
   constructor(
     readonly node: Node,
     readonly previous?: IOBuilder,
+    /** In the first build of a node read from a file or the clipboard: the inputs it held or was linked at. */
+    readonly storedInputIds?: readonly string[],
   ) {}
 
   /** The wildcards declared in this build, by id. */

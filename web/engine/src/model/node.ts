@@ -11,7 +11,7 @@ import {
   type ResourcePropertyDefinition,
   type ValuePropertyDefinition,
 } from "../package/properties";
-import type { ResourceType, SourcedResourceType, ValuedResourceType } from "../package/resourceType";
+import { findSource, type ResourceType, type SourcedResourceType, type ValuedResourceType } from "../package/resourceType";
 import type { NodeConfigContext, Schema } from "../package/schema";
 import type { BaseType, ValueOf } from "../types/base";
 import { Disposable } from "../util/disposable";
@@ -38,6 +38,11 @@ export interface NodeArgs {
   name?: string;
   properties?: Record<string, unknown>;
   foldPins?: boolean;
+  /**
+   * For a node read from a file or the clipboard: the ids of the inputs it held (its stored
+   * defaults) or was linked at. Its first build may read them to make those inputs again.
+   */
+  storedInputIds?: readonly string[];
 }
 
 function initialProperties(schema: Schema, given: Record<string, unknown> | undefined): Record<string, unknown> {
@@ -72,6 +77,8 @@ export class Node extends Disposable {
   readonly schema: Schema;
   /** The node's reactive work; none when its pins depend on nothing that can change. */
   private root: OwnRoot | undefined = createOwnRoot();
+  /** Handed to the first build only. */
+  private storedInputIds: readonly string[] | undefined;
 
   constructor(args: NodeArgs) {
     super();
@@ -85,6 +92,7 @@ export class Node extends Disposable {
       foldPins: args.foldPins ?? false,
     });
     this.state = this.record;
+    this.storedInputIds = args.storedInputIds;
     // Deleting the node, or disposing its graph, ends it.
     this.graph.adoptNode(this);
     this.graph.project.core.noteNewNode(this);
@@ -189,7 +197,9 @@ export class Node extends Disposable {
     const io = new IOBuilder(
       this,
       untrack(() => this.io),
+      this.storedInputIds,
     );
+    this.storedInputIds = undefined;
     try {
       this.ioReturn = this.schema.createIO({ io, properties: this.schema.properties, ctx: this.configContext, graph: this.graph });
     } catch (error) {
@@ -220,7 +230,7 @@ export class Node extends Disposable {
     if (item === undefined) return None;
     if ("value" in item) return Maybe(item.value);
     if (resource.sources === undefined) return None;
-    return Maybe(resource.sources().find((source) => source.id === item.sourceId)?.value);
+    return Maybe(findSource(resource.sources(), item.sourceId)?.value);
   }
 
   private release(): void {

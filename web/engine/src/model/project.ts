@@ -13,6 +13,7 @@ import { counterAfter } from "../util/idCounter";
 import { CustomEvent } from "./customEvent";
 import { CustomStruct } from "./customStruct";
 import { Graph } from "./graph";
+import { firstStructUser } from "./structUsers";
 import { createResourceEntry, type ResourceEntry, type ResourceItem } from "./resources";
 import { removeListedVariable, setListedVariableValue, Variable } from "./variable";
 
@@ -89,6 +90,19 @@ export class Project {
     const struct = new CustomStruct(id, `Struct ${id}`, this);
     this.customStructs.set(id, struct);
     return struct;
+  }
+
+  /**
+   * Deletes the custom struct unless something else of the project still uses it (a struct's
+   * fields may name the struct itself). Answers that first user when it refuses, undefined when
+   * the struct is gone: a saved type must never name a struct the project does not hold.
+   */
+  deleteCustomStruct(id: number): string | undefined {
+    const struct = this.customStructs.get(id);
+    if (struct === undefined) return undefined;
+    const user = firstStructUser(this, struct);
+    if (user === undefined) this.customStructs.delete(id);
+    return user;
   }
 
   createResource(args: { type: ResourceType; name: string }): ResourceItem {

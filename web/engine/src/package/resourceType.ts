@@ -8,6 +8,20 @@ export interface ResourceSource<TValue = unknown> {
   id: string;
   display: string;
   value: TValue;
+  /**
+   * Ids that project files written before may hold for this source. An item holding one
+   * resolves to this source, and is written with `id` at the next save. Kept in memory only.
+   */
+  formerIds?: readonly string[];
+}
+
+/** The source a project item's stored id names: by its id, else by one of its former ids. */
+export function findSource<TValue>(
+  sources: ResourceSource<TValue>[],
+  storedId: string | null | undefined,
+): ResourceSource<TValue> | undefined {
+  if (storedId === null || storedId === undefined) return undefined;
+  return sources.find((source) => source.id === storedId) ?? sources.find((source) => source.formerIds?.includes(storedId));
 }
 
 interface ResourceTypeBase {

@@ -1,27 +1,30 @@
 import type { DataInput } from "../io/pins";
-import { deserializeValue, serializeValue } from "../types/values";
+import type { JsonValue } from "../types/json";
+import { deserializeValue, serializeValue, writeByShape } from "../types/values";
 
 // A default made by picking an enum variant, or any other non-primitive default, holds live
 // values (maps, `Option`s) that plain JSON would corrupt, so defaults go through the value
-// encoding of the input's type. A default must never fail a save or a load: whatever cannot be
-// converted (an unresolved wildcard, a value that does not fit its type) stays as held.
+// encoding of the input's type, as far as the type is known: an Option<W> whose wildcard is not
+// resolved yet is still an option. A default must never fail a save or a load: what does not fit
+// its type is written by its own shape and read back as stored.
 
 /** The JSON form of an input's default value. */
-export function writeDefaultValue(input: DataInput): unknown {
+export function writeDefaultValue(input: DataInput): JsonValue {
   const held = input.defaultValue;
   if (held === null || held === undefined) return null;
-  if (input.type.hasUnconnectedWildcard()) return held;
   try {
-    return serializeValue(held, input.type, { missingField: "default" }) ?? held;
+    const written = serializeValue(held, input.type, { missingField: "default", unresolved: "shape" });
+    if (written !== undefined) return written;
   } catch {
-    return held;
+    // Written by its shape below.
   }
+  return writeByShape(held);
 }
 
 /** The live default value for an input from its JSON form. */
 export function readDefaultValue(stored: unknown, input: DataInput): unknown {
+  // Null leaves the type's own default (None for an option).
   if (stored === null || stored === undefined) return null;
-  if (input.type.hasUnconnectedWildcard()) return stored;
   try {
     return deserializeValue(stored, input.type, { missingField: "default" });
   } catch {

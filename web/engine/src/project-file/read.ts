@@ -14,11 +14,11 @@ import { Variable } from "../model/variable";
 import type { Core } from "../package/core";
 import { isChoiceProperty } from "../package/properties";
 import type { Schema } from "../package/schema";
-import { deserializeType } from "../types/deserializeType";
 import { StructField } from "../types/structDefinition";
 import { deserializeValue } from "../types/values";
 import { nextFieldId, raiseCounters, raiseGraphCounter } from "./counters";
 import { readDefaultValue } from "./defaultValues";
+import { readProjectType, type ReadNotes } from "./readNotes";
 import type {
   SerializedCommentBox,
   SerializedConnection,
@@ -30,8 +30,11 @@ import type {
   SerializedVariable,
 } from "./records";
 
-/** Builds a new project for the core from a checked record; the caller hands it to `core.load`. */
-export function deserializeProject(core: Core, record: SerializedProject): Project {
+/**
+ * Builds a new project for the core from a checked record; the caller hands it to `core.load`.
+ * What the reader had to change to open it goes to `notes`.
+ */
+export function deserializeProject(core: Core, record: SerializedProject, notes?: ReadNotes): Project {
   const project = new Project(core);
   project.disableSave = true;
   project.name = record.name;
@@ -45,10 +48,10 @@ export function deserializeProject(core: Core, record: SerializedProject): Proje
     project.customStructs.set(stored.id, struct);
     return struct;
   });
-  record.customStructs.forEach((stored, index) => fillCustomStruct(project, structs[index]!, stored));
+  record.customStructs.forEach((stored, index) => fillCustomStruct(project, structs[index]!, stored, notes));
 
   project.customEventIdCounter = record.customEventIdCounter;
-  for (const stored of record.customEvents) project.customEvents.set(stored.id, deserializeCustomEvent(project, stored));
+  for (const stored of record.customEvents) project.customEvents.set(stored.id, deserializeCustomEvent(project, stored, notes));
 
   project.idCounter = record.counter;
   for (const stored of record.resources) {
@@ -59,23 +62,24 @@ export function deserializeProject(core: Core, record: SerializedProject): Proje
     project.resources.set(type, createResourceEntry(items, stored.entry.default));
   }
 
-  for (const stored of record.variables) project.variables.push(deserializeVariable(stored, project));
+  for (const stored of record.variables) project.variables.push(deserializeVariable(stored, project, notes));
   raiseCounters(project, record);
-  for (const stored of record.graphs) project.graphs.set(stored.id, deserializeGraph(project, stored));
+  for (const stored of record.graphs) project.graphs.set(stored.id, deserializeGraph(project, stored, notes));
   project.disableSave = false;
   return project;
 }
 
-export function deserializeGraph(project: Project, record: SerializedGraph): Graph {
+export function deserializeGraph(project: Project, record: SerializedGraph, notes?: ReadNotes): Graph {
   const graph = new Graph(record.id, record.name, project);
   graph.idCounter = record.nodeIdCounter;
-  for (const stored of record.variables) graph.variables.push(deserializeVariable(stored, graph));
+  for (const stored of record.variables) graph.variables.push(deserializeVariable(stored, graph, notes));
   raiseGraphCounter(graph, record);
 
   untrack(() => {
     batch(() => {
+      const linked = linkedInputsByNode(record.connections);
       for (const [key, stored] of Object.entries(record.nodes)) {
-        const node = deserializeNode(graph, stored);
+        const node = deserializeNode(graph, stored, linked.get(stored.id));
         if (node) graph.nodes.set(Number(key), node);
       }
       for (const stored of record.commentBoxes) {
@@ -96,8 +100,22 @@ export function deserializeGraph(project: Project, record: SerializedGraph): Gra
   return graph;
 }
 
-/** A new node of the graph, or nothing when its schema is not registered. */
-export function deserializeNode(graph: Graph, record: SerializedNode): Node | undefined {
+/** The ids of the inputs each node is linked at, by node id. */
+export function linkedInputsByNode(connections: readonly SerializedConnection[]): Map<number, string[]> {
+  const linked = new Map<number, string[]>();
+  for (const { to } of connections) {
+    const inputs = linked.get(to.node);
+    if (inputs === undefined) linked.set(to.node, [to.input]);
+    else inputs.push(to.input);
+  }
+  return linked;
+}
+
+/**
+ * A new node of the graph, or nothing when its schema is not registered. `linkedInputIds` are
+ * the inputs the stored links reach, so a node whose inputs grow with its links makes them.
+ */
+export function deserializeNode(graph: Graph, record: SerializedNode, linkedInputIds: readonly string[] = []): Node | undefined {
   const schema = graph.project.core.schema(record.schema.package, record.schema.id);
   if (schema === undefined) return undefined;
   const properties: Record<string, unknown> = {};
@@ -115,6 +133,7 @@ export function deserializeNode(graph: Graph, record: SerializedNode): Node | un
     position: record.position,
     properties,
     foldPins: record.foldPins,
+    storedInputIds: [...Object.keys(record.defaultValues), ...linkedInputIds],
   });
   untrack(() => applyDefaultValues(node, record.defaultValues));
   return node;
@@ -159,15 +178,17 @@ export function deserializeConnections(connections: SerializedConnection[], link
   });
 }
 
-export function deserializeVariable(record: SerializedVariable, owner: Project | Graph): Variable {
+export function deserializeVariable(record: SerializedVariable, owner: Project | Graph, notes?: ReadNotes): Variable {
   const project = owner instanceof Project ? owner : owner.project;
-  const type = deserializeType(record.type, (kind, reference) => project.getType(kind, reference));
+  const describe = () =>
+    owner instanceof Project ? `The project variable "${record.name}"` : `The variable "${record.name}" of the graph "${owner.name}"`;
+  const { type, replaced } = readProjectType(project, record.type, notes, { describe, holdsValue: true });
   // A struct that gained a field since the value was saved takes that field's default.
-  const value = deserializeValue(record.value, type, { missingField: "default" });
+  const value = replaced ? type.default() : deserializeValue(record.value, type, { missingField: "default" });
   return new Variable(record.id, { name: record.name, type, value }, owner);
 }
 
-export function deserializeCustomEvent(project: Project, record: SerializedCustomEvent): CustomEvent {
+export function deserializeCustomEvent(project: Project, record: SerializedCustomEvent, notes?: ReadNotes): CustomEvent {
   const event = new CustomEvent(record.id, record.name, project);
   event.fieldIdCounter = nextFieldId(
     record.fieldIdCounter,
@@ -176,21 +197,22 @@ export function deserializeCustomEvent(project: Project, record: SerializedCusto
   event.fields = record.fields.map((field) => ({
     id: field.id,
     name: field.name,
-    type: deserializeType(field.type, (kind, reference) => project.getType(kind, reference)),
+    type: readProjectType(project, field.type, notes, { describe: () => `The field "${field.name}" of the event "${record.name}"` }).type,
   }));
   return event;
 }
 
-export function deserializeCustomStruct(project: Project, record: SerializedCustomStruct): CustomStruct {
+export function deserializeCustomStruct(project: Project, record: SerializedCustomStruct, notes?: ReadNotes): CustomStruct {
   const struct = new CustomStruct(record.id, record.name, project);
-  fillCustomStruct(project, struct, record);
+  fillCustomStruct(project, struct, record, notes);
   return struct;
 }
 
-function fillCustomStruct(project: Project, struct: CustomStruct, record: SerializedCustomStruct): void {
+function fillCustomStruct(project: Project, struct: CustomStruct, record: SerializedCustomStruct, notes: ReadNotes | undefined): void {
   const fields: Record<string, StructField> = {};
   for (const stored of record.fields) {
-    const type = deserializeType(stored.type, (kind, reference) => project.getType(kind, reference));
+    const describe = () => `The field "${stored.name ?? stored.id}" of the struct "${record.name}"`;
+    const { type } = readProjectType(project, stored.type, notes, { describe });
     // A field stored without a name has none.
     fields[stored.id] = new StructField(stored.name as string, type);
   }

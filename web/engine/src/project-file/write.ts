@@ -8,6 +8,8 @@ import type { LinkMap } from "../model/links";
 import type { Node } from "../model/node";
 import { parsePinRef } from "../model/pinRef";
 import type { Project } from "../model/project";
+import type { ResourceItem } from "../model/resources";
+import { findSource, type ResourceType } from "../package/resourceType";
 import type { Variable } from "../model/variable";
 import { serializeValue } from "../types/values";
 import { writeDefaultValue } from "./defaultValues";
@@ -30,7 +32,7 @@ export function serializeProject(project: Project): WrittenProject {
   for (const [type, entry] of project.resources) {
     resources.push({
       type: { pkg: type.package?.name ?? "", name: type.name },
-      entry: { items: entry.items.map((item) => ({ ...item })), default: entry.default },
+      entry: { items: entry.items.map((item) => writtenItem(type, item)), default: entry.default },
     });
   }
   return {
@@ -45,6 +47,12 @@ export function serializeProject(project: Project): WrittenProject {
     resources,
     variables: project.variables.map(serializeVariable),
   };
+}
+
+/** An item as written: one that names a source by a former id is written with the source's id. */
+function writtenItem(type: ResourceType, item: ResourceItem): ResourceItem {
+  if (type.sources === undefined || item.sourceId === undefined) return { ...item };
+  return { ...item, sourceId: findSource(type.sources(), item.sourceId)?.id ?? item.sourceId };
 }
 
 export function serializeGraph(graph: Graph): WrittenGraph {

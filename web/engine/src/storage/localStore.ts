@@ -9,6 +9,8 @@ export interface KeyValueStore {
   getItem(key: string): string | null;
   setItem(key: string, value: string): void;
   removeItem(key: string): void;
+  /** Every stored key; a store that cannot list its keys lists none. */
+  keys?(): string[];
 }
 
 export type WriteResult = { ok: true } | { ok: false; error: unknown };
@@ -30,6 +32,16 @@ export const pageStore: KeyValueStore = {
   getItem: (key) => localStorageOrNone()?.getItem(key) ?? null,
   setItem: (key, value) => localStorageOrNone()?.setItem(key, value),
   removeItem: (key) => localStorageOrNone()?.removeItem(key),
+  keys: () => {
+    const storage = localStorageOrNone();
+    if (storage === undefined) return [];
+    const keys: string[] = [];
+    for (let i = 0; i < storage.length; i++) {
+      const key = storage.key(i);
+      if (key !== null) keys.push(key);
+    }
+    return keys;
+  },
 };
 
 /** The stored text, or null when there is none or storage cannot be read. */
@@ -39,6 +51,17 @@ export function readText(key: string, store: KeyValueStore = pageStore): string 
   } catch {
     return null;
   }
+}
+
+/** The first key starting with `prefix` that holds exactly `text`, if the store can list its keys. */
+export function findStoredText(prefix: string, text: string, store: KeyValueStore = pageStore): string | undefined {
+  let keys: string[];
+  try {
+    keys = store.keys?.() ?? [];
+  } catch {
+    return undefined;
+  }
+  return keys.find((key) => key.startsWith(prefix) && readText(key, store) === text);
 }
 
 export function writeText(key: string, text: string, store: KeyValueStore = pageStore): WriteResult {

@@ -21,7 +21,7 @@ export type TypeRef =
 
 export const definitionRefSchema = z.discriminatedUnion("variant", [
   z.object({ variant: z.literal("package"), package: z.string(), name: z.string() }),
-  z.object({ variant: z.literal("custom"), id: z.number() }),
+  z.object({ variant: z.literal("custom"), id: z.number(), name: z.string().optional() }),
 ]);
 
 export const typeRefSchema: z.ZodType<TypeRef> = z.lazy(() =>

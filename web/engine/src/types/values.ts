@@ -59,13 +59,33 @@ function describe(value: unknown): string {
  */
 export interface ValueConversionOptions {
   missingField?: "fail" | "default";
+  /** How a value under a wildcard not resolved yet is written: not at all, or by its own shape. */
+  unresolved?: "omit" | "shape";
 }
 
-/** Writes a value as JSON by its type. Texts, numbers and booleans are written unchanged. */
+// JSON has no Infinity or NaN (JSON.stringify would write null and lose the value), so a number
+// that is not finite is written as its text; a number position reads the text back.
+const nonFiniteNumbers: ReadonlyMap<unknown, number> = new Map([
+  ["Infinity", Infinity],
+  ["-Infinity", -Infinity],
+  ["NaN", NaN],
+]);
+
+function isNumberType(type: PrimitiveType): boolean {
+  const variant = type.primitiveVariant();
+  return variant === "int" || variant === "float";
+}
+
+/**
+ * Writes a value as JSON by its type. Texts, finite numbers and booleans are written unchanged;
+ * Infinity, -Infinity and NaN as those texts.
+ */
 export function serializeValue(value: unknown, type: BaseType, options: ValueConversionOptions = {}): JsonValue | undefined {
-  if (typeof value === "string" || typeof value === "number" || typeof value === "boolean") return value;
+  if (typeof value === "number") return Number.isFinite(value) ? value : String(value);
+  if (typeof value === "string" || typeof value === "boolean") return value;
   const resolved = resolve(type);
-  if (resolved === undefined) return undefined;
+  // A wildcard not resolved yet gives no encoding, unless the value's own shape may stand in.
+  if (resolved === undefined) return options.unresolved === "shape" ? writeByShape(value) : undefined;
 
   if (resolved instanceof ListType) {
     if (!Array.isArray(value)) throw shapeError(value, resolved);
@@ -111,10 +131,24 @@ export function serializeValue(value: unknown, type: BaseType, options: ValueCon
   return undefined;
 }
 
+/** A value written without its type: options, maps, lists and records by what they are. */
+export function writeByShape(value: unknown): JsonValue {
+  if (typeof value === "number") return Number.isFinite(value) ? value : String(value);
+  if (typeof value === "string" || typeof value === "boolean") return value;
+  if (value === null || value === undefined) return null;
+  if (value instanceof Option) return value.isSome() ? writeByShape(value.value) : null;
+  if (Array.isArray(value)) return value.map(writeByShape);
+  const entries = value instanceof Map ? [...(value as Map<unknown, unknown>)] : isRecord(value) ? Object.entries(value) : [];
+  const out: Record<string, JsonValue> = {};
+  for (const [key, member] of entries) defineMember(out, String(key), writeByShape(member));
+  return out;
+}
+
 /** Reads a value from its JSON form by its type; the inverse of `serializeValue`. */
 export function deserializeValue(json: unknown, type: BaseType, options: ValueConversionOptions = {}): unknown {
   const resolved = resolve(type);
-  if (resolved === undefined || resolved instanceof PrimitiveType) return json;
+  if (resolved instanceof PrimitiveType) return isNumberType(resolved) ? (nonFiniteNumbers.get(json) ?? json) : json;
+  if (resolved === undefined) return json;
 
   if (resolved instanceof ListType) {
     if (!Array.isArray(json)) throw shapeError(json, resolved);

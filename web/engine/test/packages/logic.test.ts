@@ -9,18 +9,21 @@ afterEach(() => {
 });
 
 describe("Logic operators", () => {
-  // [node, one, two, expected]
-  const table: [string, boolean, boolean, boolean][] = [];
-  const truth: Record<string, (a: boolean, b: boolean) => boolean> = {
-    AND: (a, b) => a && b,
-    NAND: (a, b) => !(a && b),
-    OR: (a, b) => a || b,
-    NOR: (a, b) => !(a || b),
-    XOR: (a, b) => a !== b,
-  };
-  for (const [name, f] of Object.entries(truth)) {
-    for (const one of [false, true]) for (const two of [false, true]) table.push([name, one, two, f(one, two)]);
-  }
+  // Each operator's output for (one, two) = (false, false), (false, true), (true, false), (true, true).
+  const truthTables: [string, [boolean, boolean, boolean, boolean]][] = [
+    ["AND", [false, false, false, true]],
+    ["NAND", [true, true, true, false]],
+    ["OR", [false, true, true, true]],
+    ["NOR", [true, false, false, false]],
+    ["XOR", [false, true, true, false]],
+  ];
+  const inputs = [
+    [false, false],
+    [false, true],
+    [true, false],
+    [true, true],
+  ] as const;
+  const table = truthTables.flatMap(([name, outputs]) => inputs.map(([one, two], i) => [name, one, two, outputs[i]] as const));
   it.each(table)("%s(%s, %s) is %s", async (name, one, two, expected) => {
     const h = createOneNodeHarness([logicPackage]);
     const node = h.node("Logic", name);

@@ -17,6 +17,18 @@ export interface GatewayMessage {
 
 export type GatewayAction = { kind: "startHeartbeat"; intervalMs: number } | { kind: "identify" };
 
+/**
+ * The heartbeat intervals the connection accepts. Discord asks for about 41 s; an interval of
+ * a few milliseconds would flood the gateway, and one past the longest timer delay would fire
+ * at once, again and again.
+ */
+export const minHeartbeatMs = 1000;
+export const maxHeartbeatMs = 2_147_483_647;
+
+export function heartbeatIntervalFits(ms: number): boolean {
+  return Number.isFinite(ms) && ms >= minHeartbeatMs && ms <= maxHeartbeatMs;
+}
+
 const hello = 10;
 const heartbeatAck = 11;
 

@@ -2,11 +2,15 @@
 // the heartbeat for as long as the socket is open, and an attempt that always ends.
 import { serviceUrl } from "@kestrolune/bridge";
 import { discordGatewayUrl } from "./endpoints";
-import { gatewayStep, heartbeat, identify, parseGatewayMessage, type GatewayState } from "./gatewayProtocol";
+import { attemptDeadline, attemptLimitMs } from "../shared/attemptLimit";
+import { refusedUrlText } from "../shared/refusedUrl";
+import { gatewayStep, heartbeat, heartbeatIntervalFits, identify, parseGatewayMessage, type GatewayState } from "./gatewayProtocol";
 
 export type OpenSocket = (url: string) => WebSocket;
 
 export const gatewayClosedEarly = "The gateway closed before the bot could identify";
+
+export const refusedHeartbeat = (ms: number) => `The gateway asked for a heartbeat every ${ms} ms`;
 
 const socketOpen = 1;
 
@@ -16,16 +20,28 @@ export const openPageSocket: OpenSocket = (url) => new WebSocket(url);
  * Opens the gateway for a bot token and resolves with the socket once Identify is sent.
  * `onClose` is called once when that socket closes, whenever that is.
  */
-export function openGateway(token: string, onClose: (socket: WebSocket) => void, open: OpenSocket = openPageSocket): Promise<WebSocket> {
+export function openGateway(
+  token: string,
+  onClose: (socket: WebSocket) => void,
+  open: OpenSocket = openPageSocket,
+  limitMs = attemptLimitMs,
+): Promise<WebSocket> {
   return new Promise((resolve, reject) => {
     let socket: WebSocket;
     try {
       socket = open(serviceUrl(`${discordGatewayUrl}/?v=6&encoding=json`));
     } catch (error) {
-      // A URL the page's WebSocket refuses.
-      reject(error instanceof Error ? error : new Error(String(error)));
+      reject(new Error(refusedUrlText(error)));
       return;
     }
+    // The opening, Hello and the first acknowledgement have a time limit; a failed attempt is
+    // not repeated, as for a gateway that closes.
+    const fail = (error: Error) => {
+      deadline.clear();
+      reject(error);
+      socket.close();
+    };
+    const deadline = attemptDeadline(fail, limitMs);
     let state: GatewayState = "AwaitingHello";
     let sequence: number | null = null;
     let timer: ReturnType<typeof setInterval> | undefined;
@@ -40,10 +56,12 @@ export function openGateway(token: string, onClose: (socket: WebSocket) => void,
       const step = gatewayStep(state, message);
       state = step.next;
       if (step.action?.kind === "startHeartbeat") {
-        sendIfOpen(heartbeat(null));
         const every = step.action.intervalMs;
-        if (Number.isFinite(every) && every > 0) timer = setInterval(() => sendIfOpen(heartbeat(sequence)), every);
+        if (!heartbeatIntervalFits(every)) return fail(new Error(refusedHeartbeat(every)));
+        sendIfOpen(heartbeat(null));
+        timer = setInterval(() => sendIfOpen(heartbeat(sequence)), every);
       } else if (step.action?.kind === "identify") {
+        deadline.clear();
         sendIfOpen(identify(token));
         resolve(socket);
       }
@@ -52,6 +70,7 @@ export function openGateway(token: string, onClose: (socket: WebSocket) => void,
       if (state !== "Connected") reject(new Error(gatewayClosedEarly));
     });
     socket.addEventListener("close", () => {
+      deadline.clear();
       clearInterval(timer);
       if (state !== "Connected") reject(new Error(gatewayClosedEarly));
       onClose(socket);

@@ -25,10 +25,11 @@ export function createDiscordPackage(core: Core, openSocket?: OpenSocket): Packa
       createResourceType({
         name: "Discord Bot",
         sources: () =>
-          // Projects name a bot by its user id: the token is a secret and stays out of project files.
+          // Projects name a bot by its user id: the token is a secret and stays out of project
+          // files. Files that named it by its token still find it, and get the id when saved.
           [...ctx.auth.bots.values()].flatMap((loaded) => {
             const value = loaded();
-            return value ? [{ id: value.data.id, display: value.data.username, value }] : [];
+            return value ? [{ id: value.data.id, display: value.data.username, value, formerIds: [value.token] }] : [];
           }),
       }),
     );

@@ -3,6 +3,7 @@
 // connection ends. The library itself drops the listeners a pending call waits on when the
 // socket closes, so without this a request in flight at that moment would never settle.
 import OBSWebSocket, { OBSWebSocketError } from "obs-websocket-js/json";
+import { refusedUrlText } from "../shared/refusedUrl";
 
 /** The protocol's "All" categories (bits 0 to 10) and the three high-volume bits the package wants. */
 export const eventSubscriptions = 919551;
@@ -64,13 +65,37 @@ export interface ObsSocket extends ObsClient {
   announceOpened(): void;
 }
 
+/**
+ * The longest authentication salt or challenge a Hello may carry. OBS sends 32 random bytes in
+ * Base64 (44 characters); hashing a text of many megabytes with the password holds the page for
+ * seconds, so a Hello far past this fails the attempt instead.
+ */
+export const maxAuthTextLength = 1024;
+
+export const oversizedHelloText = "OBS sent an authentication salt or challenge far larger than any real one";
+
+type Hello = Parameters<OBSWebSocket["identify"]>[0];
+
+function authFits(text: unknown): boolean {
+  return typeof text === "string" && text.length <= maxAuthTextLength;
+}
+
+/** The library's client, refusing a Hello whose authentication texts no real server would send. */
+class BoundedHelloSocket extends OBSWebSocket {
+  protected override async identify(hello: Hello, ...rest: [string?, Parameters<OBSWebSocket["identify"]>[2]?]) {
+    const auth = hello.authentication as { salt?: unknown; challenge?: unknown } | undefined;
+    if (auth !== undefined && !(authFits(auth.salt) && authFits(auth.challenge))) throw new OBSWebSocketError(-1, oversizedHelloText);
+    return super.identify(hello, ...rest);
+  }
+}
+
 function closeDetails(error: unknown): ObsConnectionClosedError {
   if (error instanceof OBSWebSocketError) return new ObsConnectionClosedError(error.code, error.message);
   return new ObsConnectionClosedError(-1, "");
 }
 
 export class ObsWebSocketClient implements ObsSocket {
-  private readonly socket = new OBSWebSocket();
+  private readonly socket = new BoundedHelloSocket();
   /** Rejecters of the calls waiting for a reply. */
   private readonly pending = new Set<(error: Error) => void>();
 
@@ -83,7 +108,14 @@ export class ObsWebSocketClient implements ObsSocket {
   }
 
   async connect(url: string, password: string | undefined, subscriptions: number): Promise<void> {
-    await this.socket.connect(url, password, { eventSubscriptions: subscriptions });
+    try {
+      await this.socket.connect(url, password, { eventSubscriptions: subscriptions });
+    } catch (error) {
+      // Only the WebSocket constructor throws these here (the page's a DOMException named
+      // SyntaxError or SecurityError): the URL was refused.
+      if (error instanceof DOMException || error instanceof SyntaxError) throw new Error(refusedUrlText(error));
+      throw error;
+    }
   }
 
   disconnect(): Promise<void> {

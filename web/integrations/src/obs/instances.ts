@@ -4,6 +4,7 @@
 // connection, and a close the package asked for (it stores its own record first) starts no retry.
 import { pageStore, type KeyValueStore } from "@kestrolune/engine";
 import { ReactiveMap } from "@solid-primitives/map";
+import { attemptLimitMs, limitAttempt } from "../shared/attemptLimit";
 import { eventSubscriptions, ObsWebSocketClient, type ObsSocket } from "./client";
 import { readStoredInstances, writeStoredInstances } from "./storedInstances";
 
@@ -30,6 +31,8 @@ export interface ObsContextOptions {
   storage?: KeyValueStore;
   createClient?: () => ObsSocket;
   retryDelay?: number;
+  /** How long one attempt (open, Hello, Identified) may take. */
+  attemptLimit?: number;
 }
 
 export const reconnectDelay = 10_000;
@@ -45,6 +48,7 @@ export function createObsContext(options: ObsContextOptions = {}): ObsContext {
   const storage = options.storage ?? pageStore;
   const createClient = options.createClient ?? (() => new ObsWebSocketClient());
   const retryDelay = options.retryDelay ?? reconnectDelay;
+  const attemptLimit = options.attemptLimit ?? attemptLimitMs;
   const instances = new ReactiveMap<string, ObsInstance>();
   const retries = new Map<string, ReturnType<typeof setTimeout>>();
   /** The attempt in flight per URL: its client and its end. */
@@ -86,7 +90,14 @@ export function createObsContext(options: ObsContextOptions = {}): ObsContext {
       try {
         // An empty password sends no authentication: the client only answers a challenge
         // when it has a non-empty one.
-        await client.connect(url, read.password ?? undefined, eventSubscriptions);
+        // A peer that never finishes the handshake fails the attempt like a refusal; the
+        // abandoned client is closed without waiting, since a socket that never opened may
+        // never report its close either.
+        await limitAttempt(
+          client.connect(url, read.password ?? undefined, eventSubscriptions),
+          () => void client.disconnect().catch(() => undefined),
+          attemptLimit,
+        );
       } catch (error) {
         loss(url, read, error);
         return;
@@ -126,11 +137,14 @@ export function createObsContext(options: ObsContextOptions = {}): ObsContext {
     return promise;
   }
 
-  /** Closes the client of an attempt in flight and waits for the attempt to end. */
+  /**
+   * Closes the client of an attempt in flight and waits for the attempt to end, which its close
+   * or at the latest its time limit brings.
+   */
   async function abandonAttempt(url: string): Promise<void> {
     const running = attempts.get(url);
     if (running === undefined) return;
-    await running.client.disconnect().catch(() => undefined);
+    void running.client.disconnect().catch(() => undefined);
     await running.done;
   }
 

@@ -5,6 +5,8 @@ import { serviceUrl } from "@kestrolune/bridge";
 import type { Option } from "@kestrolune/engine";
 import type { SocketConnectionState } from "@kestrolune/ui";
 import { createEffect, onCleanup, type Accessor } from "solid-js";
+import { attemptDeadline } from "./attemptLimit";
+import { refusedUrlText } from "./refusedUrl";
 
 export type WsState = SocketConnectionState<WebSocket>;
 
@@ -20,13 +22,11 @@ export interface UrlSocket {
   state: Accessor<WsState>;
   setState: (state: WsState) => void;
   open?: OpenSocket;
+  /** How long the socket may take to open; see attemptLimit. */
+  limitMs?: number;
   /** The socket has opened and the state is connected. */
   opened?: (ws: WebSocket) => void;
   received?: (data: unknown, ws: WebSocket) => void;
-}
-
-function refusedReason(error: unknown): string {
-  return `The URL was refused: ${error instanceof Error ? error.message : String(error)}`;
 }
 
 /** Runs for the life of the caller's root: one effect on the URL. */
@@ -40,7 +40,7 @@ export function keepSocketOnUrl(link: UrlSocket): void {
       ws = open(serviceUrl(url.value));
     } catch (error) {
       // A URL the page's WebSocket refuses, such as one without a scheme.
-      link.setState({ type: "disconnected", reason: refusedReason(error) });
+      link.setState({ type: "disconnected", reason: refusedUrlText(error) });
       return;
     }
     // Handlers act only while the state is still this socket's: a late event of a replaced socket changes nothing.
@@ -50,9 +50,16 @@ export function keepSocketOnUrl(link: UrlSocket): void {
     };
     let wasOpen = false;
     const down = (reason: string) => {
+      deadline.clear();
       if (own()) link.setState({ type: "disconnected", reason });
     };
+    // A peer that never completes the opening handshake fails the attempt.
+    const deadline = attemptDeadline((error) => {
+      down(error.message);
+      ws.close();
+    }, link.limitMs);
     ws.addEventListener("open", () => {
+      deadline.clear();
       if (!own()) return;
       wasOpen = true;
       link.setState({ type: "connected", ws });
@@ -68,6 +75,7 @@ export function keepSocketOnUrl(link: UrlSocket): void {
     });
     link.setState({ type: "connecting", ws });
     onCleanup(() => {
+      deadline.clear();
       link.setState({ type: "disconnected" });
       ws.close();
     });

@@ -5,6 +5,7 @@
 import io from "socket.io-client";
 import type { ConnectionState } from "@kestrolune/ui";
 import { serviceUrl } from "@kestrolune/bridge";
+import { attemptDeadline, attemptLimitMs, type AttemptDeadline } from "../shared/attemptLimit";
 import { streamlabsSocketUrl } from "./endpoints";
 
 export type StreamlabsSocket = SocketIOClient.Socket;
@@ -19,9 +20,11 @@ export interface SocketState {
 export interface SocketOptions {
   /** Attempts the library makes after a failed or dropped connection before it gives up. */
   reconnectionAttempts: number;
+  /** How long the server may take to confirm the connection once the transport is open. */
+  attemptLimit?: number;
 }
 
-export const defaultSocketOptions: SocketOptions = { reconnectionAttempts: 10 };
+export const defaultSocketOptions: SocketOptions = { reconnectionAttempts: 10, attemptLimit: attemptLimitMs };
 
 export const gaveUpReason = "Streamlabs could not be reached";
 export const serverClosedReason = "Streamlabs closed the connection";
@@ -51,9 +54,17 @@ export function openStreamlabsSocket(
     reconnectionAttempts: options.reconnectionAttempts,
   });
   let open = true;
+  // The library limits the transport's opening itself, but then waits for the server's connect
+  // packet without a limit: a server that never sends it would keep the state connecting.
+  let deadline: AttemptDeadline | undefined;
+  const settled = () => {
+    deadline?.clear();
+    deadline = undefined;
+  };
   const close = () => {
     if (!open) return;
     open = false;
+    settled();
     socket.removeAllListeners();
     socket.close();
   };
@@ -64,8 +75,16 @@ export function openStreamlabsSocket(
   };
 
   socket.on("event", (value: unknown) => open && report.event(value));
-  socket.on("connect", () => open && report.state({ type: "connected", socket }));
+  socket.io.on("open", () => {
+    settled();
+    deadline = attemptDeadline((error) => end(error.message), options.attemptLimit);
+  });
+  socket.on("connect", () => {
+    settled();
+    if (open) report.state({ type: "connected", socket });
+  });
   socket.on("disconnect", (reason: string) => {
+    settled();
     if (!open) return;
     // The library does not come back from a namespace disconnect sent by the server.
     if (reason === "io server disconnect") end(serverClosedReason);

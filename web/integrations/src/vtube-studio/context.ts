@@ -4,6 +4,8 @@ import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { ReactiveMap } from "@solid-primitives/map";
 import { ApiClient } from "vtubestudio";
 import { serviceUrl } from "@kestrolune/bridge";
+import { attemptDeadline, attemptLimitMs } from "../shared/attemptLimit";
+import { refusedUrlText } from "../shared/refusedUrl";
 import { storageKey, storedInstancesSchema, type VTubeStudioInstance } from "./records";
 
 /** What the client library needs of a socket; the page's WebSocket is one. */
@@ -31,7 +33,7 @@ const refusedSocket: VtsSocket = {
   addEventListener: () => undefined,
 };
 
-export function createVTubeStudioContext(openSocket: OpenVtsSocket = openPageSocket): VTubeStudioContext {
+export function createVTubeStudioContext(openSocket: OpenVtsSocket = openPageSocket, attemptLimit = attemptLimitMs): VTubeStudioContext {
   const instances = new ReactiveMap<string, VTubeStudioInstance>();
   const save = () =>
     storeSetting(
@@ -53,6 +55,8 @@ export function createVTubeStudioContext(openSocket: OpenVtsSocket = openPageSoc
 
     let client: ApiClient | undefined;
     let refused: string | undefined;
+    /** What the library last reported as failed (a request without an answer, a refused token). */
+    let failure: string | undefined;
     // Every handler below acts only while the map entry is still this client's: a replaced
     // or removed client's late events leave the new entry alone.
     const own = () => client !== undefined && instances.get(url)?.client === client;
@@ -71,16 +75,31 @@ export function createVTubeStudioContext(openSocket: OpenVtsSocket = openPageSoc
       try {
         socket = openSocket(serviceUrl(target));
       } catch (error) {
-        refused = error instanceof Error ? error.message : String(error);
+        refused = refusedUrlText(error);
         // At start the entry does not exist yet (addInstance marks it below); on a later retry it does.
         update({ state: "disconnected", reason: refused });
         void client?.disconnect();
         return refusedSocket;
       }
-      // VTube Studio not running: stop here instead of retrying; "Connect" starts again.
-      socket.addEventListener("error", () => {
-        update({ state: "disconnected" });
+      // A failed attempt stops here instead of retrying; "Connect" starts again. It fails when
+      // VTube Studio is not running, when the socket does not open within the limit, and when
+      // the socket closes before the client has connected (the library closes it when the API
+      // state or the authentication goes unanswered or is refused).
+      let stopped = false;
+      const stop = (reason?: string) => {
+        // The first reason stands: the close that the stop itself causes adds nothing.
+        if (stopped) return;
+        stopped = true;
+        deadline.clear();
+        update({ state: "disconnected", reason });
         void client?.disconnect();
+      };
+      const deadline = attemptDeadline((error) => stop(error.message), attemptLimit);
+      socket.addEventListener("open", () => deadline.clear());
+      socket.addEventListener("error", () => stop());
+      // These listeners run before the library's own, which clears its connected flag.
+      socket.addEventListener("close", () => {
+        if (!client?.isConnected) stop(failure);
       });
       return socket;
     };
@@ -94,6 +113,7 @@ export function createVTubeStudioContext(openSocket: OpenVtsSocket = openPageSoc
       webSocketFactory: webSocketFactory as ConstructorParameters<typeof ApiClient>[0]["webSocketFactory"],
     });
     client.on("connect", () => update({ state: "connected", reason: undefined }));
+    client.on("error", (error: unknown) => (failure = error instanceof Error ? error.message : String(error)));
     client.on("disconnect", () => update({ state: "disconnected" }));
 
     instances.set(url, { password, state: refused === undefined ? "connecting" : "disconnected", client, reason: refused });

@@ -6,10 +6,10 @@ import { createRoot } from "solid-js";
 import { createVTubeStudioContext, type OpenVtsSocket, type VTubeStudioContext } from "./context";
 import { registerVTubeStudioNodes } from "./nodes";
 
-export function createVTubeStudioPackage(openSocket?: OpenVtsSocket): Package<VTubeStudioContext> {
+export function createVTubeStudioPackage(openSocket?: OpenVtsSocket, attemptLimit?: number): Package<VTubeStudioContext> {
   // The package lives as long as the page: its map and resource memo get a root of their own.
   return createRoot(() => {
-    const ctx = createVTubeStudioContext(openSocket);
+    const ctx = createVTubeStudioContext(openSocket, attemptLimit);
     const pkg = new Package<VTubeStudioContext>({ name: "VTube Studio", ctx, SettingsUI: () => import("./Settings") });
     const instance = pkg.registerResourceType(
       createResourceType<ApiClient>({

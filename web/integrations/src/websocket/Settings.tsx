@@ -1,13 +1,14 @@
 // The "Websocket" panel: the listed URLs with their state, and a form to add one.
 import { ConnectionStateLabel, ItemTable, SubmitForm, UiButton } from "@kestrolune/ui";
-import { Show } from "solid-js";
+import { createMemo, Show } from "solid-js";
 import type { WebsocketContext } from "./context";
+import { hiddenRowsText, panelRows } from "./panelRows";
 
 export default function WebsocketSettings(props: WebsocketContext) {
-  const urls = () => [...props.websockets.keys()];
+  const rows = createMemo(() => panelRows(props.websockets));
   return (
     <div class="flex flex-col gap-4">
-      <ItemTable headings={["IP Address", "State", ""]} items={urls()}>
+      <ItemTable headings={["IP Address", "State", ""]} items={rows().shown}>
         {(url) => {
           const record = () => props.websockets.get(url);
           return [
@@ -26,6 +27,7 @@ export default function WebsocketSettings(props: WebsocketContext) {
           ];
         }}
       </ItemTable>
+      <Show when={hiddenRowsText(rows())}>{(text) => <p class="text-sm text-muted-foreground">{text()}</p>}</Show>
       <SubmitForm placeholder="WebSocket URL" submitLabel="Add WebSocket" afterSubmit="empty" onSubmit={(url) => props.addWebsocket(url)} />
     </div>
   );

@@ -3,6 +3,9 @@
 import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { ReactiveMap } from "@solid-primitives/map";
 import { z } from "zod";
+import { attemptDeadline, attemptLimitMs } from "../shared/attemptLimit";
+import { createAttemptQueue } from "../shared/attemptQueue";
+import { refusedUrlText } from "../shared/refusedUrl";
 
 export const storageKey = "wsServers";
 const storedUrlsSchema = z.array(z.string());
@@ -22,6 +25,19 @@ export interface WebsocketContext {
 export type OpenSocket = (url: string) => WebSocket;
 export type OnMessage = (url: string, data: string) => void;
 
+export interface WebsocketOptions {
+  openSocket?: OpenSocket;
+  /** How long a socket may take to open. */
+  attemptLimit?: number;
+}
+
+/** Stored URLs connected at start-up, in list order; the rest wait for their "Connect". */
+export const startupConnectLimit = 100;
+/** Start-up attempts running at once. */
+export const startupConcurrency = 8;
+
+export const notStartedReason = `Not connected at start-up: only the first ${startupConnectLimit} listed URLs are`;
+
 const openPageSocket: OpenSocket = (url) => new WebSocket(url);
 
 // Invalid bytes become replacement characters rather than failing the message.
@@ -35,13 +51,15 @@ export function messageText(data: unknown): string {
   return String(data);
 }
 
-export function createWebsocketContext(onMessage: OnMessage, openSocket: OpenSocket = openPageSocket): WebsocketContext {
+export function createWebsocketContext(onMessage: OnMessage, options: WebsocketOptions = {}): WebsocketContext {
+  const openSocket = options.openSocket ?? openPageSocket;
+  const limitMs = options.attemptLimit ?? attemptLimitMs;
   const websockets = new ReactiveMap<string, WebsocketRecord>();
   // The socket each listed URL follows now: a handler acts only for its own socket, so the
   // late events of a replaced or removed socket change nothing.
   const current = new Map<string, WebSocket>();
   const owns = (url: string, socket: WebSocket) => current.get(url) === socket;
-  const store = () => storeSetting(storageKey, [...websockets.keys()]);
+  const save = () => storeSetting(storageKey, [...websockets.keys()]);
 
   const closeCurrent = (url: string) => {
     const socket = current.get(url);
@@ -49,44 +67,75 @@ export function createWebsocketContext(onMessage: OnMessage, openSocket: OpenSoc
     socket?.close();
   };
 
-  const addWebsocket = (url: string, retry = true) => {
+  /**
+   * Opens (or reopens) the URL's connection; the promise ends with the attempt: opened, closed,
+   * refused or out of time. `store` is false for start-up's attempts, whose list is already stored.
+   */
+  const connect = (url: string, retry: boolean, store = true): Promise<void> => {
     closeCurrent(url);
     websockets.set(url, { state: "connecting" });
     let socket: WebSocket;
     try {
       socket = openSocket(url);
     } catch (error) {
-      websockets.set(url, { state: "disconnected", reason: error instanceof Error ? error.message : String(error) });
-      store();
-      return;
+      websockets.set(url, { state: "disconnected", reason: refusedUrlText(error) });
+      if (store) save();
+      return Promise.resolve();
     }
     current.set(url, socket);
     socket.binaryType = "arraybuffer";
-    store();
+    if (store) save();
 
-    socket.addEventListener("open", () => {
-      if (owns(url, socket)) websockets.set(url, { state: "connected", socket });
-    });
-    socket.addEventListener("message", (event) => {
-      if (owns(url, socket)) onMessage(url, messageText(event.data));
-    });
-    socket.addEventListener("close", () => {
-      if (!owns(url, socket)) return;
-      current.delete(url);
-      const wasConnected = websockets.get(url)?.state === "connected";
-      websockets.set(url, { state: "disconnected" });
-      // A connection that drops after being open is reopened once, and that one is not.
-      if (wasConnected && retry) addWebsocket(url, false);
+    return new Promise<void>((ended) => {
+      // A peer that never completes the opening handshake fails the attempt; like any attempt
+      // that never opened, it is not repeated.
+      const deadline = attemptDeadline((error) => {
+        ended();
+        if (!owns(url, socket)) return;
+        current.delete(url);
+        websockets.set(url, { state: "disconnected", reason: error.message });
+        socket.close();
+      }, limitMs);
+      socket.addEventListener("open", () => {
+        deadline.clear();
+        ended();
+        if (owns(url, socket)) websockets.set(url, { state: "connected", socket });
+      });
+      socket.addEventListener("message", (event) => {
+        if (owns(url, socket)) onMessage(url, messageText(event.data));
+      });
+      socket.addEventListener("close", () => {
+        deadline.clear();
+        ended();
+        if (!owns(url, socket)) return;
+        current.delete(url);
+        const wasConnected = websockets.get(url)?.state === "connected";
+        websockets.set(url, { state: "disconnected" });
+        // A connection that drops after being open is reopened once, and that one is not.
+        if (wasConnected && retry) void connect(url, false);
+      });
     });
   };
 
   const removeWebsocket = (url: string) => {
     closeCurrent(url);
     websockets.delete(url);
-    store();
+    save();
   };
 
-  for (const url of readStoredRecord(storageKey, storedUrlsSchema, () => [])) addWebsocket(url);
+  // Start-up lists every stored URL at once and connects the first ones in the background, a
+  // few at a time, so no list is long enough to keep the editor from opening.
+  const queue = createAttemptQueue(startupConcurrency);
+  readStoredRecord(storageKey, storedUrlsSchema, () => []).forEach((url, index) => {
+    if (index >= startupConnectLimit) {
+      if (!websockets.has(url)) websockets.set(url, { state: "disconnected", reason: notStartedReason });
+      return;
+    }
+    const queued: WebsocketRecord = { state: "connecting" };
+    websockets.set(url, queued);
+    // A URL removed or connected from the panel while it waited is left as it is now.
+    queue.add(() => (websockets.get(url) === queued ? connect(url, true, false) : Promise.resolve()));
+  });
 
-  return { websockets, addWebsocket: (url) => addWebsocket(url), removeWebsocket };
+  return { websockets, addWebsocket: (url) => void connect(url, true), removeWebsocket };
 }

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WebSocket as NodeWebSocket } from "ws";
-import { Core, Package, types } from "@kestrolune/engine";
+import { Core, Package, serializeProject, types } from "@kestrolune/engine";
 import { nodeGraph, runNode } from "../shared/runNodes";
 import { createDiscordPackage } from "../../src/discord";
 import type { DiscordContext } from "../../src/discord/context";
-import { gatewayClosedEarly } from "../../src/discord/gatewaySocket";
+import { gatewayClosedEarly, openGateway, refusedHeartbeat } from "../../src/discord/gatewaySocket";
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { startDiscord, discordEndpoints, type DiscordStandin } from "../../../../e2e/standins/discord";
 import { credential } from "./fakeDiscord";
@@ -126,9 +126,30 @@ describe("bots", () => {
 });
 
 describe("the gateway handshake", () => {
+  it.each([0.01, 999, 2 ** 31])("a Hello asking for a heartbeat every %s ms closes the gateway before any heartbeat", async (interval) => {
+    const { pkg } = start();
+    discord.gateway.heartbeatIntervalMs = interval;
+    await pkg.ctx.auth.addBot("token-a");
+    await expect(pkg.ctx.gateway.connectSocket(pkg.ctx.auth.bots.get("token-a")!()!)).rejects.toThrow(refusedHeartbeat(interval));
+    expect(pkg.ctx.gateway.sockets.size).toBe(0);
+    const connection = discord.gateway.connections[0];
+    await waitFor(() => connection.closed);
+    expect(connection.received).toEqual([]);
+  });
+
+  it("a gateway that never sends Hello fails the attempt at its time limit and is closed", async () => {
+    discord.gateway.withholdHello = true;
+    const closed = vi.fn();
+    const url = `ws://127.0.0.1:${discord.port}/gateway`;
+    const attempt = openGateway("token-a", closed, () => openSocket(url), 300);
+    await expect(attempt).rejects.toThrow("No answer within 0.3 s");
+    await waitFor(() => discord.gateway.connections[0]?.closed === true);
+    await waitFor(() => closed.mock.calls.length === 1);
+  });
+
   it("heartbeats at once with null, identifies after the first acknowledgement, then carries the last sequence", async () => {
     const { pkg } = start();
-    discord.gateway.heartbeatIntervalMs = 100;
+    discord.gateway.heartbeatIntervalMs = 1000; // the shortest the client accepts
     await pkg.ctx.auth.addBot("token-a");
     await pkg.ctx.gateway.connectSocket(pkg.ctx.auth.bots.get("token-a")!()!);
     const connection = discord.gateway.connections[0];
@@ -159,6 +180,21 @@ describe("nodes", () => {
       { channel: "77", body: { content: "hi", allowed_mentions: { parse: [] } }, authorization: "Bot token-a" },
       { channel: "77", body: { content: "all", allowed_mentions: { parse: ["everyone"] } }, authorization: "Bot token-a" },
     ]);
+  });
+
+  it("a project item that names the bot by its token sends as that bot and is saved with the bot's user id", async () => {
+    const { core, pkg } = start({ bots: { "111": { token: "token-a" } }, users: [] });
+    await pkg.ctx.setup;
+    const place = nodeGraph(pkg, core);
+    const node = place("Send Discord Message", { message: "old file", channelId: "77", everyone: false });
+    const botType = [...pkg.resources].find((type) => type.name === "Discord Bot")!;
+    const item = core.project.resources.get(botType)!.items[0] as { sourceId: string | null };
+    item.sourceId = "token-a"; // as projects written before stored it
+    await runNode(node);
+    expect(discord.posted.at(-1)).toMatchObject({ channel: "77", authorization: "Bot token-a" });
+    const written = JSON.stringify(serializeProject(core.project));
+    expect(written).toContain('"sourceId":"111"');
+    expect(written).not.toContain("token-a");
   });
 
   it.each([

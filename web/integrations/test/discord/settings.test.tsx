@@ -1,6 +1,4 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { Suspense } from "solid-js";
-import { Dynamic, render } from "solid-js/web";
 import { WebSocket as NodeWebSocket } from "ws";
 import { Core, type Package } from "@kestrolune/engine";
 import { setTestEndpoints } from "@kestrolune/bridge";
@@ -9,13 +7,13 @@ import type { DiscordContext } from "../../src/discord/context";
 import { gatewayClosedEarly } from "../../src/discord/gatewaySocket";
 import { startDiscord, discordEndpoints, type DiscordStandin } from "../../../../e2e/standins/discord";
 import { credential } from "./fakeDiscord";
+import { showSettingsPanel, waitFor } from "../support/settingsPanel";
 
 // The Discord panel as the Connections dialog shows it, over the package against the stand-in.
 const botA = { id: "111", username: "Bot A" };
 const person = { id: "333", username: "person" };
 
 let discord: DiscordStandin;
-let dispose = () => {};
 
 // The panel is loaded lazily; on a busy machine its first load alone can take longer than a wait below.
 beforeAll(() => import("../../src/discord/Settings"), 120_000);
@@ -29,7 +27,6 @@ beforeEach(async () => {
   localStorage.clear();
 });
 afterEach(async () => {
-  dispose();
   await discord.close();
   setTestEndpoints(undefined);
 });
@@ -54,28 +51,7 @@ function showPanel(stored?: unknown) {
     },
   });
   const pkg: Package<DiscordContext> = core.registerPackage((c) => createDiscordPackage(c, openSocket));
-  const container = document.createElement("div");
-  document.body.append(container);
-  const unmount = render(
-    () => (
-      <Suspense fallback={<p>Loading</p>}>
-        <Dynamic component={pkg.SettingsUI} {...pkg.ctx} />
-      </Suspense>
-    ),
-    container,
-  );
-  dispose = () => {
-    unmount();
-    container.remove();
-  };
-  const buttons = () => [...container.querySelectorAll("button")];
-  return {
-    pkg,
-    container,
-    text: () => container.textContent ?? "",
-    button: (label: string) => buttons().find((b) => b.textContent === label),
-    waitFor: (check: () => unknown) => vi.waitUntil(() => Boolean(check()), { timeout: 20_000, interval: 10 }),
-  };
+  return { ...showSettingsPanel(pkg), waitFor };
 }
 
 describe("the Discord panel", () => {

@@ -1,38 +1,19 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { Suspense } from "solid-js";
-import { Dynamic, render } from "solid-js/web";
 import { createMidiPackage, MIDIAccess, midiCommands, midiEvents } from "../../src/midi";
 import { installMidiHost, recorded, settle, type MidiHostStub } from "./recorded";
+import { showSettingsPanel } from "../support/settingsPanel";
 
 let host: MidiHostStub;
-let dispose = () => {};
-afterEach(() => {
-  dispose();
-  host.uninstall();
-});
+afterEach(() => host.uninstall());
 
-// Shows the panel the way the Connections dialog does: lazily, given the members of the ctx.
 function showPanel(request: () => Promise<MIDIAccess>) {
   const pkg = createMidiPackage(request);
-  const container = document.createElement("div");
-  document.body.append(container);
-  const unmount = render(
-    () => (
-      <Suspense fallback={<p>Loading</p>}>
-        <Dynamic component={pkg.SettingsUI} {...pkg.ctx} />
-      </Suspense>
-    ),
-    container,
-  );
-  dispose = () => {
-    unmount();
-    container.remove();
-  };
+  const { container, text } = showSettingsPanel(pkg);
   const column = (title: string) =>
     [...container.querySelectorAll("section")]
       .find((section) => section.querySelector("h3")?.textContent === title)
       ?.querySelectorAll("li") ?? [];
-  return { text: () => container.textContent, names: (title: string) => [...column(title)].map((li) => li.textContent) };
+  return { text, names: (title: string) => [...column(title)].map((li) => li.textContent) };
 }
 
 async function until(done: () => boolean) {
@@ -45,11 +26,11 @@ describe("the MIDI settings panel", () => {
     const access = new MIDIAccess({ commands: midiCommands, events: midiEvents });
     let grant = () => {};
     const panel = showPanel(() => new Promise((resolve) => (grant = () => resolve(access))));
-    await until(() => panel.text()?.includes("Requesting") ?? false);
+    await until(() => panel.text().includes("Requesting"));
     expect(panel.text()).toBe("Requesting MIDI Access...");
 
     grant();
-    await until(() => panel.text()?.includes("Outputs") === true);
+    await until(() => panel.text().includes("Outputs"));
     expect(panel.names("Inputs")).toEqual([]);
     expect(panel.names("Outputs")).toEqual([]);
 
@@ -66,7 +47,7 @@ describe("the MIDI settings panel", () => {
   it("shows empty lists when access is refused", async () => {
     host = installMidiHost();
     const panel = showPanel(() => Promise.reject(new Error("no MIDI")));
-    await until(() => panel.text()?.includes("Outputs") === true);
+    await until(() => panel.text().includes("Outputs"));
     expect(panel.names("Inputs")).toEqual([]);
     expect(panel.text()).not.toContain("Requesting");
   });

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startObsStandIn, type ObsStandIn } from "../../../../e2e/standins/obs";
 import { createObsContext, type ObsContext } from "../../src/obs";
-import { ObsConnectionClosedError, eventSubscriptions } from "../../src/obs/client";
+import { ObsConnectionClosedError, eventSubscriptions, oversizedHelloText } from "../../src/obs/client";
+import { startMuteWebSocketPeer, startSilentTcpPeer, type SilentPeer } from "../../../../e2e/standins/silentPeers";
 import { suggestionFetcher } from "../../src/obs/suggestions";
 import { Some } from "@kestrolune/engine";
 
@@ -12,17 +13,18 @@ await vi.hoisted(async () => {
   Object.assign(globalThis, { WebSocket: NodeWebSocket });
 });
 const retryDelay = 150;
-let servers: ObsStandIn[] = [];
+const attemptLimit = 300;
+let servers: (ObsStandIn | SilentPeer)[] = [];
 let contexts: ObsContext[] = [];
 
-async function server(password?: string): Promise<ObsStandIn> {
-  const started = await startObsStandIn({ password });
+async function server(password?: string, hello: { salt?: string; challenge?: string } = {}): Promise<ObsStandIn> {
+  const started = await startObsStandIn({ password, ...hello });
   servers.push(started);
   return started;
 }
 
 function context(): ObsContext {
-  const ctx = createObsContext({ storage: localStorage, retryDelay });
+  const ctx = createObsContext({ storage: localStorage, retryDelay, attemptLimit });
   contexts.push(ctx);
   return ctx;
 }
@@ -164,6 +166,47 @@ describe("OBS instances", () => {
     await sleep(retryDelay * 3);
     expect(s.accepted()).toBe(2);
     expect(console.log).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["accepts TCP and never answers", startSilentTcpPeer],
+    ["completes the WebSocket handshake and never sends Hello", startMuteWebSocketPeer],
+  ])("an attempt to a peer that %s fails at its time limit and is retried", async (_, start) => {
+    const peer = await start();
+    servers.push(peer);
+    const ctx = context();
+    const added = ctx.addInstance(peer.url, "pw");
+    await vi.waitFor(() => expect(peer.accepted()).toBe(1));
+    expect(ctx.instances.get(peer.url)?.state).toBe("connecting");
+    await added;
+    expect(ctx.instances.get(peer.url)).toMatchObject({ state: "disconnected", reason: `No answer within ${attemptLimit / 1000} s` });
+    await vi.waitFor(() => expect(peer.accepted()).toBeGreaterThanOrEqual(3), { timeout: 5000 });
+    expect(console.log).toHaveBeenCalledWith("disconnect running");
+    // Removing it while an attempt hangs ends within the limit and stops the retries.
+    await ctx.removeInstance(peer.url);
+    const accepted = peer.accepted();
+    await sleep(attemptLimit + retryDelay * 2);
+    expect(peer.accepted()).toBe(accepted);
+  });
+
+  it("a URL the WebSocket refuses shows why in the shared wording", async () => {
+    const ctx = context();
+    await ctx.addInstance("localhost:4455");
+    expect(ctx.instances.get("localhost:4455")).toMatchObject({
+      state: "disconnected",
+      reason: expect.stringMatching(/^The URL was refused: ./),
+    });
+  });
+
+  it.each([
+    ["salt", { salt: "s".repeat(4096) }],
+    ["challenge", { challenge: "c".repeat(2048) }],
+  ])("a Hello with an authentication %s far past any real one fails the attempt ", async (_, hello) => {
+    const s = await server("pw", hello);
+    const ctx = context();
+    await ctx.addInstance(s.url, "pw");
+    expect(ctx.instances.get(s.url)).toMatchObject({ state: "disconnected", reason: oversizedHelloText });
+    expect(s.identified).toEqual([]);
   });
 
   it("a request in flight when the connection ends fails with the close code and reason", async () => {

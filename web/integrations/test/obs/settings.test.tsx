@@ -1,38 +1,20 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { Suspense } from "solid-js";
-import { Dynamic, render } from "solid-js/web";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { checkInstanceForm } from "../../src/obs/instanceForm";
 import { obsProject, type ObsProject } from "./harness";
+import { showSettingsPanel } from "../support/settingsPanel";
 
 // The panel and the kit behind it load slowly on a busy machine: load them once, up front, so the
 // tests' own lazy loads find them ready.
 beforeAll(() => import("../../src/obs/Settings"), 120_000);
 
-let dispose = () => {};
 let project: ObsProject;
 beforeEach(async () => {
   localStorage.clear();
   project = await obsProject({ connect: false });
 });
-afterEach(() => dispose());
 
-// Shows the panel the way the Connections dialog does: lazily, given the members of the ctx.
 async function showPanel() {
-  const pkg = project.obs;
-  const container = document.createElement("div");
-  document.body.append(container);
-  const unmount = render(
-    () => (
-      <Suspense fallback={<p>Loading</p>}>
-        <Dynamic component={pkg.SettingsUI} {...pkg.ctx} />
-      </Suspense>
-    ),
-    container,
-  );
-  dispose = () => {
-    unmount();
-    container.remove();
-  };
+  const { container } = showSettingsPanel(project.obs);
   await vi.waitFor(() => expect(container.querySelector("form")).not.toBeNull(), { timeout: 10_000 });
   const field = (name: string) => container.querySelector<HTMLInputElement>(`[name=${name}]`)!;
   return {

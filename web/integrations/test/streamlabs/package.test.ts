@@ -36,13 +36,18 @@ const waitFor = (check: () => boolean, timeout = 20_000) => vi.waitUntil(check, 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 vi.setConfig({ testTimeout: 30_000 });
 
-function start(items: Record<string, string> = {}, authorize?: () => Promise<OAuthToken>, reconnectionAttempts = 10) {
+function start(
+  items: Record<string, string> = {},
+  authorize?: () => Promise<OAuthToken>,
+  reconnectionAttempts = 10,
+  attemptLimit?: number,
+) {
   for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
   const core = new Core({
     fetch: globalThis.fetch,
     oauth: { authorize: authorize ?? (() => new Promise(() => undefined)), refresh: () => Promise.reject(new Error("no refresh")) },
   });
-  const pkg = core.registerPackage((c) => createStreamlabsPackage(c, { reconnectionAttempts }));
+  const pkg = core.registerPackage((c) => createStreamlabsPackage(c, { reconnectionAttempts, attemptLimit }));
   packages.push(pkg);
   return { core, pkg, auth: pkg.ctx.auth };
 }
@@ -144,6 +149,32 @@ describe("the socket", () => {
     expect(stateOf(pkg)).toBe("connecting");
     await waitFor(() => stateOf(pkg) === "disconnected");
     expect(auth.state().reason).toBe(gaveUpReason);
+  });
+
+  it("a server that opens the transport and never confirms the connection ends as disconnected at the limit", async () => {
+    // An engine.io server that sends its open packet and then nothing: no namespace connect.
+    const { WebSocketServer } = await import("ws");
+    const mute = new WebSocketServer({ host: "127.0.0.1", port: 0 });
+    await new Promise((ok) => mute.once("listening", ok));
+    let opened = 0;
+    mute.on("connection", (socket) => {
+      opened++;
+      socket.send('0{"sid":"s","upgrades":[],"pingInterval":25000,"pingTimeout":60000}');
+    });
+    setTestEndpoints({ "https://sockets.streamlabs.com": `http://127.0.0.1:${(mute.address() as { port: number }).port}` });
+    try {
+      const { pkg, auth } = start({}, undefined, 10, 300);
+      auth.setToken(Some("good-token"));
+      await waitFor(() => opened === 1);
+      expect(stateOf(pkg)).toBe("connecting");
+      await waitFor(() => stateOf(pkg) === "disconnected");
+      expect(auth.state().reason).toBe("No answer within 0.3 s");
+      await pause(300);
+      expect(opened).toBe(1);
+    } finally {
+      for (const client of mute.clients) client.terminate();
+      await new Promise((ok) => mute.close(ok));
+    }
   });
 
   it("Disconnect closes the socket and removes the stored token", async () => {

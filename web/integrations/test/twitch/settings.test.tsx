@@ -1,10 +1,9 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { Suspense } from "solid-js";
-import { Dynamic, render } from "solid-js/web";
 import { Core, type Credential, type Package } from "@kestrolune/engine";
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { createTwitchPackage, type TwitchContext } from "../../src/twitch";
 import { startTwitch, twitchEndpoints, type TwitchStandin } from "../../../../e2e/standins/twitch";
+import { showSettingsPanel, waitFor } from "../support/settingsPanel";
 
 // The Twitch Events panel as the Connections dialog shows it, over the package against the
 // Helix and chat stand-in.
@@ -29,7 +28,6 @@ const credentials = [
 ];
 
 let twitch: TwitchStandin;
-let dispose = () => {};
 
 // The panel is loaded lazily; on a busy machine its first load alone can take longer than a wait below.
 beforeAll(() => import("../../src/twitch/Settings"), 120_000);
@@ -43,7 +41,6 @@ beforeEach(async () => {
   localStorage.clear();
 });
 afterEach(async () => {
-  dispose();
   await twitch.close();
   setTestEndpoints(undefined);
 });
@@ -57,31 +54,12 @@ function showPanel() {
     },
   });
   const pkg: Package<TwitchContext> = core.registerPackage((c) => createTwitchPackage(c, { fetch: globalThis.fetch }));
-  const container = document.createElement("div");
-  document.body.append(container);
-  const unmount = render(
-    () => (
-      <Suspense fallback={<p>Loading</p>}>
-        <Dynamic component={pkg.SettingsUI} {...pkg.ctx} />
-      </Suspense>
-    ),
-    container,
-  );
-  dispose = () => {
-    unmount();
-    container.remove();
-  };
+  const { container, text } = showSettingsPanel(pkg);
   const rowOf = (name: string) => [...container.querySelectorAll("tbody tr")].find((row) => row.textContent?.includes(name));
   /** The button with this label in the innermost element around it that holds `near`. */
   const button = (label: string, near: string) =>
     [...container.querySelectorAll("button")].find((b) => b.textContent === label && b.parentElement?.textContent?.includes(near));
-  return {
-    pkg,
-    text: () => container.textContent ?? "",
-    rowOf,
-    button,
-    waitFor: (check: () => unknown) => vi.waitUntil(() => Boolean(check()), { timeout: 20_000, interval: 10 }),
-  };
+  return { pkg, text, rowOf, button, waitFor };
 }
 
 const stored = () => JSON.parse(localStorage.getItem("packages.twitch") ?? "null") as unknown;

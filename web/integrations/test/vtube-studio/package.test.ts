@@ -5,6 +5,7 @@ import { setTestEndpoints } from "@kestrolune/bridge";
 import { createVTubeStudioPackage, type VTubeStudioContext } from "../../src/vtube-studio";
 import { startVtubeStudio, vtubeStudioEndpoints, type VtubeStudioStandin } from "../../../../e2e/standins/vtubeStudio";
 import { nodeGraph, runNode } from "../shared/runNodes";
+import { startMuteWebSocketPeer, startSilentTcpPeer } from "../../../../e2e/standins/silentPeers";
 
 // The package on the real client library against the VTube Studio stand-in, over the ws client.
 let vts: VtubeStudioStandin;
@@ -28,10 +29,12 @@ const stored = () => JSON.parse(localStorage.getItem("vtube-studio-instances") ?
 const waitFor = (check: () => boolean) => vi.waitUntil(check, { timeout: 20_000, interval: 10 });
 vi.setConfig({ testTimeout: 30_000 });
 
+const attemptLimit = 500;
+
 function start(list?: unknown): { core: Core; pkg: Package<VTubeStudioContext> } {
   if (list !== undefined) localStorage.setItem("vtube-studio-instances", typeof list === "string" ? list : JSON.stringify(list));
   const core = new Core();
-  const pkg = core.registerPackage(() => createVTubeStudioPackage(openSocket));
+  const pkg = core.registerPackage(() => createVTubeStudioPackage(openSocket, attemptLimit));
   packages.push(pkg);
   return { core, pkg };
 }
@@ -106,8 +109,35 @@ describe("instances", () => {
     };
     const pkg = core.registerPackage(() => createVTubeStudioPackage(refusing));
     pkg.ctx.addInstance("not a url");
-    expect(pkg.ctx.instances.get("not a url")).toMatchObject({ state: "disconnected", reason: "The URL 'not a url' is invalid." });
+    expect(pkg.ctx.instances.get("not a url")).toMatchObject({
+      state: "disconnected",
+      reason: "The URL was refused: The URL 'not a url' is invalid.",
+    });
   });
+
+  it.each([
+    ["accepts TCP and never answers", startSilentTcpPeer, "No answer within 0.5 s"],
+    ["opens the WebSocket and never answers the API state request", startMuteWebSocketPeer, "The request timed out"],
+  ])(
+    "a peer that %s ends the attempt disconnected, and it is not retried",
+    async (_, startPeer, reason) => {
+      const peer = await startPeer();
+      try {
+        const { pkg } = start();
+        pkg.ctx.addInstance(peer.url);
+        await waitFor(() => peer.accepted() === 1);
+        expect(state(pkg, peer.url)).toBe("connecting");
+        await waitFor(() => state(pkg, peer.url) === "disconnected");
+        expect(pkg.ctx.instances.get(peer.url)?.reason).toMatch(new RegExp(`^${reason}`));
+        // The library's own retry would come 5 s after the close.
+        await new Promise((resolve) => setTimeout(resolve, 6_000));
+        expect(peer.accepted()).toBe(1);
+      } finally {
+        await peer.close();
+      }
+    },
+    20_000,
+  );
 
   it.each([
     ["not JSON", "[{url:"],

@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WebSocket as NodeWebSocket, WebSocketServer, type WebSocket as PeerSocket } from "ws";
 import type { AddressInfo } from "node:net";
 import { createWebsocketPackage } from "../../src/websocket";
-import { messageText } from "../../src/websocket/context";
+import { messageText, notStartedReason, startupConcurrency, startupConnectLimit, type WebsocketRecord } from "../../src/websocket/context";
+import { hiddenRowsText, panelRows } from "../../src/websocket/panelRows";
+import { startSilentTcpPeer } from "../../../../e2e/standins/silentPeers";
 import { harness, waitFor } from "./harness";
 
 // The package's connections against a real `ws` server in this process.
@@ -27,7 +29,8 @@ afterEach(async () => {
 
 // A page's WebSocket reports failures as events only; ws throws them when nobody listens.
 const openSocket = vi.fn((target: string) => new NodeWebSocket(target).on("error", () => {}) as unknown as WebSocket);
-const start = () => createWebsocketPackage(openSocket);
+const attemptLimit = 300;
+const start = () => createWebsocketPackage({ openSocket, attemptLimit });
 const stored = () => JSON.parse(localStorage.getItem("wsServers") ?? "null") as unknown;
 const stateOf = (pkg: ReturnType<typeof start>, key = url) => pkg.ctx.websockets.get(key)?.state;
 
@@ -68,7 +71,9 @@ describe("connections", () => {
     expect(record?.state === "disconnected" && record.reason).toMatch(/./);
     expect(stored()).toEqual(["not a url"]);
     const again = start();
-    expect(again.ctx.websockets.get("not a url")?.state).toBe("disconnected");
+    await waitFor(() => again.ctx.websockets.get("not a url")?.state === "disconnected");
+    const reason = (again.ctx.websockets.get("not a url") as { reason?: string }).reason;
+    expect(reason).toMatch(/^The URL was refused: ./);
   });
 
   it("removing a URL closes it, unlists it, and a late open of a removed attempt brings nothing back", async () => {
@@ -81,6 +86,48 @@ describe("connections", () => {
     expect(stored()).toEqual([]);
     expect(start().ctx.websockets.size).toBe(0);
   });
+
+  it("an attempt to a peer that accepts TCP and never answers fails at its time limit and is not repeated", async () => {
+    const peer = await startSilentTcpPeer();
+    try {
+      const pkg = start();
+      pkg.ctx.addWebsocket(peer.url);
+      await waitFor(() => peer.accepted() === 1);
+      expect(stateOf(pkg, peer.url)).toBe("connecting");
+      await waitFor(() => stateOf(pkg, peer.url) === "disconnected");
+      expect(pkg.ctx.websockets.get(peer.url)).toEqual({ state: "disconnected", reason: `No answer within ${attemptLimit / 1000} s` });
+      await new Promise((r) => setTimeout(r, attemptLimit));
+      expect(peer.accepted()).toBe(1);
+    } finally {
+      await peer.close();
+    }
+  });
+
+  it("a long stored list is listed at once and connected in the background, a few at a time, up to a limit", async () => {
+    const peer = await startSilentTcpPeer();
+    try {
+      const urls = Array.from({ length: 20_000 }, (_, i) => `${peer.url}/${i}`);
+      localStorage.setItem("wsServers", JSON.stringify(urls));
+      openSocket.mockClear();
+      const setItem = vi.spyOn(Storage.prototype, "setItem");
+      const pkg = start();
+      // Listed in order before anything connects; start-up writes nothing back.
+      expect([...pkg.ctx.websockets.keys()]).toEqual(urls);
+      expect(openSocket).not.toHaveBeenCalled();
+      expect(setItem).not.toHaveBeenCalled();
+      expect(stateOf(pkg, urls[startupConnectLimit - 1])).toBe("connecting");
+      expect(pkg.ctx.websockets.get(urls[startupConnectLimit])).toEqual({ state: "disconnected", reason: notStartedReason });
+      // The silent peer holds each attempt for its whole limit: the first batch waits there.
+      await waitFor(() => peer.accepted() === startupConcurrency);
+      await new Promise((r) => setTimeout(r, attemptLimit / 2));
+      expect(peer.accepted()).toBe(startupConcurrency);
+      await waitFor(() => stateOf(pkg, urls[startupConnectLimit - 1]) === "disconnected");
+      expect(openSocket).toHaveBeenCalledTimes(startupConnectLimit);
+      expect(setItem).not.toHaveBeenCalled();
+    } finally {
+      await peer.close();
+    }
+  }, 20_000);
 
   it("adding a listed URL again closes the older socket, whose close leaves the new one alone", async () => {
     const pkg = start();
@@ -106,6 +153,19 @@ describe("connections", () => {
     expect(start().ctx.websockets.size).toBe(0);
     expect(localStorage.getItem("wsServers")).toBe("{broken");
     expect(warn).toHaveBeenCalled();
+  });
+});
+
+describe("the panel's rows", () => {
+  it.each([
+    [2, 3, { shown: ["a", "b"], hidden: 0, hiddenNotConnected: 0 }, undefined],
+    [4, 2, { shown: ["a", "b"], hidden: 2, hiddenNotConnected: 1 }, "2 more listed URLs are not shown; 1 of them are not connected."],
+  ])("of %s listed URLs with %s shown", (count, limit, rows, text) => {
+    const states = ["connected", "connecting", "connected", "disconnected"] as const;
+    const records = ["a", "b", "c", "d"].slice(0, count).map((url, i) => [url, { state: states[i] }] as [string, WebsocketRecord]);
+    const found = panelRows(records, limit);
+    expect(found).toEqual(rows);
+    expect(hiddenRowsText(found)).toBe(text);
   });
 });
 

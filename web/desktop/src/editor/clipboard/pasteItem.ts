@@ -7,6 +7,7 @@ import {
   deserializeGraph,
   deserializeNode,
   deserializeProject,
+  linkedInputsByNode,
   type ClipboardItem,
   type CommentBox,
   type Core,
@@ -49,12 +50,13 @@ export function pasteSelection(graph: Graph, item: SelectionItem, at: XY): { nod
   const commentBoxes: CommentBox[] = [];
   try {
     untrack(() => {
+      const linked = linkedInputsByNode(item.connections);
       for (const stored of item.nodes) {
         const id = graph.generateId();
         idMap.set(stored.id, id);
         let node: Node | undefined;
         try {
-          node = deserializeNode(graph, { ...stored, id, position: place(stored.position) });
+          node = deserializeNode(graph, { ...stored, id, position: place(stored.position) }, linked.get(stored.id));
         } catch (error) {
           throw failure("Failed to deserialize node", error);
         }

@@ -1,5 +1,6 @@
 import { createSignal, For, Match, Switch, type JSX } from "solid-js";
 import type { CustomEvent, CustomStruct, Project } from "@kestrolune/engine";
+import toast from "solid-toast";
 import { InlineEditableLabel, SearchField, TypeEditor, XIcon, classNames } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
 import { pickableStructs } from "./structContainment";
@@ -7,16 +8,26 @@ import { filterByQuery } from "./wordFilter";
 
 type Tab = "Events" | "Structs";
 
+const refuseWithToast = (message: string) => void toast.error(message, { duration: 8000 });
+
 export interface CustomTypesProject {
   readonly customEvents: Project["customEvents"];
   readonly customStructs: Project["customStructs"];
   createCustomEvent(): CustomEvent;
   createCustomStruct(): CustomStruct;
+  deleteCustomStruct(id: number): string | undefined;
 }
 
 export interface CustomTypesSectionProps {
   project: CustomTypesProject;
   requestSave: () => void;
+  /** Tells the user why a struct was not deleted. */
+  refuse?: (message: string) => void;
+}
+
+/** Why a struct that is still in use stays. */
+export function structInUseMessage(structName: string, user: string): string {
+  return `The struct "${structName}" was not deleted: ${user} still uses it. Change that type first.`;
 }
 
 /** The project's own event and struct types. Every edit here requests a save: none emits "modified". */
@@ -78,8 +89,9 @@ export function CustomTypesSection(props: CustomTypesSectionProps) {
                 <StructBlock
                   struct={struct}
                   onRemove={() => {
-                    props.project.customStructs.delete(struct.id);
-                    props.requestSave();
+                    const user = props.project.deleteCustomStruct(struct.id);
+                    if (user === undefined) props.requestSave();
+                    else (props.refuse ?? refuseWithToast)(structInUseMessage(struct.name, user));
                   }}
                   requestSave={props.requestSave}
                 />

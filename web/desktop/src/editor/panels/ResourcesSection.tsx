@@ -1,6 +1,6 @@
 import { createSignal, For, Show } from "solid-js";
 import { Popover } from "@kobalte/core/popover";
-import type { Package, ResourceEntry, ResourceItem, ResourceType } from "@kestrolune/engine";
+import { findSource, type Package, type ResourceEntry, type ResourceItem, type ResourceType } from "@kestrolune/engine";
 import { classNames, InlineEditableLabel, SearchField, Select, SuggestionsTextField, XIcon } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
 import { removeResourceItem } from "./resourceItems";
@@ -133,7 +133,7 @@ function ResourceItemRow(props: { type: ResourceType; item: ResourceItem; onRemo
           optionValue="id"
           optionTextValue="display"
           getLabel={(source) => source.display}
-          value={sources().find((source) => source.id === props.item.sourceId)}
+          value={findSource(sources(), props.item.sourceId)}
           onChange={(source) => {
             (props.item as { sourceId: string | null }).sourceId = source.id;
             props.requestSave();

@@ -55,6 +55,21 @@ const size = { width: 100, height: 50 };
 const measure = () => size;
 const read = (item: WrittenClipboardItem) => readClipboardItem(serializeClipboardItem(item));
 const links = (graph: Graph) => [...graph.connections.entries()].flatMap(([from, to]) => to.map((input) => `${from} -> ${input}`));
+/** A copied node of the Test package's schema `name`, as the clipboard holds it. */
+const storedNode = (id: number, name: string): SelectionItem["nodes"][number] => ({
+  id,
+  name,
+  position: { x: 0, y: 0 },
+  schema: { package: "Test", id: name },
+  defaultValues: {},
+  properties: {},
+  foldPins: false,
+});
+/** A copied selection at the origin. */
+const copiedSelection = (
+  nodes: SelectionItem["nodes"],
+  parts: Partial<Pick<SelectionItem, "commentBoxes" | "connections">> = {},
+): SelectionItem => ({ type: "selection", origin: { x: 0, y: 0 }, nodes, commentBoxes: [], connections: [], ...parts });
 const positions = (nodes: Iterable<Node>) => [...nodes].map((node) => [node.id, node.state.position.x, node.state.position.y]);
 
 describe("copying a selection", () => {
@@ -130,22 +145,7 @@ describe("pasting a selection", () => {
     const { graph, schema } = setup();
     graph.createNode({ schema: schema("Source"), position: { x: 0, y: 0 } });
     graph.createNode({ schema: schema("Sink"), position: { x: 0, y: 0 } });
-    const stored = (id: number, name: string) => ({
-      id,
-      name,
-      position: { x: 0, y: 0 },
-      schema: { package: "Test", id: name },
-      defaultValues: {},
-      properties: {},
-      foldPins: false,
-    });
-    const item: SelectionItem = {
-      type: "selection",
-      origin: { x: 0, y: 0 },
-      nodes: [stored(7, "Source"), stored(8, "Sink")],
-      commentBoxes: [],
-      connections,
-    };
+    const item = copiedSelection([storedNode(7, "Source"), storedNode(8, "Sink")], { connections });
     pasteSelection(graph, item, { x: 0, y: 0 });
     expect(links(graph)).toEqual(expected);
   });
@@ -153,22 +153,9 @@ describe("pasting a selection", () => {
   it("adds nothing when one node cannot be built, and ends the nodes it had built", () => {
     const { graph, schema } = setup();
     graph.createNode({ schema: schema("Source"), position: { x: 0, y: 0 } });
-    const stored = (id: number, name: string) => ({
-      id,
-      name,
-      position: { x: 0, y: 0 },
-      schema: { package: "Test", id: name },
-      defaultValues: {},
-      properties: {},
-      foldPins: false,
-    });
-    const item: SelectionItem = {
-      type: "selection",
-      origin: { x: 0, y: 0 },
-      nodes: [stored(1, "Ticker"), stored(2, "Missing")],
+    const item = copiedSelection([storedNode(1, "Ticker"), storedNode(2, "Missing")], {
       commentBoxes: [{ id: 3, position: { x: 0, y: 0 }, size: { x: 10, y: 10 }, text: "", tint: "#FFF" }],
-      connections: [],
-    };
+    });
     const before = listening;
     expect(() => pasteSelection(graph, item, { x: 0, y: 0 })).toThrow("Failed to deserialize node");
     expect(graph.nodes.size).toBe(1);

@@ -10,3 +10,14 @@ export function createStringInputCount(linked: readonly boolean[]): number {
   const lastLinked = linked.lastIndexOf(true);
   return lastLinked < 0 ? 1 : lastLinked + 2;
 }
+
+/**
+ * How many inputs a "Create String" read from a file or the clipboard starts with: every input it
+ * held or was linked at, so each stored link finds its input and each stored default its place
+ * (a link to the last one then adds the empty input after it). At least one.
+ */
+export function storedCreateStringInputCount(storedInputIds: readonly string[]): number {
+  let count = 1;
+  for (const id of storedInputIds) if (/^[1-9]\d*$/.test(id)) count = Math.max(count, Number(id));
+  return count;
+}

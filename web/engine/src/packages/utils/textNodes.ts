@@ -4,7 +4,7 @@ import type { Core } from "../../package/core";
 import type { Package } from "../../package/package";
 import { None, Some } from "../../option/option";
 import { types } from "../../types/constructors";
-import { createStringInputCount } from "./createStringInputs";
+import { createStringInputCount, storedCreateStringInputCount } from "./createStringInputs";
 import { fillTemplate, parseTemplate, placeholderNames } from "./formatString";
 import { compileRegex, namedGroups } from "./regex";
 
@@ -99,9 +99,13 @@ export function addTextNodes(pkg: Package, core: Core): void {
     name: "Create String",
     type: "pure",
     createIO: ({ io }) => {
-      // The previous build's inputs and their links decide how many there are now.
+      // The previous build's inputs and their links decide how many there are now; a node read
+      // from a file starts with the inputs it had, since its links attach only to inputs that exist.
       const previous = (io.previous?.inputs ?? []).filter((pin): pin is DataInput => pin instanceof DataInput);
-      const count = createStringInputCount(untrack(() => previous.map((pin) => pin.connection().isSome())));
+      const count =
+        io.previous === undefined && io.storedInputIds !== undefined
+          ? storedCreateStringInputCount(io.storedInputIds)
+          : createStringInputCount(untrack(() => previous.map((pin) => pin.connection().isSome())));
       const inputs: DataInput[] = [];
       for (let i = 1; i <= count; i++) inputs.push(io.dataInput({ id: String(i), type: types.string }) as DataInput);
       // Any link change of this build's inputs rebuilds the node.
