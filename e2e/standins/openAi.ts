@@ -20,6 +20,8 @@ export interface OpenAiStandin extends HttpStandin {
   chatSteps: (lastMessage: string) => Iterable<ChatStep> | AsyncIterable<ChatStep>;
   /** Chat replies being written now. */
   openStreams: number;
+  /** Bytes of chat replies written so far. */
+  streamedBytes: number;
   /** The image a generation request is answered with. */
   image: { url: string; revised_prompt?: string };
 }
@@ -50,11 +52,18 @@ function drainedOrClosed(response: ServerResponse): Promise<void> {
 }
 
 /** Writes the steps as server-sent events, waiting while the client is behind; stops when it hangs up. */
-async function streamSteps(response: ServerResponse, model: string, steps: Iterable<ChatStep> | AsyncIterable<ChatStep>): Promise<void> {
+async function streamSteps(
+  response: ServerResponse,
+  model: string,
+  steps: Iterable<ChatStep> | AsyncIterable<ChatStep>,
+  count: (bytes: number) => void,
+): Promise<void> {
   let first = true;
   for await (const step of steps) {
     if (response.destroyed) return;
-    const written = response.write(`data: ${JSON.stringify(chunkOf(model, step, first))}\n\n`);
+    const event = `data: ${JSON.stringify(chunkOf(model, step, first))}\n\n`;
+    count(Buffer.byteLength(event));
+    const written = response.write(event);
     first = false;
     if (!written) await drainedOrClosed(response);
   }
@@ -77,7 +86,9 @@ export async function startOpenAi(): Promise<OpenAiStandin> {
       const steps = self.chatSteps(messages.at(-1)?.content ?? "");
       response.writeHead(200, { "content-type": "text/event-stream", "cache-control": "no-cache", "access-control-allow-origin": "*" });
       self.openStreams += 1;
-      void streamSteps(response, String(body.model), steps).finally(() => (self.openStreams -= 1));
+      void streamSteps(response, String(body.model), steps, (bytes) => (self.streamedBytes += bytes)).finally(
+        () => (self.openStreams -= 1),
+      );
       return;
     }
     if (request.method === "POST" && request.path === "/v1/images/generations") {
@@ -87,6 +98,7 @@ export async function startOpenAi(): Promise<OpenAiStandin> {
   self = Object.assign(standin, {
     keys: new Set<string>(),
     openStreams: 0,
+    streamedBytes: 0,
     chatSteps: (): ChatStep[] => [{ content: "He" }, { content: "llo" }, { finish: "stop" }],
     image: { url: `${standin.origin}/files/generated.png`, revised_prompt: "a revised prompt" },
   });

@@ -175,24 +175,23 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
       "the endless reply",
       20_000,
     );
-    // The page answers while the reply is still coming; each answer's time is noted.
+    // The page answers while the reply comes in; each answer's time is noted.
     let slowestMs = 0;
-    let answeredWhileStreaming = false;
-    while (openAi.openStreams > 0) {
+    let answers = 0;
+    let texts: string[] = [];
+    while (!texts.some((text) => text.includes("The reply from OpenAI was cut off"))) {
       const asked = performance.now();
-      await app.session.execute("return 1");
+      texts = await logged();
       slowestMs = Math.max(slowestMs, performance.now() - asked);
-      if (openAi.openStreams > 0) answeredWhileStreaming = true;
+      answers += 1;
     }
-    const texts = await until(
-      logged,
-      (t) => t.some((text) => text.includes("The reply from OpenAI was cut off")),
-      "the node's failure",
-      60_000,
-    );
-    expect(texts.find((t) => t.includes("cut off"))).toContain("its text grew past 4,194,304 characters");
-    expect(answeredWhileStreaming).toBe(true);
-    console.info(`slowest answer of the page while the reply streamed: ${Math.round(slowestMs)} ms`);
+    // Whichever bound is met first, the text's or the reply's size.
+    expect(texts.find((t) => t.includes("cut off"))).toMatch(/its text grew past 4,194,304 characters|it grew past 64 MiB/);
+    expect(answers).toBeGreaterThan(1);
+    console.info(`slowest answer of the page while the reply streamed: ${Math.round(slowestMs)} ms over ${answers} answers`);
+    // The web view's network side takes in what the stand-in sends at its own pace, ahead of the
+    // page; the figure is noted, not bounded here.
+    console.info(`the stand-in wrote ${Math.round(openAi.streamedBytes / 1024 / 1024)} MiB by then`);
     // Each chunk is written to the console, cut to a bounded beginning.
     expect(Math.max(...texts.map((t) => t.length))).toBeLessThan(4_000);
     // Stream ran with the text so far; Completed never did.

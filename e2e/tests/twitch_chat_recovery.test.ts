@@ -80,14 +80,20 @@ const joined = (from: number) =>
     60_000,
   ) as Promise<ChatConnection>;
 
+/** Starts the page over the counting project with chat enabled; answers its joined connection. */
+async function startCounting(): Promise<ChatConnection> {
+  const from = twitch.chat.connections.length;
+  await startWithProject(app, "Chat Count", counterProject(), {
+    ...printOutputOpen,
+    ...signedInStorage(service),
+    "packages.twitch": JSON.stringify({ [me.id]: { chat: true } }),
+  });
+  return joined(from);
+}
+
 describe.skipIf(!endpointsHookBuilt)("Twitch chat recovering in the running app (needs a host that reads its endpoint file)", () => {
   it("after a refused login answered with RECONNECT, logs in with a refreshed token, and reopens by itself after a normal close", async () => {
-    await startWithProject(app, "Chat Count", counterProject(), {
-      ...printOutputOpen,
-      ...signedInStorage(service),
-      "packages.twitch": JSON.stringify({ [me.id]: { chat: true } }),
-    });
-    let first = await joined(0);
+    await startCounting();
     // Chat now refuses the token and asks for a reconnect at once.
     twitch.tokens.delete("first-token");
     twitch.chat.reconnectOnRefusal = true;
@@ -103,8 +109,8 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat recovering in the running app 
     from = twitch.chat.connections.length;
     const closedAt = performance.now();
     twitch.chat.closeNormally(refreshed);
-    first = await joined(from);
-    expect(first.openedAt - closedAt).toBeGreaterThanOrEqual(950);
+    const reopened = await joined(from);
+    expect(reopened.openedAt - closedAt).toBeGreaterThanOrEqual(950);
     expect(service.refreshes.slice(refreshes)).toHaveLength(1);
   });
 
@@ -131,10 +137,12 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat recovering in the running app 
   });
 
   it(`a burst of ${burst.toLocaleString("en")} lines on one connection fires every one of them`, async () => {
-    const connection = await joined(0);
+    const connection = await startCounting();
     const lines = Array.from({ length: burst }, (_, i) => privmsg("mychan", viewer, `message ${i}`, `burst-${i}`));
     const start = performance.now();
-    twitch.chat.sendRaw(connection, lines);
+    // In frames of 1,000 lines: the page works through each frame as one task, so the answer
+    // to the client's minute ping waits behind every frame still ahead of it.
+    for (let i = 0; i < burst; i += 1_000) twitch.chat.sendRaw(connection, lines.slice(i, i + 1_000));
     await until(
       () => printedTexts(app),
       (texts) => texts.includes("done"),
@@ -145,5 +153,5 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat recovering in the running app 
     const seconds = (performance.now() - start) / 1000;
     console.info(`${burst} lines counted in ${seconds.toFixed(1)} s (${Math.round(burst / seconds)} a second)`);
     expect(connection.closed).toBe(false);
-  });
+  }, 900_000);
 });

@@ -30,7 +30,9 @@ export class ReplyLimitError extends Error {}
 
 /**
  * A fetch whose replies end, with a `ReplyLimitError`, once their body passes the size bound or
- * the request passes the time bound; the rest of the body is not read.
+ * the request passes the time bound. The body is read as fast as it arrives, whatever pace the
+ * caller keeps, so the size bound is one of bytes received. Past a bound, or when the caller lets
+ * go, nothing more is read and the request is aborted.
  */
 export function limitedFetch(fetch: typeof globalThis.fetch, limits: ReplyLimits = replyLimits): typeof globalThis.fetch {
   return async (input, init) => {
@@ -43,66 +45,68 @@ export function limitedFetch(fetch: typeof globalThis.fetch, limits: ReplyLimits
     let onExpiry: ((error: ReplyLimitError) => void) | undefined;
     const timer = setTimeout(() => {
       expired = new ReplyLimitError(tooLongText(limits));
-      onExpiry?.(expired);
-      abort.abort(expired);
+      if (onExpiry === undefined) abort.abort(expired);
+      else onExpiry(expired);
     }, limits.maxMs);
-    const done = () => {
-      clearTimeout(timer);
-      outer?.removeEventListener("abort", forward);
-    };
     let response: Response;
     try {
       response = await fetch(input, { ...init, signal: abort.signal });
     } catch (error) {
-      done();
+      clearTimeout(timer);
+      outer?.removeEventListener("abort", forward);
       throw expired ?? error;
     }
     const source = response.body;
+    const done = () => {
+      clearTimeout(timer);
+      outer?.removeEventListener("abort", forward);
+    };
     if (source === null) {
       done();
       return response;
     }
     const reader = source.getReader();
-    let read = 0;
     let finished = false;
-    // The request is ended first and its body then let go: a web view may keep a load running
-    // for an aborted request whose body is still held, and some fetch implementations go on
-    // pushing into a body cancelled while its request runs.
+    // The request is ended before its body is let go: some fetch implementations go on pushing
+    // into a body cancelled while its request runs.
     const release = (reason: unknown) => {
       abort.abort(reason);
       void reader.cancel(reason).catch(() => undefined);
     };
-    const stop = (controller: ReadableStreamDefaultController<Uint8Array>, error: unknown) => {
-      if (finished) return;
-      finished = true;
-      done();
-      controller.error(error);
-      release(error);
-    };
     const body = new ReadableStream<Uint8Array>({
       start(controller) {
-        onExpiry = (error) => stop(controller, error);
-      },
-      async pull(controller) {
-        let chunk: ReadableStreamReadResult<Uint8Array>;
-        try {
-          chunk = await reader.read();
-        } catch (error) {
-          stop(controller, expired ?? error);
-          return;
-        }
-        if (finished) return;
-        if (chunk.done) {
+        const stop = (error?: unknown) => {
+          if (finished) return;
           finished = true;
           done();
-          controller.close();
-          return;
-        }
-        read += chunk.value.byteLength;
-        if (read > limits.maxBytes) stop(controller, new ReplyLimitError(tooLargeText(limits)));
-        else controller.enqueue(chunk.value);
+          if (error === undefined) controller.close();
+          else {
+            controller.error(error);
+            release(error);
+          }
+        };
+        onExpiry = stop;
+        // Everything kept here was received within the size bound, so the queue is bounded too.
+        void (async () => {
+          let received = 0;
+          while (!finished) {
+            let chunk: ReadableStreamReadResult<Uint8Array>;
+            try {
+              chunk = await reader.read();
+            } catch (error) {
+              stop(error);
+              return;
+            }
+            if (finished) return;
+            if (chunk.done) return stop();
+            received += chunk.value.byteLength;
+            if (received > limits.maxBytes) return stop(new ReplyLimitError(tooLargeText(limits)));
+            controller.enqueue(chunk.value);
+          }
+        })();
       },
       cancel(reason) {
+        if (finished) return;
         finished = true;
         done();
         release(reason);

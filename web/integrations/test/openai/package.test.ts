@@ -164,8 +164,6 @@ describe("the OpenAi package", () => {
       await expect(runNode(chat("Go on forever"))).rejects.toThrow(text);
       expect(runs.length).toBeGreaterThan(0);
       expect(runs.some((r) => r.startsWith("complete:"))).toBe(false);
-      // The stand-in stops writing once the page stops reading.
-      await vi.waitUntil(() => openAi.openStreams === 0);
     });
   });
 });
