@@ -178,7 +178,7 @@ describe("Websocket with a long stored list", () => {
       expect(await panelRowText(app, urls[99])).toContain("Connected");
       const notConnected = await panelRowText(app, urls[100]);
       expect(notConnected).toContain("Disconnected");
-      expect(notConnected).toContain("Not connected at start-up: only the first 100 listed URLs are");
+      expect(notConnected).toContain("Not connected at start-up: only the first 100 listed are");
       // One of them connects when asked; the stored list is still the whole list.
       await clickPanelButton(app, "Connect", urls[150]);
       await until(
