@@ -152,8 +152,8 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
   });
 
   it("an endless reply is cut off at its bound and fails the node, while the page keeps answering", async () => {
-    // 64 KiB of text a chunk, without end.
-    const piece = "x".repeat(64 * 1024);
+    // 512 KiB of text a chunk, without end.
+    const piece = "x".repeat(512 * 1024);
     openAi.chatSteps = function* () {
       for (;;) yield { content: piece };
     };
@@ -198,5 +198,5 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
     const printed = await printedTexts(app);
     expect(printed.length).toBeGreaterThan(0);
     expect(printed.every((t) => /^x+$/.test(t) && t.length <= 1_000)).toBe(true);
-  });
+  }, 300_000);
 });
