@@ -2,6 +2,7 @@
 import { type Option, persistedSetting, type SettingSetter } from "@kestrolune/engine";
 import { createSignal, type Accessor } from "solid-js";
 import { z } from "zod";
+import { consoleText } from "../shared/consoleText";
 import { keepSocketOnUrl, type OpenSocket, type WsState } from "../shared/urlSocket";
 
 // A URL, whatever the key says.
@@ -20,6 +21,6 @@ export function createSpeakerBotContext(open?: OpenSocket): SpeakerBotContext {
   const [url, setUrl] = persistedSetting(urlKey, z.string(), { notifyEqual: true });
   const [state, setState] = createSignal<WsState>({ type: "disconnected" });
   // SpeakerBot's answers are only shown on the console; nothing acts on them.
-  keepSocketOnUrl({ url, state, setState, open, received: (data) => console.log(data) });
+  keepSocketOnUrl({ url, state, setState, open, received: (data) => console.log(consoleText(data)) });
   return { url, setUrl, state, setState };
 }

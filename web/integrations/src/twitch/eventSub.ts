@@ -48,6 +48,9 @@ export interface EventSubTiming {
   keepaliveMarginMs: number;
   /** Used when the welcome names no keepalive timeout. */
   defaultKeepaliveMs: number;
+  /** The range a welcome's keepalive timeout is brought into. */
+  minKeepaliveMs: number;
+  maxKeepaliveMs: number;
   firstRetryMs: number;
   retryFactor: number;
   maxRetryMs: number;
@@ -59,12 +62,29 @@ export interface EventSubTiming {
 export const defaultEventSubTiming: EventSubTiming = {
   keepaliveMarginMs: 3_000,
   defaultKeepaliveMs: 10_000,
+  // Twitch names 10 to 600 s; shorter ones are kept for tests, and the margin still applies.
+  minKeepaliveMs: 1_000,
+  maxKeepaliveMs: 600_000,
   firstRetryMs: 1_000,
   retryFactor: 1.5,
   maxRetryMs: 30_000,
   seenWindowMs: 10 * 60_000,
   seenMaxIds: 20_000,
 };
+
+/**
+ * The keepalive timeout of a welcome, in milliseconds, within the timing's range: a timer's delay
+ * past 2^31 - 1 ms fires at once, which would drop every session as soon as it is welcomed.
+ */
+export function keepaliveTimeoutMs(seconds: number | undefined, timing: EventSubTiming): number {
+  if (seconds === undefined) return timing.defaultKeepaliveMs;
+  return Math.min(timing.maxKeepaliveMs, Math.max(timing.minKeepaliveMs, seconds * 1000));
+}
+
+/** Twitch moves a session only to another secure socket; any other URL is not followed. */
+export function isReconnectUrl(url: string): boolean {
+  return URL.canParse(url) && new URL(url).protocol === "wss:";
+}
 
 export type OpenSocket = (url: string) => WebSocket;
 
@@ -187,7 +207,7 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
         case "welcome": {
           if (socket !== link.opening) return;
           welcomed = true;
-          keepaliveMs = message.keepaliveSeconds === undefined ? timing.defaultKeepaliveMs : message.keepaliveSeconds * 1000;
+          keepaliveMs = keepaliveTimeoutMs(message.keepaliveSeconds, timing);
           link.opening = undefined;
           // A handover: the old socket is replaced, and its close is no longer the link's concern.
           const old = link.live;
@@ -206,7 +226,7 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
           deliver(link.accountId, message.messageId, { type: message.type, event: message.event });
           return;
         case "reconnect": {
-          if (socket !== link.live || link.opening !== undefined) return;
+          if (socket !== link.live || link.opening !== undefined || !isReconnectUrl(message.url)) return;
           let next: WebSocket;
           try {
             next = openSocket(serviceUrl(message.url));
