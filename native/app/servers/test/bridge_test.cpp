@@ -210,7 +210,10 @@ TEST(ProceduresThroughTheBridge, AStopSentRightAfterItsStartAlwaysStopsIt) {
   };
   std::vector<std::uint16_t> ports;
   for (int i = 0; i < 40; ++i) {
-    ports.push_back(free_port());
+    // A freed sign-in port may come back as a free port: keep it for the sign-in server.
+    auto port = free_port();
+    while (port == login_port) port = free_port();
+    ports.push_back(port);
     start_then_stop("ws" + std::to_string(i), "websocket.server", ports.back());
     start_then_stop("login" + std::to_string(i), "loginListen", nullptr);
   }
