@@ -174,7 +174,7 @@ describe("Websocket with a long stored list", () => {
       expect(await panelRowText(app, urls[99])).toContain("Connected");
       const notConnected = await panelRowText(app, urls[100]);
       expect(notConnected).toContain("Disconnected");
-      expect(notConnected).toContain("Not connected at start-up: only the first 100 listed URLs are");
+      expect(notConnected).toContain("Not connected at start-up: only the first 100 listed are");
       // Start-up is over (the panel says which it left); it never held more than its limit.
       expect(most).toBe(100);
       // One of them connects when asked; the stored list is still the whole list.

@@ -1,10 +1,11 @@
 // The package's panel in the Connections dialog: the instances with their state, and a form
 // that adds one. The form has two fields, so it is built from the kit's field and button rather
 // than its one-field form.
-import { createSignal, Show } from "solid-js";
+import { createMemo, createSignal, Show } from "solid-js";
 import { ConnectionStateLabel, FormInput, ItemTable, UiButton } from "@kestrolune/ui";
 import type { ObsContext } from "./instances";
 import { checkInstanceForm, defaultUrl } from "./instanceForm";
+import { hiddenRowsText, panelRows } from "../shared/panelRows";
 
 function InstanceState(props: { ctx: ObsContext; url: string }) {
   const instance = () => props.ctx.instances.get(props.url);
@@ -30,6 +31,7 @@ export default function ObsSettings(props: ObsContext) {
   // Absent until typed in: an untouched password is stored as null, a cleared one as "".
   const [password, setPassword] = createSignal<string | undefined>(undefined);
   const [submitting, setSubmitting] = createSignal(false);
+  const rows = createMemo(() => panelRows(props.instances));
 
   const submit = (event: SubmitEvent) => {
     event.preventDefault();
@@ -45,7 +47,7 @@ export default function ObsSettings(props: ObsContext) {
   return (
     <div class="flex flex-col gap-4">
       {/* Rows are keyed by URL; each reads its record, so a change of state keeps the row. */}
-      <ItemTable headings={["IP Address", "State", ""]} items={[...props.instances.keys()]}>
+      <ItemTable headings={["IP Address", "State", ""]} items={rows().shown}>
         {(instanceUrl) => [
           instanceUrl,
           <InstanceState ctx={props} url={instanceUrl} />,
@@ -54,6 +56,7 @@ export default function ObsSettings(props: ObsContext) {
           </UiButton>,
         ]}
       </ItemTable>
+      <Show when={hiddenRowsText(rows(), "instances")}>{(text) => <p class="text-sm text-muted-foreground">{text()}</p>}</Show>
       <form class="flex flex-row items-end gap-2" onSubmit={submit}>
         <FormInput
           name="url"

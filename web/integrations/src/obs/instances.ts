@@ -5,6 +5,7 @@
 import { pageStore, type KeyValueStore } from "@kestrolune/engine";
 import { ReactiveMap } from "@solid-primitives/map";
 import { attemptLimitMs, limitAttempt } from "../shared/attemptLimit";
+import { connectStoredList, notStartedReason } from "../shared/attemptQueue";
 import { eventSubscriptions, ObsWebSocketClient, type ObsSocket } from "./client";
 import { readStoredInstances, writeStoredInstances } from "./storedInstances";
 
@@ -172,7 +173,23 @@ export function createObsContext(options: ObsContextOptions = {}): ObsContext {
     await abandonAttempt(url);
   }
 
-  for (const { url, password } of readStoredInstances(storage)) void addInstance(url, password);
+  // Start-up lists every stored instance at once, as it was stored (nothing to save), and
+  // connects the first ones in the background, a few at a time.
+  const queued = new Map<string, ObsInstance>();
+  for (const { url, password } of readStoredInstances(storage)) {
+    const record: ObsInstance = { state: "connecting", password };
+    queued.set(url, record);
+    instances.set(url, record);
+  }
+  connectStoredList(
+    [...queued.keys()],
+    // An instance removed, added again or connected from the panel while it waited is left as it is now.
+    (url) => (instances.get(url) === queued.get(url) ? connectInstance(url) : Promise.resolve()),
+    (url) => {
+      const record = queued.get(url)!;
+      if (instances.get(url) === record) instances.set(url, { state: "disconnected", password: record.password, reason: notStartedReason });
+    },
+  );
 
   return { instances, addInstance, connectInstance, disconnectInstance, removeInstance };
 }

@@ -43,3 +43,23 @@ export function createAttemptQueue(concurrency: number): AttemptQueue {
 }
 
 const noAttempt = () => Promise.resolve();
+
+/** Stored entries connected at start-up, in list order; the rest wait for their "Connect". */
+export const startupConnectLimit = 100;
+/** Start-up attempts running at once. */
+export const startupConcurrency = 8;
+
+export const notStartedReason = `Not connected at start-up: only the first ${startupConnectLimit} listed are`;
+
+/**
+ * Start-up over a stored list: the first `startupConnectLimit` entries are connected in the
+ * background, a few at a time; `leave` is called at once for the rest. So no list is long
+ * enough to keep the editor from opening.
+ */
+export function connectStoredList<T>(items: readonly T[], connect: (item: T) => Promise<void>, leave: (item: T) => void): void {
+  const queue = createAttemptQueue(startupConcurrency);
+  items.forEach((item, index) => {
+    if (index < startupConnectLimit) queue.add(() => connect(item));
+    else leave(item);
+  });
+}

@@ -2,7 +2,7 @@
 import { ConnectionStateLabel, ItemTable, SubmitForm, UiButton } from "@kestrolune/ui";
 import { createMemo, Show } from "solid-js";
 import type { WebsocketContext } from "./context";
-import { hiddenRowsText, panelRows } from "./panelRows";
+import { hiddenRowsText, panelRows } from "../shared/panelRows";
 
 export default function WebsocketSettings(props: WebsocketContext) {
   const rows = createMemo(() => panelRows(props.websockets));

@@ -4,7 +4,7 @@ import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { ReactiveMap } from "@solid-primitives/map";
 import { z } from "zod";
 import { attemptDeadline, attemptLimitMs } from "../shared/attemptLimit";
-import { createAttemptQueue } from "../shared/attemptQueue";
+import { connectStoredList, notStartedReason } from "../shared/attemptQueue";
 import { refusedUrlText } from "../shared/refusedUrl";
 
 export const storageKey = "wsServers";
@@ -30,13 +30,6 @@ export interface WebsocketOptions {
   /** How long a socket may take to open. */
   attemptLimit?: number;
 }
-
-/** Stored URLs connected at start-up, in list order; the rest wait for their "Connect". */
-export const startupConnectLimit = 100;
-/** Start-up attempts running at once. */
-export const startupConcurrency = 8;
-
-export const notStartedReason = `Not connected at start-up: only the first ${startupConnectLimit} listed URLs are`;
 
 const openPageSocket: OpenSocket = (url) => new WebSocket(url);
 
@@ -123,19 +116,22 @@ export function createWebsocketContext(onMessage: OnMessage, options: WebsocketO
     save();
   };
 
-  // Start-up lists every stored URL at once and connects the first ones in the background, a
-  // few at a time, so no list is long enough to keep the editor from opening.
-  const queue = createAttemptQueue(startupConcurrency);
-  readStoredRecord(storageKey, storedUrlsSchema, () => []).forEach((url, index) => {
-    if (index >= startupConnectLimit) {
-      if (!websockets.has(url)) websockets.set(url, { state: "disconnected", reason: notStartedReason });
-      return;
-    }
-    const queued: WebsocketRecord = { state: "connecting" };
-    websockets.set(url, queued);
+  // Start-up lists every stored URL at once and connects the first ones in the background.
+  const stored = readStoredRecord(storageKey, storedUrlsSchema, () => []);
+  const queued = new Map<string, WebsocketRecord>();
+  for (const url of stored) {
+    const record: WebsocketRecord = { state: "connecting" };
+    queued.set(url, record);
+    websockets.set(url, record);
+  }
+  connectStoredList(
+    [...queued.keys()],
     // A URL removed or connected from the panel while it waited is left as it is now.
-    queue.add(() => (websockets.get(url) === queued ? connect(url, true, false) : Promise.resolve()));
-  });
+    (url) => (websockets.get(url) === queued.get(url) ? connect(url, true, false) : Promise.resolve()),
+    (url) => {
+      if (websockets.get(url) === queued.get(url)) websockets.set(url, { state: "disconnected", reason: notStartedReason });
+    },
+  );
 
   return { websockets, addWebsocket: (url) => void connect(url, true), removeWebsocket };
 }

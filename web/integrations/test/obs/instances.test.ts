@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startObsStandIn, type ObsStandIn } from "../../../../e2e/standins/obs";
 import { createObsContext, type ObsContext } from "../../src/obs";
 import { ObsConnectionClosedError, eventSubscriptions, oversizedHelloText } from "../../src/obs/client";
+import { notStartedReason } from "../../src/shared/attemptQueue";
 import { startMuteWebSocketPeer, startSilentTcpPeer, type SilentPeer } from "../../../../e2e/standins/silentPeers";
 import { suggestionFetcher } from "../../src/obs/suggestions";
 import { Some } from "@kestrolune/engine";
@@ -193,6 +194,20 @@ describe("OBS instances", () => {
     await sleep(attemptLimit + retryDelay * 2);
     expect(peer.accepted()).toBe(accepted);
   });
+
+  it("a long stored list is listed at once, unchanged in storage, and its first 100 connect in the background", async () => {
+    const s = await server();
+    const urls = Array.from({ length: 150 }, (_, i) => `${s.url}/?i=${i}`);
+    localStorage.setItem("obs-instances", JSON.stringify(urls.map((url) => ({ url, password: null }))));
+    const ctx = context();
+    expect([...ctx.instances.keys()]).toEqual(urls);
+    expect(ctx.instances.get(urls[99])?.state).toBe("connecting");
+    expect(ctx.instances.get(urls[100])).toEqual({ state: "disconnected", password: null, reason: notStartedReason });
+    await vi.waitFor(() => expect(states(ctx).filter(([, state]) => state === "connected")).toHaveLength(100), { timeout: 20_000 });
+    expect(s.openSockets()).toBe(100);
+    // Each connection saves the list, which stays the stored one.
+    expect(stored()).toEqual(urls.map((url) => ({ url, password: null })));
+  }, 30_000);
 
   it("a URL the WebSocket refuses shows why in the shared wording", async () => {
     const ctx = context();

@@ -2,8 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WebSocket as NodeWebSocket, WebSocketServer, type WebSocket as PeerSocket } from "ws";
 import type { AddressInfo } from "node:net";
 import { createWebsocketPackage } from "../../src/websocket";
-import { messageText, notStartedReason, startupConcurrency, startupConnectLimit, type WebsocketRecord } from "../../src/websocket/context";
-import { hiddenRowsText, panelRows } from "../../src/websocket/panelRows";
+import { messageText, type WebsocketRecord } from "../../src/websocket/context";
+import { notStartedReason, startupConcurrency, startupConnectLimit } from "../../src/shared/attemptQueue";
+import { hiddenRowsText, panelRows } from "../../src/shared/panelRows";
 import { startSilentTcpPeer } from "../../../../e2e/standins/silentPeers";
 import { harness, waitFor } from "./harness";
 
