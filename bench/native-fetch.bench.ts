@@ -12,12 +12,13 @@ let app: RunningApp;
 let server: Server;
 let base: string;
 const large = Buffer.alloc(10 * 1024 * 1024, 7);
+const huge = Buffer.alloc(64 * 1024 * 1024, 9);
 
 beforeAll(async () => {
   server = createServer((request, response) => {
     // The page's own fetch comes from the app's origin and needs CORS.
     response.setHeader("access-control-allow-origin", "*");
-    response.end(request.url === "/large" ? large : "ok");
+    response.end(request.url === "/large" ? large : request.url === "/huge" ? huge : "ok");
   });
   await new Promise<void>((ok) => server.listen(0, "127.0.0.1", ok));
   base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
@@ -83,5 +84,36 @@ it("1,000 sequential small requests: nativeFetch against the page's fetch", asyn
     `small requests: nativeFetch median ${(native * 1000).toFixed(0)} µs per request; page fetch median ` +
       `${(page * 1000).toFixed(0)} µs; ratio ${(native / page).toFixed(2)} ` +
       `(goal at most 3; ${blocks} blocks of ${perBlock} sequential requests each, ${blocks * perBlock} per side)`,
+  );
+});
+
+it("64 MiB body: nativeFetch against the page's fetch", async () => {
+  const rounds = Number(process.env.BENCH_ROUNDS ?? 5);
+  const time = (which: "native" | "page") =>
+    app.session.evaluate<number>(
+      `async (url, which) => {
+        const f = which === "native" ? window.__nativeFetch : fetch;
+        const t = performance.now();
+        const b = await (await f(url)).arrayBuffer();
+        if (b.byteLength !== 64 * 1024 * 1024) throw new Error("short body " + b.byteLength);
+        return performance.now() - t;
+      }`,
+      `${base}/huge`,
+      which,
+    );
+  await time("native");
+  await time("page");
+  const native: number[] = [];
+  const page: number[] = [];
+  for (let i = 0; i < rounds; i++) {
+    native.push(await time("native"));
+    page.push(await time("page"));
+  }
+  const ratios = native.map((n, i) => n / page[i]!);
+  const summary = (values: number[], digits = 0) =>
+    `min ${Math.min(...values).toFixed(digits)} / median ${median(values).toFixed(digits)} / max ${Math.max(...values).toFixed(digits)}`;
+  console.log(
+    `64 MiB body: nativeFetch ${summary(native)} ms; page fetch ${summary(page)} ms; ` +
+      `ratio of medians ${(median(native) / median(page)).toFixed(2)}, per round ${summary(ratios, 2)} (goal at most 2; ${rounds} rounds)`,
   );
 });

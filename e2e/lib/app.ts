@@ -72,6 +72,8 @@ export interface StartOptions {
   endpoints?: Record<string, string>;
   /** Limits of open files the app starts with (inherited from the driver that starts it). */
   openFiles?: { soft: number; hard: number };
+  /** A command prefix the driver, and with it the app, runs under (a JACK server's `enter`). */
+  launcher?: string[];
 }
 
 export async function startApp(options: StartOptions = {}): Promise<RunningApp> {
@@ -98,7 +100,7 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
   };
   const driverArgs = ["WebKitWebDriver", `--port=${port}`, "--host=127.0.0.1"];
   const limits = options.openFiles;
-  const command = limits ? ["prlimit", `--nofile=${limits.soft}:${limits.hard}`, ...driverArgs] : driverArgs;
+  const command = [...(options.launcher ?? []), ...(limits ? ["prlimit", `--nofile=${limits.soft}:${limits.hard}`] : []), ...driverArgs];
   const driver = spawn(command[0]!, command.slice(1), { env, stdio: ["ignore", "ignore", "pipe"] });
   let driverLog = "";
   driver.stderr?.on("data", (d: Buffer) => (driverLog += d.toString()));

@@ -15,7 +15,7 @@ let app: RunningApp;
 beforeAll(async () => {
   jack = await startJack();
   ({ sequencer, monitor } = startNoteDevices(jack));
-  app = await startApp({ env: jack.env });
+  app = await startApp({ env: jack.env, launcher: jack.enter });
   await app.session.evaluate(`async () => {
     const rt = window.__KALIO_INTERNALS__;
     window.__midi = { lists: [], messages: [] };
@@ -84,5 +84,36 @@ describe("midi in the running app", () => {
       "the monitor's lines",
     );
     expect(printed).toMatch(/91 3c 7f/);
+  });
+
+  it("answers every call within seconds while JACK hangs, and works again once it goes on", async () => {
+    const hang = "The MIDI system (JACK) does not answer";
+    jack.pause();
+    try {
+      const started = Date.now();
+      // Closing an input and sending a system exclusive message both need the server.
+      expect(await refusal("close_input", { name: "kl-seq:out" })).toBe(hang);
+      expect(await refusal("output_send", { name: "midi-monitor:input", msg: [240, 125, 9, 247] })).toBe(hang);
+      expect(await refusal("output_send", { name: "midi-monitor:input", msg: [146, 61, 1] })).toBe(hang);
+      expect(Date.now() - started).toBeLessThan(10_000);
+      expect(await app.session.evaluate<number>("() => 6 * 7")).toBe(42);
+    } finally {
+      jack.resume();
+    }
+    await until(
+      () =>
+        midi("output_send", { name: "midi-monitor:input", msg: [147, 62, 2] }).then(
+          () => true,
+          () => false,
+        ),
+      Boolean,
+      "MIDI sends answered again",
+    );
+    await until(
+      async () => monitor.output(),
+      (o) => /93 3e 02/.test(o),
+      "the note sent after the server went on",
+    );
+    expect(monitor.output()).not.toMatch(/92 3d 01|f0 7d 09 f7/);
   });
 });

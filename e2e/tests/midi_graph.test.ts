@@ -15,7 +15,7 @@ let app: RunningApp;
 beforeAll(async () => {
   jack = await startJack();
   ({ sequencer, monitor } = startNoteDevices(jack));
-  app = await startApp({ env: jack.env });
+  app = await startApp({ env: jack.env, launcher: jack.enter });
 });
 
 afterAll(async () => {

@@ -135,27 +135,17 @@ describe("nativeFetch in the application", () => {
     expect(out).toEqual({ length: 1048576, bad: 0 });
   });
 
-  it("hands a large body over once, at a URL of the app's own origin", async () => {
-    const out = await inPage<{ length: number; urls: string[]; again: number }>(
+  it("carries a large body, which arrives in parts, whole and in order", async () => {
+    const out = await inPage<{ length: number; bad: number }>(
       `async (url) => {
-        const internals = window.__KALIO_INTERNALS__;
-        const original = internals.fetchBytes;
-        const urls = [];
-        internals.fetchBytes = (u) => { urls.push(u); return original(u); };
-        try {
-          const length = (await (await window.__nativeFetch(url)).arrayBuffer()).byteLength;
-          const again = (await fetch(urls[0])).status;
-          return { length, urls, again };
-        } finally {
-          internals.fetchBytes = original;
-        }
+        const bytes = new Uint8Array(await (await window.__nativeFetch(url)).arrayBuffer());
+        let bad = 0;
+        for (let i = 0; i < bytes.length; i++) if (bytes[i] !== i % 251) bad++;
+        return { length: bytes.length, bad };
       }`,
-      `${base}/bytes/200000`,
+      `${base}/bytes/3145733`,
     );
-    expect(out.length).toBe(200000);
-    expect(out.urls).toHaveLength(1);
-    expect(out.urls[0]).toMatch(/^kestrolune:\/\/localhost\/__kalio__\/bytes\/[0-9a-f]{32}$/);
-    expect(out.again).toBe(404);
+    expect(out).toEqual({ length: 3145733, bad: 0 });
   });
 
   it("rejects with the host's error texts", async () => {

@@ -169,8 +169,9 @@ describe("OBS peers that never answer, or answer with too much", () => {
       await until(() => obsRowState(app, hostile.url), disconnected, "the retry to fail too", 20_000);
       expect(hostile.identified).toEqual([]);
       const longest = await app.session.execute<number>("return window.__longestPause");
-      // Hashing the salt held the page 14-20 s per attempt; receiving and refusing it takes a fraction of that.
-      expect(longest).toBeLessThan(2000);
+      // Hashing the salt held the page 14-20 s per attempt. What is left is the web view taking in
+      // and parsing the 32 MiB frame (about 1.4 s here), which the page's WebSocket cannot bound.
+      expect(longest).toBeLessThan(5000);
       await clickObsRowButton(app, hostile.url, "Remove");
     } finally {
       await hostile.close();

@@ -109,7 +109,6 @@ void AppCore::start(const SetupHook& setup) {
       gone.reason = "Service Unavailable";
       return gone;
     }
-    if (request.path.starts_with(ByteHandoff::path_prefix)) return serve_handoff(self->handoff_, request);
     return serve_asset(self->config_.assets, self->config_.content_security_policy, request);
   });
 
@@ -312,11 +311,10 @@ InvokeResponder AppCore::responder_for(const std::string& window_label, std::uin
     auto self = weak.lock();
     if (!self) return;
     std::string argument;
-    if (answer.bytes && answer.bytes->size() >= handoff_threshold) {
-      auto bytes = std::make_shared<const std::string>(answer.bytes->begin(), answer.bytes->end());
+    if (answer.bytes && answer.bytes->size() >= parts_threshold) {
       const auto target = answer.ok ? callback : error;
-      self->post_to_main([weak, window_label, target, bytes = std::move(bytes)]() mutable {
-        if (auto core = weak.lock()) core->answer_with_handoff(window_label, target, std::move(bytes));
+      self->post_to_main([weak, window_label, target, bytes = answer.bytes] {
+        if (auto core = weak.lock()) core->answer_in_parts(window_label, target, *bytes);
       });
       return;
     }
@@ -332,14 +330,21 @@ InvokeResponder AppCore::responder_for(const std::string& window_label, std::uin
   };
 }
 
-void AppCore::answer_with_handoff(const std::string& window_label, std::uint32_t callback,
-                                  std::shared_ptr<const std::string> bytes) {
-  // Offered and announced in one main-thread step: a page load that replaces the page
-  // happens before or after it, and drops the offer in the second case.
+void AppCore::answer_in_parts(const std::string& window_label, std::uint32_t callback,
+                              std::span<const std::uint8_t> bytes) {
+  // One main-thread step: the parts reach the page in order, and a page that replaces this
+  // one before they arrive has no callback of that id, so it drops them.
   if (std::find(windows_.begin(), windows_.end(), window_label) == windows_.end()) return;
-  const std::string url = config_.scheme + "://localhost" + handoff_.offer(window_label, std::move(bytes));
-  backend_->evaluate_script(window_label, callback_script(callback, "window.__KALIO_INTERNALS__.fetchBytes(" +
-                                                                        json::serialize(json::value(url)) + ")"));
+  const std::string total = std::to_string(bytes.size());
+  const std::string key = std::to_string(callback);
+  for (std::size_t offset = 0; offset < bytes.size(); offset += part_size) {
+    const auto part = bytes.subspan(offset, std::min(part_size, bytes.size() - offset));
+    backend_->evaluate_script(window_label, "window.__KALIO_INTERNALS__.bytesPart(" + key + "," +
+                                                std::to_string(offset) + "," + total + ",\"" +
+                                                common::base64_encode(part) + "\")");
+  }
+  backend_->evaluate_script(window_label,
+                            callback_script(callback, "window.__KALIO_INTERNALS__.bytesTake(" + key + ")"));
 }
 
 void AppCore::on_page_message(const std::string& window_label, const std::string& text) {
@@ -418,7 +423,6 @@ void AppCore::dispatch_plugin(Invoke invoke) {
 void AppCore::on_page_load(const std::string& window_label) {
   // The new document registers its own listeners; the old page's are gone with it.
   page_listeners_.erase(window_label);
-  handoff_.drop_window(window_label);
   for (auto& [name, plugin] : plugins_) {
     try {
       plugin->on_page_load(window_label);
@@ -436,7 +440,6 @@ void AppCore::on_window_event(const std::string& window_label, WindowEventKind k
   }
   if (kind == WindowEventKind::Destroyed) {
     page_listeners_.erase(window_label);
-    handoff_.drop_window(window_label);
     closing_.erase(window_label);
     std::erase(windows_, window_label);
     if (windows_.empty()) backend_->quit(0);

@@ -2,7 +2,6 @@
 // The running application behind every AppHandle: plugins, managed state, window events,
 // the shell's runtime and the routing of the page's calls.
 #include "backend.hpp"
-#include "byte_handoff.hpp"
 #include "kestrolune/shell/app_builder.hpp"
 #include "kestrolune/shell/app_handle.hpp"
 #include "kestrolune/shell/config.hpp"
@@ -16,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -86,8 +86,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
     EventHandler handler;
   };
 
-  void answer_with_handoff(const std::string& window_label, std::uint32_t callback,
-                           std::shared_ptr<const std::string> bytes);
+  void answer_in_parts(const std::string& window_label, std::uint32_t callback, std::span<const std::uint8_t> bytes);
   InvokeResponder responder_for(const std::string& window_label, std::uint32_t callback, std::uint32_t error);
   void dispatch(Invoke invoke);
   void dispatch_module(Invoke invoke);
@@ -109,13 +108,14 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   void install_event_module();
   void finish_close(const std::string& window_label);
 
-  // Byte results at least this large go to the page through the handoff, smaller ones as
-  // Base64 (a second request costs more than encoding a few kilobytes).
-  static constexpr std::size_t handoff_threshold = 64 * 1024;
+  // Byte results reach the page as Base64 in the scripts that answer it. From this size on
+  // they go in parts of part_size bytes, which the page decodes into one array as they
+  // arrive: no script, and no copy on either side, is ever much larger than a part.
+  static constexpr std::size_t parts_threshold = 1024 * 1024;
+  static constexpr std::size_t part_size = 1024 * 1024;
 
   std::unique_ptr<Backend> backend_;
   ShellConfig config_;
-  ByteHandoff handoff_;
   std::map<std::string, std::unique_ptr<Plugin>> plugins_;  // keyed by name
   InvokeHandler invoke_handler_;
   std::map<std::string, std::map<std::string, ModuleOperation>> modules_;

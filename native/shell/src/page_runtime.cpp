@@ -7,9 +7,8 @@ namespace {
 
 // Page side of the transport. Calls travel as JSON text through the "kalio" message
 // handler: {cmd, callback, error, payload}. The host answers by running the callback or
-// the error callback by id; byte results reach the caller as a Uint8Array: small ones as
-// Base64 in the script, large ones read from a one-shot URL of the app's own scheme (with
-// the fetch captured here, so that a page's fetch wrapper never sees those URLs). Callback
+// the error callback by id; byte results reach the caller as a Uint8Array, carried as Base64
+// in the answering scripts (large ones in parts, see bytesPart). Callback
 // ids are random so that answers meant for a previous page are not taken for answers to
 // this one.
 constexpr const char* runtime = R"JS((function () {
@@ -40,12 +39,20 @@ constexpr const char* runtime = R"JS((function () {
     for (var i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
     return out;
   }
-  var fetchFromHost = window.fetch.bind(window);
-  function fetchBytes(url) {
-    return fetchFromHost(url, { cache: "no-store" }).then(function (response) {
-      if (!response.ok) throw new Error("the host's answer could not be read (" + response.status + ")");
-      return response.arrayBuffer();
-    }).then(function (buffer) { return new Uint8Array(buffer); });
+  // A large byte result arrives in parts, each decoded into the one array for its call as
+  // it comes; parts for a callback this page does not have (an earlier page's) are dropped.
+  var partial = new Map();
+  function bytesPart(key, offset, total, base64) {
+    if (!callbacks.has(key)) return;
+    var whole = partial.get(key);
+    if (!whole) partial.set(key, (whole = new Uint8Array(total)));
+    if (typeof whole.setFromBase64 === "function") whole.subarray(offset).setFromBase64(base64);
+    else whole.set(bytes(base64), offset);
+  }
+  function bytesTake(key) {
+    var whole = partial.get(key) || new Uint8Array(0);
+    partial.delete(key);
+    return whole;
   }
   function ipc(message) {
     if (!port) throw new Error("the host transport is not available");
@@ -71,7 +78,8 @@ constexpr const char* runtime = R"JS((function () {
     unregisterCallback: unregisterCallback,
     runCallback: runCallback,
     bytes: bytes,
-    fetchBytes: fetchBytes,
+    bytesPart: bytesPart,
+    bytesTake: bytesTake,
     ipc: ipc
   };
   Object.defineProperty(window, "__KALIO_INTERNALS__", { value: internals });

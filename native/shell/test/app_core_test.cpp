@@ -2,6 +2,7 @@
 // window system.
 #include "app_core.hpp"
 #include "fake_backend.hpp"
+#include "kestrolune/common/base64.hpp"
 
 #include <gtest/gtest.h>
 
@@ -123,31 +124,26 @@ TEST_F(AppCoreTest, BytesReachThePageAsBase64NotNumberArrays) {
   EXPECT_EQ(call("plugin:rec|bytes", {}), resolved("window.__KALIO_INTERNALS__.bytes(\"aGk=\")"));
 }
 
-TEST_F(AppCoreTest, LargeBytesAreReadOnceFromTheAppSchemeNotEvaluated) {
-  // Just below the threshold the bytes still travel in the script.
-  EXPECT_NE(call("plugin:rec|large", {{"size", 64 * 1024 - 1}}).find("__KALIO_INTERNALS__.bytes(\"BwcH"),
-            std::string::npos);
+TEST_F(AppCoreTest, LargeBytesArriveInPartsThatThePageJoins) {
+  const std::size_t part = 1024 * 1024;
+  // Just below the threshold the bytes still travel in the one answering script.
+  EXPECT_NE(call("plugin:rec|large", {{"size", part - 1}}).find("__KALIO_INTERNALS__.bytes(\"BwcH"), std::string::npos);
 
-  const std::string script = call("plugin:rec|large", {{"size", 64 * 1024}});
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(
-      script, match,
-      std::regex(
-          R"re(window\.__KALIO_INTERNALS__\.runCallback\(11,window\.__KALIO_INTERNALS__\.fetchBytes\("kestrolune://localhost(/__kalio__/bytes/[0-9a-f]{32})"\)\))re")))
-      << script.substr(0, 200);
-  const std::string path = match[1];
-  auto& scheme = shared->schemes.at("kestrolune");
-  SchemeRequest read{"GET", path, "", {}, "main"};
-  const auto first = scheme(read);
-  EXPECT_EQ(first.status, 200);
-  EXPECT_EQ(*first.body, std::string(64 * 1024, '\x07'));
-  EXPECT_EQ(scheme(read).status, 404);
-
-  // A page load drops what the previous page never read.
-  const std::string unread = call("plugin:rec|large", {{"size", 100000}});
-  ASSERT_TRUE(std::regex_search(unread, match, std::regex("/__kalio__/bytes/[0-9a-f]{32}")));
-  shared->callbacks.on_page_load("main");
-  EXPECT_EQ(scheme(SchemeRequest{"GET", match[0], "", {}, "main"}).status, 404);
+  const auto before = shared->scripts.size();
+  EXPECT_EQ(call("plugin:rec|large", {{"size", 2 * part + 5}}),
+            "window.__KALIO_INTERNALS__.runCallback(11,window.__KALIO_INTERNALS__.bytesTake(11))");
+  ASSERT_EQ(shared->scripts.size(), before + 4);
+  std::string joined;
+  for (std::size_t i = 0; i < 3; ++i) {
+    // Read by hand: std::regex recurses once per character of a megabyte-long part.
+    const std::string& script = shared->scripts[before + i].second;
+    const std::string head = "window.__KALIO_INTERNALS__.bytesPart(11," + std::to_string(i * part) + ",2097157,\"";
+    ASSERT_EQ(script.substr(0, head.size()), head);
+    ASSERT_EQ(script.substr(script.size() - 2), "\")");
+    joined +=
+        kestrolune::common::base64_decode(script.substr(head.size(), script.size() - head.size() - 2)).value_or("?");
+  }
+  EXPECT_EQ(joined, std::string(2 * part + 5, '\x07'));
 }
 
 TEST_F(AppCoreTest, MalformedMessagesAreIgnored) {

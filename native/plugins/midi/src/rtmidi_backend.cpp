@@ -2,6 +2,7 @@
 
 #include "kestrolune/midi/port_names.hpp"
 #include "kestrolune/midi/send_rules.hpp"
+#include "kestrolune/midi/system_thread.hpp"
 
 #include <RtMidi.h>
 #include <jack/jack.h>
@@ -66,10 +67,12 @@ class MidiSystem {
   // How many bytes of messages (each counted with kMessageCost more) one output may have on
   // their way at a time; 0 when the system takes whatever it is given.
   virtual std::size_t cycle_budget() const { return 0; }
-  // A reading of the system's clock, and whether the system has taken everything handed
-  // over before the reading `mark` by now. Asked only when cycle_budget() is not 0.
+  // A reading of the system's cycle clock, which moves only while the system runs its cycles,
+  // and whether the system has taken everything handed over before the reading `mark` by now.
+  // Asked only when cycle_budget() is not 0.
   virtual std::uint32_t clock_now() const { return 0; }
   virtual bool taken_since(std::uint32_t /*mark*/) const { return true; }
+  virtual std::chrono::microseconds cycle_length() const { return std::chrono::microseconds(0); }
 
   RtMidi::Api api() const { return api_; }
   const std::string& client() const { return client_; }
@@ -147,7 +150,8 @@ class JackSystem final : public MidiSystem {
   ~JackSystem() override { disconnect(); }
 
   // A client of our own tells whether a server is running and when it goes away;
-  // RtMidi's clients go on reporting the last ports of a server that has died.
+  // RtMidi's clients go on reporting the last ports of a server that has died. It also
+  // counts the cycles the server runs its clients in.
   bool ready() override {
     if (presence_ && gone_) disconnect();
     if (presence_) return true;
@@ -156,6 +160,10 @@ class JackSystem final : public MidiSystem {
     if (!presence_) return false;
     gone_ = false;
     jack_on_shutdown(presence_, &JackSystem::on_shutdown, this);
+    if (jack_set_process_callback(presence_, &JackSystem::on_cycle, this) != 0 || jack_activate(presence_) != 0) {
+      disconnect();
+      return false;
+    }
     try {
       make_enumerators();
       return true;
@@ -184,12 +192,22 @@ class JackSystem final : public MidiSystem {
     const std::size_t buffer = std::size_t{jack_get_buffer_size(presence_)} * sizeof(float);
     return std::min<std::size_t>(buffer > 128 ? buffer - 64 : buffer / 2, kRtMidiQueueRoom);
   }
-  std::uint32_t clock_now() const override { return presence_ ? jack_frame_time(presence_) : 0; }
-  // Two whole cycles after the mark: the first one that began after the mark has ended.
+  // The cycles our client has been run in. JACK's frame clocks would not do: jack_frame_time()
+  // is worked out from the system clock and goes on while the server is stopped, and both
+  // move on at the start of a cycle whose clients the server does not run (one of them is
+  // late on a busy machine).
+  std::uint32_t clock_now() const override { return cycles_.load(std::memory_order_acquire); }
+  // Our client has been run three times since the mark: the output's own client, run in the
+  // same cycles on a thread of its own, has had the cycle after the one running at the mark
+  // and one more to take what it was handed (it may run late on a busy machine).
   bool taken_since(std::uint32_t mark) const override {
-    if (!presence_) return false;
-    const std::uint32_t elapsed = jack_frame_time(presence_) - mark;  // the clock wraps
-    return elapsed >= 3 * jack_get_buffer_size(presence_);
+    return presence_ && clock_now() - mark >= 3;  // the count wraps
+  }
+  std::chrono::microseconds cycle_length() const override {
+    if (!presence_) return std::chrono::microseconds(0);
+    const auto rate = jack_get_sample_rate(presence_);
+    if (rate == 0) return std::chrono::microseconds(0);
+    return std::chrono::microseconds(1'000'000LL * jack_get_buffer_size(presence_) / rate);
   }
 
   // JACK routes a new connection from a later process cycle on; a message sent before
@@ -211,6 +229,10 @@ class JackSystem final : public MidiSystem {
 
  private:
   static void on_shutdown(void* self) { static_cast<JackSystem*>(self)->gone_ = true; }
+  static int on_cycle(jack_nframes_t, void* self) {
+    static_cast<JackSystem*>(self)->cycles_.fetch_add(1, std::memory_order_release);
+    return 0;
+  }
 
   void disconnect() {
     drop_enumerators();
@@ -220,6 +242,7 @@ class JackSystem final : public MidiSystem {
 
   jack_client_t* presence_ = nullptr;
   std::atomic<bool> gone_{false};
+  std::atomic<std::uint32_t> cycles_{0};
 };
 
 void find_and_open(MidiSystem& system, RtMidi& rt, ErrorTrap& trap, const std::string& name,
@@ -268,10 +291,36 @@ class RtInput final : public InputConnection {
 
 // Hands an output's messages to a system that takes a bounded amount per cycle: a message
 // that would not fit waits for the cycles to take what is on its way, instead of being
-// dropped after the send has returned.
+// dropped after the send has returned. A system that runs no cycles (a stopped server) is
+// given nothing: what it was given would go out late, or in part, or never.
 class Pacer {
  public:
   explicit Pacer(MidiSystem& system) : system_(system) {}
+
+  // Waits until the system shows that it runs its cycles: its clock was seen moving within
+  // the last two cycles, or, when `anew`, after this call began. A clock that has moved since
+  // a reading long ago proves nothing (the server may have stopped since): it has to move
+  // again. False when it stands still for the time limit.
+  bool await_running(bool anew) {
+    if (system_.cycle_budget() == 0) return true;
+    const auto fresh = 2 * system_.cycle_length();
+    const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+    if (anew) {
+      read_clock_ = system_.clock_now();
+      read_at_ = std::chrono::steady_clock::now();
+      seen_moving_ = {};
+    }
+    for (;;) {
+      const auto now = std::chrono::steady_clock::now();
+      const auto clock = system_.clock_now();
+      if (clock != read_clock_ && now - read_at_ <= fresh) seen_moving_ = now;
+      read_clock_ = clock;
+      read_at_ = now;
+      if (now - seen_moving_ < fresh) return true;
+      if (now > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 
   // The longest piece of one message that a cycle carries; 0 when any message goes whole.
   std::size_t largest_piece() const {
@@ -305,6 +354,9 @@ class Pacer {
   MidiSystem& system_;
   std::size_t on_the_way_ = 0;     // bytes handed over that may not have been taken yet
   std::uint32_t last_handed_ = 0;  // the system's clock when the last of them was handed over
+  std::uint32_t read_clock_ = 0;   // the clock as await_running last read it, and when
+  std::chrono::steady_clock::time_point read_at_;
+  std::chrono::steady_clock::time_point seen_moving_;  // when a reading was new soon after another
 };
 
 class RtOutput final : public OutputConnection {
@@ -326,17 +378,23 @@ class RtOutput final : public OutputConnection {
   }
 
   // A system exclusive message longer than a cycle carries goes out in pieces, one after
-  // the other; the receiver reads them as one message (it ends with its 0xF7).
-  void send(std::span<const std::uint8_t> message) override {
+  // the other; the receiver reads them as one message (it ends with its 0xF7). Nothing of a
+  // message is handed over unless the system runs: for a message in pieces, a cycle must have
+  // begun since the send began, so that a server that has stopped just now gets no head of a
+  // message it cannot finish. A piece that cannot follow within the time limit ends the send,
+  // and the rest of the message is dropped.
+  void send(std::span<const std::uint8_t> message, const SendProgress& progress) override {
     const char* failure = is_sysex(message) ? kSysexSendFailed : kShortSendFailed;
     const std::size_t piece = pacer_.largest_piece();
+    if (!pacer_.await_running(piece != 0 && message.size() > piece)) throw MidiError(kSystemNotAnswering);
     for (std::size_t at = 0; at < message.size();) {
       const auto part = message.subspan(at, piece == 0 ? message.size() - at : std::min(piece, message.size() - at));
-      if (!pacer_.make_room(part.size())) throw MidiError(failure);
+      if (!pacer_.make_room(part.size())) throw MidiError(kSystemNotAnswering);
       output_->trap->reported = false;
       output_->rt->sendMessage(part.data(), part.size());
       if (output_->trap->reported) throw MidiError(failure);
       at += part.size();
+      progress();
     }
   }
 

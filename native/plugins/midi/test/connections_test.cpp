@@ -6,12 +6,14 @@
 #include "kestrolune/midi/connections.hpp"
 #include "kestrolune/midi/port_watcher.hpp"
 #include "kestrolune/midi/send_rules.hpp"
+#include "kestrolune/midi/system_thread.hpp"
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace kestrolune::midi::test {
 namespace {
@@ -94,6 +96,49 @@ TEST(MidiConnections, NoFailureLeavesTheLockHeldOrTheMapsChanged) {
   }
   p.backend->fail_open = nullptr;
   EXPECT_NO_THROW(p.connections.open_input("Keys"));
+}
+
+// A MIDI system that holds a call, as a hung JACK server does: its caller and those queued
+// behind it are answered when the limit has passed, later callers at once; a call that had
+// not started never runs, and all works again once the system lets go.
+TEST(MidiConnections, AHeldSystemCallCostsItsCallersOnlyTheLimit) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto limit = std::chrono::milliseconds(200);
+  auto backend = std::make_shared<FakeBackend>();
+  backend->outputs = {"Synth"};
+  EventRecorder events;
+  std::ostringstream log;
+  MidiConnections connections(backend, events.sink(), log, limit);
+  connections.open_output("Synth");
+  const auto send = [&](std::uint8_t note) {
+    try {
+      connections.output_send("Synth", std::vector<std::uint8_t>{0x90, note, 1});
+    } catch (const MidiError& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+
+  backend->hold();
+  const auto start = Clock::now();
+  auto held = std::async(std::launch::async, send, 1);
+  backend->await_waiting(1);  // the first call is in the system before the second comes
+  auto queued = std::async(std::launch::async, send, 2);
+  EXPECT_EQ(held.get(), kSystemNotAnswering);
+  EXPECT_EQ(queued.get(), kSystemNotAnswering);
+  EXPECT_LT(Clock::now() - start, limit * 3);
+
+  const auto refused = Clock::now();
+  EXPECT_EQ(send(3), kSystemNotAnswering);
+  EXPECT_THROW(connections.refresh_ports(), MidiError);
+  EXPECT_LT(Clock::now() - refused, limit / 2);
+
+  backend->release();
+  std::string after = kSystemNotAnswering;
+  for (auto until = Clock::now() + std::chrono::seconds(5); after == kSystemNotAnswering && Clock::now() < until;)
+    after = send(4);
+  EXPECT_EQ(after, "");
+  EXPECT_EQ(backend->sent, (std::vector<std::vector<std::uint8_t>>{{0x90, 1, 1}, {0x90, 4, 1}}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The plugin's logic on RtMidi against a private JACK server whose virtual ports play
 // the devices.
+#include "jack_isolation.hpp"
 #include "jack_server.hpp"
 #include "midi_test_support.hpp"
 
@@ -7,9 +8,11 @@
 #include "kestrolune/midi/port_watcher.hpp"
 #include "kestrolune/midi/rtmidi_backend.hpp"
 #include "kestrolune/midi/send_rules.hpp"
+#include "kestrolune/midi/system_thread.hpp"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <sstream>
 
 namespace kestrolune::midi::test {
@@ -30,6 +33,13 @@ std::string failure_of(const std::function<void()>& run) {
     return e.what();
   }
   return "";
+}
+
+Bytes sysex(std::size_t size, std::uint8_t fill) {
+  Bytes message(size, fill);
+  message.front() = 0xF0;
+  message.back() = 0xF7;
+  return message;
 }
 
 bool lists_are(const EventRecorder::Event& event, const std::string& json) {
@@ -157,12 +167,6 @@ TEST_F(JackMidi, SendsByTheRulesAndLogsOutputConnections) {
 // whole and in order.
 TEST_F(JackMidi, SysexLongerThanACycleCarriesArrivesWhole) {
   ASSERT_EQ(jack_get_buffer_size(server.client()), 512u) << "the server's period is part of the test";
-  const auto sysex = [](std::size_t size, std::uint8_t fill) {
-    Bytes message(size, fill);
-    message.front() = 0xF0;
-    message.back() = 0xF7;
-    return message;
-  };
   const std::vector<Bytes> sent = {
       sysex(5002, 0x21), {0x90, 60, 100},   sysex(20000, 0x22), sysex(1500, 0x23),
       sysex(1500, 0x24), sysex(1500, 0x25), {0x80, 60, 0},
@@ -170,10 +174,73 @@ TEST_F(JackMidi, SysexLongerThanACycleCarriesArrivesWhole) {
   connections.open_output(kSynth);
   for (const auto& message : sent)
     EXPECT_EQ(failure_of([&] { connections.output_send(kSynth, message); }), "") << message.size() << " bytes";
-  ASSERT_TRUE(synth->wait_for_count(sent.size())) << synth->received().size() << " of " << sent.size() << " arrived";
+  const auto sizes = [&] {
+    std::string text;
+    for (auto& m : synth->received()) text += std::to_string(m.size()) + " ";
+    return text;
+  };
+  ASSERT_TRUE(synth->wait_for_count(sent.size()))
+      << synth->received().size() << " of " << sent.size() << " arrived: " << sizes();
   const auto received = synth->received();
   ASSERT_EQ(received.size(), sent.size());
-  for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_TRUE(received[i] == sent[i]) << "message " << i;
+  for (std::size_t i = 0; i < sent.size(); ++i)
+    EXPECT_TRUE(received[i] == sent[i]) << "message " << i << ": " << received[i].size() << " bytes, first "
+                                        << int(received[i].empty() ? -1 : received[i][0]);
+}
+
+// A server that hangs: nothing is reported as sent that it was not given, no message arrives
+// in part, every call is answered within the limit, and all works as before once it goes on.
+TEST_F(JackMidi, StoppedServerFailsEveryCallInTimeAndDeliversNoPart) {
+  const auto in_time = MidiSystemThread::kDefaultLimit + 1s;
+  connections.open_output(kSynth);
+  const Bytes warm_up = sysex(300, 0x20);
+  connections.output_send(kSynth, warm_up);
+  ASSERT_TRUE(synth->wait_for_count(1));
+
+  server.pause();
+  const auto answer_of = [&](std::function<void()> call) {
+    return std::async(std::launch::async, [&, call] { return failure_of(call); });
+  };
+  // A message in pieces waits for a cycle that begins after it; one short enough for a cycle
+  // goes out while the server was seen running within the last two cycles (the long send's
+  // wait has passed those by the time the others come).
+  auto long_send = answer_of([&] { connections.output_send(kSynth, sysex(65536, 0x31)); });
+  ASSERT_EQ(long_send.wait_for(in_time), std::future_status::ready);
+  EXPECT_EQ(long_send.get(), kSystemNotAnswering);
+  auto medium_send = answer_of([&] { connections.output_send(kSynth, sysex(5002, 0x32)); });
+  auto short_send = answer_of([&] { connections.output_send(kSynth, Bytes{0x90, 60, 100}); });
+  for (auto* answer : {&medium_send, &short_send}) {
+    ASSERT_EQ(answer->wait_for(in_time), std::future_status::ready);
+    EXPECT_EQ(answer->get(), kSystemNotAnswering);
+  }
+  // Opening reaches the server itself, which holds the call: the caller is answered, and so
+  // are the calls after it.
+  auto open = answer_of([&] { connections.open_input(kKeys); });
+  ASSERT_EQ(open.wait_for(in_time), std::future_status::ready);
+  EXPECT_EQ(open.get(), kSystemNotAnswering);
+  auto list = answer_of([&] { connections.refresh_ports(); });
+  auto close = answer_of([&] { connections.close_output(kSynth); });
+  for (auto* answer : {&list, &close}) {
+    ASSERT_EQ(answer->wait_for(in_time), std::future_status::ready);
+    EXPECT_EQ(answer->get(), kSystemNotAnswering);
+  }
+
+  server.resume();
+  // The held open goes on by itself; the calls after it were dropped, the output is still open.
+  const std::vector<Bytes> after = {sysex(5002, 0x33), {0x80, 60, 0}};
+  std::string failure = kSystemNotAnswering;
+  for (auto deadline = std::chrono::steady_clock::now() + 10s;
+       failure == kSystemNotAnswering && std::chrono::steady_clock::now() < deadline;)
+    failure = failure_of([&] { connections.output_send(kSynth, after[0]); });
+  ASSERT_EQ(failure, "");
+  connections.output_send(kSynth, after[1]);
+  ASSERT_TRUE(synth->wait_for_count(3)) << synth->received().size() << " messages arrived";
+  EXPECT_TRUE(synth->received() == (std::vector<Bytes>{warm_up, after[0], after[1]}))
+      << "first message sizes: " << synth->received()[1].size();
+
+  connections.open_input(kKeys);
+  keys->send({0x90, 64, 90});
+  ASSERT_TRUE(events.wait_until([](auto& e) { return EventRecorder::count(e, kMidiMessageEvent) >= 1; }));
 }
 
 TEST_F(JackMidi, DeviceUnpluggedAndPluggedBackIsOpenedAfresh) {
@@ -213,6 +280,7 @@ TEST_F(JackMidi, DeviceUnpluggedAndPluggedBackIsOpenedAfresh) {
 }
 
 TEST(MidiWithoutASystem, ReportsNoPortsAndPrintsNothing) {
+  isolate_from_shared_jack_state();
   ::setenv("JACK_DEFAULT_SERVER", "kl-midi-test-no-such-server", 1);
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();

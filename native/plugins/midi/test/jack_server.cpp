@@ -1,5 +1,7 @@
 #include "jack_server.hpp"
 
+#include "jack_isolation.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -24,6 +26,28 @@ constexpr int kServerNames = 6;
 
 std::string server_name(int index) { return "kl-midi-test-" + std::to_string(index); }
 
+// Whether a JACK client of this process's server would be let in, asked in a child process
+// so that a client that hangs (the user's shared JACK state is held) cannot hang the test.
+enum class Probe { Answered, Refused, Hangs };
+Probe probe_client(std::chrono::milliseconds limit) {
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    jack_status_t status{};
+    ::_exit(jack_client_open("kl-test-probe", JackNoStartServer, &status) ? 0 : 1);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Probe::Answered : Probe::Refused;
+    std::this_thread::sleep_for(5ms);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return Probe::Hangs;
+}
+
 bool wait_exit(pid_t pid, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -41,6 +65,7 @@ JackServer::JackServer() {
   jack_set_error_function([](const char*) {});
   jack_set_info_function([](const char*) {});
   ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+  not_isolated_ = isolate_from_shared_jack_state();
   for (int i = 0; i < kServerNames && !guard_; ++i) {
     // Test runs of other checkouts on this machine use the same names: claim one first.
     auto lock_path = "/tmp/kestrolune-" + server_name(i) + ".lock";
@@ -76,10 +101,21 @@ void JackServer::try_start(const std::string& name) {
     ::_exit(127);
   }
 
+  // A server that neither exits (its name is taken) nor lets a client in, or a client that
+  // hangs, is held by JACK's shared state.
+  const auto held = [this] {
+    stop();
+    return std::runtime_error(
+        "JACK does not answer: another process of this user holds JACK's shared state, and the tests cannot keep "
+        "away from it here (" +
+        not_isolated_ + "). What holds it:\n" + describe_shared_jack_state());
+  };
   auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
+    const auto probe = probe_client(5s);
+    if (probe == Probe::Hangs) throw held();
     jack_status_t status{};
-    guard_ = jack_client_open("kl-test-guard", JackNoStartServer, &status);
+    if (probe == Probe::Answered) guard_ = jack_client_open("kl-test-guard", JackNoStartServer, &status);
     int wstatus = 0;
     if (guard_) {
       // Another process's server of this name answers while ours exits: not ours.
@@ -96,7 +132,19 @@ void JackServer::try_start(const std::string& name) {
     }
     std::this_thread::sleep_for(20ms);
   }
-  stop();
+  throw held();
+}
+
+void JackServer::pause() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGSTOP);
+  // The signal takes effect on its own time: wait until the process shows as stopped.
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOWAIT);
+}
+
+void JackServer::resume() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 JackServer::~JackServer() {
@@ -105,6 +153,7 @@ JackServer::~JackServer() {
 }
 
 void JackServer::stop() {
+  resume();  // a test that failed while the server was stopped must not hang here
   if (guard_) jack_client_close(guard_);
   guard_ = nullptr;
   if (pid_ <= 0) return;

@@ -2,6 +2,7 @@
 // A backend whose port lists and failures the test sets by hand.
 #include "kestrolune/midi/backend.hpp"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -19,9 +20,23 @@ class FakeBackend : public MidiBackend {
   std::function<void()> fail_open;
   std::vector<std::vector<std::uint8_t>> sent;
 
+  // While held, every call into the backend waits, as with a MIDI system that hangs.
+  void hold();
+  void release();
+  // Waits while held; each call does this first.
+  void pass();
+  // Returns once `n` calls are waiting.
+  void await_waiting(std::size_t n);
+
   std::vector<std::optional<std::string>> list_ports(Direction direction) override;
   std::unique_ptr<InputConnection> open_input(const std::string& name, MessageCallback callback) override;
   std::unique_ptr<OutputConnection> open_output(const std::string& name) override;
+
+ private:
+  std::mutex gate_mutex_;
+  std::condition_variable gate_cv_;
+  bool held_ = false;
+  std::size_t waiting_ = 0;
 };
 
 }  // namespace kestrolune::midi::test

@@ -34,12 +34,15 @@ class InputConnection {
   virtual ~InputConnection() = default;
 };
 
+// Called by a send each time it has handed a piece of a long message over.
+using SendProgress = std::function<void()>;
+
 // An open output: destroying it closes the device.
 class OutputConnection {
  public:
   virtual ~OutputConnection() = default;
   // Hands one complete message to the device; throws MidiError when the device fails.
-  virtual void send(std::span<const std::uint8_t> message) = 0;
+  virtual void send(std::span<const std::uint8_t> message, const SendProgress& progress) = 0;
 };
 
 class MidiBackend {

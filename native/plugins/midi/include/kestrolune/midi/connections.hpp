@@ -1,10 +1,14 @@
 #pragma once
 // The open inputs and outputs behind one lock, and the five commands that use them.
 // Every command holds the lock for its whole run, device calls included; a failing
-// command leaves both maps as they were and the lock free.
+// command leaves both maps as they were and the lock free. The commands run one at a time
+// on the MIDI system's own thread, so that a system that does not answer costs the caller
+// a time limit, not its thread.
 #include "kestrolune/midi/backend.hpp"
 #include "kestrolune/midi/events.hpp"
+#include "kestrolune/midi/system_thread.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,13 +29,16 @@ struct PortLists {
 
 class MidiConnections {
  public:
-  // `log` receives the two output connection lines (standard output in the app).
-  MidiConnections(std::shared_ptr<MidiBackend> backend, EventSink sink, std::ostream& log);
+  // `log` receives the two output connection lines (standard output in the app); `limit` is
+  // how long a command waits for a MIDI system that gets nowhere.
+  MidiConnections(std::shared_ptr<MidiBackend> backend, EventSink sink, std::ostream& log,
+                  std::chrono::milliseconds limit = MidiSystemThread::kDefaultLimit);
   ~MidiConnections();
   MidiConnections(const MidiConnections&) = delete;
   MidiConnections& operator=(const MidiConnections&) = delete;
 
-  // Each throws MidiError with the failure's text.
+  // Each throws MidiError with the failure's text; kSystemNotAnswering when the MIDI system
+  // does not answer within the limit.
   void open_input(const std::string& name);
   void close_input(const std::string& name);
   void open_output(const std::string& name);
@@ -39,7 +46,8 @@ class MidiConnections {
   void output_send(const std::string& name, std::span<const std::uint8_t> message);
 
   // One watcher cycle: reads both port lists and closes every open connection whose
-  // port has left them, so that a device plugged back in can be opened afresh.
+  // port has left them, so that a device plugged back in can be opened afresh. Throws
+  // MidiError(kSystemNotAnswering) as the commands do.
   PortLists refresh_ports();
 
   std::vector<std::string> open_input_names() const;
@@ -55,6 +63,8 @@ class MidiConnections {
   mutable std::mutex lock_;
   std::map<std::string, std::unique_ptr<InputConnection>> open_inputs_;
   std::map<std::string, std::unique_ptr<OutputConnection>> open_outputs_;
+  // Last: it is joined before anything its calls use goes.
+  MidiSystemThread system_;
 };
 
 }  // namespace kestrolune::midi
