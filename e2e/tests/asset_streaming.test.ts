@@ -58,6 +58,46 @@ describe("the asset protocol", () => {
     expect(peak - before).toBeLessThan(128);
   });
 
+  it("reads from disk only as a slow page consumes: the host stays near its idle memory", async () => {
+    const pid = appPid(app);
+    const idle = anonMiB(pid);
+    const samples: number[] = [];
+    const timer = setInterval(() => samples.push(anonMiB(pid) - idle), 50);
+    let read = 0;
+    try {
+      // About 10 s of a reader that takes a piece and then waits, as a player or an upload would.
+      read = await app.session.evaluate<number>(
+        `async (path) => {
+          const reader = (await fetch(window.__KALIO__.convertFileSrc(path))).body.getReader();
+          let read = 0;
+          const until = performance.now() + 10000;
+          while (performance.now() < until) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            read += value.length;
+            await new Promise((ok) => setTimeout(ok, 20));
+          }
+          await reader.cancel();
+          return read;
+        }`,
+        big,
+      );
+    } finally {
+      clearInterval(timer);
+    }
+    samples.sort((a, b) => a - b);
+    const median = samples[Math.floor(samples.length / 2)]!;
+    const peak = samples[samples.length - 1]!;
+    console.log(
+      `slow read of ${(read / 2 ** 20).toFixed(0)} MiB: host memory over idle median ${median.toFixed(1)} MiB, peak ${peak.toFixed(1)} MiB`,
+    );
+    expect(read).toBeGreaterThan(0);
+    expect(read).toBeLessThan(size);
+    // Had the host read ahead of the page, it would hold hundreds of MiB of the file.
+    expect(median).toBeLessThan(8);
+    expect(peak).toBeLessThan(64);
+  });
+
   it("still serves the end of the file by a suffix range", async () => {
     const tail = await app.session.evaluate<string>(
       `async (path) => (await (await fetch(window.__KALIO__.convertFileSrc(path), { headers: { Range: "bytes=-4" } })).text())`,

@@ -160,7 +160,9 @@ class JackSystem final : public MidiSystem {
     if (!presence_) return false;
     gone_ = false;
     jack_on_shutdown(presence_, &JackSystem::on_shutdown, this);
-    if (jack_set_process_callback(presence_, &JackSystem::on_cycle, this) != 0 || jack_activate(presence_) != 0) {
+    pace_ = jack_port_register(presence_, "pace", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (!pace_ || jack_set_process_callback(presence_, &JackSystem::on_cycle, this) != 0 ||
+        jack_activate(presence_) != 0) {
       disconnect();
       return false;
     }
@@ -197,9 +199,9 @@ class JackSystem final : public MidiSystem {
   // move on at the start of a cycle whose clients the server does not run (one of them is
   // late on a busy machine).
   std::uint32_t clock_now() const override { return cycles_.load(std::memory_order_acquire); }
-  // Our client has been run three times since the mark: the output's own client, run in the
-  // same cycles on a thread of its own, has had the cycle after the one running at the mark
-  // and one more to take what it was handed (it may run late on a busy machine).
+  // Our client runs after every output's own client in each cycle (their ports feed its
+  // "pace" input), and it has run three times since the mark: the outputs have had the cycle
+  // after the one running at the mark, and one more, to take what they were handed.
   bool taken_since(std::uint32_t mark) const override {
     return presence_ && clock_now() - mark >= 3;  // the count wraps
   }
@@ -219,10 +221,15 @@ class JackSystem final : public MidiSystem {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (std::chrono::steady_clock::now() < deadline) {
       const char** peers = jack_port_get_all_connections(presence_, port);
-      bool linked = false;
-      for (auto** peer = peers; peer && *peer; ++peer) linked = linked || is_own_port(*peer, client());
+      std::string own;
+      for (auto** peer = peers; peer && *peer && own.empty(); ++peer)
+        if (is_own_port(*peer, client())) own = *peer;
       if (peers) jack_free(peers);
-      if (linked) return;
+      if (!own.empty()) {
+        // An output's port also feeds our "pace" input, so that our client runs after it.
+        if (jack_port_flags(port) & JackPortIsInput) jack_connect(presence_, own.c_str(), jack_port_name(pace_));
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
@@ -238,9 +245,11 @@ class JackSystem final : public MidiSystem {
     drop_enumerators();
     if (presence_) jack_client_close(presence_);
     presence_ = nullptr;
+    pace_ = nullptr;
   }
 
   jack_client_t* presence_ = nullptr;
+  jack_port_t* pace_ = nullptr;
   std::atomic<bool> gone_{false};
   std::atomic<std::uint32_t> cycles_{0};
 };

@@ -1,4 +1,5 @@
 import { typesCompatible } from "../types/compatible";
+import { linkMakesTypeContainItself } from "../wildcard/linkLoop";
 import { DataInput, DataOutput, ExecInput, ExecOutput, ScopeInput, ScopeOutput, type AnyPin, type InputPin, type OutputPin } from "./pins";
 
 export function isOutputPin(pin: AnyPin): pin is OutputPin {
@@ -15,9 +16,15 @@ export function pinIsConnected(pin: AnyPin): boolean {
   return pin.connection().isSome();
 }
 
-/** Whether the output may be linked to the input; existing links are not looked at. */
+/**
+ * Whether the output may be linked to the input. Existing links are not looked at, except
+ * that a data link may not close a loop of wildcard types (a wildcard that would have to
+ * contain itself).
+ */
 export function pinsCanConnect(output: AnyPin, input: AnyPin): boolean {
-  if (output instanceof DataOutput && input instanceof DataInput) return typesCompatible(output.type, input.type);
+  if (output instanceof DataOutput && input instanceof DataInput) {
+    return typesCompatible(output.type, input.type) && !linkMakesTypeContainItself(output.type, input.type);
+  }
   if (output instanceof ExecOutput && input instanceof ExecInput) {
     if (input.connections.size === 0) return true;
     return output.node.ancestor().eq(input.node.ancestor());

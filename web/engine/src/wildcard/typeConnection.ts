@@ -2,9 +2,7 @@
 // record carries resolved types into nested ones by making links of its own, so they share a module.
 import { batch, createComputed, createRoot, getOwner, onCleanup, untrack, type Owner } from "solid-js";
 import type { BaseType } from "../types/base";
-import { ListType } from "../types/list";
-import { MapType } from "../types/map";
-import { OptionType } from "../types/option";
+import { nestedPair } from "../types/nested";
 import { PrimitiveType } from "../types/primitive";
 import type { CountedSet } from "../util/countedSet";
 import { Disposable } from "../util/disposable";
@@ -18,7 +16,7 @@ export function connectTypes(x: BaseType, y: BaseType): void {
     untrack(() => batch(() => new TypeConnection(x, y)));
     return;
   }
-  const inner = innerPair(x, y);
+  const inner = nestedPair(x, y);
   if (inner) connectTypes(inner[0], inner[1]);
 }
 
@@ -40,15 +38,8 @@ export function disconnectTypes(x: BaseType, y: BaseType): void {
     );
     return;
   }
-  const inner = innerPair(x, y);
+  const inner = nestedPair(x, y);
   if (inner) disconnectTypes(inner[0], inner[1]);
-}
-
-function innerPair(x: BaseType, y: BaseType): [BaseType, BaseType] | undefined {
-  if (x instanceof MapType && y instanceof MapType) return [x.value, y.value];
-  if (x instanceof ListType && y instanceof ListType) return [x.item, y.item];
-  if (x instanceof OptionType && y instanceof OptionType) return [x.inner, y.inner];
-  return undefined;
 }
 
 /**

@@ -2,9 +2,10 @@ import { ReactiveSet } from "@solid-primitives/set";
 import { untrack } from "solid-js";
 import { None, Some, type Option } from "../option/option";
 import type { BaseType } from "../types/base";
+import { nestedType } from "../types/nested";
 import { LazySignal } from "../util/lazySignal";
 import { ValueConnection } from "./valueConnection";
-import type { WildcardType } from "./wildcardType";
+import { WildcardType } from "./wildcardType";
 
 function sameMembers<T>(a: ReadonlySet<T>, b: ReadonlySet<T>): boolean {
   if (a === b) return true;
@@ -143,7 +144,9 @@ export class Wildcard {
     if (sameMembers(all, this.sources.peek())) return false;
     this.sources.set(all);
     this.direct.peek().peek((connection) => connection.dispose());
-    this.direct.set(chooseDirectSource([...all]).map((type) => new ValueConnection(type)));
+    // A source that holds this wildcard (a loop of links) would make its type contain itself.
+    const usable = [...all].filter((type) => !this.heldIn(type));
+    this.direct.set(chooseDirectSource(usable).map((type) => new ValueConnection(type)));
     return true;
   }
 
@@ -170,6 +173,29 @@ export class Wildcard {
     if (value.eq(this.resolved.peek())) return;
     this.resolved.set(value);
     for (const follower of [...(this.followers ?? [])]) follower.followWildcardValue(value);
+  }
+
+  /**
+   * Whether the type holds this wildcard, itself or inside the types that the wildcards it
+   * holds resolve to. Taking such a type would make this wildcard's type contain itself.
+   */
+  private heldIn(type: BaseType): boolean {
+    const seen = new Set<Wildcard>();
+    // Lists, maps and options hold one type each, so the walk is a single path.
+    let current: BaseType | undefined = type;
+    while (current !== undefined) {
+      if (current instanceof WildcardType) {
+        const wildcard: Wildcard = current.wildcard;
+        if (wildcard === this) return true;
+        if (seen.has(wildcard)) return false;
+        seen.add(wildcard);
+        const value: Option<BaseType> = wildcard.resolved.peek();
+        current = value.isSome() ? value.value : undefined;
+      } else {
+        current = nestedType(current);
+      }
+    }
+    return false;
   }
 
   /** Every other wildcard reachable from this one through wildcard links. */
@@ -209,7 +235,7 @@ export class Wildcard {
           if (seen.has(other)) continue;
           seen.add(other);
           const source = other.direct.peek();
-          if (source.isSome()) return Some(new ValueConnection(linkedType, source.value.value()));
+          if (source.isSome() && !this.heldIn(source.value.value())) return Some(new ValueConnection(linkedType, source.value.value()));
           next.push(other);
         }
       }
