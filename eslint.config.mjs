@@ -1,5 +1,6 @@
 // The page's linter: typescript-eslint's recommended rules, the type-aware promise rules, Solid's
-// rules for components, the layer rules of eslint.layers.mjs and no value-level import cycles.
+// rules for components, the layer rules of eslint.layers.mjs, no value-level import cycles, and
+// sockets opened only by the integrations' shared connection piece.
 // The test command runs it as "eslint" with no warning allowed.
 import js from "@eslint/js";
 import importX, { createNodeResolver } from "eslint-plugin-import-x";
@@ -9,6 +10,11 @@ import tseslint from "typescript-eslint";
 import layerRules from "./eslint.layers.mjs";
 
 const sourceExtensions = [".ts", ".tsx", ".mts", ".js", ".mjs"];
+
+/** The one place integration packages open sockets. */
+const connectionPiece = "web/integrations/src/shared/connection";
+/** The client libraries that open sockets of their own. */
+const socketLibraries = "/^(obs-websocket-js|socket\\.io-client|tmi\\.js|vtubestudio)(\\/|$)/";
 
 export default tseslint.config(
   {
@@ -74,6 +80,26 @@ export default tseslint.config(
     rules: {
       // Type-only imports are erased from the build and may go both ways; values may not.
       "import-x/no-cycle": ["error", { ignoreExternal: true }],
+    },
+  },
+  {
+    name: "kestrolune/connections",
+    files: ["web/**/*.{ts,tsx}"],
+    ignores: [`${connectionPiece}/**`],
+    rules: {
+      // Packages open sockets only through the keyed connections, which own their state, time
+      // limit, retry rule and the rule that a replaced connection's late events change nothing.
+      "no-restricted-syntax": [
+        "error",
+        {
+          selector: "NewExpression[callee.name='WebSocket']",
+          message: `Open a page WebSocket through ${connectionPiece} (openPageSocket and the keyed connections).`,
+        },
+        ...["ImportDeclaration", "ExportNamedDeclaration", "ExportAllDeclaration"].map((node) => ({
+          selector: `${node}[importKind!='type'][exportKind!='type'][source.value=${socketLibraries}]`,
+          message: `Socket client libraries are reached through ${connectionPiece}/clientLibraries.ts.`,
+        })),
+      ],
     },
   },
   ...layerRules,

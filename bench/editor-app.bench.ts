@@ -83,7 +83,8 @@ interface Sample {
 }
 
 async function sample(count: number, withFrames: boolean): Promise<Sample> {
-  app = await startApp();
+  // Opening 4,000 nodes is one script run that waits frame by frame for the whole project.
+  app = await startApp({ scriptLimitMs: openTimeoutMs });
   const project = gridProject(count);
   // The canvas alone: the side panels are closed so every size shows the same area.
   await startWithProject(app, `Grid ${count}`, project.text, {

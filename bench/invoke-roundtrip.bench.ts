@@ -8,7 +8,8 @@ import { median } from "./stats";
 
 let app: RunningApp;
 beforeAll(async () => {
-  app = await startApp();
+  // 12,000 round trips in one script run: on a busy machine more than WebDriver's default 30 s.
+  app = await startApp({ scriptLimitMs: 300_000 });
 });
 afterAll(async () => {
   await app?.dispose();

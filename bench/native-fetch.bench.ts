@@ -22,7 +22,8 @@ beforeAll(async () => {
   });
   await new Promise<void>((ok) => server.listen(0, "127.0.0.1", ok));
   base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-  app = await startApp();
+  // 2,200 sequential requests in one script run, or a 10 MB body on a busy machine.
+  app = await startApp({ scriptLimitMs: 300_000 });
   await loadNativeFetch(app);
 });
 afterAll(async () => {

@@ -22,7 +22,8 @@ beforeAll(async () => {
   const started = await startObs();
   if ("unavailable" in started) throw new Error(`OBS cannot run here: ${started.unavailable}`);
   obs = started;
-  app = await startApp();
+  // A round is 1,000 sequential requests in one script run.
+  app = await startApp({ scriptLimitMs: 300_000 });
 });
 afterAll(async () => {
   await app?.dispose();

@@ -1,29 +1,11 @@
-import { readFileSync, readdirSync } from "node:fs";
+import { readFileSync } from "node:fs";
+import { descendants } from "../e2e/lib/process";
 
 /** Resident and anonymous memory of a set of processes, in bytes. */
 export interface ProcessMemory {
   rss: number;
   anonymous: number;
   processes: number;
-}
-
-function childrenOf(pid: number): number[] {
-  const children: number[] = [];
-  let tasks: string[] = [];
-  try {
-    tasks = readdirSync(`/proc/${pid}/task`);
-  } catch {
-    return children;
-  }
-  for (const task of tasks) {
-    try {
-      const text = readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim();
-      if (text) children.push(...text.split(/\s+/).map(Number));
-    } catch {
-      // The task ended while it was read.
-    }
-  }
-  return children;
 }
 
 function statusKb(pid: number, field: string): number {
@@ -39,19 +21,12 @@ function statusKb(pid: number, field: string): number {
 
 /** Every descendant of `root` (not `root` itself): the app a driver started and its web processes. */
 export function descendantsMemory(root: number): ProcessMemory {
-  const seen = new Set<number>();
-  const queue = childrenOf(root);
-  while (queue.length > 0) {
-    const pid = queue.shift()!;
-    if (seen.has(pid)) continue;
-    seen.add(pid);
-    queue.push(...childrenOf(pid));
-  }
+  const pids = descendants(root);
   let rss = 0;
   let anonymous = 0;
-  for (const pid of seen) {
+  for (const pid of pids) {
     rss += statusKb(pid, "VmRSS") * 1024;
     anonymous += statusKb(pid, "RssAnon") * 1024;
   }
-  return { rss, anonymous, processes: seen.size };
+  return { rss, anonymous, processes: pids.length };
 }

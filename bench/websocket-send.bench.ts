@@ -60,7 +60,8 @@ async function connect(port: number, count: number): Promise<{ sockets: WebSocke
 }
 
 beforeAll(async () => {
-  app = await startApp();
+  // 10,000 broadcasts, or 6,100 sequential mutations, in one script run.
+  app = await startApp({ scriptLimitMs: 300_000 });
   await loadRpcClient(app);
 });
 afterAll(async () => {

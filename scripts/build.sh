@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Builds the page and the native host. Usage: scripts/build.sh [release|test]
-# The test flavour turns on WebDriver automation and the test-only hooks.
+# Builds the page and the native host. Usage: scripts/build.sh [release|test]...
+# release: the application alone, what scripts/run.sh starts (no test programs).
+# test: WebDriver automation and the test-only hooks, with every test program.
+# Several flavours build the page once; each flavour has its own folder under build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-flavour="${1:-release}"
-case "$flavour" in
-  release) test_build=OFF ;;
-  test) test_build=ON ;;
-  *) echo "unknown build flavour: $flavour" >&2; exit 2 ;;
-esac
+flavours=("$@")
+[ ${#flavours[@]} -gt 0 ] || flavours=(release)
+for flavour in "${flavours[@]}"; do
+  case "$flavour" in
+    release | test) ;;
+    *) echo "unknown build flavour: $flavour" >&2; exit 2 ;;
+  esac
+done
 
 # ccache shares compiled objects between checkouts of the same tree (paths below the
-# checkout are hashed relative to it).
+# checkout are hashed relative to it) and between the flavours: a file whose compile flags
+# do not depend on the flavour is compiled once.
 launcher=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
@@ -19,5 +24,11 @@ if command -v ccache >/dev/null; then
 fi
 
 npm run build --silent
-cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROLUNE_TEST_BUILD=$test_build "${launcher[@]}"
-cmake --build "build/$flavour" --parallel "${KESTROLUNE_JOBS:-$(nproc)}"
+for flavour in "${flavours[@]}"; do
+  case "$flavour" in
+    release) options=(-DKESTROLUNE_TEST_BUILD=OFF -DKESTROLUNE_BUILD_TESTS=OFF) ;;
+    test) options=(-DKESTROLUNE_TEST_BUILD=ON -DKESTROLUNE_BUILD_TESTS=ON) ;;
+  esac
+  cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" "${launcher[@]}"
+  cmake --build "build/$flavour" --parallel "${KESTROLUNE_JOBS:-$(nproc)}"
+done

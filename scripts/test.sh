@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything in its test flavour, runs every suite
-# (GoogleTest through CTest, the page's checks, Vitest, end-to-end) and ends with "N passed, N failed".
+# Installs what is missing, builds everything in its test flavour and the application in its
+# release flavour (what the run command builds), runs every suite (GoogleTest through CTest,
+# the page's checks, Vitest, end-to-end, one of which starts the release build) and ends with
+# "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 
 bash scripts/install-deps.sh || { echo "0 passed, 1 failed"; exit 1; }
-bash scripts/build.sh test || { echo "0 passed, 1 failed"; exit 1; }
+bash scripts/build.sh test release || { echo "0 passed, 1 failed"; exit 1; }
 
 results="$root/test-results"
 rm -rf "$results"
@@ -40,7 +42,7 @@ npx vitest run --reporter=default --reporter=junit --outputFile.junit="$results/
 
 # End-to-end suites: the real binary under Xvfb, and the page in Chromium.
 if ls e2e/tests/*.test.ts >/dev/null 2>&1; then
-  KESTROLUNE_BUILD_DIR="$root/build/test" xvfb-run -a -s "-screen 0 1280x1024x24" \
+  KESTROLUNE_BUILD_DIR="$root/build/test" KESTROLUNE_RELEASE_BUILD_DIR="$root/build/release" xvfb-run -a -s "-screen 0 1280x1024x24" \
     npx vitest run --config e2e/vitest.config.ts --reporter=default --reporter=junit \
     --outputFile.junit="$results/e2e.xml" || status=1
 fi

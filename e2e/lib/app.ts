@@ -6,7 +6,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { newSession, type Session } from "./webdriver";
-import { stopProcess } from "./process";
+import { stopProcess, stopProcessTree } from "./process";
 import { until } from "./until";
 
 export const buildDir = resolve(process.env.KESTROLUNE_BUILD_DIR ?? join(__dirname, "../../build/test"));
@@ -62,6 +62,21 @@ const quietSoundOutput = {
     .join(","),
 };
 
+/** The environment an app runs in: its own XDG folders, no session bus, no sound device. */
+export function appEnvironment(folders: AppFolders): NodeJS.ProcessEnv {
+  return {
+    ...process.env,
+    XDG_DATA_HOME: folders.data,
+    XDG_CONFIG_HOME: folders.config,
+    XDG_CACHE_HOME: folders.cache,
+    // No session bus here: keep GTK's settings in memory.
+    GSETTINGS_BACKEND: "memory",
+    // Mesa's shader cache is written by the web process while it exits, racing the clean-up.
+    MESA_SHADER_CACHE_DISABLE: "true",
+    ...quietSoundOutput,
+  };
+}
+
 export interface StartOptions {
   folders?: AppFolders;
   env?: Record<string, string>;
@@ -72,9 +87,20 @@ export interface StartOptions {
   endpoints?: Record<string, string>;
   /** Limits of open files the app starts with (inherited from the driver that starts it). */
   openFiles?: { soft: number; hard: number };
+  /**
+   * How long one script run through the session (`execute`, `evaluate`) may take before the
+   * driver gives up on it; WebDriver's default is 30 s. Benchmarks set what their work needs.
+   */
+  scriptLimitMs?: number;
+  /** The page counts as started when this script returns true (default: loaded, with the host's invoke in place). */
+  pageReady?: string;
+  /** How long the page may take to be ready. */
+  pageLimitMs?: number;
   /** A command prefix the driver, and with it the app, runs under (a JACK server's `enter`). */
   launcher?: string[];
 }
+
+const pageLoaded = "return document.readyState === 'complete' && typeof window.__KALIO_INVOKE__ === 'function'";
 
 export async function startApp(options: StartOptions = {}): Promise<RunningApp> {
   const folders = options.folders ?? freshFolders();
@@ -85,19 +111,7 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
     endpointsEnv.KESTROLUNE_TEST_ENDPOINTS = file;
   }
   const port = await freePort();
-  const env = {
-    ...process.env,
-    XDG_DATA_HOME: folders.data,
-    XDG_CONFIG_HOME: folders.config,
-    XDG_CACHE_HOME: folders.cache,
-    // No session bus here: keep GTK's settings in memory.
-    GSETTINGS_BACKEND: "memory",
-    // Mesa's shader cache is written by the web process while it exits, racing the clean-up.
-    MESA_SHADER_CACHE_DISABLE: "true",
-    ...quietSoundOutput,
-    ...endpointsEnv,
-    ...options.env,
-  };
+  const env = { ...appEnvironment(folders), ...endpointsEnv, ...options.env };
   const driverArgs = ["WebKitWebDriver", `--port=${port}`, "--host=127.0.0.1"];
   const limits = options.openFiles;
   const command = [...(options.launcher ?? []), ...(limits ? ["prlimit", `--nofile=${limits.soft}:${limits.hard}`] : []), ...driverArgs];
@@ -108,12 +122,8 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
   try {
     await until(async () => (await fetch(`${base}/status`)).ok, Boolean, "WebKitWebDriver", 20_000);
     const session = await newSession(base, { "webkitgtk:browserOptions": { binary: appBinary, args: [] } });
-    await until(
-      () => session.execute<boolean>("return document.readyState === 'complete' && typeof window.__KALIO_INVOKE__ === 'function'"),
-      Boolean,
-      "the page",
-      20_000,
-    );
+    if (options.scriptLimitMs !== undefined) await session.command("POST", "/timeouts", { script: options.scriptLimitMs });
+    await until(() => session.execute<boolean>(options.pageReady ?? pageLoaded), Boolean, "the page", options.pageLimitMs ?? 20_000);
     const stop = async () => {
       await session.delete();
       await stopProcess(driver);
@@ -136,7 +146,9 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
       },
     };
   } catch (e) {
-    await stopProcess(driver);
+    // Whatever this start launched (the app and its web processes, children of the driver)
+    // must not outlive it and load the rest of the run.
+    await stopProcessTree(driver);
     throw new Error(`${String(e)}\n${driverLog}`);
   }
 }

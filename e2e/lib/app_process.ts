@@ -1,7 +1,8 @@
 // The running application's own process, found by its binary and its XDG data folder (each
 // started app has a folder of its own), for limits and memory measured on it.
 import { readdirSync, readFileSync, readlinkSync } from "node:fs";
-import { appBinary, type RunningApp } from "./app";
+import { appBinary, type AppFolders, type RunningApp } from "./app";
+import { running } from "./process";
 
 export function appPid(app: RunningApp): number {
   for (const entry of readdirSync("/proc")) {
@@ -31,4 +32,22 @@ export function openFileLimits(pid: number): { soft: number; hard: number } {
     .find((l) => l.startsWith("Max open files"));
   const [soft, hard] = (line ?? "").split(/\s+/).slice(3, 5).map(Number);
   return { soft, hard };
+}
+
+/**
+ * Every running process that uses this app's data folder: the driver that started it, the
+ * app and its web processes (they inherit the driver's environment).
+ */
+export function processesOf(folders: AppFolders): number[] {
+  const pids: number[] = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry) || !running(Number(entry))) continue;
+    try {
+      const env = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
+      if (env.includes(`XDG_DATA_HOME=${folders.data}`)) pids.push(Number(entry));
+    } catch {
+      // The process ended or is not ours to read.
+    }
+  }
+  return pids;
 }

@@ -79,9 +79,11 @@ export class PageRejection extends Error {
   }
 }
 
-export async function newSession(base: string, capabilities: Record<string, unknown>): Promise<Session> {
+/** Starts a session; the driver launches the browser (here the app) within `limitMs` or the start fails. */
+export async function newSession(base: string, capabilities: Record<string, unknown>, limitMs = 60_000): Promise<Session> {
   const res = await fetch(`${base}/session`, {
     method: "POST",
+    signal: AbortSignal.timeout(limitMs),
     headers: { "content-type": "application/json" },
     body: JSON.stringify({ capabilities: { alwaysMatch: capabilities } }),
   });

@@ -19,6 +19,8 @@ export interface ChatConnection {
   user?: TwitchUserRecord;
   channels: Set<string>;
   closed: boolean;
+  /** When the client opened it (performance.now()). */
+  openedAt: number;
 }
 
 /** A Helix route another stand-in adds (`path` is below "/helix"); answers true when it replied. */
@@ -43,6 +45,14 @@ export interface TwitchStandin extends HttpStandin {
     sendRaw(connection: ChatConnection, lines: string[]): void;
     /** Drops every connection as a network failure would. */
     dropAll(): void;
+    /** Welcomes every login and then refuses it, as a server whose login service fails. */
+    refuseEveryLogin: boolean;
+    /** Follows each refused login with a RECONNECT in the same write. */
+    reconnectOnRefusal: boolean;
+    /** Asks the client to reconnect, as Twitch does before a restart. */
+    askReconnect(connection: ChatConnection): void;
+    /** Closes the connection normally (code 1000). */
+    closeNormally(connection: ChatConnection): void;
   };
 }
 
@@ -107,7 +117,7 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
     standin,
     (path) => path === "/",
     (socket) => {
-      const connection: ChatConnection = { socket, lines: [], channels: new Set(), closed: false };
+      const connection: ChatConnection = { socket, lines: [], channels: new Set(), closed: false, openedAt: performance.now() };
       self.chat.connections.push(connection);
       socket.on("close", () => (connection.closed = true));
       let token = "";
@@ -120,15 +130,17 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
           else if (command === "PASS") token = argument.replace(/^oauth:/, "");
           else if (command === "NICK") {
             const user = userOf(token);
-            if (!user) {
-              socket.send(":tmi.twitch.tv NOTICE * :Login authentication failed\r\n");
+            const welcome = (login: string) =>
+              [1, 2, 3, 4, 375, 372, 376].map((code) => `:tmi.twitch.tv ${String(code).padStart(3, "0")} ${login} :-\r\n`).join("");
+            const refusal =
+              ":tmi.twitch.tv NOTICE * :Login authentication failed\r\n" +
+              (self.chat.reconnectOnRefusal ? ":tmi.twitch.tv RECONNECT\r\n" : "");
+            if (!user || self.chat.refuseEveryLogin) {
+              socket.send((user ? welcome(user.login) : "") + refusal);
               continue;
             }
             connection.user = user;
-            socket.send(
-              [1, 2, 3, 4, 375, 372, 376].map((code) => `:tmi.twitch.tv ${String(code).padStart(3, "0")} ${user.login} :-`).join("\r\n") +
-                "\r\n",
-            );
+            socket.send(welcome(user.login));
           } else if (command === "PING") socket.send("PONG :tmi.twitch.tv\r\n");
           else if (command === "JOIN" && connection.user) {
             const login = connection.user.login;
@@ -172,6 +184,14 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
       },
       dropAll() {
         for (const c of self.chat.connections) if (!c.closed) c.socket.terminate();
+      },
+      refuseEveryLogin: false,
+      reconnectOnRefusal: false,
+      askReconnect(connection: ChatConnection) {
+        connection.socket.send(":tmi.twitch.tv RECONNECT\r\n");
+      },
+      closeNormally(connection: ChatConnection) {
+        connection.socket.close(1000);
       },
     },
     close,

@@ -45,12 +45,17 @@ export interface EventSubStandin {
   requests: { body: unknown; status: number }[];
   /** Sends a notification to every live session subscribed to the type; answers its message id. */
   notify(type: string, event: unknown, messageId?: string): string;
-  /** Asks a session's live connection to move to a new one. */
-  reconnect(sessionId: string): void;
+  /**
+   * Asks a session's live connection to move to a new one, at Twitch's own URL (which the
+   * endpoints file maps here) or at the URL given.
+   */
+  reconnect(sessionId: string, url?: string): void;
   /** The session's connection that currently gets its messages. */
   liveConnection(sessionId: string): EventSubConnection | undefined;
   close(): Promise<void>;
 }
+
+const publicEventSubUrl = "wss://eventsub.wss.twitch.tv/ws";
 
 function envelope(type: string, payload: unknown, extra: Record<string, string> = {}, messageId: string = randomUUID()) {
   return { metadata: { message_id: messageId, message_type: type, message_timestamp: new Date().toISOString(), ...extra }, payload };
@@ -97,10 +102,9 @@ export async function startEventSub(keepaliveSeconds = 10): Promise<EventSubStan
       }
       return messageId;
     },
-    reconnect(sessionId) {
+    reconnect(sessionId, url = `${publicEventSubUrl}?reconnect=${sessionId}`) {
       const connection = self.liveConnection(sessionId);
-      if (connection)
-        send(connection, envelope("session_reconnect", session(sessionId, "reconnecting", null, `${self.url}?reconnect=${sessionId}`)));
+      if (connection) send(connection, envelope("session_reconnect", session(sessionId, "reconnecting", null, url)));
     },
     liveConnection: (sessionId) => self.connections.filter((c) => c.sessionId === sessionId && !c.closed).at(-1),
     close: async () => {
@@ -138,7 +142,8 @@ export async function startEventSub(keepaliveSeconds = 10): Promise<EventSubStan
         if (connection.sent.length === lastCount) send(connection, envelope("session_keepalive", {}));
         lastCount = connection.sent.length;
       },
-      self.keepaliveSeconds * 1000 * 0.8,
+      // Twitch's longest timeout bounds the period, so a test's oversized one stays a valid delay.
+      Math.min(self.keepaliveSeconds, 600) * 1000 * 0.8,
     );
   });
   return self;
@@ -213,5 +218,5 @@ export function attachEventSub(twitch: TwitchStandin, eventSub: EventSubStandin)
 
 /** The endpoint file's entry that sends EventSub sockets to this stand-in. */
 export function eventSubEndpoints(eventSub: EventSubStandin): Record<string, string> {
-  return { "wss://eventsub.wss.twitch.tv/ws": eventSub.url };
+  return { [publicEventSubUrl]: eventSub.url };
 }

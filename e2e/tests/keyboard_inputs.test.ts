@@ -109,4 +109,36 @@ describe("Keyboard Inputs in the running app", () => {
     probe.tap("c");
     expect((await printedAfter(count, 1, "the state read"))[0]).toBe("false");
   });
+
+  it("hears letters typed into the sidebar's search field, and the release of a letter pressed before", async () => {
+    await focusApp();
+    // Only the rows in view are drawn, so the list starts empty for this count.
+    await app.session.execute("document.querySelector('[data-print-list]').parentElement.querySelector('button[title=Clear]').click()");
+    await until(
+      () => printedTexts(app),
+      (t) => t.length === 0,
+      "the cleared list",
+    );
+    const before = 0;
+    const search = "document.querySelector('input[placeholder=Search]')";
+    probe.press("a");
+    await printedAfter(before, 1, "A's press");
+    await app.session.execute(`${search}.focus()`);
+    await until(
+      () => app.session.execute<boolean>(`return document.activeElement === ${search}`),
+      (f) => f,
+      "the search field's focus",
+    );
+    probe.release("a");
+    probe.tap("b");
+    probe.tap("c");
+    // A held key may repeat its press before the release.
+    const texts = (await printedAfter(before, 5, "the keys typed into the field")).filter(
+      (t, i, all) => t !== "A pressed" || all[i - 1] !== t,
+    );
+    expect(texts).toEqual(["A pressed", "A released", "B pressed", "B released", "false"]);
+    // The field kept its letters: the package only listens.
+    expect(await app.session.execute<string>(`return ${search}.value`)).toBe("bc");
+    await app.session.execute(`const f = ${search}; f.value = ""; f.dispatchEvent(new Event("input", { bubbles: true })); f.blur();`);
+  });
 });

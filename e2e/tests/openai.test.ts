@@ -150,4 +150,53 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
     expect(await app.session.execute("return localStorage.getItem('ChatGptKey')")).toBeNull();
     await saveScreenshot(app.session, "openai-disconnected");
   });
+
+  it("an endless reply is cut off at its bound and fails the node, while the page keeps answering", async () => {
+    // 512 KiB of text a chunk, without end.
+    const piece = "x".repeat(512 * 1024);
+    openAi.chatSteps = function* () {
+      for (;;) yield { content: piece };
+    };
+    const chat = printedChat(10, "forever");
+    await startWithProject(
+      app,
+      "Endless",
+      projectText(
+        "Endless",
+        [{ id: 1, package: "Utils", schema: "Kestrolune Started" }, ...chat.nodes],
+        [[1, "exec", 10, "exec"], ...chat.links],
+      ),
+      { ...printOutputOpen, ChatGptKey: JSON.stringify(key) },
+    );
+    const logged = await watchConsole();
+    await until(
+      () => openAi.openStreams,
+      (n) => n === 1,
+      "the endless reply",
+      20_000,
+    );
+    // The page answers while the reply comes in; each answer's time is noted.
+    let slowestMs = 0;
+    let answers = 0;
+    let texts: string[] = [];
+    while (!texts.some((text) => text.includes("The reply from OpenAI was cut off"))) {
+      const asked = performance.now();
+      texts = await logged();
+      slowestMs = Math.max(slowestMs, performance.now() - asked);
+      answers += 1;
+    }
+    // Whichever bound is met first, the text's or the reply's size.
+    expect(texts.find((t) => t.includes("cut off"))).toMatch(/its text grew past 4,194,304 characters|it grew past 64 MiB/);
+    expect(answers).toBeGreaterThan(1);
+    console.info(`slowest answer of the page while the reply streamed: ${Math.round(slowestMs)} ms over ${answers} answers`);
+    // The web view's network side takes in what the stand-in sends at its own pace, ahead of the
+    // page; the figure is noted, not bounded here.
+    console.info(`the stand-in wrote ${Math.round(openAi.streamedBytes / 1024 / 1024)} MiB by then`);
+    // Each chunk is written to the console, cut to a bounded beginning.
+    expect(Math.max(...texts.map((t) => t.length))).toBeLessThan(4_000);
+    // Stream ran with the text so far; Completed never did.
+    const printed = await printedTexts(app);
+    expect(printed.length).toBeGreaterThan(0);
+    expect(printed.every((t) => /^x+$/.test(t) && t.length <= 1_000)).toBe(true);
+  }, 300_000);
 });

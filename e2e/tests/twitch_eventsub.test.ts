@@ -221,4 +221,42 @@ describe.skipIf(!endpointsHookBuilt)("Twitch EventSub in the running app (needs 
     );
     expect(liveConnections()).toHaveLength(1);
   });
+
+  it("a welcome's oversized keepalive keeps its session, and a session_reconnect to a plain URL is not followed", async () => {
+    // The dropped session is replaced by one welcomed with a keepalive past what a timer holds.
+    eventSub.keepaliveSeconds = 3_000_000;
+    const dropped = liveConnections()[0]!;
+    const requests = eventSub.requests.length;
+    dropped.socket.terminate();
+    await until(
+      async () => liveConnections().filter((c) => c.sessionId !== dropped.sessionId).length === 1 && eventSub.requests.length,
+      (n) => n === requests + 43,
+      "the new session's subscriptions",
+      30_000,
+    );
+    const fresh = liveConnections()[0]!;
+    // Messages arrive in order: once the secure one is followed, the plain one was passed over.
+    eventSub.reconnect(fresh.sessionId, `${eventSub.url}?reconnect=${fresh.sessionId}&plain`);
+    eventSub.reconnect(fresh.sessionId);
+    await until(
+      async () => fresh.closed && liveConnections().length === 1 && liveConnections()[0] !== fresh,
+      Boolean,
+      "the handover",
+      20_000,
+    );
+    const runs = runsOf("Raid");
+    eventSub.notify("channel.raid", eventFixtures.find((f) => f.node === "Raid")!.event);
+    await until(
+      async () => runsOf("Raid"),
+      (n) => n === runs + 1,
+      "a run on the handed-over session",
+      20_000,
+    );
+    // Dropped at its welcome, each session would have been replaced again and again.
+    expect(eventSub.connections.slice(eventSub.connections.indexOf(fresh)).map((c) => c.url)).toEqual([
+      "/ws",
+      `/ws?reconnect=${fresh.sessionId}`,
+    ]);
+    expect(eventSub.requests).toHaveLength(requests + 43);
+  });
 });

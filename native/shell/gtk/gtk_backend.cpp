@@ -2,6 +2,9 @@
 
 #include "../src/private_directory.hpp"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -47,6 +50,33 @@ GtkBackend::GtkBackend(const GtkBackendOptions& options) : options_(options) {
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager_.get(), nullptr)));
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   if (options.automation) allow_automation();
+  // A session logout sends SIGTERM, a terminal's Ctrl+C SIGINT: both end the application the
+  // way closing its window does, so the page saves its work and the window state is written.
+  // GLib runs the handler on the main loop, where the windows live.
+  for (const int signal : {SIGTERM, SIGINT})
+    signal_sources_.push_back(g_unix_signal_add(signal, &GtkBackend::on_termination_signal, this));
+  gdk_event_handler_set(&GtkBackend::on_gdk_event, this, nullptr);
+}
+
+GtkBackend::~GtkBackend() {
+  gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);
+  for (const guint source : signal_sources_) g_source_remove(source);
+}
+
+gboolean GtkBackend::on_termination_signal(gpointer data) {
+  static_cast<GtkBackend*>(data)->request_close_all();
+  return G_SOURCE_CONTINUE;
+}
+
+void GtkBackend::on_gdk_event(GdkEvent* event, gpointer data) {
+  // GDK lists WM_DELETE_WINDOW on the client leader too, an unmapped window of its own that
+  // tools finding windows by name (and session managers) may address. No widget answers a
+  // close request there, so GTK would drop it: it closes the application instead.
+  if (event->type == GDK_DELETE && !gtk_get_event_widget(event)) {
+    static_cast<GtkBackend*>(data)->request_close_all();
+    return;
+  }
+  gtk_main_do_event(event);
 }
 
 void GtkBackend::post_to_main(std::function<void()> task) {

@@ -48,7 +48,7 @@ struct SchemeEntry {
 class GtkBackend final : public Backend {
  public:
   explicit GtkBackend(const GtkBackendOptions& options);
-  ~GtkBackend() override = default;
+  ~GtkBackend() override;
 
   void register_scheme(const std::string& scheme, SchemeHandler handler) override;
   void create_window(const WindowConfig& config, const std::string& app_scheme, const std::string& start_url,
@@ -84,6 +84,11 @@ class GtkBackend final : public Backend {
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_query_tooltip(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer);
+  // SIGTERM and SIGINT close every window as a close request does, and so does a close
+  // request sent to the application's client leader window.
+  static gboolean on_termination_signal(gpointer data);
+  static void on_gdk_event(GdkEvent* event, gpointer data);
+  void request_close_all();
 
   // scheme.cpp
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
@@ -118,6 +123,7 @@ class GtkBackend final : public Backend {
   std::vector<std::unique_ptr<SchemeEntry>> schemes_;
   std::map<std::string, std::unique_ptr<Window>> windows_;
   WebKitWebView* automation_view_ = nullptr;
+  std::vector<guint> signal_sources_;
   int exit_code_ = 0;
 };
 

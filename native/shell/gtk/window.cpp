@@ -175,6 +175,19 @@ void GtkBackend::on_view_close(WebKitWebView*, gpointer data) {
   if (w->window && close_now(w)) gtk_widget_destroy(w->window);
 }
 
+void GtkBackend::request_close_all() {
+  // Destroying a window reports it gone; the last one gone ends the main loop.
+  std::vector<Window*> open;
+  for (const auto& [label, w] : windows_)
+    if (w->window) open.push_back(w.get());
+  if (open.empty()) {
+    quit(0);
+    return;
+  }
+  for (Window* w : open)
+    if (w->window && close_now(w)) gtk_widget_destroy(w->window);
+}
+
 gboolean GtkBackend::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   return close_now(static_cast<Window*>(data)) ? FALSE : TRUE;
 }

@@ -12,8 +12,9 @@
 //   function returns; shows nothing while the list is empty.
 // - ConnectionState ("disconnected" | "connecting" | "connected") and ConnectionStateLabel, which
 //   shows "Connected", "Connecting" or "Disconnected" followed by the reason when one is given.
-//   SocketConnectionState<Socket, Member> is the record a package keeps for its one socket:
-//   {type: "disconnected", reason?} or {type: "connecting" | "connected", [Member]: socket};
+//   SocketConnectionState<Socket, Member> is the record a package keeps for a socket:
+//   {type: "disconnected", reason?}, {type: "connecting", [Member]?: socket} (none while it
+//   waits its turn) or {type: "connected", [Member]: socket};
 //   connectionReason(record) gives the reason while it is down.
 // - WebServiceFailure: a failed web service request; when the service gave no reply, says in
 //   plain words that it cannot be reached and that Twitch and Discord accounts come from it, with

@@ -227,17 +227,24 @@ TEST_F(JackMidi, StoppedServerFailsEveryCallInTimeAndDeliversNoPart) {
 
   server.resume();
   // The held open goes on by itself; the calls after it were dropped, the output is still open.
-  const std::vector<Bytes> after = {sysex(5002, 0x33), {0x80, 60, 0}};
-  std::string failure = kSystemNotAnswering;
-  for (auto deadline = std::chrono::steady_clock::now() + 10s;
-       failure == kSystemNotAnswering && std::chrono::steady_clock::now() < deadline;)
-    failure = failure_of([&] { connections.output_send(kSynth, after[0]); });
-  ASSERT_EQ(failure, "");
-  connections.output_send(kSynth, after[1]);
-  ASSERT_TRUE(synth->wait_for_count(3)) << synth->received().size() << " messages arrived";
-  EXPECT_TRUE(synth->received() == (std::vector<Bytes>{warm_up, after[0], after[1]}))
-      << "first message sizes: " << synth->received()[1].size();
-
+  // A server that has gone on may take a moment before its clients carry messages again: a
+  // probe note is sent until one arrives. Whatever a stalled send had left behind would arrive
+  // before it; nothing but the warm-up and probe notes may come first.
+  const Bytes probe{0x80, 60, 0};
+  for (auto until = std::chrono::steady_clock::now() + 15s;
+       synth->received().size() < 2 && std::chrono::steady_clock::now() < until;)
+    if (failure_of([&] { connections.output_send(kSynth, probe); }).empty()) synth->wait_for_count(2, 100ms);
+  ASSERT_GE(synth->received().size(), 2u) << "no probe note arrived";
+  const Bytes after = sysex(5002, 0x33);
+  connections.output_send(kSynth, after);
+  // Probe notes still on their way arrive first.
+  for (std::size_t n = synth->received().size() + 1; synth->wait_for_count(n) && synth->received().back() != after;)
+    n = synth->received().size() + 1;
+  ASSERT_TRUE(synth->received().back() == after) << synth->received().back().size() << " bytes came last";
+  const auto received = synth->received();
+  EXPECT_EQ(received.front(), warm_up);
+  for (std::size_t i = 1; i + 1 < received.size(); ++i)
+    EXPECT_TRUE(received[i] == probe) << "message " << i << " of " << received[i].size() << " bytes";
   connections.open_input(kKeys);
   keys->send({0x90, 64, 90});
   ASSERT_TRUE(events.wait_until([](auto& e) { return EventRecorder::count(e, kMidiMessageEvent) >= 1; }));

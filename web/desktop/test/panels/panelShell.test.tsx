@@ -125,4 +125,31 @@ describe("print output", () => {
     setShown(false);
     expect(unsubscribed).toBe(true);
   });
+
+  it("shows the beginning of a huge text, with its length and a button that copies the whole", async () => {
+    localStorage.setItem("sidebar-Project", JSON.stringify(["Print Output"]));
+    let print: (text: string) => void = () => {};
+    const copied: string[] = [];
+    Object.defineProperty(navigator, "clipboard", {
+      configurable: true,
+      value: { writeText: async (text: string) => void copied.push(text), readText: async () => "" },
+    });
+    const [state, setState] = createSignal(defaultSidebarState);
+    view = mount(() => (
+      <SidePanel name="Project" side="left" initialOpen={[]} state={state} setState={setState}>
+        <PrintOutputSection subscribe={(listener) => ((print = listener), () => {})} />
+      </SidePanel>
+    ));
+    const huge = "word ".repeat(2_000_000);
+    print(huge);
+    print("short");
+    await Promise.resolve();
+    const [shortRow, hugeRow] = view.container.querySelectorAll<HTMLElement>("[data-print-entry]");
+    expect(shortRow!.querySelector("button")).toBeNull();
+    expect(hugeRow!.querySelector(".truncate")!.textContent).toBe(huge.slice(0, 1_000));
+    expect(hugeRow!.querySelector("[data-print-length]")!.textContent).toBe("1,000 of 10,000,000 characters");
+    hugeRow!.querySelector<HTMLButtonElement>('button[title="Copy whole text"]')!.click();
+    await Promise.resolve();
+    expect(copied.map((t) => t.length)).toEqual([huge.length]);
+  });
 });

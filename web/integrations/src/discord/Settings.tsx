@@ -33,7 +33,7 @@ export default function DiscordSettings(props: DiscordContext) {
   );
 
   const gatewayLine = (bot: Bot) => {
-    const connected = () => props.gateway.sockets.has(bot.data.id);
+    const connected = () => props.gateway.connections.socket(bot.data.id) !== undefined;
     return (
       <div class="flex flex-row items-center gap-2 text-sm">
         <span>

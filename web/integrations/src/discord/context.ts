@@ -3,8 +3,11 @@
 import { ReactiveMap } from "@solid-primitives/map";
 import type { Accessor } from "solid-js";
 import { type Core, readStoredRecord, storeSetting } from "@kestrolune/engine";
+import { connectionReason } from "@kestrolune/ui";
 import { lazyOnce } from "../shared/lazyOnce";
-import { openGateway, openPageSocket, type OpenSocket } from "./gatewaySocket";
+import type { KeyedConnections } from "../shared/connection/keyedConnections";
+import { openPageSocket, type OpenSocket } from "../shared/connection/pageSocket";
+import { createGatewayConnections, gatewayClosedEarly } from "./gatewaySocket";
 import {
   defaultSettings,
   discordUserSchema,
@@ -28,8 +31,8 @@ export interface DiscordAuthState {
 }
 
 export interface DiscordGateway {
-  /** Bot user id to its open, identified gateway socket. */
-  sockets: ReactiveMap<string, WebSocket>;
+  /** Bot user id to its gateway connection, connected once identified. */
+  connections: KeyedConnections<string, WebSocket>;
   connectSocket(bot: Bot): Promise<void>;
   disconnectSocket(botId: string): void;
 }
@@ -49,7 +52,8 @@ export function createDiscordContext(core: Core, openSocket: OpenSocket = openPa
 
   const accounts = new ReactiveMap<string, Accessor<DiscordAccount | undefined>>();
   const bots = new ReactiveMap<string, Accessor<Bot | undefined>>();
-  const sockets = new ReactiveMap<string, WebSocket>();
+  const tokens = new Map<string, string>();
+  const connections = createGatewayConnections((botId) => tokens.get(botId) ?? "", openSocket);
 
   const auth: DiscordAuthState = {
     accounts,
@@ -89,24 +93,19 @@ export function createDiscordContext(core: Core, openSocket: OpenSocket = openPa
       for (const [id, entry] of Object.entries(stored.bots)) if (entry.token === token) delete stored.bots[id];
       save();
       // A logged-out bot keeps no gateway connection.
-      if (botId !== undefined) sockets.get(botId)?.close();
+      if (botId !== undefined) connections.remove(botId);
     },
   };
 
   const gateway: DiscordGateway = {
-    sockets,
+    connections,
     async connectSocket(bot) {
       const botId = bot.data.id;
-      if (!sockets.has(botId)) {
-        const socket = await openGateway(
-          bot.token,
-          (closed) => {
-            // A stale close of a replaced socket leaves the new one in place.
-            if (sockets.get(botId) === closed) sockets.delete(botId);
-          },
-          openSocket,
-        );
-        sockets.set(botId, socket);
+      if (connections.socket(botId) === undefined) {
+        tokens.set(botId, bot.token);
+        await connections.connect(botId);
+        const state = connections.state(botId);
+        if (state.type !== "connected") throw new Error(connectionReason(state) ?? gatewayClosedEarly);
       }
       const entry = stored.bots[botId];
       if (entry !== undefined) {
@@ -115,14 +114,13 @@ export function createDiscordContext(core: Core, openSocket: OpenSocket = openPa
       }
     },
     disconnectSocket(botId) {
-      const socket = sockets.get(botId);
-      if (socket === undefined) return;
+      if (connections.socket(botId) === undefined) return;
       const entry = stored.bots[botId];
       if (entry !== undefined) {
         entry.gateway = false;
         save();
       }
-      socket.close();
+      connections.disconnect(botId);
     },
   };
 

@@ -1,12 +1,12 @@
-// One bot's gateway connection over the page's WebSocket: the handshake of gatewayProtocol,
-// the heartbeat for as long as the socket is open, and an attempt that always ends.
+// Bots' gateway connections over the page's WebSocket, one per bot: the handshake of
+// gatewayProtocol and the heartbeat for as long as the socket is open. The keyed connections
+// hold the state, the time limit of the opening, Hello and first acknowledgement, and the rule
+// that a closed gateway is not reopened.
 import { serviceUrl } from "@kestrolune/bridge";
+import { createKeyedConnections, type ConnectionAttempt, type KeyedConnections } from "../shared/connection/keyedConnections";
+import { openPageSocket, type OpenSocket } from "../shared/connection/pageSocket";
 import { discordGatewayUrl } from "./endpoints";
-import { attemptDeadline, attemptLimitMs } from "../shared/attemptLimit";
-import { refusedUrlText } from "../shared/refusedUrl";
 import { gatewayStep, heartbeat, heartbeatIntervalFits, identify, parseGatewayMessage, type GatewayState } from "./gatewayProtocol";
-
-export type OpenSocket = (url: string) => WebSocket;
 
 export const gatewayClosedEarly = "The gateway closed before the bot could identify";
 
@@ -14,66 +14,54 @@ export const refusedHeartbeat = (ms: number) => `The gateway asked for a heartbe
 
 const socketOpen = 1;
 
-export const openPageSocket: OpenSocket = (url) => new WebSocket(url);
+/** Opens the gateway for a bot token; the attempt connects once Identify is sent. */
+function openGateway(token: string, attempt: ConnectionAttempt, open: OpenSocket): WebSocket {
+  const socket = open(serviceUrl(`${discordGatewayUrl}/?v=6&encoding=json`));
+  let state: GatewayState = "AwaitingHello";
+  let sequence: number | null = null;
+  let timer: ReturnType<typeof setInterval> | undefined;
+  const sendIfOpen = (text: string) => {
+    if (socket.readyState === socketOpen) socket.send(text);
+  };
 
-/**
- * Opens the gateway for a bot token and resolves with the socket once Identify is sent.
- * `onClose` is called once when that socket closes, whenever that is.
- */
-export function openGateway(
-  token: string,
-  onClose: (socket: WebSocket) => void,
-  open: OpenSocket = openPageSocket,
-  limitMs = attemptLimitMs,
-): Promise<WebSocket> {
-  return new Promise((resolve, reject) => {
-    let socket: WebSocket;
-    try {
-      socket = open(serviceUrl(`${discordGatewayUrl}/?v=6&encoding=json`));
-    } catch (error) {
-      reject(new Error(refusedUrlText(error)));
-      return;
-    }
-    // The opening, Hello and the first acknowledgement have a time limit; a failed attempt is
-    // not repeated, as for a gateway that closes.
-    const fail = (error: Error) => {
-      deadline.clear();
-      reject(error);
-      socket.close();
-    };
-    const deadline = attemptDeadline(fail, limitMs);
-    let state: GatewayState = "AwaitingHello";
-    let sequence: number | null = null;
-    let timer: ReturnType<typeof setInterval> | undefined;
-    const sendIfOpen = (text: string) => {
-      if (socket.readyState === socketOpen) socket.send(text);
-    };
-
-    socket.addEventListener("message", (event: MessageEvent) => {
-      const message = parseGatewayMessage(event.data);
-      if (message === undefined) return;
-      if (typeof message.s === "number") sequence = message.s;
-      const step = gatewayStep(state, message);
-      state = step.next;
-      if (step.action?.kind === "startHeartbeat") {
-        const every = step.action.intervalMs;
-        if (!heartbeatIntervalFits(every)) return fail(new Error(refusedHeartbeat(every)));
-        sendIfOpen(heartbeat(null));
-        timer = setInterval(() => sendIfOpen(heartbeat(sequence)), every);
-      } else if (step.action?.kind === "identify") {
-        deadline.clear();
-        sendIfOpen(identify(token));
-        resolve(socket);
+  socket.addEventListener("message", (event: MessageEvent) => {
+    const message = parseGatewayMessage(event.data);
+    if (message === undefined) return;
+    if (typeof message.s === "number") sequence = message.s;
+    const step = gatewayStep(state, message);
+    state = step.next;
+    if (step.action?.kind === "startHeartbeat") {
+      const every = step.action.intervalMs;
+      if (!heartbeatIntervalFits(every)) {
+        attempt.ended(refusedHeartbeat(every));
+        socket.close();
+        return;
       }
-    });
-    socket.addEventListener("error", () => {
-      if (state !== "Connected") reject(new Error(gatewayClosedEarly));
-    });
-    socket.addEventListener("close", () => {
-      deadline.clear();
-      clearInterval(timer);
-      if (state !== "Connected") reject(new Error(gatewayClosedEarly));
-      onClose(socket);
-    });
+      sendIfOpen(heartbeat(null));
+      timer = setInterval(() => sendIfOpen(heartbeat(sequence)), every);
+    } else if (step.action?.kind === "identify") {
+      sendIfOpen(identify(token));
+      attempt.connected();
+    }
+  });
+  const closed = () => {
+    clearInterval(timer);
+    attempt.ended(state === "Connected" ? undefined : gatewayClosedEarly);
+  };
+  socket.addEventListener("error", closed);
+  socket.addEventListener("close", closed);
+  return socket;
+}
+
+/** Bot user id to its gateway connection; `tokenOf` names the bot's token. */
+export function createGatewayConnections(
+  tokenOf: (botId: string) => string,
+  open: OpenSocket = openPageSocket,
+  limitMs?: number,
+): KeyedConnections<string, WebSocket> {
+  return createKeyedConnections<string, WebSocket>({
+    open: (botId, attempt) => openGateway(tokenOf(botId), attempt, open),
+    close: (socket) => socket.close(),
+    limitMs,
   });
 }

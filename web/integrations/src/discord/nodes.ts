@@ -76,7 +76,7 @@ export function registerDiscordNodes(
     createListener: ({ ctx: node, properties }) => {
       const bot = node.getProperty(properties.bot).toNullable();
       if (!bot) throw new Error("No bot available");
-      const socket = ctx.gateway.sockets.get(bot.data.id);
+      const socket = ctx.gateway.connections.socket(bot.data.id);
       if (!socket) throw new Error("Gateway not conneted");
       const bus = createEventBus<DiscordMessage>();
       const onMessage = (event: MessageEvent) => {

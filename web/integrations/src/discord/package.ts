@@ -3,7 +3,7 @@
 import { createResourceType, Package, type Core } from "@kestrolune/engine";
 import { createRoot } from "solid-js";
 import { createDiscordContext, type DiscordContext } from "./context";
-import type { OpenSocket } from "./gatewaySocket";
+import type { OpenSocket } from "../shared/connection/pageSocket";
 import { registerDiscordNodes } from "./nodes";
 
 export function createDiscordPackage(core: Core, openSocket?: OpenSocket): Package<DiscordContext> {

@@ -3,7 +3,8 @@
 import { type Option, persistedSetting, type SettingSetter } from "@kestrolune/engine";
 import { createSignal, type Accessor } from "solid-js";
 import { z } from "zod";
-import { keepSocketOnUrl, type OpenSocket, type WsState } from "../shared/urlSocket";
+import type { OpenSocket } from "../shared/connection/pageSocket";
+import { keepSocketOnUrl, type WsState } from "../shared/urlSocket";
 import { firstMixerId, parseReply, patchEvents, statusRequest, type GoXLREvent } from "./messages";
 
 export const urlKey = "GoXLR_WS";
@@ -14,14 +15,12 @@ export interface GoXLRContext {
   url: Accessor<Option<string>>;
   setUrl: SettingSetter<string>;
   state: Accessor<WsState>;
-  setState: (state: WsState) => void;
 }
 
 /** Call inside the package's root. */
 export function createGoXLRContext(emit: (event: GoXLREvent) => void, open?: OpenSocket): GoXLRContext {
   // Writing the same URL again reconnects, so equal writes notify too.
   const [url, setUrl] = persistedSetting(urlKey, z.string(), { notifyEqual: true });
-  const [state, setState] = createSignal<WsState>({ type: "disconnected" });
   // The mixer the last status named, with the socket it came over: a new connection, which may
   // reach another utility, waits for its own status.
   const [status, setStatus] = createSignal<{ ws: WebSocket; mixerId: string | undefined }>();
@@ -31,10 +30,8 @@ export function createGoXLRContext(emit: (event: GoXLREvent) => void, open?: Ope
     return current.type === "connected" && last?.ws === current.ws ? last.mixerId : undefined;
   };
 
-  keepSocketOnUrl({
+  const state = keepSocketOnUrl({
     url,
-    state,
-    setState,
     open,
     opened: (ws) => ws.send(statusRequest),
     received: (data, ws) => {
@@ -46,5 +43,5 @@ export function createGoXLRContext(emit: (event: GoXLREvent) => void, open?: Ope
     },
   });
 
-  return { mixerID, url, setUrl, state, setState };
+  return { mixerID, url, setUrl, state };
 }

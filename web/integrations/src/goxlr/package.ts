@@ -1,7 +1,7 @@
 // The "GoXLR" package: the GoXLR utility's WebSocket API at a URL the user enters.
 import { Package } from "@kestrolune/engine";
 import { createRoot } from "solid-js";
-import type { OpenSocket } from "../shared/urlSocket";
+import type { OpenSocket } from "../shared/connection/pageSocket";
 import { createGoXLRContext, type GoXLRContext } from "./context";
 import { registerGoXLRNodes } from "./nodes";
 

@@ -11,10 +11,12 @@ export function createKeyboardInputsPackage(): Package {
   const emit = (events: LetterEvent[]) => {
     for (const { letter, state } of events) pkg.emitEvent({ name: eventName(letter), data: { state } });
   };
-  // For the life of the page.
+  // For the life of the page. The window's capture phase comes before every element, so keys
+  // typed into the editor's own fields (which stop them at the field) are heard too.
   if (typeof window !== "undefined") {
-    window.addEventListener("keydown", (e) => emit(pressed.keyDown(e.key, e.code)));
-    window.addEventListener("keyup", (e) => emit(pressed.keyUp(e.key, e.code)));
+    const capture = { capture: true };
+    window.addEventListener("keydown", (e) => emit(pressed.keyDown(e.key, e.code)), capture);
+    window.addEventListener("keyup", (e) => emit(pressed.keyUp(e.key, e.code)), capture);
     // Keys let go while another window has the keyboard never reach the page.
     window.addEventListener("blur", () => emit(pressed.blur()));
   }

@@ -2,7 +2,7 @@
 // that adds one. The form has two fields, so it is built from the kit's field and button rather
 // than its one-field form.
 import { createMemo, createSignal, Show } from "solid-js";
-import { ConnectionStateLabel, FormInput, ItemTable, UiButton } from "@kestrolune/ui";
+import { ConnectionStateLabel, connectionReason, FormInput, ItemTable, UiButton } from "@kestrolune/ui";
 import type { ObsContext } from "./instances";
 import { checkInstanceForm, defaultUrl } from "./instanceForm";
 import { hiddenRowsText, panelRows } from "../shared/panelRows";
@@ -13,9 +13,9 @@ function InstanceState(props: { ctx: ObsContext; url: string }) {
     <Show when={instance()}>
       {(record) => (
         // The reason the client gave is kept out of the text and offered on hover.
-        <span class="inline-flex items-center gap-2" title={record().reason}>
-          <ConnectionStateLabel state={record().state} />
-          <Show when={record().state === "disconnected"}>
+        <span class="inline-flex items-center gap-2" title={connectionReason(record())}>
+          <ConnectionStateLabel state={record().type} />
+          <Show when={record().type === "disconnected"}>
             <UiButton size="sm" onClick={() => void props.ctx.connectInstance(props.url)}>
               Connect
             </UiButton>

@@ -2,7 +2,7 @@
 // untyped surface (nodes name their requests by text), with every call settled when its
 // connection ends. The library itself drops the listeners a pending call waits on when the
 // socket closes, so without this a request in flight at that moment would never settle.
-import OBSWebSocket, { OBSWebSocketError } from "obs-websocket-js/json";
+import { OBSWebSocket, OBSWebSocketError } from "../shared/connection/clientLibraries";
 import { refusedUrlText } from "../shared/refusedUrl";
 
 /** The protocol's "All" categories (bits 0 to 10) and the three high-volume bits the package wants. */

@@ -18,14 +18,14 @@ export function instanceProperties(resource: InstanceResource): { instance: Inst
 export function requireClient(getProperty: GetProperty, property: InstanceProperty): ObsClient {
   const instance = getProperty(property);
   if (instance.isNone()) throw new Error(noInstance);
-  const { state, obs } = instance.value;
-  if (state !== "connected" || obs === undefined) throw new Error(notConnected);
-  return obs;
+  const state = instance.value;
+  if (state.type !== "connected") throw new Error(notConnected);
+  return state.ws;
 }
 
 /** For building pins: the client while the instance is connected; never fails. */
 export function connectedClient(getProperty: GetProperty, property: InstanceProperty): Option<ObsClient> {
   const instance = getProperty(property);
-  if (instance.isSome() && instance.value.state === "connected" && instance.value.obs !== undefined) return Some(instance.value.obs);
+  if (instance.isSome() && instance.value.type === "connected") return Some(instance.value.ws);
   return None;
 }

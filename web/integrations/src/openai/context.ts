@@ -8,6 +8,7 @@ import { z } from "zod";
 import { lazyOnce } from "../shared/lazyOnce";
 import type { ChatChunk } from "./chatStream";
 import { openAiApiRoot } from "./endpoints";
+import { limitedFetch, replyLimits, type ReplyLimits } from "./replyLimits";
 
 export const keyStorageKey = "ChatGptKey";
 
@@ -27,20 +28,26 @@ export interface OpenAiClient {
 export type MakeClient = (apiKey: string) => OpenAiClient;
 
 /**
- * A client that runs in the page and sends through its fetch, with the key as bearer credential.
- * The client library is loaded on the first request, so it does not weigh on the page's start.
+ * Clients that run in the page and send through its fetch, with the key as bearer credential, and
+ * whose replies are bounded. The client library is loaded on the first request, so it does not
+ * weigh on the page's start.
  */
-export const makeOpenAiClient: MakeClient = (apiKey) => {
-  const library = lazyOnce(async () => {
-    const { default: OpenAI } = await import("openai");
-    return new OpenAI({ apiKey, dangerouslyAllowBrowser: true, baseURL: serviceUrl(openAiApiRoot) });
-  });
-  return {
-    apiKey,
-    chat: { completions: { create: async (body) => (await library()).chat.completions.create(body) } },
-    images: { generate: async (body) => (await library()).images.generate(body) },
+export const openAiClientMaker =
+  (limits: ReplyLimits): MakeClient =>
+  (apiKey) => {
+    const library = lazyOnce(async () => {
+      const { default: OpenAI } = await import("openai");
+      const fetch = limitedFetch((input, init) => globalThis.fetch(input, init), limits);
+      return new OpenAI({ apiKey, dangerouslyAllowBrowser: true, baseURL: serviceUrl(openAiApiRoot), fetch });
+    });
+    return {
+      apiKey,
+      chat: { completions: { create: async (body) => (await library()).chat.completions.create(body) } },
+      images: { generate: async (body) => (await library()).images.generate(body) },
+    };
   };
-};
+
+export const makeOpenAiClient: MakeClient = openAiClientMaker(replyLimits);
 
 export interface OpenAiContext {
   key: Accessor<Option<string>>;

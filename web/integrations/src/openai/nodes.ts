@@ -5,6 +5,7 @@ import type { ChatCompletionMessageParam } from "openai/resources/chat/completio
 import { followChatStream } from "./chatStream";
 import type { OpenAiClient, OpenAiContext } from "./context";
 import { secretFreeError } from "./secretText";
+import { consoleText } from "../shared/consoleText";
 
 /** Calls the API, failing with an error whose text leaves out the key. */
 async function withClient<T>(ctx: OpenAiContext, call: (client: OpenAiClient) => Promise<T>): Promise<T> {
@@ -54,7 +55,7 @@ export function registerOpenAiNodes(pkg: Package<OpenAiContext>): void {
         });
         // Scope runs are started one after another without waiting for them.
         await followChatStream(chunks, {
-          chunk: (chunk) => console.log(chunk),
+          chunk: (chunk) => console.log(consoleText(chunk)),
           stream: (text) => void run.execScope(io.stream, { stream: text }),
           completed: (text) => void run.execScope(io.complete, { response: text }),
         });

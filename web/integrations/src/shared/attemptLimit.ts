@@ -24,27 +24,3 @@ export function attemptDeadline(expired: (error: NoAnswerError) => void, limitMs
   const timer = setTimeout(() => expired(new NoAnswerError(limitMs)), limitMs);
   return { clear: () => clearTimeout(timer) };
 }
-
-/**
- * Settles as the attempt does, or rejects with `NoAnswerError` when it has not settled within
- * `limitMs`; `abandon` is then called once so the caller can close what the attempt holds. A
- * late outcome of the abandoned attempt is ignored.
- */
-export function limitAttempt<T>(attempt: Promise<T>, abandon: () => void, limitMs = attemptLimitMs): Promise<T> {
-  return new Promise<T>((resolve, reject) => {
-    const deadline = attemptDeadline((error) => {
-      reject(error);
-      abandon();
-    }, limitMs);
-    attempt.then(
-      (value) => {
-        deadline.clear();
-        resolve(value);
-      },
-      (error: unknown) => {
-        deadline.clear();
-        reject(error instanceof Error ? error : new Error(String(error)));
-      },
-    );
-  });
-}

@@ -12,7 +12,7 @@ export interface PanelRows {
   hiddenNotConnected: number;
 }
 
-export function panelRows(records: Iterable<[string, { state: string }]>, limit = shownRowLimit): PanelRows {
+export function panelRows(records: Iterable<[string, { type: string }]>, limit = shownRowLimit): PanelRows {
   const rows: PanelRows = { shown: [], hidden: 0, hiddenNotConnected: 0 };
   for (const [key, record] of records) {
     if (rows.shown.length < limit) {
@@ -20,7 +20,7 @@ export function panelRows(records: Iterable<[string, { state: string }]>, limit 
       continue;
     }
     rows.hidden++;
-    if (record.state !== "connected") rows.hiddenNotConnected++;
+    if (record.type !== "connected") rows.hiddenNotConnected++;
   }
   return rows;
 }

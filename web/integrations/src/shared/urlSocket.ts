@@ -1,83 +1,38 @@
 // One page WebSocket kept open to a stored URL: opened when the URL is set, closed when it
 // changes or is cleared, and followed when it fails to open or closes by itself, so the state
-// never claims a connection that is gone.
+// never claims a connection that is gone. A failed attempt is not repeated.
 import { serviceUrl } from "@kestrolune/bridge";
 import type { Option } from "@kestrolune/engine";
-import type { SocketConnectionState } from "@kestrolune/ui";
 import { createEffect, onCleanup, type Accessor } from "solid-js";
-import { attemptDeadline } from "./attemptLimit";
-import { refusedUrlText } from "./refusedUrl";
+import { createKeyedConnections, type ConnectionState } from "./connection/keyedConnections";
+import { openPageSocket, type OpenSocket } from "./connection/pageSocket";
+import { openWebSocketAttempt, type SocketTalk } from "./connection/webSocketAttempt";
 
-export type WsState = SocketConnectionState<WebSocket>;
+export type WsState = ConnectionState<WebSocket>;
 
-export type OpenSocket = (url: string) => WebSocket;
-
-export const openPageSocket: OpenSocket = (url) => new WebSocket(url);
-
-export const couldNotConnect = "Could not connect";
-export const connectionClosed = "The connection closed";
-
-export interface UrlSocket {
+export interface UrlSocket extends Pick<SocketTalk, "opened" | "received"> {
   url: Accessor<Option<string>>;
-  state: Accessor<WsState>;
-  setState: (state: WsState) => void;
   open?: OpenSocket;
   /** How long the socket may take to open; see attemptLimit. */
   limitMs?: number;
-  /** The socket has opened and the state is connected. */
-  opened?: (ws: WebSocket) => void;
-  received?: (data: unknown, ws: WebSocket) => void;
 }
 
-/** Runs for the life of the caller's root: one effect on the URL. */
-export function keepSocketOnUrl(link: UrlSocket): void {
+/** Runs for the life of the caller's root: one effect on the URL. Returns the socket's state. */
+export function keepSocketOnUrl(link: UrlSocket): Accessor<WsState> {
   const open = link.open ?? openPageSocket;
+  const connections = createKeyedConnections<string, WebSocket>({
+    open: (url, attempt) => openWebSocketAttempt(open, serviceUrl(url), attempt, link),
+    close: (ws) => ws.close(),
+    limitMs: link.limitMs,
+  });
   createEffect(() => {
     const url = link.url();
     if (url.isNone()) return;
-    let ws: WebSocket;
-    try {
-      ws = open(serviceUrl(url.value));
-    } catch (error) {
-      // A URL the page's WebSocket refuses, such as one without a scheme.
-      link.setState({ type: "disconnected", reason: refusedUrlText(error) });
-      return;
-    }
-    // Handlers act only while the state is still this socket's: a late event of a replaced socket changes nothing.
-    const own = () => {
-      const state = link.state();
-      return state.type !== "disconnected" && state.ws === ws;
-    };
-    let wasOpen = false;
-    const down = (reason: string) => {
-      deadline.clear();
-      if (own()) link.setState({ type: "disconnected", reason });
-    };
-    // A peer that never completes the opening handshake fails the attempt.
-    const deadline = attemptDeadline((error) => {
-      down(error.message);
-      ws.close();
-    }, link.limitMs);
-    ws.addEventListener("open", () => {
-      deadline.clear();
-      if (!own()) return;
-      wasOpen = true;
-      link.setState({ type: "connected", ws });
-      link.opened?.(ws);
-    });
-    ws.addEventListener("message", (event: MessageEvent) => {
-      if (own()) link.received?.(event.data, ws);
-    });
-    ws.addEventListener("error", () => down(wasOpen ? connectionClosed : couldNotConnect));
-    ws.addEventListener("close", (event: CloseEvent) => {
-      const why = event.reason ? `: ${event.reason}` : "";
-      down(`${wasOpen ? connectionClosed : couldNotConnect}${why}`);
-    });
-    link.setState({ type: "connecting", ws });
-    onCleanup(() => {
-      deadline.clear();
-      link.setState({ type: "disconnected" });
-      ws.close();
-    });
+    void connections.connect(url.value);
+    onCleanup(() => connections.remove(url.value));
   });
+  return () => {
+    const url = link.url();
+    return url.isSome() ? connections.state(url.value) : { type: "disconnected" };
+  };
 }

@@ -2,7 +2,7 @@
 // user enters.
 import { Package, types } from "@kestrolune/engine";
 import { createRoot } from "solid-js";
-import type { OpenSocket } from "../shared/urlSocket";
+import type { OpenSocket } from "../shared/connection/pageSocket";
 import { createSpeakerBotContext, type SpeakerBotContext } from "./context";
 import { speakerBotMessages as messages } from "./messages";
 

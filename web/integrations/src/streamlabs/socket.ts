@@ -2,7 +2,7 @@
 // the package's state: connect → connected; a drop the library recovers from → connecting; the
 // server refusing the token (an "error" that is never retried), the server closing the
 // connection, or the library giving up → disconnected with the reason, the socket closed.
-import io from "socket.io-client";
+import { io } from "../shared/connection/clientLibraries";
 import type { ConnectionState } from "@kestrolune/ui";
 import { serviceUrl } from "@kestrolune/bridge";
 import { attemptDeadline, attemptLimitMs, type AttemptDeadline } from "../shared/attemptLimit";

@@ -7,6 +7,7 @@ import { ReactiveMap } from "@solid-primitives/map";
 import { serviceUrl } from "@kestrolune/bridge";
 import type { Core } from "@kestrolune/engine";
 import type { ConnectionState } from "@kestrolune/ui";
+import { openPageSocket, type OpenSocket } from "../shared/connection/pageSocket";
 import { eventSubUrl } from "./endpoints";
 import { readEventSubMessage } from "./eventSubMessages";
 import { subscriptionRequest, subscriptionTypes } from "./eventSubSubscriptions";
@@ -48,6 +49,9 @@ export interface EventSubTiming {
   keepaliveMarginMs: number;
   /** Used when the welcome names no keepalive timeout. */
   defaultKeepaliveMs: number;
+  /** The range a welcome's keepalive timeout is brought into. */
+  minKeepaliveMs: number;
+  maxKeepaliveMs: number;
   firstRetryMs: number;
   retryFactor: number;
   maxRetryMs: number;
@@ -59,6 +63,9 @@ export interface EventSubTiming {
 export const defaultEventSubTiming: EventSubTiming = {
   keepaliveMarginMs: 3_000,
   defaultKeepaliveMs: 10_000,
+  // Twitch names 10 to 600 s; shorter ones are kept for tests, and the margin still applies.
+  minKeepaliveMs: 1_000,
+  maxKeepaliveMs: 600_000,
   firstRetryMs: 1_000,
   retryFactor: 1.5,
   maxRetryMs: 30_000,
@@ -66,7 +73,19 @@ export const defaultEventSubTiming: EventSubTiming = {
   seenMaxIds: 20_000,
 };
 
-export type OpenSocket = (url: string) => WebSocket;
+/**
+ * The keepalive timeout of a welcome, in milliseconds, within the timing's range: a timer's delay
+ * past 2^31 - 1 ms fires at once, which would drop every session as soon as it is welcomed.
+ */
+export function keepaliveTimeoutMs(seconds: number | undefined, timing: EventSubTiming): number {
+  if (seconds === undefined) return timing.defaultKeepaliveMs;
+  return Math.min(timing.maxKeepaliveMs, Math.max(timing.minKeepaliveMs, seconds * 1000));
+}
+
+/** Twitch moves a session only to another secure socket; any other URL is not followed. */
+export function isReconnectUrl(url: string): boolean {
+  return URL.canParse(url) && new URL(url).protocol === "wss:";
+}
 
 export interface EventSubDeps {
   core: Pick<Core, "getCredential">;
@@ -100,7 +119,7 @@ const unusedSession = "Twitch accepted none of the subscriptions of this account
 
 export function createEventSub(deps: EventSubDeps): TwitchEventSub {
   const timing = { ...defaultEventSubTiming, ...deps.timing };
-  const openSocket: OpenSocket = deps.openSocket ?? ((url) => new WebSocket(url));
+  const openSocket: OpenSocket = deps.openSocket ?? openPageSocket;
   const sockets = new ReactiveMap<string, WebSocket>();
   const statuses = new ReactiveMap<string, EventSubStatus>();
   const links = new Map<string, Link>();
@@ -187,7 +206,7 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
         case "welcome": {
           if (socket !== link.opening) return;
           welcomed = true;
-          keepaliveMs = message.keepaliveSeconds === undefined ? timing.defaultKeepaliveMs : message.keepaliveSeconds * 1000;
+          keepaliveMs = keepaliveTimeoutMs(message.keepaliveSeconds, timing);
           link.opening = undefined;
           // A handover: the old socket is replaced, and its close is no longer the link's concern.
           const old = link.live;
@@ -206,7 +225,7 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
           deliver(link.accountId, message.messageId, { type: message.type, event: message.event });
           return;
         case "reconnect": {
-          if (socket !== link.live || link.opening !== undefined) return;
+          if (socket !== link.live || link.opening !== undefined || !isReconnectUrl(message.url)) return;
           let next: WebSocket;
           try {
             next = openSocket(serviceUrl(message.url));

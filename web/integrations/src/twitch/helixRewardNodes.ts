@@ -2,6 +2,7 @@
 import { None, Some, types, type EnumValue, type Option } from "@kestrolune/engine";
 import { requireRecord, type HelixAction } from "./helixAction";
 import { redemption, redemptionStatus, reward, rewardValue, type HelixReward } from "./helixTypes";
+import { consoleText } from "../shared/consoleText";
 
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
 
@@ -68,7 +69,7 @@ export function registerRewardAndAdNodes(action: HelixAction): void {
     // The duration is shown but not sent.
     createIO: ({ io }) => io.dataInput({ id: "duraton", name: "Duration (s)", type: types.int }),
     run: async ({ me, helix }) => {
-      console.log(await helix("GET", "/channels/ads", { query: { broadcaster_id: me } }));
+      console.log(consoleText(await helix("GET", "/channels/ads", { query: { broadcaster_id: me } })));
     },
   });
 
@@ -77,7 +78,9 @@ export function registerRewardAndAdNodes(action: HelixAction): void {
     createIO: ({ io }) => io.dataInput({ id: "duraton", name: "Duration (s)", type: types.int }),
     run: async ({ ctx, io, me, helix }) => {
       console.log(
-        await helix("POST", "/channels/ads/schedule/snooze", { query: { broadcaster_id: me }, body: { length: ctx.getInput(io) } }),
+        consoleText(
+          await helix("POST", "/channels/ads/schedule/snooze", { query: { broadcaster_id: me }, body: { length: ctx.getInput(io) } }),
+        ),
       );
     },
   });

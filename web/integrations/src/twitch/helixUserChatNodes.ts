@@ -2,6 +2,7 @@
 import { None, Some, types, type EnumValue } from "@kestrolune/engine";
 import { requireRecord, type HelixAction } from "./helixAction";
 import { announcementColor, broadcasterType, helixChatter, poll, userType } from "./helixTypes";
+import { consoleText } from "../shared/consoleText";
 
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
 
@@ -152,7 +153,7 @@ export function registerUserAndChatNodes(action: HelixAction): void {
         if (value.isSome()) query[key] = value.unwrap();
       }
       console.log("id", id.toNullable());
-      console.log(await helix("GET", "/polls", { query }));
+      console.log(consoleText(await helix("GET", "/polls", { query })));
     },
   });
 

@@ -2,7 +2,8 @@
 // operations the panel and start-up use.
 import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { ReactiveMap } from "@solid-primitives/map";
-import { ApiClient } from "vtubestudio";
+import { ApiClient } from "../shared/connection/clientLibraries";
+import { openPageSocket } from "../shared/connection/pageSocket";
 import { serviceUrl } from "@kestrolune/bridge";
 import { attemptDeadline, attemptLimitMs } from "../shared/attemptLimit";
 import { refusedUrlText } from "../shared/refusedUrl";
@@ -22,8 +23,6 @@ export interface VTubeStudioContext {
 
 export const pluginName = "Kestrolune";
 export const pluginDeveloper = "Kestrolune Inc.";
-
-const openPageSocket: OpenVtsSocket = (url) => new WebSocket(url);
 
 /** A socket that never opens: what the client gets when the page refuses the URL. */
 const refusedSocket: VtsSocket = {

@@ -1,5 +1,5 @@
 // The "Websocket" panel: the listed URLs with their state, and a form to add one.
-import { ConnectionStateLabel, ItemTable, SubmitForm, UiButton } from "@kestrolune/ui";
+import { ConnectionStateLabel, connectionReason, ItemTable, SubmitForm, UiButton } from "@kestrolune/ui";
 import { createMemo, Show } from "solid-js";
 import type { WebsocketContext } from "./context";
 import { hiddenRowsText, panelRows } from "../shared/panelRows";
@@ -14,8 +14,8 @@ export default function WebsocketSettings(props: WebsocketContext) {
           return [
             <span class="break-all">{url}</span>,
             <span class="flex flex-row items-center gap-2">
-              <ConnectionStateLabel state={record()?.state ?? "disconnected"} reason={reasonOf(record())} />
-              <Show when={record()?.state === "disconnected"}>
+              <ConnectionStateLabel state={record()?.type ?? "disconnected"} reason={reasonOf(record())} />
+              <Show when={record()?.type === "disconnected"}>
                 <UiButton variant="outline" onClick={() => props.addWebsocket(url)}>
                   Connect
                 </UiButton>
@@ -34,5 +34,5 @@ export default function WebsocketSettings(props: WebsocketContext) {
 }
 
 function reasonOf(record: ReturnType<WebsocketContext["websockets"]["get"]>): string | undefined {
-  return record?.state === "disconnected" ? record.reason : undefined;
+  return record === undefined ? undefined : connectionReason(record);
 }

@@ -19,8 +19,8 @@ export function registerWebsocketNodes(pkg: Package<WebsocketContext>): void {
     run: ({ ctx, io }) => {
       const record = websockets.get(ctx.getInput(io.ip));
       // Texts are not queued for a connection that is not open.
-      if (record?.state !== "connected") throw new Error("");
-      record.socket.send(ctx.getInput(io.data));
+      if (record?.type !== "connected") throw new Error("");
+      record.ws.send(ctx.getInput(io.data));
     },
   });
   pkg.createEventSchema({

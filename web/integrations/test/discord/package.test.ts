@@ -4,7 +4,7 @@ import { Core, Package, serializeProject, types } from "@kestrolune/engine";
 import { nodeGraph, runNode } from "../shared/runNodes";
 import { createDiscordPackage } from "../../src/discord";
 import type { DiscordContext } from "../../src/discord/context";
-import { gatewayClosedEarly, openGateway, refusedHeartbeat } from "../../src/discord/gatewaySocket";
+import { createGatewayConnections, gatewayClosedEarly, refusedHeartbeat } from "../../src/discord/gatewaySocket";
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { startDiscord, discordEndpoints, type DiscordStandin } from "../../../../e2e/standins/discord";
 import { credential } from "./fakeDiscord";
@@ -68,7 +68,9 @@ describe("start-up from the stored record", () => {
     expect(pkg.ctx.auth.accounts.get("333")?.()?.data.username).toBe("person");
     expect([...pkg.ctx.auth.bots.keys()]).toEqual(["token-b"]);
     // The socket is the page's as soon as it opens; the stand-in hears Identify a moment later.
-    await waitFor(() => pkg.ctx.gateway.sockets.has("222") && discord.gateway.connections.every((c) => c.identifiedAs));
+    await waitFor(
+      () => pkg.ctx.gateway.connections.socket("222") !== undefined && discord.gateway.connections.every((c) => c.identifiedAs),
+    );
     expect(discord.gateway.connections.map((c) => c.identifiedAs)).toEqual(["token-b"]);
     // The refused bot keeps its entry: its token may work again later.
     expect(stored()).toEqual({
@@ -89,7 +91,7 @@ describe("bots", () => {
     expect(stored()).toEqual({ bots: { "111": { token: "token-a", gateway: true } }, users: [] });
 
     auth.removeBot("token-a");
-    await waitFor(() => discord.gateway.connections[0].closed && !gateway.sockets.has("111"));
+    await waitFor(() => discord.gateway.connections[0].closed && gateway.connections.socket("111") === undefined);
     expect(stored()).toEqual({ bots: {}, users: [] });
     expect(pkg.resources.size).toBe(2);
   });
@@ -107,12 +109,12 @@ describe("bots", () => {
     await auth.addBot("token-a");
     await gateway.connectSocket(auth.bots.get("token-a")!()!);
     discord.gateway.connections[0].socket.close();
-    await waitFor(() => !gateway.sockets.has("111"));
+    await waitFor(() => gateway.connections.socket("111") === undefined);
     expect(stored()).toMatchObject({ bots: { "111": { gateway: true } } });
 
     await gateway.connectSocket(auth.bots.get("token-a")!()!);
     gateway.disconnectSocket("111");
-    await waitFor(() => !gateway.sockets.has("111"));
+    await waitFor(() => gateway.connections.socket("111") === undefined);
     expect(stored()).toMatchObject({ bots: { "111": { gateway: false } } });
   });
 
@@ -121,7 +123,7 @@ describe("bots", () => {
     await pkg.ctx.auth.addBot("token-a");
     discord.gateway.closeBeforeHello = true;
     await expect(pkg.ctx.gateway.connectSocket(pkg.ctx.auth.bots.get("token-a")!()!)).rejects.toThrow(gatewayClosedEarly);
-    expect(pkg.ctx.gateway.sockets.size).toBe(0);
+    expect(pkg.ctx.gateway.connections.socket("111")).toBeUndefined();
   });
 });
 
@@ -131,7 +133,7 @@ describe("the gateway handshake", () => {
     discord.gateway.heartbeatIntervalMs = interval;
     await pkg.ctx.auth.addBot("token-a");
     await expect(pkg.ctx.gateway.connectSocket(pkg.ctx.auth.bots.get("token-a")!()!)).rejects.toThrow(refusedHeartbeat(interval));
-    expect(pkg.ctx.gateway.sockets.size).toBe(0);
+    expect(pkg.ctx.gateway.connections.socket("111")).toBeUndefined();
     const connection = discord.gateway.connections[0];
     await waitFor(() => connection.closed);
     expect(connection.received).toEqual([]);
@@ -139,12 +141,15 @@ describe("the gateway handshake", () => {
 
   it("a gateway that never sends Hello fails the attempt at its time limit and is closed", async () => {
     discord.gateway.withholdHello = true;
-    const closed = vi.fn();
     const url = `ws://127.0.0.1:${discord.port}/gateway`;
-    const attempt = openGateway("token-a", closed, () => openSocket(url), 300);
-    await expect(attempt).rejects.toThrow("No answer within 0.3 s");
+    const gateways = createGatewayConnections(
+      () => "token-a",
+      () => openSocket(url),
+      300,
+    );
+    await gateways.connect("111");
+    expect(gateways.state("111")).toEqual({ type: "disconnected", reason: "No answer within 0.3 s" });
     await waitFor(() => discord.gateway.connections[0]?.closed === true);
-    await waitFor(() => closed.mock.calls.length === 1);
   });
 
   it("heartbeats at once with null, identifies after the first acknowledgement, then carries the last sequence", async () => {

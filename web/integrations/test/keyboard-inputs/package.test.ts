@@ -42,4 +42,25 @@ describe("Keyboard Inputs", () => {
     await settle();
     expect(h.fired.map((f) => f.output)).toEqual(["pressed", "pressed", "released", "pressed", "released"]);
   });
+
+  it("hears keys that a text field stops from reaching the window", async () => {
+    const h = createGraphHarness(createKeyboardInputsPackage);
+    const d = h.place("D Key");
+    h.onExec(d, "pressed");
+    h.onExec(d, "released");
+    const field = document.createElement("input");
+    for (const type of ["keydown", "keyup"]) field.addEventListener(type, (event) => event.stopPropagation());
+    document.body.append(field);
+    const atField = (type: "keydown" | "keyup") => field.dispatchEvent(new KeyboardEvent(type, { key: "d", code: "KeyD", bubbles: true }));
+
+    // Pressed outside the field, released inside it: the release still counts.
+    key("keydown", "d", "KeyD");
+    atField("keyup");
+    expect(await h.run(h.place("D Key Pressed")).then((r) => r.output("value"))).toBe(false);
+    atField("keydown");
+    atField("keyup");
+    await settle();
+    field.remove();
+    expect(h.fired.map((f) => f.output)).toEqual(["pressed", "released", "pressed", "released"]);
+  });
 });

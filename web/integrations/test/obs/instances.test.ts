@@ -30,7 +30,16 @@ function context(): ObsContext {
   return ctx;
 }
 
-const states = (ctx: ObsContext) => [...ctx.instances].map(([url, { state }]) => [url, state]);
+const states = (ctx: ObsContext) => [...ctx.instances].map(([url, { type }]) => [url, type]);
+const reasonOf = (ctx: ObsContext, url: string) => {
+  const state = ctx.instances.get(url);
+  return state?.type === "disconnected" ? state.reason : undefined;
+};
+const clientOf = (ctx: ObsContext, url: string) => {
+  const state = ctx.instances.get(url);
+  if (state?.type !== "connected") throw new Error(`${url} is not connected`);
+  return state.ws;
+};
 const stored = () => JSON.parse(localStorage.getItem("obs-instances") ?? "null");
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -67,7 +76,7 @@ describe("OBS instances", () => {
         [guarded.url, "disconnected"],
       ]),
     );
-    expect(ctx.instances.get(guarded.url)?.reason).toBe("Authentication failed.");
+    expect(reasonOf(ctx, guarded.url)).toBe("Authentication failed.");
     expect(good.identified).toEqual([eventSubscriptions]);
     expect(eventSubscriptions).toBe(919551);
     // Each retry writes its line first, then connects again.
@@ -102,7 +111,7 @@ describe("OBS instances", () => {
       [open.url, "connected"],
       [guarded.url, "disconnected"],
     ]);
-    expect(ctx.instances.get(guarded.url)?.reason).toBe("Authentication failed.");
+    expect(reasonOf(ctx, guarded.url)).toBe("Authentication failed.");
   });
 
   it("adding a URL again closes its connection first, keeps its place and takes the new password", async () => {
@@ -163,11 +172,11 @@ describe("OBS instances", () => {
     const ctx = context();
     await ctx.addInstance(s.url);
     s.dropClients(1011, "going away");
-    await vi.waitFor(() => expect(ctx.instances.get(s.url)?.state).toBe("disconnected"));
-    expect(ctx.instances.get(s.url)?.reason).toBe("going away");
+    await vi.waitFor(() => expect(ctx.instances.get(s.url)?.type).toBe("disconnected"));
+    expect(reasonOf(ctx, s.url)).toBe("going away");
     // Pressed twice while the retry waits: one attempt, and the timer is gone.
     await Promise.all([ctx.connectInstance(s.url), ctx.connectInstance(s.url)]);
-    expect(ctx.instances.get(s.url)?.state).toBe("connected");
+    expect(ctx.instances.get(s.url)?.type).toBe("connected");
     expect(s.accepted()).toBe(2);
     await sleep(retryDelay * 3);
     expect(s.accepted()).toBe(2);
@@ -183,9 +192,9 @@ describe("OBS instances", () => {
     const ctx = context();
     const added = ctx.addInstance(peer.url, "pw");
     await vi.waitFor(() => expect(peer.accepted()).toBe(1));
-    expect(ctx.instances.get(peer.url)?.state).toBe("connecting");
+    expect(ctx.instances.get(peer.url)?.type).toBe("connecting");
     await added;
-    expect(ctx.instances.get(peer.url)).toMatchObject({ state: "disconnected", reason: `No answer within ${attemptLimit / 1000} s` });
+    expect(ctx.instances.get(peer.url)).toMatchObject({ type: "disconnected", reason: `No answer within ${attemptLimit / 1000} s` });
     await vi.waitFor(() => expect(peer.accepted()).toBeGreaterThanOrEqual(3), { timeout: 5000 });
     expect(console.log).toHaveBeenCalledWith("disconnect running");
     // Removing it while an attempt hangs ends within the limit and stops the retries.
@@ -201,8 +210,8 @@ describe("OBS instances", () => {
     localStorage.setItem("obs-instances", JSON.stringify(urls.map((url) => ({ url, password: null }))));
     const ctx = context();
     expect([...ctx.instances.keys()]).toEqual(urls);
-    expect(ctx.instances.get(urls[99])?.state).toBe("connecting");
-    expect(ctx.instances.get(urls[100])).toEqual({ state: "disconnected", password: null, reason: notStartedReason });
+    expect(ctx.instances.get(urls[99])?.type).toBe("connecting");
+    expect(ctx.instances.get(urls[100])).toEqual({ type: "disconnected", reason: notStartedReason });
     await vi.waitFor(() => expect(states(ctx).filter(([, state]) => state === "connected")).toHaveLength(100), { timeout: 20_000 });
     expect(s.openSockets()).toBe(100);
     // Each connection saves the list, which stays the stored one.
@@ -213,7 +222,7 @@ describe("OBS instances", () => {
     const ctx = context();
     await ctx.addInstance("localhost:4455");
     expect(ctx.instances.get("localhost:4455")).toMatchObject({
-      state: "disconnected",
+      type: "disconnected",
       reason: expect.stringMatching(/^The URL was refused: ./),
     });
   });
@@ -225,7 +234,7 @@ describe("OBS instances", () => {
     const s = await server("pw", hello);
     const ctx = context();
     await ctx.addInstance(s.url, "pw");
-    expect(ctx.instances.get(s.url)).toMatchObject({ state: "disconnected", reason: oversizedHelloText });
+    expect(ctx.instances.get(s.url)).toMatchObject({ type: "disconnected", reason: oversizedHelloText });
     expect(s.identified).toEqual([]);
   });
 
@@ -235,7 +244,7 @@ describe("OBS instances", () => {
     s.handle("GetSceneItemList", () => "hold");
     const ctx = context();
     await ctx.addInstance(s.url);
-    const obs = ctx.instances.get(s.url)!.obs!;
+    const obs = clientOf(ctx, s.url);
     const call = obs.call("Sleep", { sleepMillis: 100000 });
     const batch = obs.callBatch([{ requestType: "GetSceneItemList" }]);
     await vi.waitFor(() => expect(s.requests.length).toBe(2));
@@ -257,7 +266,7 @@ describe("OBS instances", () => {
     await ctx.addInstance(s.url, "pw");
     const fetch = suggestionFetcher(
       "filter kinds",
-      () => Some(ctx.instances.get(s.url)!.obs!),
+      () => Some(clientOf(ctx, s.url)),
       () => undefined,
     );
     expect(await fetch()).toEqual(["gain_filter", "color_filter"]);

@@ -49,9 +49,9 @@ describe("OBS request node runs", () => {
     const node = project.place("Get OBS Version");
     await project.obs.ctx.removeInstance(instanceUrl);
     await expect(project.run(node)).rejects.toThrow("No OBS instance available!");
-    project.obs.ctx.instances.set(instanceUrl, { state: "connecting", password: null });
+    project.obs.ctx.instances.set(instanceUrl, { type: "connecting" });
     await expect(project.run(node)).rejects.toThrow("OBS instance not connected!");
-    project.obs.ctx.instances.set(instanceUrl, { state: "disconnected", password: null });
+    project.obs.ctx.instances.set(instanceUrl, { type: "disconnected" });
     await expect(project.run(node)).rejects.toThrow("OBS instance not connected!");
     expect(project.client().sent).toEqual([]);
   });

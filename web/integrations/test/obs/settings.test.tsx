@@ -1,7 +1,11 @@
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { checkInstanceForm } from "../../src/obs/instanceForm";
 import { obsProject, type ObsProject } from "./harness";
+import type { ObsSocket } from "../../src/obs/client";
 import { showSettingsPanel } from "../support/settingsPanel";
+
+// The panel only reads the state; a connected row needs no working client.
+const connectedClient = {} as ObsSocket;
 
 // The panel and the kit behind it load slowly on a busy machine: load them once, up front, so the
 // tests' own lazy loads find them ready.
@@ -47,8 +51,8 @@ describe("the OBS settings panel", { timeout: 30_000 }, () => {
     const panel = await showPanel();
     expect(panel.container.querySelector("table")).toBeNull();
     expect(panel.field("url").value).toBe("ws://localhost:4455");
-    project.obs.ctx.instances.set("ws://a:1", { state: "connected", password: null });
-    project.obs.ctx.instances.set("ws://b:2", { state: "disconnected", password: null });
+    project.obs.ctx.instances.set("ws://a:1", { type: "connected", ws: connectedClient });
+    project.obs.ctx.instances.set("ws://b:2", { type: "disconnected" });
     await vi.waitFor(() => expect(panel.rows()).toHaveLength(2));
     expect(panel.rows()[0]).toEqual(["ws://a:1", "Connected", "Remove"]);
     expect(panel.rows()[1]![1]).toMatch(/^Disconnected.*Connect$/);
@@ -76,8 +80,8 @@ describe("the OBS settings panel", { timeout: 30_000 }, () => {
     const remove = vi.spyOn(project.obs.ctx, "removeInstance").mockResolvedValue();
     const panel = await showPanel();
     const { instances } = project.obs.ctx;
-    instances.set("ws://a:1", { state: "disconnected", password: null });
-    instances.set("ws://b:2", { state: "connected", password: null });
+    instances.set("ws://a:1", { type: "disconnected" });
+    instances.set("ws://b:2", { type: "connected", ws: connectedClient });
     await vi.waitFor(() => expect(panel.rows()).toHaveLength(2));
     const firstRow = panel.container.querySelector("tbody tr")!;
     const button = (row: number, label: string) =>
@@ -86,7 +90,7 @@ describe("the OBS settings panel", { timeout: 30_000 }, () => {
     button(1, "Remove").click();
     expect(connect.mock.calls).toEqual([["ws://a:1"]]);
     expect(remove.mock.calls).toEqual([["ws://b:2"]]);
-    instances.set("ws://a:1", { state: "connecting", password: null });
+    instances.set("ws://a:1", { type: "connecting" });
     await vi.waitFor(() => expect(panel.rows()[0]).toEqual(["ws://a:1", "Connecting", "Remove"]));
     expect(panel.container.querySelector("tbody tr")).toBe(firstRow);
   });

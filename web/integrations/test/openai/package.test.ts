@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Core, None, Package, Some } from "@kestrolune/engine";
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { createOpenAiPackage } from "../../src/openai";
-import type { OpenAiContext } from "../../src/openai/context";
+import { openAiClientMaker, type MakeClient, type OpenAiContext } from "../../src/openai/context";
+import { tooLargeText, tooLongText } from "../../src/openai/replyLimits";
 import { openAiEndpoints, startOpenAi, type OpenAiStandin } from "../../../../e2e/standins/openAi";
 import { nodeGraph, runNode } from "../shared/runNodes";
 
@@ -40,10 +41,10 @@ function recorderPackage(runs: string[]) {
   return pkg;
 }
 
-function start(storedKey?: string) {
+function start(storedKey?: string, makeClient?: MakeClient) {
   if (storedKey !== undefined) localStorage.setItem("ChatGptKey", JSON.stringify(storedKey));
   const core = new Core();
-  const pkg = core.registerPackage(() => createOpenAiPackage()) as Package<OpenAiContext>;
+  const pkg = core.registerPackage(() => createOpenAiPackage(makeClient)) as Package<OpenAiContext>;
   const runs: string[] = [];
   core.registerPackage(() => recorderPackage(runs));
   const place = nodeGraph(pkg, core);
@@ -139,5 +140,30 @@ describe("the OpenAi package", () => {
     ctx.setKey(Some(key));
     expect(JSON.parse(localStorage.getItem("ChatGptKey")!)).toBe(key);
     expect(ctx.state().isSome()).toBe(true);
+  });
+
+  describe("a reply that does not end", () => {
+    const limits = { maxBytes: 1024 * 1024, maxMs: 60_000, maxTextChars: 1024 * 1024 };
+    // Chunks without text: only the size of the reply itself bounds them.
+    function* endless() {
+      for (;;) yield { content: "" };
+    }
+    async function* trickle() {
+      for (;;) {
+        yield { content: "x" };
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    }
+
+    it.each([
+      ["an endless stream stops at the size bound", () => endless(), limits, tooLargeText(limits)],
+      ["a slow stream stops at the time bound", () => trickle(), { ...limits, maxMs: 500 }, tooLongText({ ...limits, maxMs: 500 })],
+    ])("%s and fails the node with a clear text", async (_case, steps, bounds, text) => {
+      openAi.chatSteps = steps as never;
+      const { chat, runs } = start(key, openAiClientMaker(bounds));
+      await expect(runNode(chat("Go on forever"))).rejects.toThrow(text);
+      expect(runs.length).toBeGreaterThan(0);
+      expect(runs.some((r) => r.startsWith("complete:"))).toBe(false);
+    });
   });
 });

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { WebSocket as NodeWebSocket } from "ws";
-import { createRoot, createSignal } from "solid-js";
+import { createRoot, type Accessor } from "solid-js";
 import { Some } from "@kestrolune/engine";
 import { keepSocketOnUrl, type WsState } from "../../src/shared/urlSocket";
 import { startSilentTcpPeer, type SilentPeer } from "../../../../e2e/standins/silentPeers";
@@ -16,12 +16,10 @@ describe("a socket kept on a URL", () => {
   it("ends an opening the peer never answers at its time limit, with the reason", async () => {
     peer = await startSilentTcpPeer();
     const limitMs = 300;
-    const [state, setState] = createSignal<WsState>({ type: "disconnected" });
+    let state: Accessor<WsState> = () => ({ type: "disconnected" });
     const dispose = createRoot((dispose) => {
-      keepSocketOnUrl({
+      state = keepSocketOnUrl({
         url: () => Some(peer!.url),
-        state,
-        setState,
         limitMs,
         open: (url) => new NodeWebSocket(url).on("error", () => undefined) as unknown as WebSocket,
       });

@@ -5,6 +5,7 @@ import { createSharedRefresh } from "../../src/shared/sharedRefresh";
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { createTwitchChat } from "../../src/twitch/chat";
 import { chatConnection, oneLine } from "../../src/twitch/chatText";
+import { checkSilence, watchLiveness } from "../../src/twitch/chatLiveness";
 import type { TwitchAccount } from "../../src/twitch/records";
 import { startTwitch, twitchEndpoints, type TwitchStandin } from "../../../../e2e/standins/twitch";
 
@@ -39,6 +40,9 @@ const account: TwitchAccount = {
   },
 };
 
+/** Short waits, in the policy's proportions, so the tests see several attempts. */
+const backoff = { firstMs: 100, factor: 1.5, maxMs: 3_000 };
+
 function makeChat() {
   const core = { getCredential: async () => credential() };
   const refresh = createSharedRefresh(
@@ -51,7 +55,7 @@ function makeChat() {
     },
     "twitch",
   );
-  return createTwitchChat({ core, refresh });
+  return createTwitchChat({ core, refresh, backoff });
 }
 
 beforeEach(async () => {
@@ -93,6 +97,41 @@ describe("a chat client", () => {
     await expect(chat.connectClient(account)).rejects.toThrow(/Login authentication failed/);
     expect(refreshes).toBe(2);
     expect(chat.clients.get("7")?.status).toBe("disconnected");
+    await chat.disconnectClient(account);
+  });
+
+  it("after a refusal answered with RECONNECT, logs in with a refreshed token, and reopens by itself after a normal close", async () => {
+    twitch.tokens.set("rotated-1", me);
+    twitch.chat.reconnectOnRefusal = true;
+    const chat = makeChat();
+    await chat.connectClient(account);
+    expect(refreshes).toBe(1);
+    const loggedIn = twitch.chat.connections.at(-1)!;
+    expect(passLines()).toEqual(["PASS oauth:first", "PASS oauth:rotated-1"]);
+    const closedAt = performance.now();
+    twitch.chat.closeNormally(loggedIn);
+    await waitFor(() => twitch.chat.connections.length === 3 && chat.clients.get("7")?.status === "connected");
+    // The first wait after a good session is the shortest one.
+    expect(twitch.chat.connections[2]!.openedAt - closedAt).toBeGreaterThanOrEqual(backoff.firstMs - 10);
+    expect(refreshes).toBe(1);
+    await chat.disconnectClient(account);
+  });
+
+  it("against a server that welcomes and then refuses every login, waits longer each time and refreshes once", async () => {
+    twitch.tokens.set("first", me);
+    twitch.acceptToken = (token) => (token.startsWith("rotated-") ? me : undefined);
+    twitch.chat.refuseEveryLogin = true;
+    const chat = makeChat();
+    void chat.connectClient(account).catch(() => undefined);
+    await waitFor(() => twitch.chat.connections.length === 6);
+    const opened = twitch.chat.connections.map((c) => c.openedAt);
+    const gaps = opened.slice(1).map((at, i) => at - opened[i]!);
+    // 100, 150, 225, 337, 506 ms, each after the refusal of the attempt before.
+    for (const [i, gap] of gaps.entries()) expect(gap).toBeGreaterThanOrEqual(backoff.firstMs * backoff.factor ** i - 10);
+    expect(refreshes).toBe(1);
+    twitch.chat.refuseEveryLogin = false;
+    await waitFor(() => chat.clients.get("7")?.status === "connected");
+    await chat.disconnectClient(account);
   });
 
   it("joins each needed channel once and leaves it when no node needs it any more", async () => {
@@ -107,6 +146,29 @@ describe("a chat client", () => {
     await waitFor(() => !connection.channels.has("#mychan"));
     expect(connection.lines.filter((l) => /^(JOIN|PART)/.test(l))).toEqual(["JOIN #mychan", "PART #mychan"]);
     await chat.disconnectClient(account);
+  });
+});
+
+describe("the silence of a chat connection", () => {
+  const timing = { tickMs: 100, lateMs: 50, silentMs: 300 };
+  it.each([
+    ["an on-time check adds a tick", { silentFor: 0, plannedAt: 1_000 }, 1_020, { silentFor: 100, plannedAt: 1_120 }],
+    ["a late check (the page was busy) adds nothing", { silentFor: 200, plannedAt: 1_000 }, 9_000, { silentFor: 200, plannedAt: 9_100 }],
+  ])("%s", (_case, count, now, next) => {
+    expect(checkSilence(count, now, timing)).toEqual(next);
+  });
+
+  it("counts a connection dead after silence while the page is free, and not while it hears", async () => {
+    let dead = 0;
+    const liveness = watchLiveness(timing, () => dead++);
+    let heardTimes = 0;
+    const heard = setInterval(() => (liveness.heard(), heardTimes++), 50);
+    // Heard for longer than the silence it takes.
+    await waitFor(() => heardTimes >= 10);
+    expect(dead).toBe(0);
+    clearInterval(heard);
+    await waitFor(() => dead === 1);
+    liveness.stop();
   });
 });
 

@@ -4,6 +4,7 @@ import { Core, Package, types, type Credential, type Graph, type Node } from "@k
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { createTwitchPackage } from "../../src/twitch";
 import type { TwitchContext } from "../../src/twitch/context";
+import { defaultEventSubTiming, isReconnectUrl, keepaliveTimeoutMs } from "../../src/twitch/eventSub";
 import { subscriptionTypes } from "../../src/twitch/eventSubSubscriptions";
 import { startTwitch, twitchEndpoints, type TwitchStandin } from "../../../../e2e/standins/twitch";
 import { attachEventSub, eventSubEndpoints, startEventSub, type EventSubStandin } from "../../../../e2e/standins/twitchEventSub";
@@ -136,6 +137,33 @@ describe("an EventSub session", () => {
     expect(ctx.eventSub.status(me.id)).toEqual({ state: "connected" });
   });
 
+  it("keeps a session whose welcome names a keepalive longer than a timer can hold", async () => {
+    eventSub.keepaliveSeconds = 3_000_000;
+    const { ctx } = start();
+    await ctx.eventSub.connectSocket(me.id);
+    // A follow reaches the package over the first socket once every subscription is answered.
+    const seen: string[] = [];
+    ctx.eventSub.listen(me.id, (n) => seen.push(n.type));
+    eventSub.notify("channel.raid", {});
+    await waitFor(() => seen.length === 1);
+    expect(opened).toHaveLength(1);
+    expect(eventSub.connections.map((c) => c.closed)).toEqual([false]);
+  });
+
+  it("follows session_reconnect only to a secure socket URL", async () => {
+    const { ctx } = start();
+    await ctx.eventSub.connectSocket(me.id);
+    const first = ctx.eventSub.sockets.get(me.id);
+    const [session] = liveSessions();
+    eventSub.reconnect(session!, `${eventSub.url}?reconnect=${session}&plain`);
+    eventSub.reconnect(session!, `http://127.0.0.1:${eventSub.port}/ws?reconnect=${session}&http`);
+    // Messages arrive in order: once the secure one is followed, the others were passed over.
+    eventSub.reconnect(session!);
+    await waitFor(() => ctx.eventSub.sockets.get(me.id) !== first && ctx.eventSub.sockets.has(me.id));
+    expect(opened[1]).toBe(`${eventSub.url}?reconnect=${session}`);
+    expect(eventSub.connections.map((c) => c.url)).toEqual(["/ws", `/ws?reconnect=${session}`]);
+  });
+
   it("replaces a socket that stays silent past the keepalive timeout with a new, newly subscribed session", async () => {
     const { ctx } = start();
     await ctx.eventSub.connectSocket(me.id);
@@ -253,5 +281,28 @@ describe("event nodes", () => {
     eventSub.notify("channel.raid", { from_broadcaster_user_id: "18", from_broadcaster_user_login: "raider", viewers: 3 });
     await waitFor(() => seen.length === 1);
     expect(seen).toEqual(["raider"]);
+  });
+});
+
+describe("the welcome's keepalive and the reconnect URL", () => {
+  it.each([
+    [undefined, 10_000],
+    [0.001, 1_000],
+    [10, 10_000],
+    [600, 600_000],
+    [3_000_000, 600_000],
+    [Infinity, 600_000],
+  ])("a keepalive of %s s waits %i ms", (seconds, ms) => {
+    expect(keepaliveTimeoutMs(seconds, defaultEventSubTiming)).toBe(ms);
+  });
+
+  it.each([
+    ["wss://eventsub.wss.twitch.tv/ws?reconnect=x", true],
+    ["ws://eventsub.wss.twitch.tv/ws", false],
+    ["http://eventsub.wss.twitch.tv/ws", false],
+    ["https://eventsub.wss.twitch.tv/ws", false],
+    ["not a url", false],
+  ])("%s is followed: %s", (url, followed) => {
+    expect(isReconnectUrl(url)).toBe(followed);
   });
 });

@@ -33,7 +33,7 @@ const openSocket = vi.fn((target: string) => new NodeWebSocket(target).on("error
 const attemptLimit = 300;
 const start = () => createWebsocketPackage({ openSocket, attemptLimit });
 const stored = () => JSON.parse(localStorage.getItem("wsServers") ?? "null") as unknown;
-const stateOf = (pkg: ReturnType<typeof start>, key = url) => pkg.ctx.websockets.get(key)?.state;
+const stateOf = (pkg: ReturnType<typeof start>, key = url) => pkg.ctx.websockets.get(key)?.type;
 
 describe("connections", () => {
   it("reopens a connection the server closes exactly once; the reopened one, closed too, stays disconnected until Connect", async () => {
@@ -68,11 +68,11 @@ describe("connections", () => {
     const pkg = start();
     pkg.ctx.addWebsocket("not a url");
     const record = pkg.ctx.websockets.get("not a url");
-    expect(record?.state).toBe("disconnected");
-    expect(record?.state === "disconnected" && record.reason).toMatch(/./);
+    expect(record?.type).toBe("disconnected");
+    expect(record?.type === "disconnected" && record.reason).toMatch(/./);
     expect(stored()).toEqual(["not a url"]);
     const again = start();
-    await waitFor(() => again.ctx.websockets.get("not a url")?.state === "disconnected");
+    await waitFor(() => again.ctx.websockets.get("not a url")?.type === "disconnected");
     const reason = (again.ctx.websockets.get("not a url") as { reason?: string }).reason;
     expect(reason).toMatch(/^The URL was refused: ./);
   });
@@ -96,7 +96,7 @@ describe("connections", () => {
       await waitFor(() => peer.accepted() === 1);
       expect(stateOf(pkg, peer.url)).toBe("connecting");
       await waitFor(() => stateOf(pkg, peer.url) === "disconnected");
-      expect(pkg.ctx.websockets.get(peer.url)).toEqual({ state: "disconnected", reason: `No answer within ${attemptLimit / 1000} s` });
+      expect(pkg.ctx.websockets.get(peer.url)).toEqual({ type: "disconnected", reason: `No answer within ${attemptLimit / 1000} s` });
       await new Promise((r) => setTimeout(r, attemptLimit));
       expect(peer.accepted()).toBe(1);
     } finally {
@@ -117,7 +117,7 @@ describe("connections", () => {
       expect(openSocket).not.toHaveBeenCalled();
       expect(setItem).not.toHaveBeenCalled();
       expect(stateOf(pkg, urls[startupConnectLimit - 1])).toBe("connecting");
-      expect(pkg.ctx.websockets.get(urls[startupConnectLimit])).toEqual({ state: "disconnected", reason: notStartedReason });
+      expect(pkg.ctx.websockets.get(urls[startupConnectLimit])).toEqual({ type: "disconnected", reason: notStartedReason });
       // The silent peer holds each attempt for its whole limit: the first batch waits there.
       await waitFor(() => peer.accepted() === startupConcurrency);
       await new Promise((r) => setTimeout(r, attemptLimit / 2));
@@ -163,7 +163,7 @@ describe("the panel's rows", () => {
     [4, 2, { shown: ["a", "b"], hidden: 2, hiddenNotConnected: 1 }, "2 more listed URLs are not shown; 1 of them are not connected."],
   ])("of %s listed URLs with %s shown", (count, limit, rows, text) => {
     const states = ["connected", "connecting", "connected", "disconnected"] as const;
-    const records = ["a", "b", "c", "d"].slice(0, count).map((url, i) => [url, { state: states[i] }] as [string, WebsocketRecord]);
+    const records = ["a", "b", "c", "d"].slice(0, count).map((url, i) => [url, { type: states[i] }] as [string, WebsocketRecord]);
     const found = panelRows(records, limit);
     expect(found).toEqual(rows);
     expect(hiddenRowsText(found)).toBe(text);

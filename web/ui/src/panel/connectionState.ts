@@ -19,13 +19,13 @@ export function shownReason(state: ConnectionState, reason: string | undefined):
 }
 
 /**
- * A package's one socket to an outside service as its context holds it: where it stands, the
- * socket while there is one (under the member name the package gives it, "ws" unless told), and
- * why it went down when that is known.
+ * A package's socket to an outside service as its context holds it: where it stands, the socket
+ * while there is one (under the member name the package gives it, "ws" unless told; none while
+ * an attempt waits its turn), and why it went down when that is known.
  */
 export type SocketConnectionState<Socket, Member extends string = "ws"> =
   | { type: "disconnected"; reason?: string }
-  | ({ type: "connecting" } & { readonly [K in Member]: Socket })
+  | ({ type: "connecting" } & { readonly [K in Member]?: Socket })
   | ({ type: "connected" } & { readonly [K in Member]: Socket });
 
 /** The reason a connection record gives for being down, if any. */

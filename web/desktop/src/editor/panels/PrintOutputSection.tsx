@@ -1,11 +1,16 @@
-import { createMemo, createSignal, For, onCleanup, onMount } from "solid-js";
+import { createMemo, createSignal, For, onCleanup, onMount, Show } from "solid-js";
+import { writeClipboard } from "@kestrolune/engine";
 import { SearchField, XIcon } from "@kestrolune/ui";
 import { FOCUS_COLOUR } from "../nodeColours";
 import { PanelSection } from "./PanelSection";
-import { highlightParts, visibleRows, type PrintEntry } from "./printOutput";
+import { highlightParts, visibleRows } from "./printOutput";
+import { createPrintLog, type PrintEntry } from "./printLog";
 import { filterByQuery } from "./wordFilter";
 
 const ROW_HEIGHT = 40;
+
+/** The note beside a row whose text is cut. */
+const cutNote = (entry: PrintEntry) => `${entry.shown.length.toLocaleString("en")} of ${entry.length.toLocaleString("en")} characters`;
 
 export interface PrintOutputSectionProps {
   /** Subscribes to the core's printed texts; returns the unsubscribe. */
@@ -14,12 +19,13 @@ export interface PrintOutputSectionProps {
 
 /**
  * The texts printed by runs, newest first. Texts come from outside (chat, HTTP replies), so they are
- * only ever put into text nodes; the list is unbounded, so only the rows in view are rendered.
+ * only ever put into text nodes, and a row shows the beginning of a long one (its whole text is
+ * copied by the row's button); the list may be long, so only the rows in view are rendered.
  */
 export function PrintOutputSection(props: PrintOutputSectionProps) {
   // Kept oldest first and appended in place: copying the list on every print would make a long
   // stream quadratic. The version signal tells readers it changed.
-  let entries: PrintEntry[] = [];
+  const log = createPrintLog();
   const [version, setVersion] = createSignal(0);
   const bump = () => setVersion((v) => v + 1);
   // A burst of prints (a loop in a graph) redraws the list once, after the burst.
@@ -38,17 +44,19 @@ export function PrintOutputSection(props: PrintOutputSectionProps) {
 
   onMount(() => {
     const unsubscribe = props.subscribe((value) => {
-      entries.push({ value, timestamp: new Date() });
+      log.add(value, new Date());
       queueRedraw();
     });
     onCleanup(unsubscribe);
   });
 
-  // Newest first; without a search every entry is shown, so no filtered copy is made.
+  // Newest first; without a search every entry is shown, so no filtered copy is made. The search
+  // reads the shown beginning, so a huge text costs no more than a short one.
   const matching = createMemo((): { length: number; at: (index: number) => PrintEntry } => {
     version();
     const query = search();
-    const list = query.trim() === "" ? entries : filterByQuery(entries, query, (entry) => entry.value);
+    if (query.trim() === "") return { length: log.size(), at: (index) => log.newest(index) };
+    const list = filterByQuery(log.entries(), query, (entry) => entry.shown);
     return { length: list.length, at: (index) => list[list.length - 1 - index]! };
   });
   const rowWindow = createMemo(() => visibleRows(scrollTop(), viewportHeight(), ROW_HEIGHT, matching().length));
@@ -79,7 +87,7 @@ export function PrintOutputSection(props: PrintOutputSectionProps) {
           title="Clear"
           class="px-1 hover:bg-neutral-700"
           onClick={() => {
-            entries = [];
+            log.clear();
             bump();
           }}
         >
@@ -100,9 +108,24 @@ export function PrintOutputSection(props: PrintOutputSectionProps) {
               style={{ top: `${(rowWindow().start + offset()) * ROW_HEIGHT}px`, height: `${ROW_HEIGHT}px` }}
               data-print-entry
             >
-              <div class="text-neutral-400">{entry.timestamp.toLocaleTimeString()}</div>
+              <div class="flex gap-2 text-neutral-400">
+                <span>{entry.timestamp.toLocaleTimeString()}</span>
+                <Show when={entry.length > entry.shown.length}>
+                  <span data-print-length>{cutNote(entry)}</span>
+                  <Show when={log.holdsWhole(entry)}>
+                    <button
+                      type="button"
+                      title="Copy whole text"
+                      class="hover:text-white"
+                      onClick={() => void writeClipboard(entry.text).catch(() => {})}
+                    >
+                      Copy
+                    </button>
+                  </Show>
+                </Show>
+              </div>
               <div class="truncate">
-                <For each={highlightParts(entry.value, search())}>
+                <For each={highlightParts(entry.shown, search())}>
                   {(part) => (part.marked ? <mark style={{ background: FOCUS_COLOUR, color: "black" }}>{part.text}</mark> : part.text)}
                 </For>
               </div>

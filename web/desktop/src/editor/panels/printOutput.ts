@@ -1,8 +1,3 @@
-export interface PrintEntry {
-  value: string;
-  timestamp: Date;
-}
-
 export interface TextPart {
   text: string;
   marked: boolean;

@@ -1,0 +1,74 @@
+// A 100 MiB text printed while the Print Output section is open: the row shows its beginning and
+// its length, the page goes on answering, and the web view's memory stays near the text's own size.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { descendantsMemory } from "../../bench/processMemory";
+import { startApp, type RunningApp } from "../lib/app";
+import { printedTexts, printOutputOpen, projectText, startWithProject } from "../lib/storedProject";
+import { until } from "../lib/until";
+
+let app: RunningApp;
+const mib = 1024 * 1024;
+
+beforeAll(async () => {
+  app = await startApp();
+});
+afterAll(async () => {
+  await app?.dispose();
+});
+
+/** "x" 100 times, each "x" made 1,024 twice over: 100 MiB of text, then "after". */
+function hugePrint(): string {
+  const grow = { find: "x", replace: "x".repeat(1024) };
+  return projectText(
+    "Huge",
+    [
+      { id: 1, package: "Utils", schema: "Kestrolune Started" },
+      { id: 2, package: "Utils", schema: "String Replace All", defaultValues: { input: "x".repeat(100), ...grow } },
+      { id: 3, package: "Utils", schema: "String Replace All", defaultValues: { input: "", ...grow } },
+      { id: 4, package: "Utils", schema: "Print", defaultValues: { input: "" } },
+      { id: 5, package: "Utils", schema: "Print", defaultValues: { input: "after" } },
+    ],
+    [
+      [1, "exec", 4, "exec"],
+      [2, "out", 3, "input"],
+      [3, "out", 4, "input"],
+      [4, "exec", 5, "exec"],
+    ],
+  );
+}
+
+describe("Print Output with a huge text", () => {
+  it("shows the beginning of a 100 MiB text with its length, keeps answering and keeps memory near the text's size", async () => {
+    const before = descendantsMemory(app.driverPid).anonymous;
+    let peak = before;
+    const sampler = setInterval(() => (peak = Math.max(peak, descendantsMemory(app.driverPid).anonymous)), 50);
+    let slowestMs = 0;
+    try {
+      await startWithProject(app, "Huge", hugePrint(), printOutputOpen);
+      // "Kestrolune Started" runs five seconds after the start.
+      await until(
+        async () => {
+          const asked = performance.now();
+          const texts = await printedTexts(app);
+          slowestMs = Math.max(slowestMs, performance.now() - asked);
+          return texts;
+        },
+        (texts) => texts.includes("after"),
+        "the print after the huge one",
+        60_000,
+      );
+    } finally {
+      clearInterval(sampler);
+    }
+    const row = await app.session.execute<{ text: string; note: string; copy: boolean }>(
+      `const row = document.querySelectorAll('[data-print-entry]')[1];
+       return { text: row.querySelector('.truncate').textContent, note: row.querySelector('[data-print-length]').textContent,
+                copy: row.querySelector('button[title="Copy whole text"]') !== null };`,
+    );
+    expect(row).toEqual({ text: "x".repeat(1_000), note: "1,000 of 104,857,600 characters", copy: true });
+    const grownMiB = Math.round((peak - before) / mib);
+    console.info(`memory of the app's processes grew by ${grownMiB} MiB at most; slowest answer ${Math.round(slowestMs)} ms`);
+    // The text itself is 100 MiB; the issue saw 4.7 to 8.3 GB with the whole text in one row.
+    expect(grownMiB).toBeLessThan(1_024);
+  }, 120_000);
+});

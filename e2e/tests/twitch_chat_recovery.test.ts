@@ -1,0 +1,157 @@
+// Twitch chat that never goes quiet, in the running app against the chat stand-in: the client
+// reopens by itself after a refused login answered with RECONNECT and a later normal close, waits
+// longer each time a server refuses every login, and a burst of lines far longer than the page
+// can work through between two pings reaches the graph whole.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { freshFolders, startApp, type RunningApp } from "../lib/app";
+import { printedTexts, printOutputOpen, projectText, startWithProject } from "../lib/storedProject";
+import { until } from "../lib/until";
+import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../standins/endpointsFile";
+import { privmsg, startTwitch, twitchEndpoints, type ChatConnection, type TwitchStandin } from "../standins/twitch";
+import { makeCredential, signedInStorage, startWebService, type WebServiceStandin } from "../standins/webService";
+
+const me = { id: "7001", login: "streamer", display_name: "Streamer" };
+const viewer = { id: "7002", login: "viewer", display_name: "Viewer" };
+const burst = 200_000;
+
+let twitch: TwitchStandin;
+let service: WebServiceStandin;
+let app: RunningApp;
+
+beforeAll(async () => {
+  if (!endpointsHookBuilt) return;
+  twitch = await startTwitch();
+  service = await startWebService([makeCredential("twitch", me.id, me.display_name, "first-token")]);
+  twitch.tokens.set("first-token", me);
+  twitch.acceptToken = (token) => (token.startsWith(`twitch-${me.id}-refreshed-`) ? me : undefined);
+  const folders = freshFolders();
+  app = await startApp({ folders, env: endpointsEnv(folders, { ...twitchEndpoints(twitch), [webServiceBase]: service.origin }) });
+});
+
+afterAll(async () => {
+  await app?.dispose();
+  await twitch?.close();
+  await service?.close();
+});
+
+/** Chat Message → count = count + 1 → once the count reaches the burst, print "done". */
+function counterProject(): string {
+  const text = projectText(
+    "Chat Count",
+    [
+      { id: 1, package: "Twitch Events", schema: "Chat Message", properties: { channel: 60, sender: 61 } },
+      { id: 2, package: "Variables", schema: "Set Graph Variable", properties: { variable: 90 } },
+      { id: 3, package: "Utils", schema: "Add Ints", defaultValues: { one: 0, two: 1 } },
+      { id: 4, package: "Variables", schema: "Get Graph Variable", properties: { variable: 90 } },
+      { id: 5, package: "Logic", schema: "Branch", defaultValues: { condition: false } },
+      { id: 6, package: "Utils", schema: "Compare Int", defaultValues: { number: 0, compare: burst } },
+      { id: 7, package: "Variables", schema: "Get Graph Variable", properties: { variable: 90 } },
+      { id: 8, package: "Utils", schema: "Print", defaultValues: { input: "done" } },
+    ],
+    [
+      [1, "exec", 2, "exec"],
+      [4, "", 3, "one"],
+      [3, "output", 2, ""],
+      [2, "exec", 5, "exec"],
+      [7, "", 6, "number"],
+      [6, "outputE", 5, "condition"],
+      [5, "true", 8, "exec"],
+    ],
+    [
+      { pkg: "Twitch Events", type: "Twitch Channel", id: 60, name: "MyChan", value: "MyChan" },
+      { pkg: "Twitch Events", type: "Twitch Account", id: 61, name: "Me", sourceId: me.id },
+    ],
+  );
+  const project = JSON.parse(text) as { graphs: { variables: unknown[] }[] };
+  project.graphs[0]!.variables = [{ id: 90, name: "count", value: 0, type: "int" }];
+  return JSON.stringify(project);
+}
+
+/** The newest connection opened after the first `from` that logged in and sits in the channel. */
+const joined = (from: number) =>
+  until(
+    async () =>
+      twitch.chat.connections
+        .slice(from)
+        .filter((c) => !c.closed && c.channels.has("#mychan"))
+        .at(-1),
+    Boolean,
+    "a login that joins #mychan",
+    60_000,
+  ) as Promise<ChatConnection>;
+
+/** Starts the page over the counting project with chat enabled; answers its joined connection. */
+async function startCounting(): Promise<ChatConnection> {
+  const from = twitch.chat.connections.length;
+  await startWithProject(app, "Chat Count", counterProject(), {
+    ...printOutputOpen,
+    ...signedInStorage(service),
+    "packages.twitch": JSON.stringify({ [me.id]: { chat: true } }),
+  });
+  return joined(from);
+}
+
+describe.skipIf(!endpointsHookBuilt)("Twitch chat recovering in the running app (needs a host that reads its endpoint file)", () => {
+  it("after a refused login answered with RECONNECT, logs in with a refreshed token, and reopens by itself after a normal close", async () => {
+    await startCounting();
+    // Chat now refuses the token and asks for a reconnect at once.
+    twitch.tokens.delete("first-token");
+    twitch.chat.reconnectOnRefusal = true;
+    const refreshes = service.refreshes.length;
+    let from = twitch.chat.connections.length;
+    twitch.chat.dropAll();
+    const refreshed = await joined(from);
+    expect(refreshed.lines.find((l) => l.startsWith("PASS "))).toMatch(new RegExp(`^PASS oauth:twitch-${me.id}-refreshed-\\d+$`));
+    expect(service.refreshes.slice(refreshes)).toEqual([`twitch:${me.id}`]);
+    twitch.chat.reconnectOnRefusal = false;
+
+    // A normal close: the client opens a new connection by itself, after the first wait.
+    from = twitch.chat.connections.length;
+    const closedAt = performance.now();
+    twitch.chat.closeNormally(refreshed);
+    const reopened = await joined(from);
+    expect(reopened.openedAt - closedAt).toBeGreaterThanOrEqual(950);
+    expect(service.refreshes.slice(refreshes)).toHaveLength(1);
+  });
+
+  it("waits longer each time a server welcomes and then refuses every login, and refreshes once", async () => {
+    const live = await joined(0);
+    twitch.chat.refuseEveryLogin = true;
+    const refreshes = service.refreshes.length;
+    const from = twitch.chat.connections.length;
+    twitch.chat.closeNormally(live);
+    const opened = (
+      await until(
+        async () => twitch.chat.connections.slice(from),
+        (c) => c.length >= 5,
+        "five attempts",
+        60_000,
+      )
+    ).map((c) => c.openedAt);
+    const gaps = opened.slice(1).map((at, i) => at - opened[i]!);
+    // 1,500, 2,250, 3,375 and 5,062 ms, each after the refusal of the attempt before.
+    for (const [i, gap] of gaps.entries()) expect(gap).toBeGreaterThanOrEqual(1_500 * 1.5 ** i - 100);
+    expect(service.refreshes.length - refreshes).toBeLessThanOrEqual(1);
+    twitch.chat.refuseEveryLogin = false;
+    await joined(from);
+  });
+
+  it(`a burst of ${burst.toLocaleString("en")} lines on one connection fires every one of them`, async () => {
+    const connection = await startCounting();
+    const lines = Array.from({ length: burst }, (_, i) => privmsg("mychan", viewer, `message ${i}`, `burst-${i}`));
+    const start = performance.now();
+    // In frames of 1,000 lines: the page works through each frame as one task, so the answer
+    // to the client's minute ping waits behind every frame still ahead of it.
+    for (let i = 0; i < burst; i += 1_000) twitch.chat.sendRaw(connection, lines.slice(i, i + 1_000));
+    await until(
+      () => printedTexts(app),
+      (texts) => texts.includes("done"),
+      `the count of ${burst} (a line was lost if this times out)`,
+      600_000,
+      1_000,
+    );
+    const seconds = (performance.now() - start) / 1000;
+    console.info(`${burst} lines counted in ${seconds.toFixed(1)} s (${Math.round(burst / seconds)} a second)`);
+    expect(connection.closed).toBe(false);
+  }, 900_000);
+});

@@ -1,0 +1,187 @@
+// Connections kept by key (a URL, a bot, an instance): one attempt per key at a time, each with a
+// time limit, its state in a reactive map the panels read, and the package's retry rule applied
+// when an attempt fails or a connection drops. Every event of a socket reaches the map only
+// through its own attempt, and an attempt that is no longer its key's current one changes
+// nothing: a late close of a replaced or removed connection never marks the new one
+// disconnected, removes it or starts a retry.
+import type { SocketConnectionState } from "@kestrolune/ui";
+import { ReactiveMap } from "@solid-primitives/map";
+import { attemptDeadline, attemptLimitMs } from "../attemptLimit";
+import { refusedUrlText } from "../refusedUrl";
+import { noRetry, type RetryPolicy } from "./retryPolicy";
+
+export type ConnectionState<Socket> = SocketConnectionState<Socket>;
+
+/** What a socket's handlers report to the connection they belong to. */
+export interface ConnectionAttempt {
+  /** Still its key's current attempt: events of any other are stale. */
+  own(): boolean;
+  /** The peer has answered as the service wants (opened, said hello, identified). */
+  connected(): void;
+  /**
+   * The socket is gone: a failed attempt before `connected`, a drop after it. Only the first
+   * call counts, and only while the attempt is its key's own.
+   */
+  ended(reason?: string): void;
+}
+
+export interface ConnectionRules<Key, Socket> {
+  /** Opens the key's socket, wiring its events to `attempt`; a throw is a refused URL. */
+  open(key: Key, attempt: ConnectionAttempt): Socket;
+  close(socket: Socket): void;
+  /** What follows a failed attempt or a drop; nothing unless told. */
+  retry?: RetryPolicy;
+  /** How long an attempt may take to connect. */
+  limitMs?: number;
+  /** Retries leave the key's state as it is until they connect (see `connect`'s `quiet`). */
+  quietRetries?: boolean;
+  /** Called as each retry starts. */
+  retrying?(key: Key): void;
+}
+
+export interface KeyedConnections<Key, Socket> {
+  /** Every key the package lists, with where its connection stands. */
+  readonly states: ReactiveMap<Key, ConnectionState<Socket>>;
+  /** The key's state; disconnected when it is not listed. */
+  state(key: Key): ConnectionState<Socket>;
+  /** The key's connected socket, if it has one. */
+  socket(key: Key): Socket | undefined;
+  /**
+   * Lists the key as connecting before its attempt starts (one queued behind others); returns
+   * the record, which stays in the map until something else happens to the key.
+   */
+  markWaiting(key: Key): ConnectionState<Socket>;
+  /**
+   * Lists the key and opens a new connection, replacing any; ends when the attempt does. A
+   * `quiet` attempt leaves the key's state as it is (disconnected) until it connects.
+   */
+  connect(key: Key, quiet?: boolean): Promise<void>;
+  /** Closes the key's connection and stops its retries; the key stays (or becomes) listed, disconnected. */
+  disconnect(key: Key, reason?: string): void;
+  /** Closes the key's connection and stops listing it. */
+  remove(key: Key): void;
+}
+
+interface Running<Socket> {
+  socket?: Socket;
+  /** Ends the attempt's promise; the attempt reports nothing more. */
+  finish(): void;
+}
+
+const disconnected = <Socket>(reason?: string): ConnectionState<Socket> =>
+  reason === undefined ? { type: "disconnected" } : { type: "disconnected", reason };
+
+export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, Socket>): KeyedConnections<Key, Socket> {
+  const retry = rules.retry ?? noRetry;
+  const states = new ReactiveMap<Key, ConnectionState<Socket>>();
+  const current = new Map<Key, Running<Socket>>();
+  const retryTimers = new Map<Key, ReturnType<typeof setTimeout>>();
+  /** Retries started since the package last asked to connect, per key. */
+  const retries = new Map<Key, number>();
+
+  const cancelRetry = (key: Key) => {
+    clearTimeout(retryTimers.get(key));
+    retryTimers.delete(key);
+  };
+
+  /** Ends the key's attempt or connection without a word from it; returns its socket. */
+  const drop = (key: Key): Socket | undefined => {
+    cancelRetry(key);
+    const running = current.get(key);
+    current.delete(key);
+    running?.finish();
+    return running?.socket;
+  };
+
+  const scheduleRetry = (key: Key, wasConnected: boolean) => {
+    const count = retries.get(key) ?? 0;
+    const delay = retry({ wasConnected, retries: count });
+    if (delay === undefined) return;
+    const timer = setTimeout(() => {
+      if (retryTimers.get(key) !== timer) return;
+      retryTimers.delete(key);
+      retries.set(key, count + 1);
+      rules.retrying?.(key);
+      void start(key, rules.quietRetries === true);
+    }, delay);
+    retryTimers.set(key, timer);
+  };
+
+  const start = (key: Key, quiet: boolean): Promise<void> => {
+    const replaced = drop(key);
+    if (replaced !== undefined) rules.close(replaced);
+    return new Promise<void>((done) => {
+      let finished = false;
+      let wasConnected = false;
+      const running: Running<Socket> = {
+        finish() {
+          finished = true;
+          deadline.clear();
+          done();
+        },
+      };
+      const own = () => current.get(key) === running;
+      const attempt: ConnectionAttempt = {
+        own,
+        connected() {
+          if (finished || !own() || running.socket === undefined) return;
+          deadline.clear();
+          wasConnected = true;
+          states.set(key, { type: "connected", ws: running.socket });
+          done();
+        },
+        ended(reason) {
+          if (finished || !own()) return;
+          running.finish();
+          current.delete(key);
+          states.set(key, disconnected(reason));
+          scheduleRetry(key, wasConnected);
+        },
+      };
+      // A peer that never answers fails the attempt like a refusal.
+      const deadline = attemptDeadline((error) => {
+        const socket = running.socket;
+        attempt.ended(error.message);
+        if (socket !== undefined) rules.close(socket);
+      }, rules.limitMs ?? attemptLimitMs);
+      current.set(key, running);
+      try {
+        running.socket = rules.open(key, attempt);
+      } catch (error) {
+        // A URL the page's WebSocket refuses outright, such as one without a scheme.
+        attempt.ended(refusedUrlText(error));
+        return;
+      }
+      if (own() && !finished && !quiet) states.set(key, { type: "connecting", ws: running.socket });
+    });
+  };
+
+  return {
+    states,
+    state: (key) => states.get(key) ?? disconnected(),
+    socket(key) {
+      const state = states.get(key);
+      return state?.type === "connected" ? state.ws : undefined;
+    },
+    markWaiting(key) {
+      const waiting: ConnectionState<Socket> = { type: "connecting" };
+      states.set(key, waiting);
+      return waiting;
+    },
+    connect(key, quiet = false) {
+      retries.delete(key);
+      return start(key, quiet);
+    },
+    disconnect(key, reason) {
+      const socket = drop(key);
+      states.set(key, disconnected(reason));
+      if (socket !== undefined) rules.close(socket);
+    },
+    remove(key) {
+      const socket = drop(key);
+      retries.delete(key);
+      states.delete(key);
+      if (socket !== undefined) rules.close(socket);
+    },
+  };
+}
