@@ -5,6 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { centerOf, clickAt } from "../lib/input";
 import {
+  newPageEditor,
   printOutputOpen,
   printedTexts,
   projectText,
@@ -44,7 +45,7 @@ const projectName = () =>
 async function restart(): Promise<void> {
   await app.stop();
   app = await startApp({ folders: app.folders });
-  await shown("[data-testid=editor]", "the restarted editor");
+  await newPageEditor(app);
 }
 
 type Project = Record<string, unknown> & { graphs: Record<string, unknown>[] };
@@ -195,7 +196,6 @@ describe("projects kept in the autosave", () => {
 
   it("sets an unreadable autosave aside once, and the next start is a clean one", async () => {
     await reloadOverStorage(app, { project: "{ not a project" });
-    await shown("[data-testid=editor]", "the editor over an empty project");
     await until(bodyText, (t) => t.includes("could not be read"), "the warning");
     const first = await storage();
     expect(unreadableKeys(first)).toHaveLength(1);

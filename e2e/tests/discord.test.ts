@@ -160,8 +160,15 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
       "the account's load after its refresh",
       30_000,
     );
-    // The page reads that reply after the stand-in logged the request.
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    // The page reads that reply after the stand-in logged the request; the panel offers Disable
+    // once the account is loaded.
+    await openSettingsPanel(app, "Discord");
+    await until(
+      () => panelText(app),
+      (t) => t.includes(person.username) && t.includes("Disable"),
+      "the loaded account in the panel",
+      30_000,
+    );
     await watchFailures();
     discord.gateway.dispatch("MESSAGE_CREATE", { type: 0, content: "go", channel_id: "1", author: friend });
     await until(
@@ -257,7 +264,16 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
   it("a corrupt stored record starts with nothing and stays in storage", async () => {
     const requestsBefore = discord.requests.length;
     await reloadOverStorage(app, { ...signedInStorage(service), "packages.discord": "{bots:" });
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    // The panel shows what the package started with: no bot, and the account offered to enable.
+    await openSettingsPanel(app, "Discord");
+    const shown = await until(
+      () => panelText(app),
+      (t) => t.includes(person.username) && t.includes("Enable"),
+      "the account offered in the panel",
+      30_000,
+    );
+    expect(shown).not.toContain(bot.username);
+    expect(shown).not.toContain("Disable");
     expect(await app.session.execute("return localStorage.getItem('packages.discord')")).toBe("{bots:");
     expect(discord.requests.length).toBe(requestsBefore);
   });

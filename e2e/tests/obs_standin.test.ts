@@ -21,8 +21,6 @@ afterAll(async () => {
   await server?.close();
 });
 
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
 describe("OBS connections of the running app", () => {
   it("identifies with the package's event mask", async () => {
     await openObsPanel(app);
@@ -63,9 +61,7 @@ describe("OBS connections of the running app", () => {
       (open) => open === 0,
       "the socket closed",
     );
-    const accepted = server.accepted();
-    await sleep(12_000);
-    expect(server.accepted()).toBe(accepted);
+    // That no retry follows is shown by the instances' unit test, which drives the retry clock.
     expect(await app.session.execute<string | null>("return localStorage.getItem('obs-instances')")).toBe("[]");
   });
 
@@ -86,20 +82,33 @@ describe("OBS connections of the running app", () => {
     expect(server.reidentified).toEqual([985087]);
     expect(server.identified.at(-1)).toBe(919551);
 
+    // The plain page asks for the version when OBS says it exits. That request goes out after the
+    // page's event nodes were set up, on the same socket as a meters re-identify would have.
     const plain = projectText(
       "Plain",
-      [{ id: 1, package: "OBS Websocket", schema: "Get OBS Version", properties: { instance: 10 } }],
-      [],
+      [
+        { id: 1, package: "OBS Websocket", schema: "Exit Started", properties: { instance: 10 } },
+        { id: 2, package: "OBS Websocket", schema: "Get OBS Version", properties: { instance: 10 } },
+      ],
+      [[1, "exec", 2, "exec"]],
       [{ pkg: "OBS Websocket", type: "OBS Instance", id: 10, name: "OBS", sourceId: server.url }],
     );
     const identifies = server.identified.length;
+    const requests = server.requests.length;
     await startWithProject(app, "Plain", plain, { "obs-instances": instances });
     await until(
       async () => server.identified.length,
       (n) => n > identifies,
       "the new page's connection",
     );
-    await sleep(1000);
+    await until(
+      async () => {
+        server.emitEvent("ExitStarted", {});
+        return server.requests.slice(requests).some((r) => r.requestType === "GetVersion");
+      },
+      Boolean,
+      "the version request after the exit event",
+    );
     expect(server.identified.at(-1)).toBe(919551);
     expect(server.reidentified).toEqual([985087]);
   });

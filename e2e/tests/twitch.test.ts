@@ -107,8 +107,15 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat in the running app (needs a ho
     // message of its own (the server never echoes it); that message must start neither node.
     // The reply's line break went out as a space: one PRIVMSG, and the channel is kept.
     await until(async () => connection!.lines.includes("PRIVMSG #mychan :my own words PART #mychan"), Boolean, "the account's reply");
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    expect(await printedTexts(app)).not.toContain("my own words PART #mychan");
+    // The own message is handed back as the reply goes out; a viewer's later message, printed by
+    // both nodes, comes after it.
+    twitch.chat.say("mychan", viewer, "and then");
+    const printed = await until(
+      () => printedTexts(app),
+      (t) => t.filter((x) => x === "and then").length === 2,
+      "both nodes' prints of the later message",
+    );
+    expect(printed).not.toContain("my own words PART #mychan");
     expect(connection!.lines.filter((l) => l.startsWith("PART"))).toEqual([]);
     expect(connection!.channels.has("#mychan")).toBe(true);
   });
@@ -123,8 +130,15 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat in the running app (needs a ho
       30_000,
     );
     await deleteNode(20);
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    // The node left still hears the channel.
+    twitch.chat.say("mychan", viewer, "still here");
+    await until(
+      () => printedTexts(app),
+      (t) => t.includes("still here"),
+      "the print of the node left",
+    );
     expect(connection!.lines.filter((l) => l.startsWith("PART"))).toEqual([]);
+    expect(connection!.channels.has("#mychan")).toBe(true);
     await deleteNode(10);
     await until(
       async () => connection!.lines.filter((l) => l.startsWith("PART")),
@@ -230,7 +244,15 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat in the running app (needs a ho
   it("a corrupt stored record starts with nothing enabled", async () => {
     const before = twitch.requests.length;
     await reloadOverStorage(app, { ...signedInStorage(service), "packages.twitch": "[oops" });
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    // The panel shows what the package started with: the account offered to enable, no lines of its own.
+    await openSettingsPanel(app, "Twitch Events");
+    const shown = await until(
+      () => panelText(app),
+      (t) => t.includes(me.display_name) && t.includes("Enable"),
+      "the account offered in the panel",
+      30_000,
+    );
+    expect(shown).not.toMatch(/(EventSub|Chat) (Connected|Disconnected)/);
     expect(twitch.requests.length).toBe(before);
     expect(await stored()).toBe("[oops");
   });

@@ -27,8 +27,6 @@ afterAll(async () => {
   await app?.dispose();
 });
 
-const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
 const listening = (port: number) =>
   new Promise<boolean>((ok) => {
     const socket = createConnection({ host: "127.0.0.1", port });
@@ -111,17 +109,12 @@ describe("Websocket", () => {
       );
       await panelShows(app, (t) => /Connected/.test(t) && !t.includes("Disconnected"), "the reopened connection");
       peers[1].close();
+      // The second drop is not retried (the package's unit test shows it); Connect, offered only
+      // to a disconnected URL, opens exactly one socket more.
       await panelShows(app, (t) => t.includes("Disconnected"), "the second drop to stay");
-      await pause(1000);
-      expect(peers).toHaveLength(2);
-      expect(await panelShows(app, (t) => t.includes("Disconnected"), "still disconnected")).toContain("Disconnected");
-
       await clickPanelButton(app, "Connect", url);
-      await until(
-        async () => peers.length,
-        (n) => n === 3,
-        "Connect to open the URL again",
-      );
+      await panelShows(app, (t) => /Connected/.test(t) && !t.includes("Disconnected"), "the URL connected again");
+      expect(peers).toHaveLength(3);
       await saveScreenshot(app.session, "websocket-panel");
 
       await reloadPage(app);
@@ -137,8 +130,13 @@ describe("Websocket", () => {
       await panelShows(app, (t) => !t.includes(url), "the URL to be unlisted");
       expect(await storedItem(app, "wsServers")).toBe("[]");
       await reloadPage(app);
-      await pause(1000);
-      expect(peers).toHaveLength(4);
+      // Adding it again after the reload opens exactly one socket: the reload opened none.
+      await openSettingsPanel(app, "Websocket");
+      await submitPanelField(app, url);
+      await panelShows(app, (t) => t.includes(url) && t.includes("Connected"), "the URL added again");
+      expect(peers).toHaveLength(5);
+      await clickPanelButton(app, "Remove", url);
+      await panelShows(app, (t) => !t.includes(url), "the URL unlisted again");
     } finally {
       for (const client of server.clients) client.terminate();
       await new Promise((ok) => server.close(ok));
@@ -163,8 +161,6 @@ describe("Websocket with a long stored list", () => {
         "the first 100 stored URLs to connect",
         30_000,
       );
-      await pause(1000);
-      expect(most).toBe(100);
 
       await openSettingsPanel(app, "Websocket");
       // The first 200 as rows, the rest counted.
@@ -179,6 +175,8 @@ describe("Websocket with a long stored list", () => {
       const notConnected = await panelRowText(app, urls[100]);
       expect(notConnected).toContain("Disconnected");
       expect(notConnected).toContain("Not connected at start-up: only the first 100 listed are");
+      // Start-up is over (the panel says which it left); it never held more than its limit.
+      expect(most).toBe(100);
       // One of them connects when asked; the stored list is still the whole list.
       await clickPanelButton(app, "Connect", urls[150]);
       await until(
@@ -250,7 +248,13 @@ describe("WebSocket Server", () => {
       (r) => r.includes("to-one only"),
       "the text at client 1",
     );
-    await pause(300);
+    // A text to all after it reaches client 0 after anything sent to it before.
+    a.socket.send("hello again");
+    await until(
+      async () => a.received,
+      (r) => r.includes("hello again"),
+      "the later text at client 0",
+    );
     expect(a.received).not.toContain("to-one only");
     await saveScreenshot(app.session, "websocket-server-panel");
 
@@ -323,8 +327,11 @@ describe("Stream Deck WebSocket", () => {
     first.socket.send(keyDown("k"));
     await printed("k");
 
-    first.socket.close();
-    await pause(300);
+    // Once the close handshake is done the host has seen the first client go.
+    await new Promise((ok) => {
+      first.socket.once("close", ok);
+      first.socket.close();
+    });
     second.socket.send(keyDown("from-second"));
     await printed("from-second");
     expect(await printedTexts(app)).toEqual(["from-second", "k"]);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>  // before X11 headers, whose macros clash with it
 
 #include "kestrolune/kb_mouse/input_backend.hpp"
+#include "run_within.hpp"
 #include "x11_recorder.hpp"
 
 #include <X11/XKBlib.h>
@@ -9,7 +10,6 @@
 #include <X11/keysym.h>
 
 #include <condition_variable>
-#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -88,15 +88,6 @@ class X11Listener : public ::testing::Test {
   std::shared_ptr<KeyListener> listener = make_platform_listener();
   std::thread thread;
 };
-
-// Whether run() returns within the limit, run on a thread of its own. A run still going at the
-// limit is stopped so that the test ends with a failure instead of hanging until CTest's time-out.
-bool run_returns_within(KeyListener& listener, KeyEventSink& sink, std::chrono::milliseconds limit) {
-  auto running = std::async(std::launch::async, [&] { listener.run(sink); });
-  if (running.wait_for(limit) == std::future_status::ready) return true;
-  listener.stop();
-  return false;  // the future's destructor waits for that run to end
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "kestrolune/kb_mouse/commands.hpp"
 #include "kestrolune/kb_mouse/input_backend.hpp"
+#include "run_within.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -12,11 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
 using namespace kestrolune::kb_mouse;
+using namespace kb_mouse_test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -75,9 +77,7 @@ TEST(X11WithoutRecord, ListenerEndsAtOnceAndCommandsStillWork) {
 
   auto listener = make_platform_listener();
   NullSink sink;
-  auto started = std::chrono::steady_clock::now();
-  listener->run(sink);  // returns instead of blocking
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_TRUE(run_returns_within(*listener, sink, 2s));  // gives up instead of blocking
 
   auto injector = make_platform_injector();
   set_mouse_position(*injector, 100, 200, true);
@@ -101,7 +101,7 @@ TEST(X11WithoutDisplay, ListenerEndsInjectorSkipsAndCursorPlacementFails) {
   unsetenv("DISPLAY");
   auto listener = make_platform_listener();
   NullSink sink;
-  listener->run(sink);
+  EXPECT_TRUE(run_returns_within(*listener, sink, 2s));
   auto injector = make_platform_injector();
   injector->press_key(KeyName::KeyA);  // nothing to inject into, no error
   EXPECT_FALSE(injector->cursor_position());

@@ -50,6 +50,7 @@ beforeEach(() => {
 });
 
 afterEach(async () => {
+  vi.useRealTimers();
   for (const ctx of contexts) for (const url of [...ctx.instances.keys()]) await ctx.removeInstance(url);
   contexts = [];
   for (const s of servers) await s.close();
@@ -140,7 +141,9 @@ describe("OBS instances", () => {
     expect(first.accepted()).toBe(2);
   });
 
-  it("removing a connected instance closes it, saves the list without it, and nothing reconnects", async () => {
+  it("removing a connected instance closes it, saves the list without it, and leaves no retry to run", async () => {
+    // The retry clock is the test's; the sockets stay real.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
     const s = await server();
     const ctx = context();
     await ctx.addInstance(s.url);
@@ -148,7 +151,9 @@ describe("OBS instances", () => {
     expect(ctx.instances.size).toBe(0);
     expect(stored()).toEqual([]);
     await vi.waitFor(() => expect(s.openSockets()).toBe(0));
-    await sleep(retryDelay * 3);
+    expect(vi.getTimerCount()).toBe(0);
+    await vi.advanceTimersByTimeAsync(retryDelay * 100);
+    expect(ctx.instances.size).toBe(0);
     expect(s.accepted()).toBe(1);
   });
 
