@@ -198,7 +198,7 @@ TEST_F(JackMidi, StoppedServerFailsEveryCallInTimeAndDeliversNoPart) {
   ASSERT_TRUE(synth->wait_for_count(1));
 
   server.pause();
-  const auto answer_of = [&](std::function<void()> call) {
+  const auto answer_of = [&](const std::function<void()>& call) {
     return std::async(std::launch::async, [&, call] { return failure_of(call); });
   };
   // A message in pieces waits for a cycle that begins after it; one short enough for a cycle
