@@ -7,7 +7,8 @@
 import tmi from "tmi.js";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { freshFolders, startApp, type RunningApp } from "../e2e/lib/app";
-import { printedTexts, printOutputOpen, projectText, startWithProject } from "../e2e/lib/storedProject";
+import { chatCounterProject } from "../e2e/lib/chatCounterProject";
+import { printedTexts, printOutputOpen, startWithProject } from "../e2e/lib/storedProject";
 import { until } from "../e2e/lib/until";
 import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../e2e/standins/endpointsFile";
 import { privmsg, startTwitch, twitchEndpoints, type ChatConnection, type TwitchStandin } from "../e2e/standins/twitch";
@@ -37,43 +38,10 @@ afterAll(async () => {
   await service?.close();
 });
 
-/** Chat Message → count = count + 1 → when count is 10,000, print "done". */
-function counterProject(): string {
-  const text = projectText(
-    "Chat Bench",
-    [
-      { id: 1, package: "Twitch Events", schema: "Chat Message", properties: { channel: 60, sender: 61 } },
-      { id: 2, package: "Variables", schema: "Set Graph Variable", properties: { variable: 90 } },
-      { id: 3, package: "Utils", schema: "Add Ints", defaultValues: { one: 0, two: 1 } },
-      { id: 4, package: "Variables", schema: "Get Graph Variable", properties: { variable: 90 } },
-      { id: 5, package: "Logic", schema: "Branch", defaultValues: { condition: false } },
-      { id: 6, package: "Utils", schema: "Compare Int", defaultValues: { number: 0, compare: burst } },
-      { id: 7, package: "Variables", schema: "Get Graph Variable", properties: { variable: 90 } },
-      { id: 8, package: "Utils", schema: "Print", defaultValues: { input: "done" } },
-    ],
-    [
-      [1, "exec", 2, "exec"],
-      [4, "", 3, "one"],
-      [3, "output", 2, ""],
-      [2, "exec", 5, "exec"],
-      [7, "", 6, "number"],
-      [6, "outputE", 5, "condition"],
-      [5, "true", 8, "exec"],
-    ],
-    [
-      { pkg: "Twitch Events", type: "Twitch Channel", id: 60, name: "Bench", value: "bench" },
-      { pkg: "Twitch Events", type: "Twitch Account", id: 61, name: "Me", sourceId: me.id },
-    ],
-  );
-  const project = JSON.parse(text) as { graphs: { variables: unknown[] }[] };
-  project.graphs[0]!.variables = [{ id: 90, name: "count", value: 0, type: "int" }];
-  return JSON.stringify(project);
-}
-
 /** Seconds from the burst to the app's "done", in a freshly loaded page. */
 async function appRound(): Promise<number> {
   const from = twitch.chat.connections.length;
-  await startWithProject(app, "Chat Bench", counterProject(), {
+  await startWithProject(app, "Chat Bench", chatCounterProject({ name: "Chat Bench", channel: "bench", count: burst, accountId: me.id }), {
     ...printOutputOpen,
     ...signedInStorage(service),
     "packages.twitch": JSON.stringify({ [me.id]: { chat: true } }),

@@ -2,6 +2,7 @@
 // data folder (other tests' apps may run on the same machine), and its anonymous memory.
 import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { appBinary, type RunningApp } from "./app";
+import { descendants } from "./process";
 
 function readOrEmpty(file: string): string {
   try {
@@ -46,21 +47,6 @@ export async function peakAnonMiBDuring<T>(pid: number, work: () => Promise<T>):
   }
 }
 
-function childPids(pid: number): number[] {
-  const children: number[] = [];
-  let tasks: string[] = [];
-  try {
-    tasks = readdirSync(`/proc/${pid}/task`);
-  } catch {
-    return children;
-  }
-  for (const task of tasks) {
-    const text = readOrEmpty(`/proc/${pid}/task/${task}/children`).trim();
-    if (text) children.push(...text.split(/\s+/).map(Number));
-  }
-  return children;
-}
-
 /**
  * The web process that holds the app's page: of the app's web processes (a spare one may be
  * started for later pages), the one with the most anonymous memory.
@@ -68,10 +54,7 @@ function childPids(pid: number): number[] {
 export function pagePid(app: RunningApp): number {
   let best = 0;
   let bestMiB = -1;
-  const queue = childPids(app.driverPid);
-  while (queue.length > 0) {
-    const pid = queue.shift()!;
-    queue.push(...childPids(pid));
+  for (const pid of descendants(app.driverPid)) {
     let exe = "";
     try {
       exe = readlinkSync(`/proc/${pid}/exe`);

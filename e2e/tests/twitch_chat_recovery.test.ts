@@ -4,7 +4,8 @@
 // can work through between two pings reaches the graph whole.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshFolders, startApp, type RunningApp } from "../lib/app";
-import { printedTexts, printOutputOpen, projectText, startWithProject } from "../lib/storedProject";
+import { chatCounterProject } from "../lib/chatCounterProject";
+import { printedTexts, printOutputOpen, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
 import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../standins/endpointsFile";
 import { privmsg, startTwitch, twitchEndpoints, type ChatConnection, type TwitchStandin } from "../standins/twitch";
@@ -34,39 +35,6 @@ afterAll(async () => {
   await service?.close();
 });
 
-/** Chat Message → count = count + 1 → once the count reaches the burst, print "done". */
-function counterProject(): string {
-  const text = projectText(
-    "Chat Count",
-    [
-      { id: 1, package: "Twitch Events", schema: "Chat Message", properties: { channel: 60, sender: 61 } },
-      { id: 2, package: "Variables", schema: "Set Graph Variable", properties: { variable: 90 } },
-      { id: 3, package: "Utils", schema: "Add Ints", defaultValues: { one: 0, two: 1 } },
-      { id: 4, package: "Variables", schema: "Get Graph Variable", properties: { variable: 90 } },
-      { id: 5, package: "Logic", schema: "Branch", defaultValues: { condition: false } },
-      { id: 6, package: "Utils", schema: "Compare Int", defaultValues: { number: 0, compare: burst } },
-      { id: 7, package: "Variables", schema: "Get Graph Variable", properties: { variable: 90 } },
-      { id: 8, package: "Utils", schema: "Print", defaultValues: { input: "done" } },
-    ],
-    [
-      [1, "exec", 2, "exec"],
-      [4, "", 3, "one"],
-      [3, "output", 2, ""],
-      [2, "exec", 5, "exec"],
-      [7, "", 6, "number"],
-      [6, "outputE", 5, "condition"],
-      [5, "true", 8, "exec"],
-    ],
-    [
-      { pkg: "Twitch Events", type: "Twitch Channel", id: 60, name: "MyChan", value: "MyChan" },
-      { pkg: "Twitch Events", type: "Twitch Account", id: 61, name: "Me", sourceId: me.id },
-    ],
-  );
-  const project = JSON.parse(text) as { graphs: { variables: unknown[] }[] };
-  project.graphs[0]!.variables = [{ id: 90, name: "count", value: 0, type: "int" }];
-  return JSON.stringify(project);
-}
-
 /** The newest connection opened after the first `from` that logged in and sits in the channel. */
 const joined = (from: number) =>
   until(
@@ -83,7 +51,7 @@ const joined = (from: number) =>
 /** Starts the page over the counting project with chat enabled; answers its joined connection. */
 async function startCounting(): Promise<ChatConnection> {
   const from = twitch.chat.connections.length;
-  await startWithProject(app, "Chat Count", counterProject(), {
+  await startWithProject(app, "Chat Count", chatCounterProject({ name: "Chat Count", channel: "MyChan", count: burst, accountId: me.id }), {
     ...printOutputOpen,
     ...signedInStorage(service),
     "packages.twitch": JSON.stringify({ [me.id]: { chat: true } }),
