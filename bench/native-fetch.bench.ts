@@ -31,20 +31,24 @@ afterAll(async () => {
   await new Promise((ok) => server?.close(ok));
 });
 
-it("10 MB body: nativeFetch against the page's fetch", async () => {
-  const rounds = 11;
-  // One evaluation per download: a round of both can outlast the driver's script timeout.
+/**
+ * Downloads `path` through nativeFetch and the page's fetch alternately, after one warm-up each,
+ * and gives each one's times in ms. One evaluation per download: a round of both can outlast the
+ * driver's script timeout.
+ */
+async function alternateDownloads(path: string, bytes: number, rounds: number): Promise<{ native: number[]; page: number[] }> {
   const time = (which: "native" | "page") =>
     app.session.evaluate<number>(
-      `async (url, which) => {
+      `async (url, which, bytes) => {
         const f = which === "native" ? window.__nativeFetch : fetch;
         const t = performance.now();
         const b = await (await f(url)).arrayBuffer();
-        if (b.byteLength !== 10 * 1024 * 1024) throw new Error("short body " + b.byteLength);
+        if (b.byteLength !== bytes) throw new Error("short body " + b.byteLength);
         return performance.now() - t;
       }`,
-      `${base}/large`,
+      `${base}/${path}`,
       which,
+      bytes,
     );
   await time("native");
   await time("page");
@@ -54,6 +58,12 @@ it("10 MB body: nativeFetch against the page's fetch", async () => {
     native.push(await time("native"));
     page.push(await time("page"));
   }
+  return { native, page };
+}
+
+it("10 MB body: nativeFetch against the page's fetch", async () => {
+  const rounds = 11;
+  const { native, page } = await alternateDownloads("large", 10 * 1024 * 1024, rounds);
   const nativeMedian = median(native);
   const pageMedian = median(page);
   console.log(
@@ -90,26 +100,7 @@ it("1,000 sequential small requests: nativeFetch against the page's fetch", asyn
 
 it("64 MiB body: nativeFetch against the page's fetch", async () => {
   const rounds = Number(process.env.BENCH_ROUNDS ?? 5);
-  const time = (which: "native" | "page") =>
-    app.session.evaluate<number>(
-      `async (url, which) => {
-        const f = which === "native" ? window.__nativeFetch : fetch;
-        const t = performance.now();
-        const b = await (await f(url)).arrayBuffer();
-        if (b.byteLength !== 64 * 1024 * 1024) throw new Error("short body " + b.byteLength);
-        return performance.now() - t;
-      }`,
-      `${base}/huge`,
-      which,
-    );
-  await time("native");
-  await time("page");
-  const native: number[] = [];
-  const page: number[] = [];
-  for (let i = 0; i < rounds; i++) {
-    native.push(await time("native"));
-    page.push(await time("page"));
-  }
+  const { native, page } = await alternateDownloads("huge", 64 * 1024 * 1024, rounds);
   const ratios = native.map((n, i) => n / page[i]!);
   const summary = (values: number[], digits = 0) =>
     `min ${Math.min(...values).toFixed(digits)} / median ${median(values).toFixed(digits)} / max ${Math.max(...values).toFixed(digits)}`;
