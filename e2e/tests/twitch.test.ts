@@ -56,7 +56,7 @@ function chatProject(name: string, nodeCount: number, reply?: string) {
   for (let i = 0; i < nodeCount; i++) {
     const base = 10 * (i + 1);
     nodes.push(
-      { id: base, package: "Twitch Events", schema: "Chat Message", properties: { channel: 60, sender: 61 }, position: [0, 0] },
+      { id: base, package: "Twitch Events", schema: "Chat Message", properties: { channel: 60, sender: 61 }, position: [0, 200 * i] },
       { id: base + 1, package: "Utils", schema: "Print", defaultValues: { input: "" }, position: [400, 200 * i] },
     );
     links.push([base, "exec", base + 1, "exec"], [base, "message", base + 1, "input"]);
@@ -84,7 +84,11 @@ const liveConnection = (from = 0) =>
 const passLine = (c: ChatConnection) => c.lines.find((l) => l.startsWith("PASS "));
 const stored = () => app.session.execute<string | null>("return localStorage.getItem('packages.twitch')");
 
-/** Selects the node by its header and deletes it with the Delete key, as a user would. */
+/**
+ * Selects the node by its header and deletes it with the Delete key, as a user would. The event
+ * nodes sit apart, so two deletions in a row never land on one spot and read as a double click
+ * (which opens the title's rename field and takes the Delete key).
+ */
 async function deleteNode(id: number): Promise<void> {
   await clickAt(app.session, await centerOf(app.session, `[data-node-header="${id}"]`));
   await pressKey(app.session, keys.delete);
