@@ -40,6 +40,18 @@ export function refusalText(data: unknown): string {
   return "Streamlabs refused the connection";
 }
 
+const schemes = ["http:", "https:", "ws:", "wss:"];
+
+/**
+ * The URL as the library may take it. The library drops the page WebSocket's refusal of a URL
+ * and would wait out the attempt's limit instead, so a URL the page would refuse throws here.
+ */
+function checkedUrl(url: string): string {
+  const { protocol } = new URL(url);
+  if (!schemes.includes(protocol)) throw new SyntaxError(`The URL's scheme must be http, https, ws or wss, not ${protocol}`);
+  return url;
+}
+
 /** Stops the socket for good: no more events, no more reconnecting. */
 export function closeStreamlabsSocket(socket: StreamlabsSocket): void {
   socket.removeAllListeners();
@@ -54,7 +66,7 @@ export function openStreamlabsSocket(
   received: (value: unknown) => void,
   options: SocketOptions = defaultSocketOptions,
 ): StreamlabsSocket {
-  const socket = (options.createSocket ?? io)(url, {
+  const socket = (options.createSocket ?? io)(checkedUrl(url), {
     transports: ["websocket"],
     autoConnect: false,
     forceNew: true,
