@@ -4,6 +4,7 @@ import type { GetProperty, Node } from "../model/node";
 import type { Variable } from "../model/variable";
 import { Maybe, type Option } from "../option/option";
 import type { RunArgs } from "../package/schema";
+import { ChainQueue } from "./chainQueue";
 import { nodeRan } from "./nodeRan";
 import { reportIfUnobserved } from "./observedPromise";
 import { reportUnawaitedFailure } from "./report";
@@ -11,6 +12,9 @@ import { clearOutput, continueChain, type RunContext, type VariableScope } from 
 import { RunData } from "./runData";
 
 const settled: Promise<void> = Promise.resolve();
+
+/** Every run's pending continuations, in the order their exec nodes completed. */
+const chains = new ChainQueue();
 
 function isPromise(value: unknown): value is Promise<unknown> {
   return typeof (value as { then?: unknown } | null | undefined)?.then === "function";
@@ -34,11 +38,15 @@ export class ExecutionContext {
 
   constructor(readonly root: Node) {}
 
-  /** Starts the run at the root and returns at once; a failure is reported on the console. */
+  /**
+   * Starts the run at the root; a failure is reported on the console. Returns once the root
+   * has returned and every chain it continued has run as far as it could without waiting.
+   */
   run(value: unknown): void {
+    const start = () => this.runRoot(value);
     // Runs may start inside an effect; nothing they read should subscribe it.
-    if (getListener() === null) this.runRoot(value);
-    else untrack(() => this.runRoot(value));
+    if (getListener() === null) chains.drive(start);
+    else untrack(() => chains.drive(start));
   }
 
   /** Runs one non-event node after its pure sources; completes when its run has completed. */
@@ -85,7 +93,8 @@ export class ExecutionContext {
     nodeRan.emit(root);
     try {
       const result = root.schema.run(runArgs(new NodeRunContext(this, root, undefined, undefined, undefined), root, value));
-      if (isPromise(result)) result.then(undefined, reportUnawaitedFailure);
+      // The usual root hands back what `exec` returned: already settled when its chain ran at once.
+      if (result !== settled && isPromise(result)) result.then(undefined, reportUnawaitedFailure);
     } catch (error) {
       reportUnawaitedFailure(error);
     }
@@ -193,12 +202,12 @@ class NodeRunContext implements RunContext {
     return this.exec(output as unknown as ExecOutput);
   }
 
-  /** Starts the chain behind an exec output without waiting; a failure there ends that chain. */
+  /**
+   * Starts the chain behind an exec output without waiting; a failure there ends that chain.
+   * It runs once the call that ran this node has returned, so that call completes first.
+   */
   [continueChain](output: ExecOutput): void {
-    // A settled promise's `then` queues the same single microtask as `queueMicrotask`, which
-    // in Node also builds an async resource per call: the cost of a whole hop.
-    // startLinked reports a failure of the chain itself and never throws.
-    void settled.then(() => this.execution.startLinked(output));
+    chains.push(this.execution, output);
   }
 
   setOutput(output: DataOutput, value: unknown): void {
