@@ -1,7 +1,10 @@
 import type { ExecOutput } from "../io/pins";
 
-/** What a queued continuation calls: runs the node linked to the output, reports a failure itself and never throws. */
+/** A run as the queue sees it; both calls report a failure themselves and never throw. */
 export interface ChainStarter {
+  /** Runs the root's own run. */
+  startRoot(value: unknown): void;
+  /** Runs the node linked to the output. */
   startLinked(output: ExecOutput): void;
 }
 
@@ -33,21 +36,22 @@ export class ChainQueue {
   }
 
   /**
-   * Calls `start`, then runs every queued continuation, including those they queue in turn,
-   * unless a drain is already under way further up the stack: that one runs them.
+   * Starts the run at its root, then runs every queued continuation, including those they
+   * queue in turn, unless a drain is already under way further up the stack: that one runs
+   * them. Without a run, only drains.
    */
-  drive(start: () => void): void {
+  drive(run: ChainStarter | undefined, value: unknown): void {
     if (this.draining) {
-      start();
+      run?.startRoot(value);
       return;
     }
     this.draining = true;
     try {
-      start();
+      run?.startRoot(value);
       this.drain();
     } finally {
       this.draining = false;
-      // Only a throwing `start` leaves entries behind; they still run, a microtask later.
+      // Only a root that throws past its own catch leaves entries behind; they still run, a microtask later.
       if (this.head < this.items.length) this.queueDrain();
     }
   }
@@ -76,9 +80,7 @@ export class ChainQueue {
     this.drainQueued = true;
     queueMicrotask(() => {
       this.drainQueued = false;
-      this.drive(noStart);
+      this.drive(undefined, undefined);
     });
   }
 }
-
-function noStart(): void {}
