@@ -32,6 +32,24 @@ constexpr const char* runtime = R"JS((function () {
     if (entry.once) callbacks.delete(id);
     if (typeof entry.fn === "function") entry.fn(data);
   }
+  // A batch of window events from the host, as JSON text: groups of [[handler, listener id,
+  // ...], event name, payload, ...], in the order they were emitted. Each listener gets an
+  // event object of its own; one that throws is reported and keeps no other from its events.
+  function deliverEvents(windowLabel, text) {
+    var groups = JSON.parse(text);
+    for (var g = 0; g < groups.length; g++) {
+      var group = groups[g], listeners = group[0], event = group[1];
+      for (var p = 2; p < group.length; p++) {
+        for (var k = 0; k < listeners.length; k += 2) {
+          try {
+            runCallback(listeners[k], { event: event, windowLabel: windowLabel, payload: group[p], id: listeners[k + 1] });
+          } catch (x) {
+            reportError(x);
+          }
+        }
+      }
+    }
+  }
   function bytes(base64) {
     if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(base64);
     var text = atob(base64);
@@ -77,6 +95,7 @@ constexpr const char* runtime = R"JS((function () {
     transformCallback: transformCallback,
     unregisterCallback: unregisterCallback,
     runCallback: runCallback,
+    deliverEvents: deliverEvents,
     bytes: bytes,
     bytesPart: bytesPart,
     bytesTake: bytesTake,

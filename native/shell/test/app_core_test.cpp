@@ -1,6 +1,7 @@
 // The shell's routing of the page's calls and events, with a fake backend in place of the
 // window system.
 #include "app_core.hpp"
+#include "delivered_events.hpp"
 #include "fake_backend.hpp"
 #include "kestrolune/common/base64.hpp"
 
@@ -14,6 +15,7 @@
 namespace {
 
 using namespace kestrolune::shell;
+using kestrolune::shell::testing::delivered_events;
 namespace json = boost::json;
 
 class RecordingPlugin final : public Plugin {
@@ -145,7 +147,8 @@ TEST_F(AppCoreTest, AnswersGivenOnTheMainThreadGoOutAtOnceButNeverBeforeEarlierE
   EXPECT_EQ(shared->scripts.size(), before);
   drain();
   ASSERT_EQ(shared->scripts.size(), before + 2);
-  EXPECT_NE(shared->scripts[before].second.find("{event:\"x\""), std::string::npos);
+  const auto events = delivered_events(shared->scripts[before].second);
+  EXPECT_TRUE(events && events->size() == 1 && events->front().event == "x") << shared->scripts[before].second;
   EXPECT_EQ(shared->scripts[before + 1].second, resolved("\"done\""));
 }
 
@@ -219,9 +222,12 @@ TEST_F(AppCoreTest, HostEmitReachesPageListenersUntilUnlistenOrReload) {
   core->emit_to("main", "ping", json::object{{"n", 1}});
   drain();
   ASSERT_EQ(shared->scripts.size(), before + 1);
-  const auto& script = shared->scripts.back().second;
-  EXPECT_NE(script.find("d([77,1],"), std::string::npos) << "handler 77, listener id 1";
-  EXPECT_NE(script.find("{event:\"ping\",windowLabel:\"main\",payload:{\"n\":1}}"), std::string::npos);
+  const auto events = delivered_events(shared->scripts.back().second);
+  ASSERT_TRUE(events && events->size() == 1) << shared->scripts.back().second;
+  EXPECT_EQ(events->front().listeners, json::parse("[77,1]")) << "handler 77, listener id 1";
+  EXPECT_EQ(events->front().event, "ping");
+  EXPECT_EQ(events->front().window_label, "main");
+  EXPECT_EQ(events->front().payload, json::parse("{\"n\":1}"));
 
   call("kalio", module_call("Event", {{"cmd", "unlisten"}, {"event", "ping"}, {"eventId", 1}}));
   const auto after_unlisten = shared->scripts.size();
@@ -250,14 +256,16 @@ TEST_F(AppCoreTest, EventsWaitingTogetherGoInOneEvaluationInTheirOrder) {
   }).join();
   drain();
   ASSERT_EQ(shared->scripts.size(), before + 3);
-  const auto& batch = shared->scripts[before].second;
-  std::vector<std::size_t> at;
-  at.reserve(3);
-  for (int n = 0; n < 3; ++n) at.push_back(batch.find("payload:" + std::to_string(n) + "}"));
-  EXPECT_TRUE(at[0] < at[1] && at[1] < at[2] && at[2] != std::string::npos) << batch;
+  const auto payloads = [&](std::size_t script) {
+    std::vector<json::value> seen;
+    if (auto events = delivered_events(shared->scripts[script].second))
+      for (const auto& e : *events) seen.push_back(e.payload);
+    return seen;
+  };
+  EXPECT_EQ(payloads(before), (std::vector<json::value>{0, 1, 2}));
   // A task posted in between keeps its place: the event after it waits for it.
   EXPECT_EQ(shared->scripts[before + 1].second, "posted task");
-  EXPECT_NE(shared->scripts[before + 2].second.find("payload:3}"), std::string::npos);
+  EXPECT_EQ(payloads(before + 2), std::vector<json::value>{3});
 }
 
 TEST_F(AppCoreTest, PageEmitReachesHostListeners) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>  // before X11 headers, whose macros clash with it
 
 #include "app_core.hpp"
+#include "delivered_events.hpp"
 #include "fake_backend.hpp"
 #include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
 #include "x11_recorder.hpp"
@@ -114,13 +115,12 @@ class KbMousePluginTest : public ::testing::Test {
   std::vector<std::string> page_payloads(const std::string& event) {
     drain();
     std::vector<std::string> out;
-    const std::string marker = "{event:\"" + event + "\",windowLabel:\"main\",payload:";
     // Events that were waiting together share one script.
     for (const auto& [label, script] : shared->scripts) {
-      for (auto at = script.find(marker); at != std::string::npos; at = script.find(marker, at + 1)) {
-        auto start = at + marker.size();
-        out.push_back(script.substr(start, script.find("});", start) - start));
-      }
+      for (const auto& delivered : kestrolune::shell::testing::delivered_events(script).value_or(
+               std::vector<kestrolune::shell::testing::DeliveredEvent>{}))
+        if (delivered.event == event && delivered.window_label == "main")
+          out.push_back(boost::json::serialize(delivered.payload));
     }
     return out;
   }

@@ -1,7 +1,8 @@
 // The plugin inside the shell (with a fake window system): arguments, replies and events
 // as the page sees them.
 #include "app_core.hpp"
-#include "fake_backend.hpp"  // the shell's
+#include "delivered_events.hpp"  // the shell's
+#include "fake_backend.hpp"      // the shell's
 #include "midi_fake_backend.hpp"
 
 #include "kestrolune/midi/midi_plugin.hpp"
@@ -107,10 +108,14 @@ TEST_F(MidiPluginInShell, ReportsThePortListsToThePage) {
   std::string script;
   for (int i = 0; i < 2000 && script.empty(); ++i) {
     drain();
-    script = find_script("d([9,");  // an event call for the listener with handler 9
+    script = find_script("deliverEvents(");
     if (script.empty()) std::this_thread::sleep_for(1ms);
   }
-  EXPECT_NE(script.find(R"(payload:{"inputs":["Keys"],"outputs":["Synth"]})"), std::string::npos) << script;
+  const auto events = kestrolune::shell::testing::delivered_events(script);
+  ASSERT_TRUE(events && events->size() == 1) << script;
+  EXPECT_EQ(events->front().listeners.as_array().front(), 9) << "the listener with handler 9";
+  EXPECT_EQ(events->front().event, "plugin:midi:state-change");
+  EXPECT_EQ(events->front().payload, boost::json::parse(R"({"inputs":["Keys"],"outputs":["Synth"]})"));
 }
 
 }  // namespace

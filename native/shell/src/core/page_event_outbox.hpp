@@ -42,9 +42,6 @@ class PageEventOutbox {
   void deliver_batch(const std::shared_ptr<EventBatch>& batch);
   // Posts under outbox_mutex_, counting the task until it has run.
   void post_counted(std::function<void()> task);
-  // The script that hands the event to the window's page listeners; empty when none listens.
-  std::string event_call(const std::string& window_label, const std::string& event,
-                         const std::string& payload_json) const;
 
   Backend& backend_;
   const WindowList& windows_;
