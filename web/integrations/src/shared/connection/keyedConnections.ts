@@ -20,9 +20,10 @@ export interface ConnectionAttempt {
   connected(): void;
   /**
    * The socket is gone: a failed attempt before `connected`, a drop after it. Only the first
-   * call counts, and only while the attempt is its key's own.
+   * call counts, and only while the attempt is its key's own. `failed` counts the end as a
+   * failed attempt even after `connected` (a service that welcomes and then refuses).
    */
-  ended(reason?: string): void;
+  ended(reason?: string, how?: { failed: boolean }): void;
 }
 
 export interface ConnectionRules<Key, Socket> {
@@ -37,6 +38,8 @@ export interface ConnectionRules<Key, Socket> {
   quietRetries?: boolean;
   /** Called as each retry starts. */
   retrying?(key: Key): void;
+  /** Called as an attempt or connection ends by itself (not when replaced, disconnected or removed), before any retry is planned. */
+  ended?(key: Key, reason: string | undefined): void;
 }
 
 export interface KeyedConnections<Key, Socket> {
@@ -78,6 +81,8 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
   const retryTimers = new Map<Key, ReturnType<typeof setTimeout>>();
   /** Retries started since the package last asked to connect, per key. */
   const retries = new Map<Key, number>();
+  /** Attempts in a row that failed since the key last held a connection, per key. */
+  const failures = new Map<Key, number>();
 
   const cancelRetry = (key: Key) => {
     clearTimeout(retryTimers.get(key));
@@ -95,7 +100,7 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
 
   const scheduleRetry = (key: Key, wasConnected: boolean) => {
     const count = retries.get(key) ?? 0;
-    const delay = retry({ wasConnected, retries: count });
+    const delay = retry({ wasConnected, retries: count, failures: failures.get(key) ?? 0 });
     if (delay === undefined) return;
     const timer = setTimeout(() => {
       if (retryTimers.get(key) !== timer) return;
@@ -130,11 +135,14 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
           states.set(key, { type: "connected", ws: running.socket });
           done();
         },
-        ended(reason) {
+        ended(reason, how) {
           if (finished || !own()) return;
           running.finish();
           current.delete(key);
+          const failed = how?.failed ?? !wasConnected;
+          failures.set(key, failed ? (failures.get(key) ?? 0) + 1 : 0);
           states.set(key, disconnected(reason));
+          rules.ended?.(key, reason);
           scheduleRetry(key, wasConnected);
         },
       };
@@ -170,6 +178,7 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
     },
     connect(key, quiet = false) {
       retries.delete(key);
+      failures.delete(key);
       return start(key, quiet);
     },
     disconnect(key, reason) {
@@ -180,6 +189,7 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
     remove(key) {
       const socket = drop(key);
       retries.delete(key);
+      failures.delete(key);
       states.delete(key);
       if (socket !== undefined) rules.close(socket);
     },

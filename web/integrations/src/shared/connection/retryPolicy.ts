@@ -6,6 +6,8 @@ export interface AttemptEnd {
   wasConnected: boolean;
   /** Retries started since the last connect the package asked for. */
   retries: number;
+  /** Attempts in a row that failed, this one included, since the key last held a connection (0 after a drop). */
+  failures: number;
 }
 
 /** The delay before the next attempt, or undefined for none. */
@@ -22,3 +24,24 @@ export const retryEvery =
 
 /** A drop after opening reopens once, at once; a failed attempt and a second drop are left. */
 export const reopenOnceAfterDrop: RetryPolicy = ({ wasConnected, retries }) => (wasConnected && retries === 0 ? 0 : undefined);
+
+export interface GrowingDelay {
+  firstMs: number;
+  factor: number;
+  maxMs: number;
+}
+
+/**
+ * Tried again without end: the first wait after a drop or a first failure, each further failure
+ * in a row waiting `factor` times longer, up to the maximum.
+ */
+export const retryGrowing =
+  ({ firstMs, factor, maxMs }: GrowingDelay): RetryPolicy =>
+  ({ failures }) =>
+    Math.min(maxMs, firstMs * factor ** Math.max(0, failures - 1));
+
+/** The policy, once the key has held a connection since the package asked; a first attempt that fails is left. */
+export const onceConnected =
+  (policy: RetryPolicy): RetryPolicy =>
+  (end) =>
+    end.wasConnected || end.retries > 0 ? policy(end) : undefined;
