@@ -81,8 +81,8 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
   const retryTimers = new Map<Key, ReturnType<typeof setTimeout>>();
   /** Retries started since the package last asked to connect, per key. */
   const retries = new Map<Key, number>();
-  /** Attempts in a row that failed since the key last held a connection, per key. */
-  const failures = new Map<Key, number>();
+  /** Retries started since the package asked to connect or a good connection ended, per key. */
+  const retriesInRow = new Map<Key, number>();
 
   const cancelRetry = (key: Key) => {
     clearTimeout(retryTimers.get(key));
@@ -100,12 +100,13 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
 
   const scheduleRetry = (key: Key, wasConnected: boolean) => {
     const count = retries.get(key) ?? 0;
-    const delay = retry({ wasConnected, retries: count, failures: failures.get(key) ?? 0 });
+    const delay = retry({ wasConnected, retries: count, retriesInRow: retriesInRow.get(key) ?? 0 });
     if (delay === undefined) return;
     const timer = setTimeout(() => {
       if (retryTimers.get(key) !== timer) return;
       retryTimers.delete(key);
       retries.set(key, count + 1);
+      retriesInRow.set(key, (retriesInRow.get(key) ?? 0) + 1);
       rules.retrying?.(key);
       void start(key, rules.quietRetries === true);
     }, delay);
@@ -139,8 +140,7 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
           if (finished || !own()) return;
           running.finish();
           current.delete(key);
-          const failed = how?.failed ?? !wasConnected;
-          failures.set(key, failed ? (failures.get(key) ?? 0) + 1 : 0);
+          if (!(how?.failed ?? !wasConnected)) retriesInRow.delete(key);
           states.set(key, disconnected(reason));
           rules.ended?.(key, reason);
           scheduleRetry(key, wasConnected);
@@ -178,7 +178,7 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
     },
     connect(key, quiet = false) {
       retries.delete(key);
-      failures.delete(key);
+      retriesInRow.delete(key);
       return start(key, quiet);
     },
     disconnect(key, reason) {
@@ -189,7 +189,7 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
     remove(key) {
       const socket = drop(key);
       retries.delete(key);
-      failures.delete(key);
+      retriesInRow.delete(key);
       states.delete(key);
       if (socket !== undefined) rules.close(socket);
     },

@@ -6,8 +6,8 @@ export interface AttemptEnd {
   wasConnected: boolean;
   /** Retries started since the last connect the package asked for. */
   retries: number;
-  /** Attempts in a row that failed, this one included, since the key last held a connection (0 after a drop). */
-  failures: number;
+  /** Retries started since that connect or since a good connection ended, whichever came last. */
+  retriesInRow: number;
 }
 
 /** The delay before the next attempt, or undefined for none. */
@@ -32,13 +32,13 @@ export interface GrowingDelay {
 }
 
 /**
- * Tried again without end: the first wait after a drop or a first failure, each further failure
- * in a row waiting `factor` times longer, up to the maximum.
+ * Tried again without end: the first wait after a drop or a first failure, each retry in a row
+ * that fails waiting `factor` times longer, up to the maximum.
  */
 export const retryGrowing =
   ({ firstMs, factor, maxMs }: GrowingDelay): RetryPolicy =>
-  ({ failures }) =>
-    Math.min(maxMs, firstMs * factor ** Math.max(0, failures - 1));
+  ({ retriesInRow }) =>
+    Math.min(maxMs, firstMs * factor ** retriesInRow);
 
 /** The policy, once the key has held a connection since the package asked; a first attempt that fails is left. */
 export const onceConnected =
