@@ -7,6 +7,7 @@ import VTubeStudioSettings from "../src/vtube-studio/Settings";
 import StreamlabsSettings from "../src/streamlabs/Settings";
 import type { VTubeStudioContext, VTubeStudioInstance } from "../src/vtube-studio";
 import type { StreamlabsContext } from "../src/streamlabs";
+import type { ApiClient } from "vtubestudio";
 import type { SocketState } from "../src/streamlabs";
 import { showPanel } from "./support/settingsPanel";
 
@@ -39,9 +40,8 @@ describe("the VTube Studio panel", () => {
     expect(ctx.addInstance).toHaveBeenLastCalledWith("ws://10.0.0.2:8001");
     expect(input.value).toBe("ws://localhost:8001");
 
-    const client = {} as VTubeStudioInstance["client"];
-    instances.set("ws://a", { password: "t", state: "connected", client });
-    instances.set("ws://b", { password: null, state: "disconnected", client, reason: "refused" });
+    instances.set("ws://a", { type: "connected", ws: {} as ApiClient });
+    instances.set("ws://b", { type: "disconnected", reason: "refused" });
     expect([...panel.container.querySelectorAll("th")].map((th) => th.textContent)).toEqual(["IP Address", "State", ""]);
     const rows = [...panel.container.querySelectorAll("tbody tr")].map((tr) => tr.textContent);
     expect(rows).toEqual(["ws://aConnectedRemove", "ws://bDisconnected (refused)ConnectRemove"]);

@@ -1,10 +1,20 @@
 // The package's state: the socket token and its connection, the OAuth token and the user it
 // belongs to, and the sign-in that obtains that token.
-import { batch, createEffect, createSignal, onCleanup, untrack, type Accessor } from "solid-js";
+import { createEffect, createMemo, createSignal, onCleanup, type Accessor } from "solid-js";
 import { type Core, type Option, persistedSetting, Some } from "@kestrolune/engine";
+import { serviceUrl } from "@kestrolune/bridge";
+import { createKeyedConnections } from "../shared/connection/keyedConnections";
+import { streamlabsSocketUrl } from "./endpoints";
 import { readSocketEvent, type PackageEvent } from "./events";
 import { oauthTokenSchema, socketTokenSchema, tokenKey, userTokenKey, type StoredOAuthToken, type StreamlabsUser } from "./records";
-import { defaultSocketOptions, openStreamlabsSocket, type SocketOptions, type SocketState } from "./socket";
+import {
+  closeStreamlabsSocket,
+  defaultSocketOptions,
+  openStreamlabsSocket,
+  type SocketOptions,
+  type SocketState,
+  type StreamlabsSocket,
+} from "./socket";
 import { fetchStreamlabsUser } from "./user";
 
 export interface StreamlabsAuth {
@@ -29,6 +39,8 @@ export interface StreamlabsContext {
 }
 
 /** `emit` hands a checked socket event to the package's event nodes. */
+const socketKey = "socket";
+
 export function createStreamlabsContext(
   core: Core,
   emit: (event: PackageEvent) => void,
@@ -36,39 +48,37 @@ export function createStreamlabsContext(
 ): StreamlabsContext {
   const [token, persistToken] = persistedSetting(tokenKey, socketTokenSchema);
   const [userToken, persistUserToken] = persistedSetting(userTokenKey, oauthTokenSchema);
-  const [state, setState] = createSignal<SocketState>({ type: "disconnected" });
-  // Bumped by every setToken: the token's signal ignores an equal value, and a submit of the
-  // same token after a refusal must connect again.
-  const [attempt, setAttempt] = createSignal(0);
   const [user, setUser] = createSignal<StreamlabsUser | undefined>();
   const [signingIn, setSigningIn] = createSignal(false);
   let signInRun = 0;
 
-  createEffect(() => {
-    attempt();
-    const current = token();
-    untrack(() => {
-      if (current.isNone()) {
-        setState({ type: "disconnected" });
-        return;
-      }
-      const close = openStreamlabsSocket(
-        current.value,
-        {
-          state: setState,
-          event: (value) => {
-            const event = readSocketEvent(value);
-            if (event) emit(event);
-          },
+  // The package's one socket, under one key; the library reconnects a drop by itself, so the
+  // connection retries nothing of its own.
+  const connections = createKeyedConnections<typeof socketKey, StreamlabsSocket>({
+    open: (_key, attempt) =>
+      openStreamlabsSocket(
+        serviceUrl(streamlabsSocketUrl),
+        token().unwrapOr(""),
+        attempt,
+        (value) => {
+          const event = readSocketEvent(value);
+          if (event) emit(event);
         },
         socketOptions,
-      );
-      onCleanup(() => {
-        close();
-        setState({ type: "disconnected" });
-      });
-    });
+      ),
+    close: closeStreamlabsSocket,
+    limitMs: socketOptions.attemptLimit,
   });
+  const state = createMemo((): SocketState => {
+    const current = connections.state(socketKey);
+    return current.type === "disconnected" ? current : { type: current.type, socket: current.ws };
+  });
+  /** Connects with the stored token, replacing any socket; no token, no socket. */
+  const follow = (current: Option<string>) => {
+    if (current.isSome()) void connections.connect(socketKey);
+    else connections.disconnect(socketKey);
+  };
+  follow(token());
 
   createEffect(() => {
     const current = userToken();
@@ -85,11 +95,8 @@ export function createStreamlabsContext(
   const auth: StreamlabsAuth = {
     state,
     token,
-    setToken: (next) =>
-      batch(() => {
-        persistToken(next);
-        setAttempt((n) => n + 1);
-      }),
+    // Also for a token equal to the stored one: a submit after a refusal connects again.
+    setToken: (next) => follow(persistToken(next)),
     userToken,
     setUserToken: (next) => void persistUserToken(next),
     user,

@@ -1,30 +1,33 @@
-// One connection to the Streamlabs socket API (socket.io protocol v2) and how its events move
-// the package's state: connect → connected; a drop the library recovers from → connecting; the
-// server refusing the token (an "error" that is never retried), the server closing the
-// connection, or the library giving up → disconnected with the reason, the socket closed.
+// One connection to the Streamlabs socket API (socket.io protocol v2) and how its events reach
+// the connection attempt: connect → connected; a drop the library recovers from → connecting
+// again; the server refusing the token (an "error" that is never retried), the server closing
+// the connection, or the library giving up → ended with the reason, the socket closed.
 import { io } from "../shared/connection/clientLibraries";
+import type { ConnectionAttempt } from "../shared/connection/keyedConnections";
 import type { ConnectionState } from "@kestrolune/ui";
-import { serviceUrl } from "@kestrolune/bridge";
-import { attemptDeadline, attemptLimitMs, type AttemptDeadline } from "../shared/attemptLimit";
-import { streamlabsSocketUrl } from "./endpoints";
 
 export type StreamlabsSocket = SocketIOClient.Socket;
 
+/** Where the socket stands, as the panel reads it. */
 export interface SocketState {
   type: ConnectionState;
   socket?: StreamlabsSocket;
-  /** Why a connection ended, for the panel. */
+  /** Why the connection ended, for the panel. */
   reason?: string;
 }
+
+/** Makes the library's client; tests hand in one of their own. */
+export type CreateStreamlabsSocket = (url: string, options: SocketIOClient.ConnectOpts) => StreamlabsSocket;
 
 export interface SocketOptions {
   /** Attempts the library makes after a failed or dropped connection before it gives up. */
   reconnectionAttempts: number;
-  /** How long the server may take to confirm the connection once the transport is open. */
+  /** How long an attempt may take until the server confirms the connection. */
   attemptLimit?: number;
+  createSocket?: CreateStreamlabsSocket;
 }
 
-export const defaultSocketOptions: SocketOptions = { reconnectionAttempts: 10, attemptLimit: attemptLimitMs };
+export const defaultSocketOptions: SocketOptions = { reconnectionAttempts: 10 };
 
 export const gaveUpReason = "Streamlabs could not be reached";
 export const serverClosedReason = "Streamlabs closed the connection";
@@ -37,68 +40,57 @@ export function refusalText(data: unknown): string {
   return "Streamlabs refused the connection";
 }
 
+const schemes = ["http:", "https:", "ws:", "wss:"];
+
 /**
- * Opens the socket and reports its state and events until the returned function closes it;
- * after that nothing is reported.
+ * The URL as the library may take it. The library drops the page WebSocket's refusal of a URL
+ * and would wait out the attempt's limit instead, so a URL the page would refuse throws here.
  */
+function checkedUrl(url: string): string {
+  const { protocol } = new URL(url);
+  if (!schemes.includes(protocol)) throw new SyntaxError(`The URL's scheme must be http, https, ws or wss, not ${protocol}`);
+  return url;
+}
+
+/** Stops the socket for good: no more events, no more reconnecting. */
+export function closeStreamlabsSocket(socket: StreamlabsSocket): void {
+  socket.removeAllListeners();
+  socket.close();
+}
+
+/** Opens the socket with the token at `url`, wiring its events to `attempt`; `received` takes each alert's value. */
 export function openStreamlabsSocket(
+  url: string,
   token: string,
-  report: { state(state: SocketState): void; event(value: unknown): void },
+  attempt: ConnectionAttempt,
+  received: (value: unknown) => void,
   options: SocketOptions = defaultSocketOptions,
-): () => void {
-  const socket = io(serviceUrl(streamlabsSocketUrl), {
+): StreamlabsSocket {
+  const socket = (options.createSocket ?? io)(checkedUrl(url), {
     transports: ["websocket"],
     autoConnect: false,
     forceNew: true,
     query: { token },
     reconnectionAttempts: options.reconnectionAttempts,
   });
-  let open = true;
-  // The library limits the transport's opening itself, but then waits for the server's connect
-  // packet without a limit: a server that never sends it would keep the state connecting.
-  let deadline: AttemptDeadline | undefined;
-  const settled = () => {
-    deadline?.clear();
-    deadline = undefined;
-  };
-  const close = () => {
-    if (!open) return;
-    open = false;
-    settled();
-    socket.removeAllListeners();
-    socket.close();
-  };
   const end = (reason: string) => {
-    if (!open) return;
-    close();
-    report.state({ type: "disconnected", reason });
+    attempt.ended(reason);
+    closeStreamlabsSocket(socket);
   };
 
-  socket.on("event", (value: unknown) => open && report.event(value));
-  socket.io.on("open", () => {
-    settled();
-    deadline = attemptDeadline((error) => end(error.message), options.attemptLimit);
-  });
-  socket.on("connect", () => {
-    settled();
-    if (open) report.state({ type: "connected", socket });
-  });
+  socket.on("event", (value: unknown) => attempt.own() && received(value));
+  socket.on("connect", () => attempt.connected());
   socket.on("disconnect", (reason: string) => {
-    settled();
-    if (!open) return;
     // The library does not come back from a namespace disconnect sent by the server.
     if (reason === "io server disconnect") end(serverClosedReason);
-    else report.state({ type: "connecting", socket });
+    else attempt.reconnecting();
   });
   socket.on("error", (data: unknown) => {
     // Transport failures arrive as Error objects and are followed by a drop the library
     // recovers from; anything else is the server refusing this socket.
-    if (data instanceof Error) return;
-    end(refusalText(data));
+    if (!(data instanceof Error)) end(refusalText(data));
   });
   socket.on("reconnect_failed", () => end(gaveUpReason));
-
-  report.state({ type: "connecting", socket });
   socket.open();
-  return close;
+  return socket;
 }

@@ -144,6 +144,7 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
   function openSession(accountId: string, attempt: ConnectionAttempt): Session {
     let settleSubscribed: (error?: Error) => void = () => undefined;
     let closed = false;
+    let subscribing = false;
     const session: Session = {
       live: undefined,
       opening: undefined,
@@ -154,7 +155,8 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
       close() {
         closed = true;
         clearTimeout(session.keepaliveTimer);
-        settleSubscribed();
+        // Subscriptions under way are still answered; the caller waits for them.
+        if (!subscribing) settleSubscribed();
         for (const socket of [session.opening, session.live]) {
           if (socket !== undefined && sockets.get(accountId) === socket) sockets.delete(accountId);
           socket?.close();
@@ -203,7 +205,10 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
             attempt.connected();
             armKeepalive(keepaliveMs);
             // Subscribing waits for every request to settle and never rejects.
-            void subscribe?.(message.sessionId).then(() => settleSubscribed());
+            if (subscribe !== undefined) {
+              subscribing = true;
+              void subscribe(message.sessionId).then(() => settleSubscribed());
+            }
             return;
           }
           case "notification":

@@ -1,7 +1,7 @@
 // The package's panel in the Connections dialog: the instances with their state, and a form
 // that adds one.
 import { Show } from "solid-js";
-import { ConnectionStateLabel, ItemTable, SubmitForm, UiButton } from "@kestrolune/ui";
+import { ConnectionStateLabel, connectionReason, ItemTable, SubmitForm, UiButton } from "@kestrolune/ui";
 import type { VTubeStudioContext } from "./context";
 import { vtubeStudioDefaultUrl } from "./endpoints";
 
@@ -16,8 +16,8 @@ export default function VTubeStudioSettings(props: VTubeStudioContext) {
             <Show when={instance()}>
               {(current) => (
                 <div class="flex items-center gap-2">
-                  <ConnectionStateLabel state={current().state} reason={current().reason} />
-                  <Show when={current().state === "disconnected"}>
+                  <ConnectionStateLabel state={current().type} reason={connectionReason(current())} />
+                  <Show when={current().type === "disconnected"}>
                     {/* Keeps the stored token, so VTube Studio does not ask the user again. */}
                     <UiButton variant="outline" onClick={() => props.addInstance(url)}>
                       Connect

@@ -1,12 +1,15 @@
-// The package's state: one VTube Studio API client per URL, their stored list, and the
-// operations the panel and start-up use.
+// The package's state: one VTube Studio API client per URL, kept by URL in the keyed connections,
+// their stored list with each URL's token, and the operations the panel and start-up use. An
+// attempt that fails is left until "Connect"; a connection that drops after authenticating is
+// reopened 5 seconds later, as VTube Studio's client does by itself, and shows disconnected
+// until it is back.
 import { readStoredRecord, storeSetting } from "@kestrolune/engine";
-import { ReactiveMap } from "@solid-primitives/map";
-import { ApiClient } from "../shared/connection/clientLibraries";
-import { openPageSocket } from "../shared/connection/pageSocket";
 import { serviceUrl } from "@kestrolune/bridge";
-import { attemptDeadline, attemptLimitMs } from "../shared/attemptLimit";
-import { refusedUrlText } from "../shared/refusedUrl";
+import type { ReactiveMap } from "@solid-primitives/map";
+import { ApiClient } from "../shared/connection/clientLibraries";
+import { createKeyedConnections, type ConnectionAttempt } from "../shared/connection/keyedConnections";
+import { openPageSocket } from "../shared/connection/pageSocket";
+import { reopenAfterDrop } from "../shared/connection/retryPolicy";
 import { storageKey, storedInstancesSchema, type VTubeStudioInstance } from "./records";
 
 /** What the client library needs of a socket; the page's WebSocket is one. */
@@ -15,6 +18,7 @@ export type VtsSocket = Pick<WebSocket, "readyState" | "close" | "send" | "addEv
 export type OpenVtsSocket = (url: string) => VtsSocket;
 
 export interface VTubeStudioContext {
+  /** URL to where its connection stands; the client is the `ws` while there is one. */
   instances: ReactiveMap<string, VTubeStudioInstance>;
   /** Replaces any instance of the URL by a new connection. Without a token, the replaced instance's token is kept. */
   addInstance(url: string, token?: string | null): void;
@@ -24,100 +28,83 @@ export interface VTubeStudioContext {
 export const pluginName = "Kestrolune";
 export const pluginDeveloper = "Kestrolune Inc.";
 
-/** A socket that never opens: what the client gets when the page refuses the URL. */
-const refusedSocket: VtsSocket = {
-  readyState: 3,
-  close: () => undefined,
-  send: () => undefined,
-  addEventListener: () => undefined,
-};
+/** How long after a drop the client comes back, as the library's own reconnect waits. */
+export const reopenDelayMs = 5_000;
 
-export function createVTubeStudioContext(openSocket: OpenVtsSocket = openPageSocket, attemptLimit = attemptLimitMs): VTubeStudioContext {
-  const instances = new ReactiveMap<string, VTubeStudioInstance>();
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+export function createVTubeStudioContext(openSocket: OpenVtsSocket = openPageSocket, attemptLimit?: number): VTubeStudioContext {
+  /** The token VTube Studio issued per URL, or null before it has issued one. */
+  const passwords = new Map<string, string | null>();
   const save = () =>
     storeSetting(
       storageKey,
-      [...instances].map(([url, instance]) => ({ url, password: instance.password })),
+      [...instances.keys()].map((url) => ({ url, password: passwords.get(url) ?? null })),
     );
 
-  function removeInstance(url: string): void {
-    const instance = instances.get(url);
-    if (instance === undefined) return;
-    void instance.client.disconnect();
-    instances.delete(url);
-    save();
-  }
-
-  function addInstance(url: string, token?: string | null): void {
-    const password = token !== undefined ? token : (instances.get(url)?.password ?? null);
-    removeInstance(url);
-
-    let client: ApiClient | undefined;
-    let refused: string | undefined;
+  function open(url: string, attempt: ConnectionAttempt): ApiClient {
     /** What the library last reported as failed (a request without an answer, a refused token). */
     let failure: string | undefined;
-    // Every handler below acts only while the map entry is still this client's: a replaced
-    // or removed client's late events leave the new entry alone.
-    const own = () => client !== undefined && instances.get(url)?.client === client;
-    const update = (change: Partial<VTubeStudioInstance>) => {
-      const current = instances.get(url);
-      if (!own() || current === undefined) return;
-      instances.set(url, { ...current, ...change });
-      save();
-    };
-
+    let authenticated = false;
+    let client: ApiClient | undefined;
     const webSocketFactory = (target: string) => {
-      // The library's 5-second retry runs even when the client was told to disconnect during
-      // the wait: a replaced or removed client gets a socket that never opens.
-      if (client !== undefined && !own()) return refusedSocket;
-      let socket: VtsSocket;
-      try {
-        socket = openSocket(serviceUrl(target));
-      } catch (error) {
-        refused = refusedUrlText(error);
-        // At start the entry does not exist yet (addInstance marks it below); on a later retry it does.
-        update({ state: "disconnected", reason: refused });
+      // A URL the page refuses throws out of the client's constructor, and so out of `open`.
+      const socket = openSocket(serviceUrl(target));
+      // Once open, the limit is done: allowing the plugin waits on the user in VTube Studio.
+      socket.addEventListener("open", () => attempt.answered());
+      // These listeners run before the library's own: stopping the client here keeps the
+      // library from retrying by itself, so the only retry is the connection's own rule.
+      const end = () => {
         void client?.disconnect();
-        return refusedSocket;
-      }
-      // A failed attempt stops here instead of retrying; "Connect" starts again. It fails when
-      // VTube Studio is not running, when the socket does not open within the limit, and when
-      // the socket closes before the client has connected (the library closes it when the API
-      // state or the authentication goes unanswered or is refused).
-      let stopped = false;
-      const stop = (reason?: string) => {
-        // The first reason stands: the close that the stop itself causes adds nothing.
-        if (stopped) return;
-        stopped = true;
-        deadline.clear();
-        update({ state: "disconnected", reason });
-        void client?.disconnect();
+        attempt.ended(authenticated ? undefined : failure);
       };
-      const deadline = attemptDeadline((error) => stop(error.message), attemptLimit);
-      socket.addEventListener("open", () => deadline.clear());
-      socket.addEventListener("error", () => stop());
-      // These listeners run before the library's own, which clears its connected flag.
-      socket.addEventListener("close", () => {
-        if (!client?.isConnected) stop(failure);
-      });
+      socket.addEventListener("error", end);
+      socket.addEventListener("close", end);
       return socket;
     };
-
     client = new ApiClient({
       url,
       pluginName,
       pluginDeveloper,
-      authTokenGetter: () => (own() ? (instances.get(url)?.password ?? null) : null),
-      authTokenSetter: async (issued) => update({ password: issued }),
+      authTokenGetter: () => (attempt.own() ? (passwords.get(url) ?? null) : null),
+      authTokenSetter: async (issued) => {
+        if (!attempt.own()) return;
+        passwords.set(url, issued);
+        save();
+      },
       webSocketFactory: webSocketFactory as ConstructorParameters<typeof ApiClient>[0]["webSocketFactory"],
     });
-    client.on("connect", () => update({ state: "connected", reason: undefined }));
-    client.on("error", (error: unknown) => (failure = error instanceof Error ? error.message : String(error)));
-    client.on("disconnect", () => update({ state: "disconnected" }));
+    client.on("connect", () => {
+      authenticated = true;
+      attempt.connected();
+    });
+    client.on("error", (error: unknown) => (failure = messageOf(error)));
+    return client;
+  }
 
-    instances.set(url, { password, state: refused === undefined ? "connecting" : "disconnected", client, reason: refused });
+  const connections = createKeyedConnections<string, ApiClient>({
+    open,
+    close: (client) => void client.disconnect(),
+    retry: reopenAfterDrop(reopenDelayMs),
+    // The instance shows disconnected while VTube Studio is away, and connected once it is back.
+    quietRetries: true,
+    limitMs: attemptLimit,
+  });
+  const instances = connections.states;
+
+  function removeInstance(url: string): void {
+    if (!instances.has(url)) return;
+    connections.remove(url);
+    passwords.delete(url);
     save();
-    if (refused !== undefined) void client.disconnect();
+  }
+
+  function addInstance(url: string, token?: string | null): void {
+    const password = token !== undefined ? token : (passwords.get(url) ?? null);
+    removeInstance(url);
+    passwords.set(url, password);
+    void connections.connect(url);
+    save();
   }
 
   for (const { url, password } of readStoredRecord(storageKey, storedInstancesSchema, () => [])) addInstance(url, password);

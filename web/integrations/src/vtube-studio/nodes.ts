@@ -2,18 +2,19 @@
 import { types, type NodeConfigContext, type Package, type SourcedResourceType } from "@kestrolune/engine";
 import type { ApiClient } from "vtubestudio";
 import type { VTubeStudioContext } from "./context";
+import type { VTubeStudioInstance } from "./records";
 
 export const noInstance = "No VTube Studio instance available!";
 export const notConnected = "VTube Studio instance not connected!";
 
-type InstanceProperty = { instance: { name: string; resource: SourcedResourceType<ApiClient>; id: string } };
+type InstanceProperty = { instance: { name: string; resource: SourcedResourceType<VTubeStudioInstance>; id: string } };
 
 /** The node's connected client; fails with the node's texts. */
 function connectedClient(node: Pick<NodeConfigContext, "getProperty">, properties: InstanceProperty): ApiClient {
-  const client = node.getProperty(properties.instance).toNullable();
-  if (client === null) throw new Error(noInstance);
-  if (!client.isConnected) throw new Error(notConnected);
-  return client;
+  const instance = node.getProperty(properties.instance).toNullable();
+  if (instance === null) throw new Error(noInstance);
+  if (instance.type !== "connected") throw new Error(notConnected);
+  return instance.ws;
 }
 
 /** Suggestions asked of the instance the node names now; none without a connected one or when the request fails. */
@@ -23,17 +24,17 @@ function suggestions(
   ask: (client: ApiClient) => Promise<string[]>,
 ) {
   return async (): Promise<string[]> => {
-    const client = node.getProperty(properties.instance).toNullable();
-    if (client === null || !client.isConnected) return [];
+    const instance = node.getProperty(properties.instance).toNullable();
+    if (instance?.type !== "connected") return [];
     try {
-      return await ask(client);
+      return await ask(instance.ws);
     } catch {
       return [];
     }
   };
 }
 
-export function registerVTubeStudioNodes(pkg: Package<VTubeStudioContext>, instance: SourcedResourceType<ApiClient>): void {
+export function registerVTubeStudioNodes(pkg: Package<VTubeStudioContext>, instance: SourcedResourceType<VTubeStudioInstance>): void {
   const Model = pkg.createStruct("Model", (b) => ({
     modelLoaded: b.field("Loaded", types.bool),
     modelName: b.field("Name", types.string),

@@ -1,14 +1,19 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { Some, type Credential } from "@kestrolune/engine";
+import { Core, Some, type Credential } from "@kestrolune/engine";
+import { setTestEndpoints } from "@kestrolune/bridge";
 import { createGatewayConnections } from "../../src/discord/gatewaySocket";
 import { createGoXLRPackage } from "../../src/goxlr/package";
 import type { ObsSocket } from "../../src/obs/client";
 import { createObsContext } from "../../src/obs/instances";
 import type { ConnectionState } from "../../src/shared/connection/keyedConnections";
 import { createSpeakerBotPackage } from "../../src/speakerbot/package";
+import { streamlabsSocketUrl } from "../../src/streamlabs/endpoints";
+import { createStreamlabsPackage } from "../../src/streamlabs/package";
+import type { StreamlabsSocket } from "../../src/streamlabs/socket";
 import { createTwitchChat } from "../../src/twitch/chat";
 import { createEventSub } from "../../src/twitch/eventSub";
 import type { HelixClient } from "../../src/twitch/helixClient";
+import { createVTubeStudioPackage } from "../../src/vtube-studio/package";
 import { createWebsocketContext } from "../../src/websocket/context";
 
 // The connection rules every socket-based package keeps, run against each package's own context
@@ -108,12 +113,48 @@ function obsPeer() {
   return { ends, createClient };
 }
 
+/**
+ * In-memory socket.io clients: the attempt waits on "connect"; a drop is the server ending the
+ * session. `lose` is a drop the library comes back from by itself.
+ */
+function socketIoPeer() {
+  const ends: (PeerEnd & { lose(): void })[] = [];
+  const createSocket = (): StreamlabsSocket => {
+    const handlers = new Map<string, ((data?: unknown) => void)[]>();
+    let closed = false;
+    const emit = (event: string, data?: unknown) => (handlers.get(event) ?? []).forEach((handler) => handler(data));
+    const socket = {
+      on: (event: string, handler: (data?: unknown) => void) => {
+        handlers.set(event, [...(handlers.get(event) ?? []), handler]);
+        return socket;
+      },
+      open: () => socket,
+      close: () => {
+        closed = true;
+        return socket;
+      },
+      removeAllListeners: () => {
+        handlers.clear();
+        return socket;
+      },
+    };
+    ends.push({
+      answer: () => emit("connect"),
+      drop: () => emit("disconnect", "io server disconnect"),
+      lose: () => emit("disconnect", "transport close"),
+      closed: () => closed,
+    });
+    return socket as unknown as StreamlabsSocket;
+  };
+  return { ends, createSocket };
+}
+
 interface Started {
   ends: PeerEnd[];
   connect(url: string): void;
   /** Replaces the connection; connect by default, where a connect replaces an attempt under way. */
   reconnect?(url: string): void;
-  state(url: string): ConnectionState<unknown> | undefined;
+  state(url: string): { type: ConnectionState<unknown>["type"]; reason?: string } | undefined;
 }
 
 interface PackageRow {
@@ -127,6 +168,35 @@ interface PackageRow {
 
 const url = "ws://127.0.0.1:7";
 const tenSeconds = 10_000;
+
+/** VTube Studio answers the client's API state request: the session is already authenticated. */
+const vtubeStudioHello = (socket: FakeSocket) => {
+  const request = JSON.parse(socket.sent.at(-1)!) as { requestID: string };
+  socket.message(
+    JSON.stringify({
+      apiName: "VTubeStudioPublicAPI",
+      apiVersion: "1.0",
+      timestamp: 0,
+      requestID: request.requestID,
+      messageType: "APIStateResponse",
+      data: { active: true, vTubeStudioVersion: "1.28.0", currentSessionAuthenticated: true },
+    }),
+  );
+};
+
+/** The Streamlabs package on in-memory sockets; the row's URL stands in for the socket API's. */
+function startStreamlabs(limitMs: number) {
+  const peer = socketIoPeer();
+  const pkg = createStreamlabsPackage(new Core(), { reconnectionAttempts: 10, attemptLimit: limitMs, createSocket: peer.createSocket });
+  return {
+    ends: peer.ends,
+    connect: (target: string) => {
+      setTestEndpoints({ [streamlabsSocketUrl]: target });
+      pkg.ctx.auth.setToken(Some("token"));
+    },
+    state: () => pkg.ctx.auth.state(),
+  };
+}
 
 const discordHello = (socket: FakeSocket) => {
   socket.message(JSON.stringify({ op: 10, d: { heartbeat_interval: 41_250 } }));
@@ -156,7 +226,7 @@ const twitchAccount = { data: { id: "7", login: "me", display_name: "Me" }, cred
  */
 function twitchStarted(
   handshake: (socket: FakeSocket) => void,
-  make: (open: (url: string) => WebSocket) => { connect(): void; disconnect(): void; state(): ConnectionState<unknown> },
+  make: (open: (url: string) => WebSocket) => { connect(): void; disconnect(): void; state(): ReturnType<Started["state"]> },
 ): Started {
   const peer = socketPeer(handshake);
   let target = "";
@@ -240,6 +310,24 @@ const rows: PackageRow[] = [
     afterDrops: [tenSeconds, tenSeconds],
   },
   {
+    name: "VTube Studio",
+    limitMs: 300,
+    start() {
+      const peer = socketPeer(vtubeStudioHello);
+      const { ctx } = createVTubeStudioPackage(peer.open, 300);
+      return { ends: peer.ends, connect: (target) => ctx.addInstance(target), state: (target) => ctx.instances.get(target) };
+    },
+    afterFailure: undefined,
+    afterDrops: [5_000, 5_000],
+  },
+  {
+    name: "Streamlabs",
+    limitMs: 300,
+    start: () => startStreamlabs(300),
+    afterFailure: undefined,
+    afterDrops: [undefined],
+  },
+  {
     name: "Twitch chat",
     limitMs: tenSeconds,
     start: () =>
@@ -275,10 +363,9 @@ const rows: PackageRow[] = [
         return {
           connect: () => void eventSub.connectSocket(id).catch(() => undefined),
           disconnect: () => eventSub.disconnectSocket(id),
-          // The panel's status, in the shape the other rows report.
           state: () => {
             const { state, reason } = eventSub.status(id);
-            return (reason === undefined ? { type: state } : { type: state, reason }) as ConnectionState<unknown>;
+            return { type: state, reason };
           },
         };
       }),
@@ -318,6 +405,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  setTestEndpoints(undefined);
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
@@ -376,5 +464,27 @@ describe.each(rows)("$name's connection", (row) => {
       expect(started.state(url)?.type).toBe("disconnected");
       await expectRetry(started, delay);
     }
+  });
+});
+
+describe("a connection whose client library comes back by itself (Streamlabs)", () => {
+  it("shows connecting while the library reconnects, and fails at the limit when it does not get back", async () => {
+    const started = startStreamlabs(300);
+    started.connect(url);
+    await settle();
+    const [end] = started.ends;
+    end.answer();
+    await settle();
+    end.lose();
+    expect(started.state()).toMatchObject({ type: "connecting", socket: expect.anything() });
+    end.answer();
+    expect(started.state().type).toBe("connected");
+    end.lose();
+    await vi.advanceTimersByTimeAsync(299);
+    expect(started.state().type).toBe("connecting");
+    await vi.advanceTimersByTimeAsync(1);
+    expect(started.state()).toEqual({ type: "disconnected", reason: "No answer within 0.3 s" });
+    expect(end.closed()).toBe(true);
+    expect(started.ends).toHaveLength(1);
   });
 });

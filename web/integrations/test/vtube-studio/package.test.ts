@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WebSocket as NodeWebSocket } from "ws";
 import { Core, type DataInput, type Node, type Package } from "@kestrolune/engine";
 import { setTestEndpoints } from "@kestrolune/bridge";
+import { connectionReason } from "@kestrolune/ui";
 import { createVTubeStudioPackage, type VTubeStudioContext } from "../../src/vtube-studio";
 import { startVtubeStudio, vtubeStudioEndpoints, type VtubeStudioStandin } from "../../../../e2e/standins/vtubeStudio";
 import { nodeGraph, runNode } from "../shared/runNodes";
@@ -41,7 +42,7 @@ function start(list?: unknown): { core: Core; pkg: Package<VTubeStudioContext> }
 
 const U = "ws://localhost:8001";
 const suggestionsOf = (node: Node, id: string) => (node.input(id) as DataInput).fetchSuggestions!();
-const state = (pkg: Package<VTubeStudioContext>, url = U) => pkg.ctx.instances.get(url)?.state;
+const state = (pkg: Package<VTubeStudioContext>, url = U) => pkg.ctx.instances.get(url)?.type;
 
 describe("tokens", () => {
   it("asks VTube Studio for a token once, stores it, and uses it after a restart and after Connect", async () => {
@@ -81,10 +82,15 @@ describe("instances", () => {
     const { pkg } = start();
     pkg.ctx.addInstance(U);
     await waitFor(() => state(pkg) === "connected");
-    const replaced = pkg.ctx.instances.get(U)!.client;
+    const client = () => {
+      const instance = pkg.ctx.instances.get(U);
+      return instance?.type === "disconnected" ? undefined : instance?.ws;
+    };
+    const replaced = client();
     pkg.ctx.addInstance(U);
     expect(pkg.ctx.instances.size).toBe(1);
-    expect(pkg.ctx.instances.get(U)!.client).not.toBe(replaced);
+    expect(state(pkg)).toBe("connecting");
+    expect(client()).not.toBe(replaced);
     await waitFor(() => vts.sessions[0].closed);
     await waitFor(() => state(pkg) === "connected");
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -109,8 +115,8 @@ describe("instances", () => {
     };
     const pkg = core.registerPackage(() => createVTubeStudioPackage(refusing));
     pkg.ctx.addInstance("not a url");
-    expect(pkg.ctx.instances.get("not a url")).toMatchObject({
-      state: "disconnected",
+    expect(pkg.ctx.instances.get("not a url")).toEqual({
+      type: "disconnected",
       reason: "The URL was refused: The URL 'not a url' is invalid.",
     });
   });
@@ -128,7 +134,7 @@ describe("instances", () => {
         await waitFor(() => peer.accepted() === 1);
         expect(state(pkg, peer.url)).toBe("connecting");
         await waitFor(() => state(pkg, peer.url) === "disconnected");
-        expect(pkg.ctx.instances.get(peer.url)?.reason).toMatch(new RegExp(`^${reason}`));
+        expect(connectionReason(pkg.ctx.instances.get(peer.url)!)).toMatch(new RegExp(`^${reason}`));
         // The library's own retry would come 5 s after the close.
         await new Promise((resolve) => setTimeout(resolve, 6_000));
         expect(peer.accepted()).toBe(1);

@@ -19,6 +19,16 @@ export interface ConnectionAttempt {
   /** The peer has answered as the service wants (opened, said hello, identified). */
   connected(): void;
   /**
+   * The peer is there, and what is left of the handshake waits on its user (a plugin to be
+   * allowed): the time limit no longer applies to this attempt.
+   */
+  answered(): void;
+  /**
+   * A client library lost the connection and is getting it back by itself: the key shows
+   * connecting again, the time limit starts anew, and `connected` counts once more.
+   */
+  reconnecting(): void;
+  /**
    * The socket is gone: a failed attempt before `connected`, a drop after it. Only the first
    * call counts, and only while the attempt is its key's own. `failed` counts the end as a
    * failed attempt even after `connected` (a service that welcomes and then refuses).
@@ -127,14 +137,27 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
         },
       };
       const own = () => current.get(key) === running;
+      /** The attempt's socket while the attempt is live and its key's own. */
+      const liveSocket = () => (!finished && own() ? running.socket : undefined);
       const attempt: ConnectionAttempt = {
         own,
         connected() {
-          if (finished || !own() || running.socket === undefined) return;
+          const ws = liveSocket();
+          if (ws === undefined) return;
           deadline.clear();
           wasConnected = true;
-          states.set(key, { type: "connected", ws: running.socket });
+          states.set(key, { type: "connected", ws });
           done();
+        },
+        answered() {
+          if (liveSocket() !== undefined) deadline.clear();
+        },
+        reconnecting() {
+          const ws = liveSocket();
+          if (ws === undefined) return;
+          deadline.clear();
+          deadline = startDeadline();
+          states.set(key, { type: "connecting", ws });
         },
         ended(reason, how) {
           if (finished || !own()) return;
@@ -147,11 +170,13 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
         },
       };
       // A peer that never answers fails the attempt like a refusal.
-      const deadline = attemptDeadline((error) => {
-        const socket = running.socket;
-        attempt.ended(error.message);
-        if (socket !== undefined) rules.close(socket);
-      }, rules.limitMs ?? attemptLimitMs);
+      const startDeadline = () =>
+        attemptDeadline((error) => {
+          const socket = running.socket;
+          attempt.ended(error.message);
+          if (socket !== undefined) rules.close(socket);
+        }, rules.limitMs ?? attemptLimitMs);
+      let deadline = startDeadline();
       current.set(key, running);
       try {
         running.socket = rules.open(key, attempt);

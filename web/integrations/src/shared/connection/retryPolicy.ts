@@ -25,6 +25,12 @@ export const retryEvery =
 /** A drop after opening reopens once, at once; a failed attempt and a second drop are left. */
 export const reopenOnceAfterDrop: RetryPolicy = ({ wasConnected, retries }) => (wasConnected && retries === 0 ? 0 : undefined);
 
+/** Every drop after connecting is reopened after the delay, without end; a failed attempt is left. */
+export const reopenAfterDrop =
+  (delayMs: number): RetryPolicy =>
+  ({ wasConnected }) =>
+    wasConnected ? delayMs : undefined;
+
 export interface GrowingDelay {
   firstMs: number;
   factor: number;
