@@ -29,7 +29,8 @@ export interface RequestStatus {
 /** What a request handler answers: response data, a failed status, or nothing yet. */
 export type Reply = { data?: Record<string, unknown> } | { status: RequestStatus } | "hold";
 
-export type Handler = (requestData: Record<string, unknown> | undefined) => Reply;
+/** A promised reply is sent when it settles (after replies to later requests, if they come first). */
+export type Handler = (requestData: Record<string, unknown> | undefined) => Reply | Promise<Reply>;
 
 export interface ObsStandIn {
   url: string;
@@ -92,15 +93,19 @@ export async function startObsStandIn(options: ObsStandInOptions = {}): Promise<
   };
   let acceptedCount = 0;
 
+  const response = (requestType: string, reply: Reply) => {
+    if (reply === "hold") return undefined;
+    if ("status" in reply) return { requestType, requestStatus: reply.status };
+    return { requestType, requestStatus: { result: true, code: 100 }, responseData: reply.data };
+  };
+
   /** The response to one request, or undefined while it is held. */
   const answer = (requestType: string, requestData: Record<string, unknown> | undefined) => {
     standIn.requests.push(requestData === undefined ? { requestType } : { requestType, requestData });
     const handler = handlers.get(requestType);
     if (handler === undefined) return { requestType, requestStatus: unknownRequest };
     const reply = handler(requestData);
-    if (reply === "hold") return undefined;
-    if ("status" in reply) return { requestType, requestStatus: reply.status };
-    return { requestType, requestStatus: { result: true, code: 100 }, responseData: reply.data };
+    return reply instanceof Promise ? reply.then((later) => response(requestType, later)) : response(requestType, reply);
   };
 
   server.on("connection", (socket) => {
@@ -125,15 +130,17 @@ export async function startObsStandIn(options: ObsStandInOptions = {}): Promise<
           standIn.reidentified.push(d.eventSubscriptions as number);
           return send(2, { negotiatedRpcVersion: 1 });
         case 6: {
-          const response = answer(d.requestType as string, d.requestData as Record<string, unknown> | undefined);
-          if (response) send(7, { requestId: d.requestId, ...response });
-          return;
+          return void Promise.resolve(answer(d.requestType as string, d.requestData as Record<string, unknown> | undefined)).then(
+            (response) => {
+              if (response) send(7, { requestId: d.requestId, ...response });
+            },
+          );
         }
         case 8: {
           const requests = d.requests as { requestType: string; requestData?: Record<string, unknown> }[];
-          const results = requests.map((request) => answer(request.requestType, request.requestData));
-          if (results.every((result) => result !== undefined)) send(9, { requestId: d.requestId, results });
-          return;
+          return void Promise.all(requests.map((request) => answer(request.requestType, request.requestData))).then((results) => {
+            if (results.every((result) => result !== undefined)) send(9, { requestId: d.requestId, results });
+          });
         }
       }
     });

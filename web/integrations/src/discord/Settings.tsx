@@ -1,21 +1,11 @@
 // The Discord panel in the Connections dialog: bots by typed token with their gateway
 // connections, then the web service's Discord accounts to enable.
-import { createSignal, Show } from "solid-js";
-import type { Credential } from "@kestrolune/engine";
+import { Show } from "solid-js";
 import { AsyncButton, ConnectionStateLabel, ItemTable, SubmitForm, UiButton, WebServiceFailure } from "@kestrolune/ui";
+import { accountFailureKey, AccountToggleButton, createProviderCredentials, FailureText } from "../shared/AccountToggle";
 import { createActionFailures } from "../shared/actionFailures";
 import type { DiscordContext } from "./context";
 import type { Bot } from "./records";
-
-function Failure(props: { text: string | undefined }) {
-  return (
-    <Show when={props.text}>
-      <p role="alert" class="text-sm text-destructive">
-        {props.text}
-      </p>
-    </Show>
-  );
-}
 
 export default function DiscordSettings(props: DiscordContext) {
   const failures = createActionFailures();
@@ -25,12 +15,7 @@ export default function DiscordSettings(props: DiscordContext) {
       return bot ? [bot] : [];
     });
 
-  const [credentials, setCredentials] = createSignal<Credential[]>();
-  const [credentialsFailure, setCredentialsFailure] = createSignal<unknown>();
-  props.core.getCredentials().then(
-    (list) => setCredentials(list.filter((credential) => credential.provider === "discord")),
-    (error: unknown) => setCredentialsFailure(() => error),
-  );
+  const { credentials, failure: credentialsFailure } = createProviderCredentials(props.core, "discord");
 
   const gatewayLine = (bot: Bot) => {
     const connected = () => props.gateway.connections.socket(bot.data.id) !== undefined;
@@ -72,7 +57,7 @@ export default function DiscordSettings(props: DiscordContext) {
           submitLabel="Submit"
           onSubmit={(token) => void failures.attempt("bot-form", () => props.auth.addBot(token))}
         />
-        <Failure text={failures.failure("bot-form")} />
+        <FailureText text={failures.failure("bot-form")} />
         <ItemTable headings={["Bot", ""]} items={loadedBots()}>
           {(bot) => [
             <div class="flex flex-col gap-1">
@@ -92,24 +77,9 @@ export default function DiscordSettings(props: DiscordContext) {
           {(credential) => [
             <div class="flex flex-col gap-1">
               <span>{credential.displayName}</span>
-              <Failure text={failures.failure(`account:${credential.id}`)} />
+              <FailureText text={failures.failure(accountFailureKey(credential.id))} />
             </div>,
-            <Show
-              when={props.auth.accounts.has(credential.id)}
-              fallback={
-                <AsyncButton
-                  size="sm"
-                  loadingChildren="Enabling..."
-                  onClick={() => failures.attempt(`account:${credential.id}`, () => props.auth.enableAccount(credential.id))}
-                >
-                  Enable
-                </AsyncButton>
-              }
-            >
-              <UiButton size="sm" variant="outline" onClick={() => props.auth.disableAccount(credential.id)}>
-                Disable
-              </UiButton>
-            </Show>,
+            <AccountToggleButton toggles={props.auth} id={credential.id} failures={failures} />,
           ]}
         </ItemTable>
       </section>

@@ -4,6 +4,7 @@ import { ReactiveMap } from "@solid-primitives/map";
 import type { Accessor } from "solid-js";
 import { type Core, readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { connectionReason } from "@kestrolune/ui";
+import { createAccountToggles, type AccountToggles } from "../shared/accountToggles";
 import { lazyOnce } from "../shared/lazyOnce";
 import type { KeyedConnections } from "../shared/connection/keyedConnections";
 import { openPageSocket, type OpenSocket } from "../shared/connection/pageSocket";
@@ -14,16 +15,12 @@ import {
   storageKey,
   storedSettingsSchema,
   type Bot,
-  type DiscordAccount,
+  type DiscordUser,
   type StoredSettings,
 } from "./records";
 import { createDiscordApi, type DiscordApi } from "./restClient";
 
-export interface DiscordAuthState {
-  /** Credential id to the loaded account; the accessor yields nothing when the web service holds no such credential. */
-  accounts: ReactiveMap<string, Accessor<DiscordAccount | undefined>>;
-  enableAccount(id: string): Promise<void>;
-  disableAccount(id: string): void;
+export interface DiscordAuthState extends AccountToggles<DiscordUser> {
   /** Bot token to the loaded bot. */
   bots: ReactiveMap<string, Accessor<Bot | undefined>>;
   addBot(token: string): Promise<void>;
@@ -50,31 +47,26 @@ export function createDiscordContext(core: Core, openSocket: OpenSocket = openPa
   const stored: StoredSettings = readStoredRecord(storageKey, storedSettingsSchema, defaultSettings);
   const save = () => storeSetting(storageKey, stored);
 
-  const accounts = new ReactiveMap<string, Accessor<DiscordAccount | undefined>>();
+  const toggles = createAccountToggles<DiscordUser>({
+    core,
+    provider: "discord",
+    fetchUser: async (credential) => discordUserSchema.parse(await api.call("GET /users/@me", { type: "cred", cred: credential })),
+    remember(id) {
+      if (!stored.users.includes(id)) stored.users.push(id);
+      save();
+    },
+    forget(id) {
+      stored.users = stored.users.filter((user) => user !== id);
+      save();
+    },
+  });
   const bots = new ReactiveMap<string, Accessor<Bot | undefined>>();
   const tokens = new Map<string, string>();
   const connections = createGatewayConnections((botId) => tokens.get(botId) ?? "", openSocket);
 
   const auth: DiscordAuthState = {
-    accounts,
+    ...toggles,
     bots,
-    async enableAccount(id) {
-      const load = lazyOnce(async (): Promise<DiscordAccount | undefined> => {
-        const credential = await core.getCredential("discord", id);
-        if (credential === null) return undefined;
-        const data = discordUserSchema.parse(await api.call("GET /users/@me", { type: "cred", cred: credential }));
-        return { data, credential };
-      });
-      const account = await load();
-      accounts.set(id, () => account);
-      if (!stored.users.includes(id)) stored.users.push(id);
-      save();
-    },
-    disableAccount(id) {
-      accounts.delete(id);
-      stored.users = stored.users.filter((user) => user !== id);
-      save();
-    },
     async addBot(token) {
       if (bots.has(token)) return;
       const load = lazyOnce(async (): Promise<Bot> => {

@@ -80,32 +80,123 @@ function authFits(text: unknown): boolean {
   return typeof text === "string" && text.length <= maxAuthTextLength;
 }
 
-/** The library's client, refusing a Hello whose authentication texts no real server would send. */
-class BoundedHelloSocket extends OBSWebSocket {
+/** The body of a RequestResponse or RequestBatchResponse. */
+interface Reply {
+  requestId: string;
+  requestStatus: { result: boolean; code: number; comment?: string };
+  responseData?: RequestData;
+  results: BatchResult[];
+}
+
+interface Waiting {
+  /** The caller's value from the reply; a throw fails the call. */
+  read(reply: Reply): unknown;
+  resolve(value: unknown): void;
+  reject(error: unknown): void;
+}
+
+type Incoming = { op?: number; d?: Record<string, unknown> } | null;
+
+/** Handlers return this; nothing waits on them. */
+const handled: Promise<void> = Promise.resolve();
+
+/**
+ * The library's client with the package's own request path. The library hands every reply
+ * through several promise turns (an awaited decode, an awaited encode, a one-shot listener per
+ * request); for a graph that sends requests one after another those turns cost more than the
+ * work itself. Requests here are written at once, replies are parsed as they arrive and settle
+ * their call directly, and a close fails every call still waiting. Connecting, identifying and
+ * events stay the library's.
+ */
+class ObsProtocolSocket extends OBSWebSocket {
+  private readonly waiting = new Map<string, Waiting>();
+  private lastRequestId = 0;
+
+  /** Sends a Request (op 6) or RequestBatch (op 8); settles with what `read` makes of the reply. */
+  request<T>(op: 6 | 8, body: Record<string, unknown>, read: (reply: Reply) => T): Promise<T> {
+    const socket = this.socket;
+    // The library's own wording for these.
+    if (socket === undefined) return Promise.reject(new Error("Not connected"));
+    if (!this.identified) return Promise.reject(new Error("Socket not identified"));
+    const requestId = String(++this.lastRequestId);
+    let text: string;
+    try {
+      text = JSON.stringify({ op, d: { requestId, ...body } });
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    return new Promise<T>((resolve, reject) => {
+      this.waiting.set(requestId, { read, resolve: resolve as (value: unknown) => void, reject });
+      socket.send(text);
+    });
+  }
+
+  /** The library's re-identify, failed like a request when the connection ends first. */
+  override reidentify(data: Parameters<OBSWebSocket["reidentify"]>[0]): ReturnType<OBSWebSocket["reidentify"]> {
+    const key = `reidentify ${++this.lastRequestId}`;
+    return new Promise((resolve, reject) => {
+      this.waiting.set(key, { read: () => undefined, resolve: () => undefined, reject });
+      super.reidentify(data).then(
+        (identified) => {
+          if (this.waiting.delete(key)) resolve(identified);
+        },
+        (error: unknown) => {
+          if (this.waiting.delete(key)) reject(error);
+        },
+      );
+    });
+  }
+
   protected override async identify(hello: Hello, ...rest: [string?, Parameters<OBSWebSocket["identify"]>[2]?]) {
     const auth = hello.authentication as { salt?: unknown; challenge?: unknown } | undefined;
     if (auth !== undefined && !(authFits(auth.salt) && authFits(auth.challenge))) throw new OBSWebSocketError(-1, oversizedHelloText);
     return super.identify(hello, ...rest);
   }
+
+  protected override onMessage(event: MessageEvent<string | Blob | ArrayBuffer>): Promise<void> {
+    // As in the library, a message that does not parse, or whose handler throws, is dropped.
+    try {
+      const { op, d } = (JSON.parse(event.data as string) as Incoming) ?? {};
+      if (op === undefined || d === undefined) return handled;
+      if (op === 5) {
+        (this.emit as (event: string, data: unknown) => boolean)(d.eventType as string, d.eventData);
+      } else if (op === 7 || op === 9) {
+        const reply = d as unknown as Reply;
+        const waiting = this.waiting.get(reply.requestId);
+        if (waiting === undefined) this.internalListeners.emit(`res:${reply.requestId}`, d);
+        else {
+          this.waiting.delete(reply.requestId);
+          settle(waiting, reply);
+        }
+      } else this.internalListeners.emit(`op:${op}`, d);
+    } catch {
+      // Dropped, see above.
+    }
+    return handled;
+  }
+
+  protected override onClose(event: CloseEvent): void {
+    const closed = new ObsConnectionClosedError(event.code, event.reason);
+    const waiting = [...this.waiting.values()];
+    this.waiting.clear();
+    for (const call of waiting) call.reject(closed);
+    super.onClose(event);
+  }
 }
 
-function closeDetails(error: unknown): ObsConnectionClosedError {
-  if (error instanceof OBSWebSocketError) return new ObsConnectionClosedError(error.code, error.message);
-  return new ObsConnectionClosedError(-1, "");
+function settle(waiting: Waiting, reply: Reply): void {
+  let value: unknown;
+  try {
+    value = waiting.read(reply);
+  } catch (error) {
+    waiting.reject(error);
+    return;
+  }
+  waiting.resolve(value);
 }
 
 export class ObsWebSocketClient implements ObsSocket {
-  private readonly socket = new BoundedHelloSocket();
-  /** Rejecters of the calls waiting for a reply. */
-  private readonly pending = new Set<(error: Error) => void>();
-
-  constructor() {
-    this.socket.on("ConnectionClosed", (error) => {
-      const closed = closeDetails(error);
-      for (const reject of [...this.pending]) reject(closed);
-      this.pending.clear();
-    });
-  }
+  private readonly socket = new ObsProtocolSocket();
 
   async connect(url: string, password: string | undefined, subscriptions: number): Promise<void> {
     try {
@@ -123,25 +214,18 @@ export class ObsWebSocketClient implements ObsSocket {
   }
 
   call(requestType: string, requestData?: RequestData): Promise<RequestData> {
-    const call = this.socket.call as (type: string, data?: RequestData) => Promise<RequestData | undefined>;
-    return this.settled(call.call(this.socket, requestType, requestData)).then(
-      (data) => data ?? {},
-      (error: unknown) => {
-        if (error instanceof OBSWebSocketError && !(error instanceof ObsConnectionClosedError)) {
-          throw new ObsRequestError(requestType, error.code, error.message);
-        }
-        throw error;
-      },
-    );
+    return this.socket.request(6, { requestType, requestData }, ({ requestStatus, responseData }) => {
+      if (!requestStatus.result) throw new ObsRequestError(requestType, requestStatus.code, requestStatus.comment ?? "");
+      return responseData ?? {};
+    });
   }
 
   callBatch(requests: BatchRequest[]): Promise<BatchResult[]> {
-    const callBatch = this.socket.callBatch as (requests: BatchRequest[]) => Promise<BatchResult[]>;
-    return this.settled(callBatch.call(this.socket, requests));
+    return this.socket.request(8, { requests }, (reply) => reply.results);
   }
 
   async reidentify(subscriptions: number): Promise<void> {
-    await this.settled(this.socket.reidentify({ eventSubscriptions: subscriptions }));
+    await this.socket.reidentify({ eventSubscriptions: subscriptions });
   }
 
   on(event: string, handler: Handler): void {
@@ -154,13 +238,5 @@ export class ObsWebSocketClient implements ObsSocket {
 
   announceOpened(): void {
     this.socket.emit("ConnectionOpened");
-  }
-
-  /** The work's outcome, or a rejection when the connection ends first. */
-  private settled<T>(work: Promise<T>): Promise<T> {
-    return new Promise<T>((resolve, reject) => {
-      this.pending.add(reject);
-      work.then(resolve, reject).finally(() => this.pending.delete(reject));
-    });
   }
 }

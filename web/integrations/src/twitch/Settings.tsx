@@ -1,8 +1,8 @@
 // The Twitch Events panel in the Connections dialog: the web service's Twitch credentials to
 // enable, and for each loaded account its EventSub and chat connections.
-import { createSignal, Show } from "solid-js";
+import { Show } from "solid-js";
 import { serviceUrl, Shell } from "@kestrolune/bridge";
-import { webServiceUrl, type Credential } from "@kestrolune/engine";
+import { webServiceUrl } from "@kestrolune/engine";
 import {
   AsyncButton,
   ConnectionStateLabel,
@@ -13,19 +13,10 @@ import {
   UiButton,
   WebServiceFailure,
 } from "@kestrolune/ui";
+import { accountFailureKey, AccountToggleButton, createProviderCredentials, FailureText } from "../shared/AccountToggle";
 import { createActionFailures, type ActionFailures } from "../shared/actionFailures";
 import type { TwitchContext } from "./context";
 import type { TwitchAccount } from "./records";
-
-function Failure(props: { text: string | undefined }) {
-  return (
-    <Show when={props.text}>
-      <p role="alert" class="text-sm text-destructive">
-        {props.text}
-      </p>
-    </Show>
-  );
-}
 
 /** "EventSub Connected" / "EventSub Disconnected" (with why a session ended) and the button that changes it. */
 function EventSubLine(props: { ctx: TwitchContext; account: TwitchAccount; failures: ActionFailures }) {
@@ -106,12 +97,7 @@ function ChatLine(props: { ctx: TwitchContext; account: TwitchAccount; failures:
 
 export default function TwitchSettings(props: TwitchContext) {
   const failures = createActionFailures();
-  const [credentials, setCredentials] = createSignal<Credential[]>();
-  const [credentialsFailure, setCredentialsFailure] = createSignal<unknown>();
-  props.core.getCredentials().then(
-    (list) => setCredentials(list.filter((credential) => credential.provider === "twitch")),
-    (error: unknown) => setCredentialsFailure(() => error),
-  );
+  const { credentials, failure: credentialsFailure } = createProviderCredentials(props.core, "twitch");
   const loaded = (id: string) => props.auth.accounts.get(id)?.();
   // The web service's own page, opened in the system browser like the account menu's link.
   const openCredentialsPage = () => void Shell.open(`${serviceUrl(webServiceUrl)}/credentials`);
@@ -136,24 +122,9 @@ export default function TwitchSettings(props: TwitchContext) {
                 </>
               )}
             </Show>
-            <Failure text={failures.failure(`account:${credential.id}`)} />
+            <FailureText text={failures.failure(accountFailureKey(credential.id))} />
           </div>,
-          <Show
-            when={props.auth.accounts.has(credential.id)}
-            fallback={
-              <AsyncButton
-                size="sm"
-                loadingChildren="Enabling..."
-                onClick={() => failures.attempt(`account:${credential.id}`, () => props.auth.enableAccount(credential.id))}
-              >
-                Enable
-              </AsyncButton>
-            }
-          >
-            <UiButton size="sm" variant="outline" onClick={() => props.auth.disableAccount(credential.id)}>
-              Disable
-            </UiButton>
-          </Show>,
+          <AccountToggleButton toggles={props.auth} id={credential.id} failures={failures} />,
         ]}
       </ItemTable>
       <p class="text-sm">

@@ -259,6 +259,42 @@ describe("OBS instances", () => {
     }
   });
 
+  it("settles each call with its own reply, in whatever order OBS answers, and hands events to listeners", async () => {
+    const s = await server();
+    let answerFirst!: () => void;
+    const firstHeld = new Promise<void>((resolve) => (answerFirst = resolve));
+    s.handle("GetSceneList", () => firstHeld.then(() => ({ data: { scenes: ["first"] } })));
+    s.handle("GetInputList", (data) => ({ data: { inputs: [data?.inputKind] } }));
+    s.handle("GetSceneItemList", () => ({ status: { result: false, code: 600, comment: "No source was found" } }));
+    const ctx = context();
+    await ctx.addInstance(s.url);
+    const obs = clientOf(ctx, s.url);
+    const events: unknown[] = [];
+    obs.on("CurrentProgramSceneChanged", ((data: unknown) => events.push(data)) as (data: never) => void);
+
+    const first = obs.call("GetSceneList");
+    const second = await obs.call("GetInputList", { inputKind: "second" });
+    const batch = await obs.callBatch([
+      { requestType: "GetInputList", requestData: { inputKind: "batched" } },
+      { requestType: "GetSceneItemList" },
+    ]);
+    answerFirst();
+    expect(await first).toEqual({ scenes: ["first"] });
+    expect(second).toEqual({ inputs: ["second"] });
+    expect(batch).toMatchObject([
+      { requestType: "GetInputList", requestStatus: { result: true }, responseData: { inputs: ["batched"] } },
+      { requestType: "GetSceneItemList", requestStatus: { result: false, code: 600, comment: "No source was found" } },
+    ]);
+    await expect(obs.call("GetSceneItemList", { sceneName: "x" })).rejects.toMatchObject({
+      name: "ObsRequestError",
+      requestType: "GetSceneItemList",
+      code: 600,
+      comment: "No source was found",
+    });
+    s.emitEvent("CurrentProgramSceneChanged", { sceneName: "Live" });
+    await vi.waitFor(() => expect(events).toEqual([{ sceneName: "Live" }]));
+  });
+
   it("offers filter kinds from a server that lists them", async () => {
     const s = await server("pw");
     s.handle("GetSourceFilterKindList", () => ({ data: { sourceFilterKinds: ["gain_filter", "color_filter"] } }));
