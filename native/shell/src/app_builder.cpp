@@ -1,7 +1,8 @@
 #include "kestrolune/shell/app_builder.hpp"
 
-#include "../gtk/gtk_backend.hpp"
 #include "app_core.hpp"
+#include "backend_factory.hpp"
+#include "updater/updater.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,19 +27,16 @@ AppBuilder& AppBuilder::invoke_handler(InvokeHandler handler) {
 }
 
 void AppBuilder::run(const ShellConfig& config) {
-  GtkBackendOptions options;
-  options.data_dir_name = config.identifier;
-#ifdef KESTROLUNE_TEST_BUILD
-  options.automation = true;
-#endif
-  options.automation_name = config.product_name;
-  options.automation_version = config.version;
-
-  auto core = std::make_shared<AppCore>(make_gtk_backend(options), config);
+  auto core = std::make_shared<AppCore>(make_platform_backend(config), config);
   for (auto& p : plugins_) core->add_plugin(std::move(p));
   plugins_.clear();
   core->set_invoke_handler(std::move(invoke_handler_));
   core->start(setup_);
+  // After start: the check asks in the window, which exists from here on.
+  auto ask_user = [core, label = config.window.label](const AskRequest& request, std::function<void(bool)> done) {
+    core->backend().ask_dialog(label, request, core->scripted_dialog_answer(), std::move(done));
+  };
+  start_update_check(UpdateCheck{core->handle(), config.product_name, config.version, config.updater, ask_user});
   const int code = core->run();
   std::fflush(nullptr);
   // The shell's runtime threads may be inside commands; the process ends from here.

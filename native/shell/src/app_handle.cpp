@@ -6,7 +6,13 @@ namespace kestrolune::shell {
 
 AppHandle::AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
 
-std::shared_ptr<AppCore> core_of(const AppHandle& app) { return app.core_; }
+WeakAppHandle AppHandle::weak() const { return WeakAppHandle(core_); }
+
+std::optional<AppHandle> WeakAppHandle::lock() const {
+  auto core = core_.lock();
+  if (!core) return std::nullopt;
+  return AppHandle(std::move(core));
+}
 
 void AppHandle::emit_all(const std::string& event, const boost::json::value& payload) const {
   core_->emit_all(event, payload);

@@ -133,27 +133,27 @@ TEST_F(Modules, CloseWaitsForThePageThatListens) {
   // Nobody listening: close at once.
   EXPECT_TRUE(shared->callbacks.on_close_requested("main"));
   // A listener: the page is told, and the window closes when it answers.
-  call("Event", {{"cmd", "listen"}, {"event", AppCore::close_requested_event}, {"handler", 5}});
+  call("Event", {{"cmd", "listen"}, {"event", CloseProtocol::close_requested_event}, {"handler", 5}});
   EXPECT_FALSE(shared->callbacks.on_close_requested("main"));
   EXPECT_NE(shared->scripts.back().second.find("kalio://close-requested"), std::string::npos);
   EXPECT_FALSE(shared->callbacks.on_close_requested("main"));  // a second request while waiting
   EXPECT_TRUE(shared->closed.empty());
-  call("Event", {{"cmd", "emit"}, {"event", AppCore::close_ready_event}});
+  call("Event", {{"cmd", "emit"}, {"event", CloseProtocol::close_ready_event}});
   EXPECT_EQ(shared->closed, std::vector<std::string>{"main"});
 }
 
 TEST_F(Modules, CloseWaitsForEveryListenerToAnswer) {
-  call("Event", {{"cmd", "listen"}, {"event", AppCore::close_requested_event}, {"handler", 5}});
-  call("Event", {{"cmd", "listen"}, {"event", AppCore::close_requested_event}, {"handler", 6}});
+  call("Event", {{"cmd", "listen"}, {"event", CloseProtocol::close_requested_event}, {"handler", 5}});
+  call("Event", {{"cmd", "listen"}, {"event", CloseProtocol::close_requested_event}, {"handler", 6}});
   EXPECT_FALSE(shared->callbacks.on_close_requested("main"));
-  call("Event", {{"cmd", "emit"}, {"event", AppCore::close_ready_event}});
+  call("Event", {{"cmd", "emit"}, {"event", CloseProtocol::close_ready_event}});
   EXPECT_TRUE(shared->closed.empty());
-  call("Event", {{"cmd", "emit"}, {"event", AppCore::close_ready_event}});
+  call("Event", {{"cmd", "emit"}, {"event", CloseProtocol::close_ready_event}});
   EXPECT_EQ(shared->closed, std::vector<std::string>{"main"});
 }
 
 TEST_F(Modules, CloseGoesAheadAfterTwoSecondsWithoutAnAnswer) {
-  call("Event", {{"cmd", "listen"}, {"event", AppCore::close_requested_event}, {"handler", 5}});
+  call("Event", {{"cmd", "listen"}, {"event", CloseProtocol::close_requested_event}, {"handler", 5}});
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(shared->callbacks.on_close_requested("main"));
   while (shared->closed.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {

@@ -1,4 +1,5 @@
 // The four commands against a real local HTTP server, with curl as the reference client.
+#include "kestrolune/common/ascii.hpp"
 #include "support/exchange.hpp"
 #include "support/peer_process.hpp"
 
@@ -30,9 +31,8 @@ class Commands : public ::testing::Test {
     const auto info = boost::json::parse(exchange.text()).as_object();
     HeaderList out;
     for (const auto& pair : info.at("headers").as_array()) {
-      std::string name(pair.as_array()[0].as_string());
-      for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      out.emplace_back(name, std::string(pair.as_array()[1].as_string()));
+      out.emplace_back(common::ascii_lower(pair.as_array()[0].as_string()),
+                       std::string(pair.as_array()[1].as_string()));
     }
     return out;
   }

@@ -1,5 +1,7 @@
 #include "test_support.hpp"
 
+#include "kestrolune/common/ascii.hpp"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -115,9 +117,8 @@ HttpResult curl(std::uint16_t port, const std::string& path, const std::vector<s
       if (!line.empty() && line.back() == '\r') line.pop_back();
       auto colon = line.find(':');
       if (colon == std::string::npos) continue;
-      std::string name = line.substr(0, colon);
-      for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      result.headers[name] = line.substr(line.find_first_not_of(' ', colon + 1));
+      result.headers[common::ascii_lower(std::string_view(line).substr(0, colon))] =
+          line.substr(line.find_first_not_of(' ', colon + 1));
     }
     pos = head_end + 4;
     if (result.status != 100) break;

@@ -1,12 +1,13 @@
 // Remembers the paths that the user's dialog choices granted, across starts. The page's
 // file scope is already every path, so the list is kept, not enforced. File:
 // ".persisted-scope" in the app data directory, a JSON array of paths.
-#include "../app_core.hpp"
 #include "../atomic_file.hpp"
+#include "../core/plugin_services.hpp"
 #include "kestrolune/shell/builtin_plugins.hpp"
 
 #include <mutex>
 #include <set>
+#include <stdexcept>
 
 namespace kestrolune::shell {
 namespace json = boost::json;
@@ -25,7 +26,9 @@ class PersistedScopePlugin final : public Plugin {
         if (v.is_string()) granted_.insert(std::string(v.as_string()));
     } catch (...) {
     }
-    core_of(app)->add_scope_listener([this](const std::vector<std::string>& paths) { grant(paths); });
+    auto scope = app.state<FileScope>();
+    if (!scope) throw std::runtime_error("the shell offers no file scope");
+    scope->add_listener([this](const std::vector<std::string>& paths) { grant(paths); });
   }
 
  private:

@@ -1,8 +1,10 @@
 // Saves every window's geometry and state when it closes and restores it before the window
 // is created. File: ".window-state" in the app data directory, a JSON object keyed by label.
-#include "../app_core.hpp"
 #include "../atomic_file.hpp"
+#include "../core/plugin_services.hpp"
 #include "kestrolune/shell/builtin_plugins.hpp"
+
+#include <stdexcept>
 
 namespace kestrolune::shell {
 namespace json = boost::json;
@@ -46,14 +48,15 @@ class WindowStatePlugin final : public Plugin {
   std::string name() const override { return "window-state"; }
 
   void setup(const AppHandle& app) override {
-    core_ = core_of(app);
+    window_ = app.state<WindowSetup>();
+    if (!window_) throw std::runtime_error("the shell offers no window set-up");
     file_ = app.app_data_dir() / state_file;
     try {
       saved_ = json::parse(read_file(file_)).as_object();
     } catch (...) {
       saved_ = {};  // first start or unreadable: the configured window
     }
-    core_->add_window_config_filter([this](WindowConfig& config) {
+    window_->add_config_filter([this](WindowConfig& config) {
       auto* entry = saved_.if_contains(config.label);
       if (!entry) return;
       auto s = from_json(*entry);
@@ -72,7 +75,7 @@ class WindowStatePlugin final : public Plugin {
 
   void on_window_event(const std::string& label, WindowEventKind kind) override {
     if (kind != WindowEventKind::CloseRequested && kind != WindowEventKind::Destroyed) return;
-    auto state = core_->backend().window_state(label);
+    auto state = window_->window_state(label);
     if (!state) return;
     saved_[label] = to_json(*state);
     try {
@@ -83,7 +86,7 @@ class WindowStatePlugin final : public Plugin {
   }
 
  private:
-  std::shared_ptr<AppCore> core_;
+  std::shared_ptr<WindowSetup> window_;
   std::filesystem::path file_;
   json::object saved_;
 };

@@ -1,6 +1,5 @@
 #include "updater.hpp"
 
-#include "../app_core.hpp"
 #include "../atomic_file.hpp"
 #include "https_get.hpp"
 #include "kestrolune/shell/test_hooks.hpp"
@@ -31,13 +30,14 @@ struct Settings {
   std::function<void(const std::string&)> report = [](const std::string&) {};
 };
 
-std::optional<Settings> settings_for(AppCore& core) {
-  const auto& config = core.config().updater;
+using Check = std::shared_ptr<const UpdateCheck>;
+
+std::optional<Settings> settings_for(const UpdateCheck& check) {
+  const auto& config = check.updater;
   if (!config.active) return std::nullopt;
   Settings s{config.endpoint, config.public_key, {}, {}};
 #ifdef KESTROLUNE_TEST_BUILD
-  auto overrides = std::static_pointer_cast<test_hooks::UpdaterOverrides>(
-      core.state(std::type_index(typeid(test_hooks::UpdaterOverrides))));
+  auto overrides = check.app.state<test_hooks::UpdaterOverrides>();
   if (!overrides) return std::nullopt;
   s.endpoint = overrides->endpoint;
   if (!overrides->public_key.empty()) s.public_key = overrides->public_key;
@@ -55,7 +55,7 @@ HttpsOptions http_options(const Settings& s, std::chrono::seconds total) {
   return o;
 }
 
-void install(const std::shared_ptr<AppCore>& core, const Settings& s, const UpdateOffer& offer) {
+void install(const Settings& s, const UpdateOffer& offer) {
   const auto options = http_options(s, std::chrono::seconds(600));
   try {
     const auto key = MinisignPublicKey::parse(s.public_key);
@@ -80,15 +80,14 @@ void install(const std::shared_ptr<AppCore>& core, const Settings& s, const Upda
   } catch (const std::exception& e) {
     s.report(std::string("failed: ") + e.what());
   }
-  (void)core;
 }
 
-void check(const std::shared_ptr<AppCore>& core, const Settings& s) {
+void check(const Check& c, const Settings& s) {
   std::optional<UpdateOffer> offer;
   try {
-    const auto current = Version::parse(core->config().version);
+    const auto current = Version::parse(c->version);
     if (!current) throw std::runtime_error("the running version is not a version");
-    const auto url = update_url(s.endpoint, target_os, target_arch, core->config().version);
+    const auto url = update_url(s.endpoint, target_os, target_arch, c->version);
     if (url.rfind("https://", 0) != 0) throw std::runtime_error("the update endpoint is not HTTPS");
     const auto res = https_get(url, http_options(s, std::chrono::seconds(30)));
     offer = parse_update_response(res.status, res.body, *current);
@@ -100,27 +99,27 @@ void check(const std::shared_ptr<AppCore>& core, const Settings& s) {
     s.report("no update");
     return;
   }
-  core->post_to_main([core, s, offer = *offer] {
+  c->app.post_to_main([c, s, offer = *offer] {
     AskRequest ask;
-    ask.title = "A new version of " + core->config().product_name + " is available!";
-    ask.message = core->config().product_name + " " + offer.version_text + " is now available -- you have " +
-                  core->config().version + ".\n\nWould you like to install it now?";
+    ask.title = "A new version of " + c->product_name + " is available!";
+    ask.message = c->product_name + " " + offer.version_text + " is now available -- you have " + c->version +
+                  ".\n\nWould you like to install it now?";
     if (!offer.notes.empty()) ask.message += "\n\nRelease notes:\n" + offer.notes;
     ask.kind = "info";
-    core->backend().ask_dialog(core->config().window.label, ask, core->scripted_dialog_answer(),
-                               [core, s, offer](bool yes) {
-                                 if (!yes) return s.report("declined");
-                                 boost::asio::post(core->executor(), [core, s, offer] { install(core, s, offer); });
-                               });
+    c->ask_user(ask, [c, s, offer](bool yes) {
+      if (!yes) return s.report("declined");
+      boost::asio::post(c->app.executor(), [s, offer] { install(s, offer); });
+    });
   });
 }
 
 }  // namespace
 
-void start_update_check(const std::shared_ptr<AppCore>& core) {
-  auto settings = settings_for(*core);
+void start_update_check(UpdateCheck update_check) {
+  auto settings = settings_for(update_check);
   if (!settings) return;
-  boost::asio::post(core->executor(), [core, s = std::move(*settings)] { check(core, s); });
+  const auto c = std::make_shared<const UpdateCheck>(std::move(update_check));
+  boost::asio::post(c->app.executor(), [c, s = std::move(*settings)] { check(c, s); });
 }
 
 }  // namespace kestrolune::shell

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 
 namespace kestrolune::shell {
 
 class AppCore;  // owned by the running application; defined in the implementation
-class AppHandle;
-std::shared_ptr<AppCore> core_of(const AppHandle& app);
+class WeakAppHandle;
 
 struct PageEvent {
   std::string name;
@@ -59,12 +59,27 @@ class AppHandle {
   bool open_with_default_handler(const std::string& url) const;
   std::filesystem::path app_data_dir() const;
 
+  // A handle that does not keep the application alive.
+  WeakAppHandle weak() const;
+
  private:
   bool manage_erased(std::type_index type, std::shared_ptr<void> value) const;
   std::shared_ptr<void> state_erased(std::type_index type) const;
 
-  friend std::shared_ptr<AppCore> core_of(const AppHandle& app);
   std::shared_ptr<AppCore> core_;
+};
+
+// Refers to the application without keeping it alive: for threads that must not be the ones
+// to end it. Cheap to copy, safe from any thread.
+class WeakAppHandle {
+ public:
+  // Empty once the application has ended.
+  std::optional<AppHandle> lock() const;
+
+ private:
+  friend class AppHandle;
+  explicit WeakAppHandle(std::weak_ptr<AppCore> core) : core_(std::move(core)) {}
+  std::weak_ptr<AppCore> core_;
 };
 
 }  // namespace kestrolune::shell

@@ -1,0 +1,50 @@
+#pragma once
+// Page -> host calls: reads each message, sends it to the shell's modules, a plugin or the
+// application's invoke handler, and carries the answer back to the page.
+#include "../backend.hpp"
+#include "kestrolune/shell/app_builder.hpp"
+#include "kestrolune/shell/invoke.hpp"
+#include "page_event_outbox.hpp"
+#include "plugin_registry.hpp"
+#include "shell_runtime.hpp"
+#include "weak_owner.hpp"
+#include "window_list.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kestrolune::shell {
+
+class InvokeRouter {
+ public:
+  InvokeRouter(Backend& backend, const WindowList& windows, const PluginRegistry& registry, PageEventOutbox& outbox,
+               ShellRuntime& runtime, WeakOwner owner);
+
+  void set_invoke_handler(InvokeHandler handler) { invoke_handler_ = std::move(handler); }
+  // Main thread: one message from a window's page; `app` is what the call's Invoke carries.
+  void on_page_message(const std::string& window_label, const std::string& text, const AppHandle& app);
+
+ private:
+  InvokeResponder responder_for(const std::string& window_label, std::uint32_t callback, std::uint32_t error);
+  void answer_in_parts(const std::string& window_label, std::uint32_t callback, std::span<const std::uint8_t> bytes);
+  void dispatch(Invoke invoke, const AppHandle& app);
+  void dispatch_module(Invoke invoke, const AppHandle& app);
+  void dispatch_plugin(Invoke invoke);
+
+  // Byte results reach the page as Base64 in the scripts that answer it. From this size on
+  // they go in parts of part_size bytes, which the page decodes into one array as they
+  // arrive: no script, and no copy on either side, is ever much larger than a part.
+  static constexpr std::size_t parts_threshold = 1024 * 1024;
+  static constexpr std::size_t part_size = 1024 * 1024;
+
+  Backend& backend_;
+  const WindowList& windows_;
+  const PluginRegistry& registry_;
+  PageEventOutbox& outbox_;
+  ShellRuntime& runtime_;
+  WeakOwner owner_;
+  InvokeHandler invoke_handler_;
+};
+
+}  // namespace kestrolune::shell

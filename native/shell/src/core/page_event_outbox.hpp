@@ -1,0 +1,53 @@
+#pragma once
+// Host -> page window events: batched while they wait for the main thread, then handed to
+// each window's page listeners in one evaluation per window.
+#include "../backend.hpp"
+#include "page_listeners.hpp"
+#include "weak_owner.hpp"
+#include "window_list.hpp"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrolune::shell {
+
+class PageEventOutbox {
+ public:
+  PageEventOutbox(Backend& backend, const WindowList& windows, const PageListeners& listeners, WeakOwner owner);
+
+  // A window event on its way to the pages; no label means every window. Any thread.
+  struct OutgoingEvent {
+    std::optional<std::string> window_label;
+    std::string event;
+    std::string payload_json;
+  };
+  void queue_for_pages(OutgoingEvent event);
+  // Any thread. Events emitted after this task wait for it.
+  void post_to_main(std::function<void()> task);
+  // Main thread: delivers one event now, outside any batch.
+  void deliver_to_page(const std::string& window_label, const std::string& event, const std::string& payload_json);
+
+ private:
+  using EventBatch = std::vector<OutgoingEvent>;
+  void deliver_batch(const std::shared_ptr<EventBatch>& batch);
+  // The script that hands the event to the window's page listeners; empty when none listens.
+  std::string event_call(const std::string& window_label, const std::string& event,
+                         const std::string& payload_json) const;
+
+  Backend& backend_;
+  const WindowList& windows_;
+  const PageListeners& listeners_;
+  WeakOwner owner_;
+
+  // Events emitted while an earlier one waits for the main thread join its batch, which is
+  // delivered in one evaluation per window. Any other task posted to the main thread closes
+  // the batch, so events and posted tasks keep the order in which they were sent.
+  std::mutex outbox_mutex_;
+  std::shared_ptr<EventBatch> open_batch_;
+};
+
+}  // namespace kestrolune::shell
