@@ -1,27 +1,20 @@
 /*
  * Engine benchmark: measured side by side in one run, printed as ratios.
  *  1. Runs per second of one event through a chain of 10 exec nodes with two pure inputs
- *     each, against a hand-written loop that awaits once per hop and computes the same values.
+ *     each, each run awaited before the next, against a hand-written loop that awaits once per
+ *     hop and computes the same values.
  *  2. Events per second into 100 event nodes of one package.
  *  3. Heap after 10,000 emissions, once the runs have ended, against the heap before them.
+ *  4. A burst of 100,000 events into the same chain, emitted at once, against the same burst
+ *     into a chain of 10 nodes in Node-RED run in this process: time from the first emission
+ *     to the last run's end, and the share of that window spent collecting garbage.
  */
 import { Core, Package, types, type Graph, type Node } from "@kestrolune/engine";
 import { median } from "../stats";
+import { NODE_RED_ROLE, serveNodeRedChain, startNodeRedChain } from "./nodeRedChain";
+import { cpuTime, gc, stopTiming, timeWindow, type TimedWindow } from "./timedWindow";
 
 const CHAIN_LENGTH = 10;
-
-/**
- * Milliseconds of CPU time this process has used. The machines that run this are shared:
- * wall time mostly measures how long the process waited for a core.
- */
-function cpuTime(): number {
-  const { user, system } = process.cpuUsage();
-  return (user + system) / 1000;
-}
-
-function gc(): void {
-  (globalThis as { gc?: () => void }).gc?.();
-}
 
 function minorGc(): void {
   (globalThis as { gc?: (options: { type: "minor" }) => void }).gc?.({ type: "minor" });
@@ -162,7 +155,78 @@ async function fanOut(events: number): Promise<{ elapsed: number; heapBefore: nu
   return { elapsed, heapBefore, heapAfter };
 }
 
+/** Emits `runs` events at once and resolves when every run has reached the end of the chain. */
+function engineBurst(bench: Bench, runs: number): Promise<void> {
+  let ended = 0;
+  return new Promise<void>((resolve) => {
+    bench.onFinish(() => {
+      if (++ended === runs) resolve();
+    });
+    for (let i = 0; i < runs; i++) bench.pkg.emitEvent({ name: "start", data: i });
+  });
+}
+
 const fmt = (n: number, digits = 2) => n.toFixed(digits);
+const percent = (n: number) => `${(n * 100).toFixed(1)}%`;
+const spread = (values: number[], show: (n: number) => string) =>
+  `${show(median(values))} (${show(Math.min(...values))}–${show(Math.max(...values))})`;
+
+async function burstAgainstNodeRed(): Promise<void> {
+  const RUNS = Number(process.env.BENCH_BURST_RUNS ?? 100_000);
+  const ROUNDS = 5;
+  const bench = createBenchCore();
+  buildChain(bench);
+  const nodeRed = await startNodeRedChain();
+  const expected = (CHAIN_LENGTH - 1) * 2 + CHAIN_LENGTH;
+  try {
+    // Warm both, then alternate so that load from other processes hits both alike.
+    await engineBurst(bench, RUNS / 5);
+    await nodeRed.burst(RUNS / 5);
+    const engine: TimedWindow[] = [];
+    const red: TimedWindow[] = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      engine.push(await timeWindow(() => engineBurst(bench, RUNS)));
+      red.push(await nodeRed.burst(RUNS));
+    }
+    if (bench.lastValue() !== expected) throw new Error("the engine computed a wrong value");
+    if (nodeRed.lastValue() !== expected) throw new Error("Node-RED computed a wrong value");
+    const ms = (n: number) => `${fmt(n, 0)} ms`;
+    const show = (name: string, windows: TimedWindow[]) => {
+      const wall = spread(
+        windows.map((w) => w.wall),
+        ms,
+      );
+      const cpu = spread(
+        windows.map((w) => w.cpu),
+        ms,
+      );
+      const collecting = spread(
+        windows.map((w) => w.gcShare),
+        percent,
+      );
+      console.log(`  ${name} ${wall}, CPU ${cpu}, garbage collection ${collecting} of the window`);
+    };
+    console.log(
+      `burst of ${RUNS} events through the same chain, against Node-RED ${nodeRed.version} in a child process (${ROUNDS} alternating rounds):`,
+    );
+    show("engine  ", engine);
+    show("Node-RED", red);
+    const ratio = (pick: (w: TimedWindow) => number) => median(red.map(pick)) / median(engine.map(pick));
+    console.log(
+      `  Node-RED time / engine time: ${fmt(
+        ratio((w) => w.wall),
+        1,
+      )} (goal: at least 20), in CPU time ${fmt(
+        ratio((w) => w.cpu),
+        1,
+      )}`,
+    );
+    console.log(`  engine garbage collection: ${percent(median(engine.map((w) => w.gcShare)))} of the window (goal: under 25%)`);
+  } finally {
+    stopTiming();
+    await nodeRed.stop();
+  }
+}
 
 async function main(): Promise<void> {
   const RUNS = 5_000;
@@ -201,6 +265,9 @@ async function main(): Promise<void> {
   console.log(`  ${fmt(EVENTS / (fan.elapsed / 1000), 0)} events/s (${fmt((EVENTS * 100) / (fan.elapsed / 1000), 0)} runs/s)`);
   console.log(`  heap after ${EVENTS} emissions / heap before = ${fmt(fan.heapAfter / fan.heapBefore, 3)}`);
   console.log(`  heap growth: ${fmt((fan.heapAfter - fan.heapBefore) / 1024, 1)} KiB`);
+
+  await burstAgainstNodeRed();
 }
 
-await main();
+if (process.argv.includes(NODE_RED_ROLE)) await serveNodeRedChain(CHAIN_LENGTH);
+else await main();

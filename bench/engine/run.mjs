@@ -21,6 +21,8 @@ await build({
   conditions: ["browser"],
   outfile,
   logLevel: "warning",
+  // Node-RED loads its own node files at run time; it stays a package of its own.
+  external: ["node-red"],
 });
 
 const result = spawnSync(process.execPath, ["--expose-gc", outfile], { stdio: "inherit" });

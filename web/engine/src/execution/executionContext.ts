@@ -3,7 +3,10 @@ import { DataOutput, type DataInput, type ExecOutput, type ScopeInput, type Scop
 import type { GetProperty, Node } from "../model/node";
 import type { Variable } from "../model/variable";
 import { Maybe, type Option } from "../option/option";
-import type { RunArgs } from "../package/schema";
+import type { Graph } from "../model/graph";
+import type { NormalisedProperties } from "../package/properties";
+import type { Properties, RunArgs } from "../package/schema";
+import { ChainQueue } from "./chainQueue";
 import { nodeRan } from "./nodeRan";
 import { reportIfUnobserved } from "./observedPromise";
 import { reportUnawaitedFailure } from "./report";
@@ -11,6 +14,9 @@ import { clearOutput, continueChain, type RunContext, type VariableScope } from 
 import { RunData } from "./runData";
 
 const settled: Promise<void> = Promise.resolve();
+
+/** Every run's pending continuations, in the order their exec nodes completed. */
+const chains = new ChainQueue();
 
 function isPromise(value: unknown): value is Promise<unknown> {
   return typeof (value as { then?: unknown } | null | undefined)?.then === "function";
@@ -34,11 +40,14 @@ export class ExecutionContext {
 
   constructor(readonly root: Node) {}
 
-  /** Starts the run at the root and returns at once; a failure is reported on the console. */
+  /**
+   * Starts the run at the root; a failure is reported on the console. Returns once the root
+   * has returned and every chain it continued has run as far as it could without waiting.
+   */
   run(value: unknown): void {
     // Runs may start inside an effect; nothing they read should subscribe it.
-    if (getListener() === null) this.runRoot(value);
-    else untrack(() => this.runRoot(value));
+    if (getListener() === null) chains.drive(this, value);
+    else untrack(() => chains.drive(this, value));
   }
 
   /** Runs one non-event node after its pure sources; completes when its run has completed. */
@@ -80,12 +89,14 @@ export class ExecutionContext {
     return getListener() === null ? this.runNode(node) : untrack(() => this.runNode(node));
   }
 
-  private runRoot(value: unknown): void {
+  /** @internal Runs the root's own run; what it continues is left to the caller. */
+  startRoot(value: unknown): void {
     const root = this.root;
     nodeRan.emit(root);
     try {
-      const result = root.schema.run(runArgs(new NodeRunContext(this, root, undefined, undefined, undefined), root, value));
-      if (isPromise(result)) result.then(undefined, reportUnawaitedFailure);
+      const result = root.schema.run(new NodeRunContext(this, root, undefined, undefined, undefined, value));
+      // The usual root hands back what `exec` returned: already settled when its chain ran at once.
+      if (result !== settled && isPromise(result)) result.then(undefined, reportUnawaitedFailure);
     } catch (error) {
       reportUnawaitedFailure(error);
     }
@@ -107,8 +118,8 @@ export class ExecutionContext {
       // evaluation's must not pass for this one's, so a reader of a failed evaluation finds
       // no data.
       if (isPure(node)) for (const pin of outputs) if (pin instanceof DataOutput) this.data.delete(pin);
-      ctx = new NodeRunContext(this, node, undefined, undefined, undefined);
-    } else ctx = new NodeRunContext(this, node, reader, input, output);
+      ctx = new NodeRunContext(this, node, undefined, undefined, undefined, undefined);
+    } else ctx = new NodeRunContext(this, node, reader, input, output, undefined);
     nodeRan.emit(node);
     let pending: Promise<unknown>[] | undefined;
     for (const pin of inputs) {
@@ -130,13 +141,8 @@ export class ExecutionContext {
 }
 
 function callRun(node: Node, ctx: NodeRunContext): void | Promise<void> {
-  const result = node.schema.run(runArgs(ctx, node, undefined));
+  const result = node.schema.run(ctx);
   return isPromise(result) ? result : undefined;
-}
-
-/** Every run's arguments get the same shape, so the calls that take them stay monomorphic. */
-function runArgs(ctx: RunContext, node: Node, data: unknown): RunArgs {
-  return { ctx, io: node.ioReturn, properties: node.schema.properties, graph: node.graph, data };
 }
 
 /** Marks an evaluation of a pure source that has not set the output its reader asked for. */
@@ -146,15 +152,18 @@ const notDelivered: unique symbol = Symbol("notDelivered");
  * The `ctx` a node's run gets: bound to that node and its run. A pure node evaluated for one
  * input of another node's run (a source) gets one too, with that reader, input and output set:
  * it hands the value of that output to that run, and to nobody else. One class for both, so
- * the calls packages make on a `ctx` all meet objects of one shape.
+ * the calls packages make on a `ctx` all meet objects of one shape. It is also the record of
+ * arguments the run is called with (its `ctx` is itself): one object per node run, not two.
  */
-class NodeRunContext implements RunContext {
+class NodeRunContext implements RunContext, RunArgs {
   /** @internal The evaluations of this run's pure sources, latest first. */
   sources: NodeRunContext | undefined = undefined;
   /** @internal A source's next evaluation for the same reader. */
   readonly next: NodeRunContext | undefined;
   /** @internal A source's value, once it has set it. */
   value: unknown = notDelivered;
+  /** The node's `ioReturn`; a package's own wrapper may put its part of it here. */
+  io: unknown;
 
   constructor(
     private readonly execution: ExecutionContext,
@@ -163,12 +172,27 @@ class NodeRunContext implements RunContext {
     /** @internal The input a source is evaluated for; undefined for other runs. */
     readonly input: DataInput | undefined,
     private readonly output: DataOutput | undefined,
+    /** The event's value; given to the node that started the run only. */
+    readonly data: unknown,
   ) {
+    this.io = node.ioReturn;
     if (reader === undefined) this.next = undefined;
     else {
       this.next = reader.sources;
       reader.sources = this;
     }
+  }
+
+  get ctx(): RunContext {
+    return this;
+  }
+
+  get properties(): NormalisedProperties<Properties> {
+    return this.node.schema.properties;
+  }
+
+  get graph(): Graph {
+    return this.node.graph;
   }
 
   // A getter, not a field: one word less in every run's context.
@@ -193,12 +217,12 @@ class NodeRunContext implements RunContext {
     return this.exec(output as unknown as ExecOutput);
   }
 
-  /** Starts the chain behind an exec output without waiting; a failure there ends that chain. */
+  /**
+   * Starts the chain behind an exec output without waiting; a failure there ends that chain.
+   * It runs once the call that ran this node has returned, so that call completes first.
+   */
   [continueChain](output: ExecOutput): void {
-    // A settled promise's `then` queues the same single microtask as `queueMicrotask`, which
-    // in Node also builds an async resource per call: the cost of a whole hop.
-    // startLinked reports a failure of the chain itself and never throws.
-    void settled.then(() => this.execution.startLinked(output));
+    chains.push(this.execution, output);
   }
 
   setOutput(output: DataOutput, value: unknown): void {
