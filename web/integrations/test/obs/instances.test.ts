@@ -154,6 +154,7 @@ describe("OBS instances", () => {
     ]);
     expect(first.accepted()).toBe(2);
     expect(first.openSockets()).toBe(1);
+    expect(first.mostOpenSockets()).toBe(1);
   });
 
   it("removing a connected instance closes it, saves the list without it, and leaves no retry to run", async () => {
