@@ -44,6 +44,6 @@ it("invoke round trip against the raw message round trip", async () => {
   const invoke = median(out.invoke);
   console.log(
     `invoke round trip: median ${(invoke * 1000).toFixed(0)} µs; raw round trip: median ${(raw * 1000).toFixed(0)} µs; ` +
-      `ratio ${(invoke / raw).toFixed(2)} (goal at most 1.5; ${blocks} blocks of ${perBlock} calls each)`,
+      `ratio ${(invoke / raw).toFixed(2)} (goal at most 1.4; ${blocks} blocks of ${perBlock} calls each)`,
   );
 });

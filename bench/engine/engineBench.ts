@@ -212,15 +212,18 @@ async function burstAgainstNodeRed(): Promise<void> {
     show("engine  ", engine);
     show("Node-RED", red);
     const ratio = (pick: (w: TimedWindow) => number) => median(red.map(pick)) / median(engine.map(pick));
-    console.log(
-      `  Node-RED time / engine time: ${fmt(
-        ratio((w) => w.wall),
-        1,
-      )} (goal: at least 20), in CPU time ${fmt(
-        ratio((w) => w.cpu),
-        1,
-      )}`,
+    const wallRatio = fmt(
+      ratio((w) => w.wall),
+      1,
     );
+    const cpuRatio = fmt(
+      ratio((w) => w.cpu),
+      1,
+    );
+    console.log(`  Node-RED time / engine time: ${wallRatio} (goal: at least 20), in CPU time ${cpuRatio}`);
+    // The least disturbed window of each side, for a machine that others load as well.
+    const fastest = (windows: TimedWindow[]) => Math.min(...windows.map((w) => w.wall));
+    console.log(`  the same from each side's fastest window: ${fmt(fastest(red) / fastest(engine), 1)}`);
     console.log(`  engine garbage collection: ${percent(median(engine.map((w) => w.gcShare)))} of the window (goal: under 25%)`);
   } finally {
     stopTiming();

@@ -87,7 +87,7 @@ export async function startDiscord(): Promise<DiscordStandin> {
     }
   });
 
-  const close = serveWebSockets(
+  const { close } = serveWebSockets(
     standin,
     (path) => path.startsWith("/gateway"),
     (ws) => {

@@ -4,21 +4,12 @@
 // SHA-256 challenge, Identify (close 4009 on a wrong password), Reidentify, requests,
 // request batches and events. Listens on 127.0.0.1, port 0.
 import { createHash, randomBytes } from "node:crypto";
-import type { AddressInfo } from "node:net";
-import { dirname, join } from "node:path";
-import { createRequire } from "node:module";
-import type { WebSocket, WebSocketServer as Server } from "ws";
-
-// ws's Node entry by its file: test runners that resolve for the browser would hand over its stub.
-const require = createRequire(import.meta.url);
-const nodeWs = require(join(dirname(require.resolve("ws/package.json")), "index.js")) as {
-  WebSocketServer: typeof Server;
-  WebSocket: unknown;
-};
-const { WebSocketServer } = nodeWs;
+import { WebSocket } from "ws";
+import { startHttpStandin } from "./http";
+import { anyPath, serveWebSockets } from "./webSocket";
 
 /** ws's client, for page code under a test runner whose own WebSocket cannot connect. */
-export const NodeWebSocket = nodeWs.WebSocket;
+export const NodeWebSocket = WebSocket;
 
 export interface RequestStatus {
   result: boolean;
@@ -65,16 +56,14 @@ export interface ObsStandInOptions {
 }
 
 export async function startObsStandIn(options: ObsStandInOptions = {}): Promise<ObsStandIn> {
-  const server = new WebSocketServer({
-    host: "127.0.0.1",
-    port: 0,
+  const http = await startHttpStandin(() => undefined);
+  const server = serveWebSockets(http, anyPath, (socket) => accept(socket), {
     handleProtocols: (protocols) => (protocols.has("obswebsocket.json") ? "obswebsocket.json" : false),
   });
-  await new Promise<void>((resolve) => server.once("listening", resolve));
   const handlers = new Map<string, Handler>();
   const identifiedSockets = new Set<WebSocket>();
   const standIn: ObsStandIn = {
-    url: `ws://127.0.0.1:${(server.address() as AddressInfo).port}`,
+    url: `ws://127.0.0.1:${http.port}`,
     identified: [],
     reidentified: [],
     requests: [],
@@ -88,11 +77,7 @@ export async function startObsStandIn(options: ObsStandInOptions = {}): Promise<
     dropClients: (code = 1011, reason = "") => {
       for (const socket of server.clients) socket.close(code, reason);
     },
-    close: () =>
-      new Promise<void>((resolve) => {
-        for (const socket of server.clients) socket.terminate();
-        server.close(() => resolve());
-      }),
+    close: server.close,
   };
   let acceptedCount = 0;
   let mostOpen = 0;
@@ -112,7 +97,7 @@ export async function startObsStandIn(options: ObsStandInOptions = {}): Promise<
     return reply instanceof Promise ? reply.then((later) => response(requestType, later)) : response(requestType, reply);
   };
 
-  server.on("connection", (socket) => {
+  function accept(socket: WebSocket) {
     acceptedCount++;
     mostOpen = Math.max(mostOpen, server.clients.size);
     const salt = options.salt ?? randomBytes(16).toString("base64");
@@ -152,6 +137,6 @@ export async function startObsStandIn(options: ObsStandInOptions = {}): Promise<
     const hello: Record<string, unknown> = { obsWebSocketVersion: "5.1.0", rpcVersion: 1 };
     if (options.password !== undefined) hello.authentication = { challenge, salt };
     send(0, hello);
-  });
+  }
   return standIn;
 }

@@ -4,15 +4,8 @@
 // 127.0.0.1, port 0, and count the connections they took.
 import { createServer, type Socket } from "node:net";
 import type { AddressInfo } from "node:net";
-import { dirname, join } from "node:path";
-import { createRequire } from "node:module";
-import type { WebSocketServer as Server } from "ws";
-
-// ws's Node entry by its file: test runners that resolve for the browser would hand over its stub.
-const require = createRequire(import.meta.url);
-const { WebSocketServer } = require(join(dirname(require.resolve("ws/package.json")), "index.js")) as {
-  WebSocketServer: typeof Server;
-};
+import { startHttpStandin } from "./http";
+import { anyPath, serveWebSockets } from "./webSocket";
 
 export interface SilentPeer {
   /** "ws://127.0.0.1:PORT". */
@@ -44,21 +37,10 @@ export async function startSilentTcpPeer(): Promise<SilentPeer> {
 }
 
 export async function startMuteWebSocketPeer(): Promise<SilentPeer> {
-  const server = new WebSocketServer({
-    host: "127.0.0.1",
-    port: 0,
+  const http = await startHttpStandin(() => undefined);
+  let accepted = 0;
+  const { close } = serveWebSockets(http, anyPath, () => accepted++, {
     handleProtocols: (protocols) => protocols.values().next().value ?? false,
   });
-  await new Promise<void>((resolve) => server.once("listening", resolve));
-  let accepted = 0;
-  server.on("connection", () => accepted++);
-  return {
-    url: `ws://127.0.0.1:${(server.address() as AddressInfo).port}`,
-    accepted: () => accepted,
-    close: () =>
-      new Promise<void>((resolve) => {
-        for (const socket of server.clients) socket.terminate();
-        server.close(() => resolve());
-      }),
-  };
+  return { url: `ws://127.0.0.1:${http.port}`, accepted: () => accepted, close };
 }

@@ -113,7 +113,7 @@ export async function startTwitch(clientId = "kestrolunedevclient00000000000"): 
   });
 
   // The chat client always asks for "/".
-  const close = serveWebSockets(
+  const { close } = serveWebSockets(
     standin,
     (path) => path === "/",
     (socket) => {

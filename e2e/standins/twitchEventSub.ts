@@ -2,11 +2,11 @@
 // stand-in of twitch.ts serves once `attachEventSub` adds it. A session is welcomed at once,
 // gets keepalives while it is idle, carries its subscriptions across a reconnect ("/ws?reconnect=
 // SESSION"), and receives the notifications a test sends for the types it subscribed to.
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import type { Server } from "node:http";
 import { randomUUID } from "node:crypto";
-import { WebSocketServer, type WebSocket } from "ws";
-import { sendJson, type LoggedRequest } from "./http";
+import type { WebSocket } from "ws";
+import { sendJson, startHttpStandin, type LoggedRequest } from "./http";
+import { serveWebSockets } from "./webSocket";
 import type { TwitchStandin, TwitchUserRecord } from "./twitch";
 
 export interface EventSubSubscription {
@@ -62,10 +62,9 @@ function envelope(type: string, payload: unknown, extra: Record<string, string> 
 }
 
 export async function startEventSub(keepaliveSeconds = 10): Promise<EventSubStandin> {
-  const server = createServer((_request, response) => sendJson(response, 404, { message: "404: Not Found" }));
-  const wss = new WebSocketServer({ server, path: "/ws" });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const port = (server.address() as AddressInfo).port;
+  // Plain HTTP requests get the stand-ins' "404: Not Found".
+  const http = await startHttpStandin(() => undefined);
+  const { port, server } = http;
 
   const send = (connection: EventSubConnection, message: ReturnType<typeof envelope>) => {
     if (connection.closed || connection.silent) return;
@@ -107,45 +106,44 @@ export async function startEventSub(keepaliveSeconds = 10): Promise<EventSubStan
       if (connection) send(connection, envelope("session_reconnect", session(sessionId, "reconnecting", null, url)));
     },
     liveConnection: (sessionId) => self.connections.filter((c) => c.sessionId === sessionId && !c.closed).at(-1),
-    close: async () => {
-      for (const client of wss.clients) client.terminate();
-      wss.close();
-      server.closeAllConnections();
-      await new Promise<void>((resolve) => server.close(() => resolve()));
-    },
+    close: () => sockets.close(),
   };
 
-  wss.on("connection", (socket, request) => {
-    const url = request.url ?? "/ws";
-    const resumed = new URL(url, "http://127.0.0.1").searchParams.get("reconnect");
-    const previous = resumed === null ? undefined : self.liveConnection(resumed);
-    const sessionId = previous?.sessionId ?? randomUUID();
-    const connection: EventSubConnection = { socket, sessionId, url, sent: [], closed: false, silent: false };
-    self.connections.push(connection);
-    let idle: ReturnType<typeof setInterval> | undefined;
-    socket.on("close", () => {
-      connection.closed = true;
-      clearInterval(idle);
-    });
-    // Clients never speak on this socket.
-    socket.on("message", () => socket.close(4001, "Client sent inbound traffic"));
-    send(connection, envelope("session_welcome", session(sessionId, "connected", self.keepaliveSeconds, null)));
-    // The old connection of a reconnect closes once the new one is welcomed.
-    if (previous !== undefined) setTimeout(() => previous.socket.close(4004, "Reconnect grace time expired"), 200);
-    else
-      setTimeout(() => {
-        if (!self.subscriptions.some((s) => s.sessionId === sessionId)) socket.close(4003, "Connection unused");
-      }, self.unusedCloseMs);
-    let lastCount = connection.sent.length;
-    idle = setInterval(
-      () => {
-        if (connection.sent.length === lastCount) send(connection, envelope("session_keepalive", {}));
-        lastCount = connection.sent.length;
-      },
-      // Twitch's longest timeout bounds the period, so a test's oversized one stays a valid delay.
-      Math.min(self.keepaliveSeconds, 600) * 1000 * 0.8,
-    );
-  });
+  const sockets = serveWebSockets(
+    http,
+    (path) => path === "/ws",
+    (socket, request) => {
+      const url = request.url ?? "/ws";
+      const resumed = new URL(url, "http://127.0.0.1").searchParams.get("reconnect");
+      const previous = resumed === null ? undefined : self.liveConnection(resumed);
+      const sessionId = previous?.sessionId ?? randomUUID();
+      const connection: EventSubConnection = { socket, sessionId, url, sent: [], closed: false, silent: false };
+      self.connections.push(connection);
+      let idle: ReturnType<typeof setInterval> | undefined;
+      socket.on("close", () => {
+        connection.closed = true;
+        clearInterval(idle);
+      });
+      // Clients never speak on this socket.
+      socket.on("message", () => socket.close(4001, "Client sent inbound traffic"));
+      send(connection, envelope("session_welcome", session(sessionId, "connected", self.keepaliveSeconds, null)));
+      // The old connection of a reconnect closes once the new one is welcomed.
+      if (previous !== undefined) setTimeout(() => previous.socket.close(4004, "Reconnect grace time expired"), 200);
+      else
+        setTimeout(() => {
+          if (!self.subscriptions.some((s) => s.sessionId === sessionId)) socket.close(4003, "Connection unused");
+        }, self.unusedCloseMs);
+      let lastCount = connection.sent.length;
+      idle = setInterval(
+        () => {
+          if (connection.sent.length === lastCount) send(connection, envelope("session_keepalive", {}));
+          lastCount = connection.sent.length;
+        },
+        // Twitch's longest timeout bounds the period, so a test's oversized one stays a valid delay.
+        Math.min(self.keepaliveSeconds, 600) * 1000 * 0.8,
+      );
+    },
+  );
   return self;
 }
 

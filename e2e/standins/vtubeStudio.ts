@@ -2,9 +2,10 @@
 // its request id with "<Type>Response" or "APIError". A plugin authenticates with a token that
 // VTube Studio issues once the user allows it; the stand-in's user allows at once unless told
 // to wait (`holdTokenRequests`) or to refuse (`refuseTokens`).
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
-import { WebSocketServer, type WebSocket } from "ws";
+import type { Server } from "node:http";
+import type { WebSocket } from "ws";
+import { sendEmpty, startHttpStandin } from "./http";
+import { anyPath, serveWebSockets } from "./webSocket";
 
 export interface VtsModel {
   modelLoaded: boolean;
@@ -88,11 +89,8 @@ export async function startVtubeStudio(): Promise<VtubeStudioStandin> {
   let self!: VtubeStudioStandin;
   let issued = 0;
   const waiting: (() => void)[] = [];
-  const server = createServer((_request, response) => {
-    response.writeHead(426);
-    response.end();
-  });
-  const wss = new WebSocketServer({ server });
+  // Plain HTTP gets "426 Upgrade Required", as from VTube Studio.
+  const http = await startHttpStandin((_request, response) => sendEmpty(response, 426));
 
   const issue = (session: VtsSession, request: VtsRequest) => {
     if (session.closed) return;
@@ -174,7 +172,7 @@ export async function startVtubeStudio(): Promise<VtubeStudioStandin> {
     }
   };
 
-  wss.on("connection", (socket) => {
+  const sockets = serveWebSockets(http, anyPath, (socket) => {
     const session: VtsSession = { socket, received: [], authenticated: false, closed: false };
     self.sessions.push(session);
     socket.on("close", () => (session.closed = true));
@@ -190,12 +188,10 @@ export async function startVtubeStudio(): Promise<VtubeStudioStandin> {
     });
   });
 
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const port = (server.address() as AddressInfo).port;
   self = {
-    server,
-    port,
-    url: `ws://127.0.0.1:${port}`,
+    server: http.server,
+    port: http.port,
+    url: `ws://127.0.0.1:${http.port}`,
     sessions: [],
     issuedTokens: [],
     tokenRequests: [],
@@ -232,15 +228,9 @@ export async function startVtubeStudio(): Promise<VtubeStudioStandin> {
     ],
     calls: [],
     dropSessions: () => {
-      for (const client of wss.clients) client.terminate();
+      for (const client of sockets.clients) client.terminate();
     },
-    close: () =>
-      new Promise<void>((resolve) => {
-        for (const client of wss.clients) client.terminate();
-        wss.close();
-        server.closeAllConnections();
-        server.close(() => resolve());
-      }),
+    close: sockets.close,
   };
   return self;
 }

@@ -1,32 +1,51 @@
-// WebSocket endpoints of the stand-ins: on an HTTP stand-in's own server (upgrades for the paths
-// a stand-in serves are accepted, others refused, and closing the stand-in ends its sockets
-// first), or as a service that speaks WebSocket only.
+// WebSocket endpoints of the stand-ins, the one way every stand-in serves WebSocket: on an HTTP
+// stand-in's own server (upgrades for the paths a stand-in serves are accepted, others refused,
+// and closing the stand-in ends its sockets first), or as a service that speaks WebSocket only.
 import type { IncomingMessage } from "node:http";
 import { WebSocketServer, type WebSocket } from "ws";
 import { startHttpStandin, type HttpStandin } from "./http";
 
+export interface WebSocketEndpoint {
+  /** The sockets open now. */
+  clients: Set<WebSocket>;
+  /** Closes the stand-in, terminating these sockets first. */
+  close(): Promise<void>;
+}
+
+export interface WebSocketEndpointOptions {
+  /** Picks the subprotocol to answer from those the client offers; false refuses the socket. */
+  handleProtocols?: (offered: Set<string>) => string | false;
+}
+
 /**
  * Accepts WebSocket upgrades whose request path `accepts` takes and hands each new socket to
- * `onConnection`; returns the stand-in's close, which now terminates those sockets too.
+ * `onConnection`.
  */
 export function serveWebSockets(
   standin: HttpStandin,
   accepts: (path: string) => boolean,
   onConnection: (socket: WebSocket, request: IncomingMessage) => void,
-): () => Promise<void> {
-  const wss = new WebSocketServer({ noServer: true });
+  options: WebSocketEndpointOptions = {},
+): WebSocketEndpoint {
+  const wss = new WebSocketServer({ noServer: true, handleProtocols: options.handleProtocols });
   standin.server.on("upgrade", (request: IncomingMessage, socket, head) => {
     const path = new URL(request.url ?? "/", "http://127.0.0.1").pathname;
     if (!accepts(path)) return socket.destroy();
     wss.handleUpgrade(request, socket, head, (ws) => onConnection(ws, request));
   });
   const closeHttp = standin.close;
-  return async () => {
-    for (const client of wss.clients) client.terminate();
-    wss.close();
-    await closeHttp();
+  return {
+    clients: wss.clients,
+    close: async () => {
+      for (const client of wss.clients) client.terminate();
+      wss.close();
+      await closeHttp();
+    },
   };
 }
+
+/** Every request path. */
+export const anyPath = () => true;
 
 export interface SocketConnection {
   socket: WebSocket;
@@ -55,7 +74,7 @@ export async function startSocketStandin(
 ): Promise<SocketStandin> {
   const connections: SocketConnection[] = [];
   const standin = await startHttpStandin(() => undefined);
-  const close = serveWebSockets(
+  const { close } = serveWebSockets(
     standin,
     (requested) => requested === path,
     (socket) => {

@@ -20,7 +20,7 @@ AppCore::AppCore(std::unique_ptr<Backend> backend, ShellConfig config)
       window_setup_(std::make_shared<WindowSetup>(*backend_)),
       file_scope_(std::make_shared<FileScope>()),
       outbox_(*backend_, windows_, page_listeners_, owner_),
-      router_(*backend_, windows_, registry_, outbox_, runtime_, owner_),
+      router_(*backend_, windows_, registry_, outbox_, owner_),
       close_(*backend_, registry_, page_listeners_, host_listeners_, outbox_, runtime_, owner_) {
   state_.manage(std::type_index(typeid(WindowSetup)), window_setup_);
   state_.manage(std::type_index(typeid(FileScope)), file_scope_);

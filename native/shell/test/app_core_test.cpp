@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -23,6 +24,11 @@ class RecordingPlugin final : public Plugin {
       invoke.resolve(json::value(std::this_thread::get_id() == main_thread ? "main" : "runtime"));
       return true;
     }
+    if (command == "emit_then_answer") {
+      app->emit_all("x", json::value(1));
+      invoke.resolve(json::value("done"));
+      return true;
+    }
     if (command == "need") {
       invoke.resolve(json::value(invoke.arg<std::string>("value")));
       return true;
@@ -37,7 +43,9 @@ class RecordingPlugin final : public Plugin {
     }
     return false;
   }
+  void setup(const AppHandle& handle) override { app.emplace(handle); }
   void on_page_load(const std::string& label) override { loads.push_back(label); }
+  std::optional<AppHandle> app;
   std::thread::id main_thread = std::this_thread::get_id();
   std::vector<std::string> loads;
 };
@@ -109,8 +117,8 @@ TEST_F(AppCoreTest, AppCommandsGoToTheInvokeHandlerOnly) {
   EXPECT_EQ(handled, (std::vector<std::string>{"Fetch", ""}));
 }
 
-TEST_F(AppCoreTest, PluginCommandsRunOnTheRuntimeAndRefuseUnknownNames) {
-  EXPECT_EQ(call("plugin:rec|where", {}), resolved("\"runtime\""));
+TEST_F(AppCoreTest, PluginDispatchersRunOnTheMainThreadAndRefuseUnknownNames) {
+  EXPECT_EQ(call("plugin:rec|where", {}), resolved("\"main\""));
   EXPECT_EQ(call("plugin:rec|open_input", {}), rejected("\"command open_input not found\""));
   EXPECT_EQ(call("plugin:none|x", {}), rejected("\"plugin none not found\""));
   EXPECT_EQ(call("plugin:rec|need", {}),
@@ -118,6 +126,27 @@ TEST_F(AppCoreTest, PluginCommandsRunOnTheRuntimeAndRefuseUnknownNames) {
   EXPECT_EQ(call("plugin:rec|need", {{"value", 5}}),
             rejected("\"command plugin:rec|need refused argument value: value is not a string\""));
   EXPECT_EQ(call("plugin:rec|need", {{"value", "ok"}}), resolved("\"ok\""));
+}
+
+TEST_F(AppCoreTest, AnswersGivenOnTheMainThreadGoOutAtOnceButNeverBeforeEarlierEvents) {
+  auto message = [](const std::string& cmd, json::object payload) {
+    return json::serialize(json::object{{"cmd", cmd}, {"callback", 11}, {"error", 12}, {"payload", payload}});
+  };
+  // Nothing waits for the main thread: the answer is evaluated before the message returns.
+  auto before = shared->scripts.size();
+  core->on_page_message("main", message("plugin:rec|need", {{"value", "now"}}));
+  ASSERT_EQ(shared->scripts.size(), before + 1);
+  EXPECT_EQ(shared->scripts.back().second, resolved("\"now\""));
+
+  // An event emitted before the answer still waits for the main thread: the answer waits behind it.
+  call("kalio", module_call("Event", {{"cmd", "listen"}, {"event", "x"}, {"handler", 7}}));
+  before = shared->scripts.size();
+  core->on_page_message("main", message("plugin:rec|emit_then_answer", {}));
+  EXPECT_EQ(shared->scripts.size(), before);
+  drain();
+  ASSERT_EQ(shared->scripts.size(), before + 2);
+  EXPECT_NE(shared->scripts[before].second.find("{event:\"x\""), std::string::npos);
+  EXPECT_EQ(shared->scripts[before + 1].second, resolved("\"done\""));
 }
 
 TEST_F(AppCoreTest, BytesReachThePageAsBase64NotNumberArrays) {

@@ -4,6 +4,8 @@
 #include "kestrolune/midi/port_watcher.hpp"
 #include "kestrolune/midi/rtmidi_backend.hpp"
 
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/json.hpp>
 
 #include <cstdint>
@@ -36,6 +38,7 @@ class MidiPlugin final : public shell::Plugin {
         // An event that cannot be delivered is dropped.
       }
     };
+    executor_ = app.executor();
     connections_ = std::make_shared<MidiConnections>(backend_, sink, log_);
     app.manage(connections_);
     watcher_ = std::make_unique<PortWatcher>(*connections_, sink, period_);
@@ -59,21 +62,24 @@ class MidiPlugin final : public shell::Plugin {
  private:
   static std::string name_of(const shell::Invoke& invoke) { return invoke.arg<std::string>("name"); }
 
-  // The shell runs plugin commands on its runtime, where device calls may wait; the
-  // connections' lock puts them in a row.
-  bool run(shell::Invoke& invoke, const Command& command) {
-    try {
-      command(*connections_);
-      invoke.resolve(nullptr);
-    } catch (const std::exception& e) {
-      invoke.reject(json::value(e.what()));
-    }
+  // Device calls may wait, so commands run on the shell's runtime, never on the main
+  // thread; the connections' lock puts them in a row.
+  bool run(shell::Invoke& invoke, Command command) {
+    boost::asio::post(executor_, [connections = connections_, command = std::move(command),
+                                  call = std::make_shared<shell::Invoke>(std::move(invoke))] {
+      // A failure's text is the rejection.
+      shell::run_command(*call, [&](shell::Invoke& c) {
+        command(*connections);
+        c.resolve(nullptr);
+      });
+    });
     return true;
   }
 
   std::shared_ptr<MidiBackend> backend_;
   std::ostream& log_;
   std::chrono::milliseconds period_;
+  boost::asio::any_io_executor executor_;
   std::shared_ptr<MidiConnections> connections_;
   std::unique_ptr<PortWatcher> watcher_;
 };

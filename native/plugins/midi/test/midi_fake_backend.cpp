@@ -42,10 +42,16 @@ void FakeBackend::release() {
 
 void FakeBackend::pass() {
   std::unique_lock guard(gate_mutex_);
+  last_caller_ = std::this_thread::get_id();
   ++waiting_;
   gate_cv_.notify_all();
   gate_cv_.wait(guard, [this] { return !held_; });
   --waiting_;
+}
+
+std::thread::id FakeBackend::last_caller() {
+  std::lock_guard guard(gate_mutex_);
+  return last_caller_;
 }
 
 void FakeBackend::await_waiting(std::size_t n) {

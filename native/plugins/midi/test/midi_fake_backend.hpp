@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrolune::midi::test {
@@ -27,6 +28,8 @@ class FakeBackend : public MidiBackend {
   void pass();
   // Returns once `n` calls are waiting.
   void await_waiting(std::size_t n);
+  // The thread of the latest call.
+  std::thread::id last_caller();
 
   std::vector<std::optional<std::string>> list_ports(Direction direction) override;
   std::unique_ptr<InputConnection> open_input(const std::string& name, MessageCallback callback) override;
@@ -37,6 +40,7 @@ class FakeBackend : public MidiBackend {
   std::condition_variable gate_cv_;
   bool held_ = false;
   std::size_t waiting_ = 0;
+  std::thread::id last_caller_;
 };
 
 }  // namespace kestrolune::midi::test

@@ -79,6 +79,11 @@ TEST_F(MidiPluginInShell, AnswersNullOrTheFailureText) {
   EXPECT_EQ(log.str(), "inserting output connection Synth\nremoving output connection Synth\n");
 }
 
+TEST_F(MidiPluginInShell, DeviceCallsNeverRunOnTheMainThread) {
+  ASSERT_EQ(call("plugin:midi|open_output", {{"name", "Synth"}}), resolved("null"));
+  EXPECT_NE(midi->last_caller(), std::this_thread::get_id());
+}
+
 TEST_F(MidiPluginInShell, RefusesBadArgumentsBeforeRunning) {
   ASSERT_EQ(call("plugin:midi|open_output", {{"name", "Synth"}}), resolved("null"));
   const std::pair<const char*, json::object> cases[] = {

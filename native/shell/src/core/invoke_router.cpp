@@ -4,8 +4,6 @@
 #include "../page_runtime.hpp"
 #include "kestrolune/common/base64.hpp"
 
-#include <boost/asio/post.hpp>
-
 #include <algorithm>
 #include <utility>
 
@@ -28,13 +26,8 @@ std::string not_allowed(const std::string& module, const std::string& operation)
 }  // namespace
 
 InvokeRouter::InvokeRouter(Backend& backend, const WindowList& windows, const PluginRegistry& registry,
-                           PageEventOutbox& outbox, ShellRuntime& runtime, WeakOwner owner)
-    : backend_(backend),
-      windows_(windows),
-      registry_(registry),
-      outbox_(outbox),
-      runtime_(runtime),
-      owner_(std::move(owner)) {}
+                           PageEventOutbox& outbox, WeakOwner owner)
+    : backend_(backend), windows_(windows), registry_(registry), outbox_(outbox), owner_(std::move(owner)) {}
 
 InvokeResponder InvokeRouter::responder_for(const std::string& window_label, std::uint32_t callback,
                                             std::uint32_t error) {
@@ -55,7 +48,7 @@ InvokeResponder InvokeRouter::responder_for(const std::string& window_label, std
       argument = json::serialize(answer.value);
     }
     auto script = callback_script(answer.ok ? callback : error, argument);
-    outbox_.post_to_main([this, owner, window_label, script = std::move(script)] {
+    outbox_.run_on_main_in_order([this, owner, window_label, script = std::move(script)] {
       if (auto still = owner.lock()) backend_.evaluate_script(window_label, script);
     });
   };
@@ -138,12 +131,11 @@ void InvokeRouter::dispatch_plugin(Invoke invoke) {
     invoke.reject(json::value("plugin " + name + " not found"));
     return;
   }
-  // Plugin commands run on the shell's runtime, never on the main thread.
-  boost::asio::post(runtime_.executor(), [plugin, command, call = std::make_shared<Invoke>(std::move(invoke))] {
-    run_command(*call, [&](Invoke& c) {
-      if (!plugin->handle_command(command, c) && !c.answered())
-        c.reject(json::value("command " + command + " not found"));
-    });
+  // The plugin's dispatcher matches the name and hands its work to the runtime itself: no
+  // hop to the runtime and back for a command that only answers.
+  run_command(invoke, [&](Invoke& c) {
+    if (!plugin->handle_command(command, c) && !c.answered())
+      c.reject(json::value("command " + command + " not found"));
   });
 }
 

@@ -6,7 +6,6 @@
 #include "kestrolune/shell/invoke.hpp"
 #include "page_event_outbox.hpp"
 #include "plugin_registry.hpp"
-#include "shell_runtime.hpp"
 #include "weak_owner.hpp"
 #include "window_list.hpp"
 
@@ -19,7 +18,7 @@ namespace kestrolune::shell {
 class InvokeRouter {
  public:
   InvokeRouter(Backend& backend, const WindowList& windows, const PluginRegistry& registry, PageEventOutbox& outbox,
-               ShellRuntime& runtime, WeakOwner owner);
+               WeakOwner owner);
 
   void set_invoke_handler(InvokeHandler handler) { invoke_handler_ = std::move(handler); }
   // Main thread: one message from a window's page; `app` is what the call's Invoke carries.
@@ -42,7 +41,6 @@ class InvokeRouter {
   const WindowList& windows_;
   const PluginRegistry& registry_;
   PageEventOutbox& outbox_;
-  ShellRuntime& runtime_;
   WeakOwner owner_;
   InvokeHandler invoke_handler_;
 };

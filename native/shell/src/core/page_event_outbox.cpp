@@ -18,7 +18,7 @@ void PageEventOutbox::queue_for_pages(OutgoingEvent event) {
   std::lock_guard lock(outbox_mutex_);
   if (!open_batch_) {
     open_batch_ = std::make_shared<EventBatch>();
-    backend_.post_to_main([this, owner = owner_(), batch = open_batch_] {
+    post_counted([this, owner = owner_(), batch = open_batch_] {
       if (auto alive = owner.lock()) deliver_batch(batch);
     });
   }
@@ -29,7 +29,29 @@ void PageEventOutbox::post_to_main(std::function<void()> task) {
   // Events emitted after this task wait for it (see open_batch_).
   std::lock_guard lock(outbox_mutex_);
   open_batch_.reset();
-  backend_.post_to_main(std::move(task));
+  post_counted(std::move(task));
+}
+
+void PageEventOutbox::run_on_main_in_order(std::function<void()> task) {
+  if (std::this_thread::get_id() == main_thread_) {
+    std::unique_lock lock(outbox_mutex_);
+    // Only the main thread runs posted tasks, so none can start in between; a task posted
+    // from another thread after this check was sent after this one.
+    if (waiting_->load() == 0) {
+      lock.unlock();
+      task();
+      return;
+    }
+  }
+  post_to_main(std::move(task));
+}
+
+void PageEventOutbox::post_counted(std::function<void()> task) {
+  ++*waiting_;
+  backend_.post_to_main([waiting = waiting_, task = std::move(task)] {
+    --*waiting;
+    task();
+  });
 }
 
 namespace {

@@ -6,17 +6,20 @@
 #include "weak_owner.hpp"
 #include "window_list.hpp"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrolune::shell {
 
 class PageEventOutbox {
  public:
+  // Made on the main thread.
   PageEventOutbox(Backend& backend, const WindowList& windows, const PageListeners& listeners, WeakOwner owner);
 
   // A window event on its way to the pages; no label means every window. Any thread.
@@ -28,12 +31,17 @@ class PageEventOutbox {
   void queue_for_pages(OutgoingEvent event);
   // Any thread. Events emitted after this task wait for it.
   void post_to_main(std::function<void()> task);
+  // Like post_to_main, but on the main thread, with nothing posted here still waiting for it,
+  // the task runs at once: nothing sent earlier can be overtaken.
+  void run_on_main_in_order(std::function<void()> task);
   // Main thread: delivers one event now, outside any batch.
   void deliver_to_page(const std::string& window_label, const std::string& event, const std::string& payload_json);
 
  private:
   using EventBatch = std::vector<OutgoingEvent>;
   void deliver_batch(const std::shared_ptr<EventBatch>& batch);
+  // Posts under outbox_mutex_, counting the task until it has run.
+  void post_counted(std::function<void()> task);
   // The script that hands the event to the window's page listeners; empty when none listens.
   std::string event_call(const std::string& window_label, const std::string& event,
                          const std::string& payload_json) const;
@@ -42,6 +50,9 @@ class PageEventOutbox {
   const WindowList& windows_;
   const PageListeners& listeners_;
   WeakOwner owner_;
+  const std::thread::id main_thread_ = std::this_thread::get_id();
+  // Tasks posted here that have not run yet; shared with them, as a task may outlive the outbox.
+  std::shared_ptr<std::atomic<std::size_t>> waiting_ = std::make_shared<std::atomic<std::size_t>>(0);
 
   // Events emitted while an earlier one waits for the main thread join its batch, which is
   // delivered in one evaluation per window. Any other task posted to the main thread closes

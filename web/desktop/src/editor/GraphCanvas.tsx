@@ -3,6 +3,7 @@ import { commentBoxesInRect, nodesInRect, type Graph, type Node, type XY } from 
 import { CanvasContextMenu, startLongPress } from "./canvas/CanvasContextMenu";
 import { wireCanvasInput } from "./canvas/canvasInput";
 import { itemMenuEntries, menuItemAt, type ItemMenuEntry } from "./canvas/itemMenu";
+import { createNearLinks } from "./canvas/linksNear";
 import type { Rect } from "./canvas/spatialIndex";
 import { createVisibleItems } from "./canvas/visibleItems";
 import { CommentBoxView } from "./CommentBoxView";
@@ -70,6 +71,8 @@ export function GraphCanvas(props: GraphCanvasProps) {
       return { nodes: item?.type === "node" ? [item.id] : [], boxes: item?.type === "commentBox" ? [item.id] : [] };
     },
   });
+
+  const nearLinks = createNearLinks({ graph: () => props.graph, view, size, placed: visible.placed, nodeRect: visible.nodeRect });
 
   // One observer for every mounted node view: a size change re-measures that node's pins.
   const measured = new Map<Element, { node: Node; measurePins(): void }>();
@@ -264,7 +267,7 @@ export function GraphCanvas(props: GraphCanvasProps) {
           onPointerMove={(event) => props.onMouseMove?.(event)}
           onPointerLeave={(event) => props.onMouseLeave?.(event)}
         >
-          <LinkLayer size={size()} pointer={pointer} />
+          <LinkLayer size={size()} pointer={pointer} links={nearLinks} />
           {/* The one transformed layer: panning and zooming change its transform and nothing else. */}
           <div
             class="pointer-events-none absolute left-0 top-0 h-0 w-0 origin-top-left [&>*]:pointer-events-auto"

@@ -3,7 +3,8 @@ import { isOutputPin, type XY } from "@kestrolune/engine";
 import { useEditor } from "./context";
 import { curveMayShow, linkCurve, type ViewTransform } from "./geometry";
 import { useGraph } from "./graphContext";
-import { graphLinks, pinColour, type LinkLine } from "./linkPaths";
+import type { LinkEnds } from "./canvas/linksNear";
+import { linkLines, pinColour, type LinkLine } from "./linkPaths";
 
 interface Frame {
   lines: LinkLine[];
@@ -23,9 +24,14 @@ function drawLine(context: CanvasRenderingContext2D, line: LinkLine, view: ViewT
 
 /**
  * The links of the shown graph on one 2D canvas below the items. What to draw is gathered
- * reactively; the drawing itself happens at most once per animation frame.
+ * reactively from the links the canvas found near the view (`links`); the drawing itself happens
+ * at most once per animation frame.
  */
-export function LinkLayer(props: { size: { width: number; height: number }; pointer: () => XY | undefined }) {
+export function LinkLayer(props: {
+  size: { width: number; height: number };
+  pointer: () => XY | undefined;
+  links: () => readonly LinkEnds[];
+}) {
   const ctx = useEditor();
   const graph = useGraph();
   let canvas: HTMLCanvasElement | undefined;
@@ -62,8 +68,9 @@ export function LinkLayer(props: { size: { width: number; height: number }; poin
     canvas.dataset.drawnLinks = String(drawn);
   };
 
-  // Links are gathered again only when pins, links or centres change; a pan or zoom reuses them.
-  const lines = createMemo(() => graphLinks(graph.model(), (pin) => ctx.pinPositions.get(pin)));
+  // Lines are gathered again only when those links, their pins or centres change; a pan or zoom
+  // within the gathered area reuses them.
+  const lines = createMemo(() => linkLines(graph.model(), props.links(), (pin) => ctx.pinPositions.get(pin)));
   const preview = createMemo<LinkLine | undefined>(() => {
     const state = ctx.state;
     if (state.status !== "pinDragMode" && state.status !== "connectionAssignMode") return undefined;

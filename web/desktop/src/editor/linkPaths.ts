@@ -1,4 +1,5 @@
 import { DataInput, DataOutput, parsePinRef, type AnyPin, type Graph, type XY } from "@kestrolune/engine";
+import type { LinkEnds } from "./canvas/linksNear";
 import { typeColour } from "./typeColour";
 
 export interface LinkLine {
@@ -15,24 +16,17 @@ function findPin(graph: Graph, ref: string): AnyPin | undefined {
 }
 
 /**
- * Every link of the graph whose two pin centres are known, output end first. Links with a missing
- * pin or an unmeasured centre are skipped until they can be drawn.
+ * The given links whose two pin centres are known, output end first. Links with a missing pin or
+ * an unmeasured centre are skipped until they can be drawn.
  */
-export function graphLinks(graph: Graph, centre: (pin: AnyPin) => XY | undefined): LinkLine[] {
+export function linkLines(graph: Graph, links: readonly LinkEnds[], centre: (pin: AnyPin) => XY | undefined): LinkLine[] {
   const lines: LinkLine[] = [];
-  for (const [outputRef, inputRefs] of graph.connections) {
-    if (parsePinRef(outputRef).type === "i") continue;
-    const output = findPin(graph, outputRef);
-    if (!output) continue;
-    const from = centre(output);
-    if (!from) continue;
-    for (const inputRef of inputRefs) {
-      const input = findPin(graph, inputRef);
-      if (!input) continue;
-      const to = centre(input);
-      if (!to) continue;
-      lines.push({ from, to, colour: input instanceof DataInput ? typeColour(input.type) : "white" });
-    }
+  for (const link of links) {
+    const output = findPin(graph, link.output);
+    const input = findPin(graph, link.input);
+    const from = output && centre(output);
+    const to = input && centre(input);
+    if (from && to) lines.push({ from, to, colour: input instanceof DataInput ? typeColour(input.type) : "white" });
   }
   return lines;
 }

@@ -23,11 +23,11 @@ function isPromise(value: unknown): value is Promise<unknown> {
 }
 
 function isEventNode(node: Node): boolean {
-  return node.schema.event !== undefined || node.schema.type === "event";
+  return node.runKind === "event";
 }
 
 function isPure(node: Node): boolean {
-  return node.schema.type === "pure";
+  return node.runKind === "pure";
 }
 
 /**

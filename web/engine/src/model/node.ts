@@ -75,6 +75,8 @@ export class Node extends Disposable {
   readonly id: number;
   readonly graph: Graph;
   readonly schema: Schema;
+  /** @internal What runs need to know of the schema, read for every node of every run. */
+  readonly runKind: "pure" | "event" | "other";
   /** The node's reactive work; none when its pins depend on nothing that can change. */
   private root: OwnRoot | undefined = createOwnRoot();
   /** Handed to the first build only. */
@@ -85,6 +87,8 @@ export class Node extends Disposable {
     this.id = args.id;
     this.graph = args.graph;
     this.schema = args.schema;
+    const schema = args.schema;
+    this.runKind = schema.type === "pure" ? "pure" : schema.event !== undefined || schema.type === "event" ? "event" : "other";
     this.record = new NodeStateRecord({
       name: args.name || args.schema.name,
       position: args.position,

@@ -19,6 +19,11 @@ export class SpatialIndex<K> {
     return this.placed.size;
   }
 
+  /** The rectangle the item was last placed at. */
+  rect(key: K): Rect | undefined {
+    return this.placed.get(key)?.rect;
+  }
+
   set(key: K, rect: Rect): void {
     const old = this.placed.get(key);
     if (old && sameRect(old.rect, rect)) return;
@@ -93,7 +98,7 @@ function cellsOf(rect: Rect): string[] {
   return cells;
 }
 
-function sameRect(a: Rect, b: Rect): boolean {
+export function sameRect(a: Rect, b: Rect): boolean {
   return a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
 }
 

@@ -116,6 +116,10 @@ export function createVisibleItems(options: VisibleItemsOptions) {
       () => options.pinned().boxes,
       (id) => options.graph().commentBoxes.get(id),
     ),
+    /** Changes whenever a node or comment box moves, resizes, comes or goes. */
+    placed: version,
+    /** Where a node lies by its position and (measured or estimated) size; reading it subscribes to nothing. */
+    nodeRect: (node: Node): Rect | undefined => nodeIndex.rect(node),
     /** A view measured its node: its index entry takes the measured size. */
     remeasured: (node: Node) => {
       if (options.graph().nodes.get(node.id) === node) untrack(() => placeNode(node));
