@@ -3,7 +3,10 @@
 // reaches the total, sends "counted" to every client. Every text must be counted, none lost.
 // Against, in the same run: the same 20 senders into a Node `ws` server that only counts (the
 // ratio asked for), and the same texts into a bare "websocket.server" subscription of the page's
-// RPC client that only counts (what the host's delivery to the page allows, without a graph).
+// RPC client that only counts (what the host's delivery to the page allows, without a graph), and
+// the same graph in the same page fed the same items without the host (what the web view's
+// script engine allows the graph, whatever the delivery).
+import { build } from "esbuild";
 import type { AddressInfo } from "node:net";
 import { createConnection } from "node:net";
 import { afterAll, beforeAll, expect, it } from "vitest";
@@ -12,6 +15,7 @@ import { freePort, startApp, type RunningApp } from "../e2e/lib/app";
 import { until } from "../e2e/lib/until";
 import { loadRpcClient } from "../e2e/lib/rpc_client";
 import { projectText, startWithProject } from "../e2e/lib/storedProject";
+import type { PageCounterRun } from "./pageCounterGraph";
 
 const senders = 20;
 const textsEach = Number(process.env.BENCH_TEXTS_EACH ?? 5_000);
@@ -86,6 +90,34 @@ function counterProject(port: number): string {
   return JSON.stringify(project);
 }
 
+/** The graph fed in the page without the host (pageCounterGraph.ts); answers its events per second. */
+async function pageGraphRate(project: string, port: number): Promise<number> {
+  const bundle = await build({
+    stdin: {
+      contents: 'import { runPageCounter } from "./pageCounterGraph"; window.__pageCounter = runPageCounter;',
+      resolveDir: __dirname,
+      loader: "ts",
+    },
+    bundle: true,
+    format: "iife",
+    platform: "browser",
+    write: false,
+    logLevel: "warning",
+  });
+  await app.session.execute(`${bundle.outputFiles[0].text}; return true;`);
+  // As many items per task as the host's deliveries carried on average while this was written.
+  const run: PageCounterRun = { project: JSON.parse(project), port, senders, textsEach, batch: 40 };
+  await app.session.execute("window.__pageCounter(arguments[0]).then((ms) => (window.__pageMs = ms)); return true;", run);
+  const ms = await until(
+    () => app.session.execute<number | null>("return window.__pageMs ?? null"),
+    (v) => v !== null,
+    "the graph in the page",
+    600_000,
+    500,
+  );
+  return total / ((ms as number) / 1000);
+}
+
 const countInApp = () =>
   app.session.execute<number | null>(
     "const p = JSON.parse(localStorage.getItem('project') ?? 'null'); return p?.graphs?.[0]?.variables?.[0]?.value ?? null;",
@@ -123,8 +155,11 @@ it("counts every text of 20 clients in a graph, against a Node server that only 
   rawSockets.forEach((s) => s.close());
   await app.session.execute("window.__stop(); return true;");
 
-  // The application: the graph counts, and says when it has counted all.
+  // The graph without the host, in the same page; before the application's run, which reloads the page.
   const port = await freePort();
+  const pageRate = await pageGraphRate(counterProject(port), port);
+
+  // The application: the graph counts, and says when it has counted all.
   await startWithProject(app, "WSS Counter", counterProject(port), { wsPorts: JSON.stringify([port]) });
   await untilListening(port);
   const sockets = await openSenders(port);
@@ -141,6 +176,8 @@ it("counts every text of 20 clients in a graph, against a Node server that only 
     `WSS Event: ${senders} clients x ${textsEach} texts, ${final} counted by the graph, none lost; ` +
       `graph ${rate(appSeconds)} events/s; Node ws server that only counts ${rate(baseSeconds)} events/s; ` +
       `ratio baseline/graph ${(appSeconds / baseSeconds).toFixed(1)}; ` +
-      `the page's bare subscription ${rate(rawSeconds)} items/s (graph/bare ${(rawSeconds / appSeconds).toFixed(2)})`,
+      `the page's bare subscription ${rate(rawSeconds)} items/s (graph/bare ${(rawSeconds / appSeconds).toFixed(2)}); ` +
+      `the graph fed in the page without the host ${pageRate.toFixed(0)} events/s ` +
+      `(ratio baseline/page graph ${(total / baseSeconds / pageRate).toFixed(1)})`,
   );
 }, 1_800_000);

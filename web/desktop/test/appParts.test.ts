@@ -82,6 +82,7 @@ describe("package registration", () => {
     registerPackages(core, services);
     expect(core.packages.map((p) => p.name)).toEqual(packageSlots(services).map((slot) => slot.name));
     expect(packageSlots(services)).toHaveLength(25);
-    // The first import of every package is compiled inside the test; slow under load.
-  }, 30_000);
+    // The first import of every package is compiled inside the test, which takes well over
+    // 30 s on a machine loaded by parallel builds; the limit only guards against a hang.
+  }, 180_000);
 });

@@ -151,8 +151,9 @@ describe("ConnectionStateLabel", () => {
 
 describe("Tooltip", () => {
   it("shows its hint while the trigger has keyboard focus", async () => {
+    // No close or skip delay: the hint's own timers must not outlive the test file's document.
     view = mount(() => (
-      <Tooltip>
+      <Tooltip closeDelay={0} skipDelayDuration={0}>
         <TooltipTrigger as={UiButton}>Remove</TooltipTrigger>
         <TooltipContent>Stops the server</TooltipContent>
       </Tooltip>
@@ -166,5 +167,6 @@ describe("Tooltip", () => {
     trigger.blur();
     // (The hint leaves the document after its closing animation, which the test DOM does not run.)
     await vi.waitFor(() => expect(hint()?.hasAttribute("data-closed")).toBe(true));
+    await flush();
   });
 });

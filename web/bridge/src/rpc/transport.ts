@@ -28,10 +28,6 @@ export interface TransportEvents {
 
 type Settlement = { type: "response"; data: unknown } | { type: "error"; code: number; message: string };
 
-const replySchema = z.object({
-  id: z.union([z.string(), z.number(), z.null()]),
-  result: z.object({ type: z.string(), data: z.unknown() }),
-});
 const errorSchema = z.object({ code: z.number(), message: z.string() });
 
 export class RpcTransport {
@@ -61,25 +57,30 @@ export class RpcTransport {
   }
 
   private onReply(payload: unknown): void {
-    const reply = replySchema.safeParse(payload);
-    if (!reply.success) return;
-    const { id, result } = reply.data;
-    switch (result.type) {
+    // Checked by hand, not with the validator: every subscription item passes here, and the
+    // validator would build a copy of each one.
+    if (typeof payload !== "object" || payload === null) return;
+    const { id, result } = payload as { id?: unknown; result?: unknown };
+    if (id !== null && typeof id !== "string" && typeof id !== "number") return;
+    if (typeof result !== "object" || result === null) return;
+    const { type, data } = result as { type?: unknown; data?: unknown };
+    if (typeof type !== "string") return;
+    switch (type) {
       case "event":
-        this.clientSubscriptionCallback?.(id, result.data);
+        this.clientSubscriptionCallback?.(id, data);
         return;
       case "response":
-        this.settle(id, { type: "response", data: result.data });
+        this.settle(id, { type: "response", data });
         return;
       case "error": {
-        const error = errorSchema.safeParse(result.data);
+        const error = errorSchema.safeParse(data);
         if (!error.success) return;
         if (this.requestMap.has(id)) this.settle(id, { type: "error", ...error.data });
         else this.clientSubscriptionErrorCallback?.(id, new RpcError(error.data.code, error.data.message));
         return;
       }
       default:
-        console.error(`Received event of unknown method '${result.type}'`);
+        console.error(`Received event of unknown method '${type}'`);
     }
   }
 

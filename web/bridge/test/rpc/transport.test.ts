@@ -85,6 +85,38 @@ describe("RpcTransport", () => {
     consoleError.mockRestore();
   });
 
+  it("drops replies that are not of the reply's shape, without a word", () => {
+    const events = new StubEvents();
+    const transport = new RpcTransport(events);
+    const seen: unknown[] = [];
+    transport.clientSubscriptionCallback = (id, data) => seen.push([id, data]);
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
+    for (const reply of [
+      null,
+      7,
+      [],
+      { result: { type: "event", data: 1 } },
+      { id: true, result: { type: "event", data: 1 } },
+      { id: {}, result: { type: "event", data: 1 } },
+      { id: "sub" },
+      { id: "sub", result: null },
+      { id: "sub", result: "event" },
+      { id: "sub", result: { data: 1 } },
+      { id: "sub", result: { type: 5, data: 1 } },
+    ])
+      events.reply(reply);
+    expect(seen).toEqual([]);
+    expect(consoleError).not.toHaveBeenCalled();
+    consoleError.mockRestore();
+    // Null and numeric ids are ids.
+    events.reply({ id: null, result: { type: "event", data: 1 } });
+    events.reply({ id: 3, result: { type: "event" } });
+    expect(seen).toEqual([
+      [null, 1],
+      [3, undefined],
+    ]);
+  });
+
   it("ignores errors under ids it does not wait on", async () => {
     const events = new StubEvents();
     const transport = new RpcTransport(events);

@@ -10,7 +10,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/append.hpp>
 #include <boost/asio/async_result.hpp>
-#include <boost/asio/post.hpp>
+#include <boost/asio/defer.hpp>
 
 #include <cstddef>
 #include <deque>
@@ -167,10 +167,12 @@ class AsyncQueue {
     return item;
   }
 
-  // The handler runs on its own associated executor (the queue's when it has none).
+  // The handler runs on its own associated executor (the queue's when it has none). Deferred:
+  // on a runtime thread it waits for the caller's handler to return and then runs on the same
+  // thread, instead of waking another thread for every item.
   template <class Handler, class... Args>
   void post_completion(Handler handler, Args... args) {
-    asio::post(executor_, asio::append(std::move(handler), std::move(args)...));
+    asio::defer(executor_, asio::append(std::move(handler), std::move(args)...));
   }
 
   asio::any_io_executor executor_;
