@@ -1,18 +1,22 @@
-// One chat client per account, made on its first connect and kept. The channels it sits in
+// One chat client per account, made on its first connect and kept. Its connection is held by the
+// keyed connections: the time limit of the login, and the retries after a lost connection or a
+// failed login (a growing wait, started afresh after a good session). The channels it sits in
 // follow the counts of the nodes that need them; the login password is fetched afresh on every
-// connect. Reconnecting is done here rather than by the chat library, which stops for good after
-// a refused login and starts every wait afresh once the server welcomes it: a lost connection is
-// opened again after a growing wait, a refused token is refreshed once, and a connection counts as
-// dead only after silence while the page was free to hear it.
+// connect, a refused token is refreshed once, and a connection counts as dead only after silence
+// while the page was free to hear it.
 import { ReactiveMap } from "@solid-primitives/map";
 import { createComputed, createRoot } from "solid-js";
-import { createStore } from "solid-js/store";
-import { tmi } from "../shared/connection/clientLibraries";
-import type { Core, Credential } from "@kestrolune/engine";
 import { serviceUrl } from "@kestrolune/bridge";
-import { chatBackoffPolicy, createBackoff, type BackoffPolicy } from "./chatBackoff";
-import { chatLivenessTiming, watchLiveness, type Liveness, type LivenessTiming } from "./chatLiveness";
-import { chatConnection, isLoginRefusal } from "./chatText";
+import type { Core, Credential } from "@kestrolune/engine";
+import { tmi } from "../shared/connection/clientLibraries";
+import { createKeyedConnections, type ConnectionAttempt, type ConnectionState } from "../shared/connection/keyedConnections";
+import { openPageSocket, type OpenSocket } from "../shared/connection/pageSocket";
+import { retryGrowing, type GrowingDelay } from "../shared/connection/retryPolicy";
+import { refusedUrlText } from "../shared/refusedUrl";
+import { chatBackoffPolicy } from "./chatBackoff";
+import { chatLivenessTiming, watchLiveness, type LivenessTiming } from "./chatLiveness";
+import { chatSockets, type ChatSockets } from "./chatSocket";
+import { isLoginRefusal } from "./chatText";
 import { chatUrl } from "./endpoints";
 import type { TwitchAccount } from "./records";
 
@@ -20,70 +24,94 @@ export type ChatStatus = "disconnected" | "connected";
 
 export interface ChatClientState {
   client: tmi.Client;
-  status: ChatStatus;
+  /** Reactive: "connected" from the client's login until its connection ends. */
+  readonly status: ChatStatus;
   /** Channel name (lower case, no "#") to the number of nodes that need it. */
   channelListenerCounts: ReactiveMap<string, number>;
 }
 
 export interface TwitchChat {
   clients: ReactiveMap<string, ChatClientState>;
+  /** Where the account's chat connection stands, with why it ended; reactive. */
+  connection(accountId: string): ConnectionState<tmi.Client>;
   connectClient(account: TwitchAccount): Promise<void>;
   disconnectClient(account: TwitchAccount): Promise<void>;
 }
 
 type MakeClient = (options: tmi.Options) => tmi.Client;
 
-/** What this module reaches of the library's client beyond its typed surface. */
-interface ClientInternals {
-  ws: WebSocket | null;
-  reason: string;
-  connect(): Promise<[string, number]>;
-}
-
 /** The library's own ping timeout, put out of reach: the liveness watch judges silence instead. */
 const libraryPingTimeoutMs = 2 ** 31 - 1;
 
-export function createTwitchChat(deps: {
+const loginRefused = "Login authentication failed";
+
+export interface ChatDeps {
   core: Pick<Core, "getCredential">;
   refresh: (id: string) => Promise<Credential>;
   makeClient?: MakeClient;
-  backoff?: BackoffPolicy;
+  openSocket?: OpenSocket;
+  backoff?: GrowingDelay;
   liveness?: LivenessTiming;
-}): TwitchChat {
-  const makeClient: MakeClient = deps.makeClient ?? ((options) => new tmi.client(options));
-  const clients = new ReactiveMap<string, ChatClientState>();
-  /** Per account: opens the connection now and settles with the outcome; ends it for good. */
-  const links = new Map<string, { open(): Promise<void>; close(): Promise<void> }>();
+  /** How long a login may take; see attemptLimit. */
+  limitMs?: number;
+}
 
-  function makeState(account: TwitchAccount): ChatClientState {
+/** One account's client and what its current connection showed. */
+interface ChatLink {
+  state: ChatClientState;
+  open(attempt: ConnectionAttempt): tmi.Client;
+  /** Ends the connection without a word from it. */
+  retire(): void;
+  /** Settles when the connection under way logs in, or fails with no refresh to follow. */
+  outcome(): Promise<void>;
+  /** The connection under way ended by itself. */
+  ended(reason: string | undefined): void;
+  /** The package let the connection go: whoever waits on it is told. */
+  abandoned(): void;
+}
+
+export function createTwitchChat(deps: ChatDeps): TwitchChat {
+  const makeClient: MakeClient = deps.makeClient ?? ((options) => new tmi.client(options));
+  const openSocket = deps.openSocket ?? openPageSocket;
+  const clients = new ReactiveMap<string, ChatClientState>();
+  const links = new Map<string, ChatLink>();
+  const linkOf = new Map<tmi.Client, ChatLink>();
+  const connections = createKeyedConnections<string, tmi.Client>({
+    open: (id, attempt) => links.get(id)!.open(attempt),
+    close: (client) => linkOf.get(client)?.retire(),
+    retry: retryGrowing(deps.backoff ?? chatBackoffPolicy),
+    limitMs: deps.limitMs,
+    ended: (id, reason) => links.get(id)?.ended(reason),
+  });
+
+  function makeLink(account: TwitchAccount): ChatLink {
     const id = account.data.id;
     const client = makeClient({
       options: { skipUpdatingEmotesets: true },
-      connection: { ...chatConnection(serviceUrl(chatUrl)), reconnect: false, timeout: libraryPingTimeoutMs },
+      connection: { reconnect: false, timeout: libraryPingTimeoutMs },
       identity: {
         username: account.data.display_name,
         // Asked on every connect, so a reconnect logs in with the token the web service holds now.
         password: async () => (await deps.core.getCredential("twitch", id))?.token.access_token ?? "",
       },
     });
-    const internals = client as unknown as ClientInternals;
-    const openConnection = internals.connect.bind(client);
-    // The library answers a RECONNECT by closing and calling connect on its own timer; the close
-    // already brings the next attempt here, so its own call is let through to nothing.
-    internals.connect = () => Promise.resolve(["", 0]);
+    const sockets: ChatSockets = chatSockets(client, openSocket);
+    const channelListenerCounts = new ReactiveMap<string, number>();
+    const state: ChatClientState = {
+      client,
+      get status() {
+        return connections.state(id).type === "connected" ? "connected" : "disconnected";
+      },
+      channelListenerCounts,
+    };
 
-    const [state, setState] = createStore<ChatClientState>({ client, status: "disconnected", channelListenerCounts: new ReactiveMap() });
-    const backoff = createBackoff(deps.backoff ?? chatBackoffPolicy);
-    let endScope: (() => void) | undefined;
-    let wanted = false;
-    let retryTimer: ReturnType<typeof setTimeout> | undefined;
     /** The refresh started after a refusal, awaited by the next attempt. */
     let refreshing: Promise<unknown> | undefined;
     /** Set once a refused login led to a refresh, until a login holds again: one refresh per run of refusals. */
     let refreshedSinceLogin = false;
-    /** The connection being watched, and what it showed. */
-    let watched: { ws: WebSocket; liveness: Liveness; loggedIn: boolean; refused: boolean } | undefined;
-    /** Callers of `open` waiting for the outcome of the attempt under way. */
+    /** The connection under way or logged in, and what it showed. */
+    let current: { attempt: ConnectionAttempt; loggedIn: boolean; refused: boolean; stop(): void } | undefined;
+    /** Callers waiting for the outcome of the connection under way. */
     let waiting: { resolve(): void; reject(error: Error): void }[] = [];
 
     const settleWaiting = (error?: Error) => {
@@ -94,56 +122,17 @@ export function createTwitchChat(deps: {
         else caller.reject(error);
     };
 
-    // Every frame proves the connection alive; a refusal is read from the frames themselves, as
-    // the library's own reason is overwritten when a RECONNECT follows it.
-    const watch = () => {
-      const ws = internals.ws;
-      if (ws === null || watched?.ws === ws) return;
-      watched?.liveness.stop();
-      const current = {
-        ws,
-        loggedIn: false,
-        refused: false,
-        liveness: watchLiveness(deps.liveness ?? chatLivenessTiming, () => {
-          if (internals.ws !== ws) return;
-          internals.reason = "Ping timeout.";
-          ws.close();
-        }),
-      };
-      watched = current;
-      ws.addEventListener("message", (event: MessageEvent) => {
-        current.liveness.heard();
-        const data: unknown = event.data;
-        if (typeof data === "string" && data.includes("NOTICE * :") && isLoginRefusal(data)) current.refused = true;
-      });
-      ws.addEventListener("close", () => current.liveness.stop());
+    const endCurrent = () => {
+      current?.stop();
+      current = undefined;
     };
 
-    const attempt = () => {
-      retryTimer = undefined;
-      if (!wanted) return;
-      const pending = refreshing;
-      refreshing = undefined;
-      void Promise.resolve(pending)
-        .catch(() => undefined)
-        .then(() => {
-          if (!wanted || retryTimer !== undefined || internals.ws !== null) return;
-          // Its failure arrives as "disconnected", which decides what follows.
-          openConnection().catch(() => undefined);
-          watch();
-        });
-    };
-
-    client.on("connecting", watch);
-    client.on("connected", () => {
-      if (watched !== undefined) watched.loggedIn = true;
-      settleWaiting();
-      if (state.status === "connected") return;
-      setState("status", "connected");
-      endScope = createRoot((dispose) => {
+    /** Joins the channels nodes need while logged in; rebuilt on every login. */
+    const followChannels = () =>
+      createRoot((dispose) => {
         const joined = new Set<string>();
         createComputed(() => {
-          const wanted = new Set([...state.channelListenerCounts].filter(([, count]) => count > 0).map(([name]) => name));
+          const wanted = new Set([...channelListenerCounts].filter(([, count]) => count > 0).map(([name]) => name));
           for (const name of wanted) if (!joined.has(name)) client.join(name).catch(() => undefined);
           for (const name of joined) if (!wanted.has(name)) client.part(name).catch(() => undefined);
           joined.clear();
@@ -151,66 +140,119 @@ export function createTwitchChat(deps: {
         });
         return dispose;
       });
-    });
-    client.on("disconnected", (reason: string) => {
-      setState("status", "disconnected");
-      endScope?.();
-      endScope = undefined;
-      const ended = watched;
-      watched?.liveness.stop();
-      watched = undefined;
-      const refused = ended?.refused === true || (ended === undefined && isLoginRefusal(reason));
-      // Only a session that logged in and then ended without a refusal starts the waits afresh.
-      if (ended?.loggedIn === true && !refused) {
-        backoff.reset();
-        refreshedSinceLogin = false;
-      }
-      // The login with the refreshed token is the same attempt for whoever waits on it.
-      const refresh = refused && !refreshedSinceLogin;
-      if (refresh) {
-        refreshedSinceLogin = true;
-        refreshing = deps.refresh(id);
-      } else settleWaiting(new Error(refused ? "Login authentication failed" : reason));
-      if (!wanted) return;
-      clearTimeout(retryTimer);
-      retryTimer = setTimeout(attempt, backoff.next());
+
+    client.on("connected", () => {
+      if (current === undefined || !current.attempt.own()) return;
+      current.loggedIn = true;
+      current.attempt.connected();
+      settleWaiting();
+      const stopChannels = followChannels();
+      const stopBefore = current.stop;
+      current.stop = () => {
+        stopBefore();
+        stopChannels();
+      };
     });
 
-    links.set(id, {
-      open() {
-        wanted = true;
-        const outcome = new Promise<void>((resolve, reject) => waiting.push({ resolve, reject }));
-        if (internals.ws === null) {
-          clearTimeout(retryTimer);
-          attempt();
-        }
-        return outcome;
+    /** Opens the socket of an attempt whose refresh (if any) is done. */
+    const openFor = (attempt: ConnectionAttempt, session: NonNullable<typeof current>) => {
+      const liveness = watchLiveness(deps.liveness ?? chatLivenessTiming, () => {
+        const ws = sockets.held();
+        if (ws === null || current !== session) return;
+        (client as unknown as { reason: string }).reason = "Ping timeout.";
+        ws.close();
+      });
+      session.stop = liveness.stop;
+      sockets.open(serviceUrl(chatUrl), {
+        // Every frame proves the connection alive; a refusal is read from the frames themselves,
+        // as the library's own reason is overwritten when a RECONNECT follows it.
+        received(data) {
+          liveness.heard();
+          if (typeof data === "string" && data.includes("NOTICE * :") && isLoginRefusal(data)) session.refused = true;
+        },
+        ended(reason) {
+          if (current !== session) return;
+          const refused = session.refused || isLoginRefusal(reason);
+          endCurrent();
+          // Only a session that logged in and then ended without a refusal starts the refreshes afresh.
+          if (session.loggedIn && !refused) refreshedSinceLogin = false;
+          // The login with the refreshed token is the same attempt for whoever waits on it.
+          if (refused && !refreshedSinceLogin) {
+            refreshedSinceLogin = true;
+            refreshing = deps.refresh(id);
+          }
+          attempt.ended(refused ? loginRefused : reason || undefined, refused ? { failed: true } : undefined);
+        },
+      });
+    };
+
+    return {
+      state,
+      open(attempt) {
+        sockets.retire();
+        endCurrent();
+        const session = { attempt, loggedIn: false, refused: false, stop: () => undefined };
+        current = session;
+        const pending = refreshing;
+        refreshing = undefined;
+        // A URL the page refuses throws here, and the keyed connections show it.
+        if (pending === undefined) openFor(attempt, session);
+        else
+          void pending
+            .catch(() => undefined)
+            .then(() => {
+              if (current !== session || !attempt.own()) return;
+              try {
+                openFor(attempt, session);
+              } catch (error) {
+                attempt.ended(refusedUrlText(error));
+              }
+            });
+        return client;
       },
-      async close() {
-        wanted = false;
-        clearTimeout(retryTimer);
-        retryTimer = undefined;
+      retire() {
+        // A login that held until the package let it go ends the run of refusals too.
+        if (current?.loggedIn === true && !current.refused) refreshedSinceLogin = false;
+        endCurrent();
+        sockets.retire();
+      },
+      outcome: () => new Promise<void>((resolve, reject) => waiting.push({ resolve, reject })),
+      ended(reason) {
+        if (refreshing === undefined) settleWaiting(new Error(reason ?? "Chat disconnected"));
+      },
+      abandoned() {
+        refreshing = undefined;
         settleWaiting(new Error("Chat was disconnected"));
-        if (internals.ws !== null) await client.disconnect().catch(() => undefined);
       },
-    });
-    return state;
+    };
   }
 
   return {
     clients,
+    connection: (accountId) => connections.state(accountId),
     async connectClient(account) {
       const id = account.data.id;
-      let state = clients.get(id);
-      if (state === undefined) {
-        state = makeState(account);
-        clients.set(id, state);
+      let link = links.get(id);
+      if (link === undefined) {
+        link = makeLink(account);
+        links.set(id, link);
+        linkOf.set(link.state.client, link);
+        clients.set(id, link.state);
       }
-      if (state.status !== "disconnected") return;
-      await links.get(id)!.open();
+      const now = connections.state(id);
+      if (now.type === "connected") return;
+      const outcome = link.outcome();
+      // A connection under way is waited on, not replaced.
+      if (now.type !== "connecting") void connections.connect(id);
+      await outcome;
     },
     async disconnectClient(account) {
-      await links.get(account.data.id)?.close();
+      const id = account.data.id;
+      const link = links.get(id);
+      if (link === undefined) return;
+      connections.disconnect(id);
+      link.abandoned();
+      await Promise.resolve();
     },
   };
 }

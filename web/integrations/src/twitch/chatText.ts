@@ -14,10 +14,3 @@ const refusals = ["Login unsuccessful", "Login authentication failed", "Error lo
 export function isLoginRefusal(reason: unknown): boolean {
   return typeof reason === "string" && refusals.some((text) => reason.includes(text));
 }
-
-/** tmi.js takes a server, a port and a TLS flag; they come from the (possibly mapped) chat URL. */
-export function chatConnection(url: string): { server: string; port: number; secure: boolean } {
-  const parsed = new URL(url);
-  const secure = parsed.protocol === "wss:";
-  return { server: parsed.hostname, port: parsed.port ? Number(parsed.port) : secure ? 443 : 80, secure };
-}

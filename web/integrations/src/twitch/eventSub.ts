@@ -1,13 +1,18 @@
-// The EventSub sockets of the enabled accounts. One link per account at a time: it opens a
-// session, subscribes it once the session is welcomed, follows Twitch's reconnect message to a
-// new socket without subscribing again, and opens a new session (with backoff) when its socket
-// is lost or falls silent past the keepalive timeout. Only a close the package asks for ends it.
-// Every socket handler acts only while its socket is still its link's own.
+// The EventSub sessions of the enabled accounts, held by the keyed connections (one per account):
+// a session is welcomed within the attempt limit, subscribed once at its welcome, follows
+// Twitch's reconnect message to a new socket without subscribing again, and is replaced (with a
+// growing wait) when its socket is lost or falls silent past the keepalive timeout, once it had
+// been welcomed. Only a close the package asks for, or Twitch dropping a session it gave no
+// subscription, ends it for good. Every socket handler acts only while its session is current.
 import { ReactiveMap } from "@solid-primitives/map";
 import { serviceUrl } from "@kestrolune/bridge";
 import type { Core } from "@kestrolune/engine";
 import type { ConnectionState } from "@kestrolune/ui";
+import { createKeyedConnections, type ConnectionAttempt } from "../shared/connection/keyedConnections";
 import { openPageSocket, type OpenSocket } from "../shared/connection/pageSocket";
+import { onceConnected, retryGrowing } from "../shared/connection/retryPolicy";
+import { attemptLimitMs } from "../shared/attemptLimit";
+import { refusedUrlText } from "../shared/refusedUrl";
 import { eventSubUrl } from "./endpoints";
 import { readEventSubMessage } from "./eventSubMessages";
 import { subscriptionRequest, subscriptionTypes } from "./eventSubSubscriptions";
@@ -55,6 +60,8 @@ export interface EventSubTiming {
   firstRetryMs: number;
   retryFactor: number;
   maxRetryMs: number;
+  /** How long a new session may take to be welcomed. */
+  attemptLimitMs: number;
   /** How long a message id is remembered, and how many at most per account. */
   seenWindowMs: number;
   seenMaxIds: number;
@@ -69,6 +76,7 @@ export const defaultEventSubTiming: EventSubTiming = {
   firstRetryMs: 1_000,
   retryFactor: 1.5,
   maxRetryMs: 30_000,
+  attemptLimitMs,
   seenWindowMs: 10 * 60_000,
   seenMaxIds: 20_000,
 };
@@ -95,21 +103,15 @@ export interface EventSubDeps {
   timing?: Partial<EventSubTiming>;
 }
 
-/** One account's connection: at most one welcomed socket and one socket being opened. */
-interface Link {
-  accountId: string;
-  stopped: boolean;
-  /** The welcomed socket, the one in `sockets`. */
+/** One session of an account: its welcomed socket, and a socket being opened (the first, or a handover). */
+interface Session {
   live: WebSocket | undefined;
-  /** A socket opened for a new session, or for a handover while `live` still runs. */
   opening: WebSocket | undefined;
-  /** The new-session attempt under way. */
-  attempt: Promise<void> | undefined;
-  /** Set once a session was welcomed: from then on a lost session is replaced. */
-  welcomedOnce: boolean;
   keepaliveTimer: ReturnType<typeof setTimeout> | undefined;
-  retryTimer: ReturnType<typeof setTimeout> | undefined;
-  retryMs: number;
+  /** Settles once the session's subscriptions are answered, or it ended before; fails on a refused URL. */
+  subscribed: Promise<void>;
+  /** Closes both sockets; nothing of the session acts any more. */
+  close(): void;
 }
 
 const noCredential = "The web service holds no Twitch credential for this account";
@@ -121,12 +123,10 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
   const timing = { ...defaultEventSubTiming, ...deps.timing };
   const openSocket: OpenSocket = deps.openSocket ?? openPageSocket;
   const sockets = new ReactiveMap<string, WebSocket>();
-  const statuses = new ReactiveMap<string, EventSubStatus>();
-  const links = new Map<string, Link>();
   const listeners = new Map<string, Set<(notification: EventSubNotification) => void>>();
   const seen = new Map<string, SeenMessages>();
-
-  const isCurrent = (link: Link) => links.get(link.accountId) === link && !link.stopped;
+  /** The account's newest session. */
+  const latest = new Map<string, Session>();
 
   function deliver(accountId: string, messageId: string | undefined, notification: EventSubNotification) {
     if (messageId !== undefined) {
@@ -140,210 +140,167 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
     for (const listener of [...(listeners.get(accountId) ?? [])]) listener(notification);
   }
 
-  function clearTimers(link: Link) {
-    clearTimeout(link.keepaliveTimer);
-    clearTimeout(link.retryTimer);
-    link.keepaliveTimer = undefined;
-    link.retryTimer = undefined;
-  }
-
-  /** Forgets the link and shows the account disconnected. */
-  function endLink(link: Link, reason?: string) {
-    clearTimers(link);
-    if (links.get(link.accountId) !== link) return;
-    links.delete(link.accountId);
-    statuses.set(link.accountId, reason === undefined ? { state: "disconnected" } : { state: "disconnected", reason });
-  }
-
-  /** Takes the live socket out of `sockets` (when it is still there) and closes it. */
-  function dropLive(link: Link) {
-    const socket = link.live;
-    if (socket === undefined) return;
-    link.live = undefined;
-    clearTimeout(link.keepaliveTimer);
-    link.keepaliveTimer = undefined;
-    if (sockets.get(link.accountId) === socket) sockets.delete(link.accountId);
-    socket.close();
-  }
-
-  function scheduleRetry(link: Link) {
-    if (!isCurrent(link) || link.retryTimer !== undefined || link.attempt !== undefined) return;
-    statuses.set(link.accountId, { state: "connecting" });
-    const delay = link.retryMs;
-    link.retryMs = Math.min(timing.maxRetryMs, link.retryMs * timing.retryFactor);
-    link.retryTimer = setTimeout(() => {
-      link.retryTimer = undefined;
-      // The attempt's end schedules the next try.
-      startSession(link).catch(() => undefined);
-    }, delay);
-  }
-
-  function armKeepalive(link: Link, timeoutMs: number) {
-    clearTimeout(link.keepaliveTimer);
-    link.keepaliveTimer = setTimeout(() => {
-      link.keepaliveTimer = undefined;
-      if (!isCurrent(link)) return;
-      // Silent past the timeout: the session is gone even if the socket has not noticed.
-      dropLive(link);
-      if (link.opening === undefined) scheduleRetry(link);
-    }, timeoutMs + timing.keepaliveMarginMs);
-  }
-
-  /** Wires a socket of the link; `subscribe` runs once at its welcome when it starts a new session. */
-  function watch(
-    link: Link,
-    socket: WebSocket,
-    subscribe: ((sessionId: string) => Promise<void>) | undefined,
-    closedBeforeWelcome: () => void,
-  ) {
-    let keepaliveMs = timing.defaultKeepaliveMs;
-    let welcomed = false;
-    socket.addEventListener("message", (event: MessageEvent) => {
-      if (!isCurrent(link) || (socket !== link.live && socket !== link.opening)) return;
-      const message = readEventSubMessage(event.data);
-      if (socket === link.live) armKeepalive(link, keepaliveMs);
-      switch (message.kind) {
-        case "welcome": {
-          if (socket !== link.opening) return;
-          welcomed = true;
-          keepaliveMs = keepaliveTimeoutMs(message.keepaliveSeconds, timing);
-          link.opening = undefined;
-          // A handover: the old socket is replaced, and its close is no longer the link's concern.
-          const old = link.live;
-          link.live = socket;
-          if (old !== undefined) old.close();
-          link.welcomedOnce = true;
-          link.retryMs = timing.firstRetryMs;
-          sockets.set(link.accountId, socket);
-          statuses.set(link.accountId, { state: "connected" });
-          armKeepalive(link, keepaliveMs);
-          // Subscribing waits for every request to settle and never rejects.
-          void subscribe?.(message.sessionId);
-          return;
+  /** Opens a session for the account; the attempt connects at its first welcome. */
+  function openSession(accountId: string, attempt: ConnectionAttempt): Session {
+    let settleSubscribed: (error?: Error) => void = () => undefined;
+    let closed = false;
+    let subscribing = false;
+    const session: Session = {
+      live: undefined,
+      opening: undefined,
+      keepaliveTimer: undefined,
+      subscribed: new Promise<void>((resolve, reject) => {
+        settleSubscribed = (error) => (error === undefined ? resolve() : reject(error));
+      }),
+      close() {
+        closed = true;
+        clearTimeout(session.keepaliveTimer);
+        // Subscriptions under way are still answered; the caller waits for them.
+        if (!subscribing) settleSubscribed();
+        for (const socket of [session.opening, session.live]) {
+          if (socket !== undefined && sockets.get(accountId) === socket) sockets.delete(accountId);
+          socket?.close();
         }
-        case "notification":
-          deliver(link.accountId, message.messageId, { type: message.type, event: message.event });
-          return;
-        case "reconnect": {
-          if (socket !== link.live || link.opening !== undefined || !isReconnectUrl(message.url)) return;
-          let next: WebSocket;
-          try {
-            next = openSocket(serviceUrl(message.url));
-          } catch {
-            // A URL the page refuses: the old session runs until Twitch closes it.
+        session.opening = session.live = undefined;
+      },
+    };
+    latest.set(accountId, session);
+    const current = () => !closed && attempt.own();
+
+    /** The session is gone: the keyed connections decide what follows. */
+    const end = (reason: string) => {
+      if (!current()) return;
+      session.close();
+      attempt.ended(reason);
+    };
+
+    /** Ends the account's connection for good, with no retry. */
+    const endForGood = (reason: string) => {
+      if (current()) connections.disconnect(accountId, reason);
+    };
+
+    const armKeepalive = (timeoutMs: number) => {
+      clearTimeout(session.keepaliveTimer);
+      // Silent past the timeout: the session is gone even if the socket has not noticed.
+      session.keepaliveTimer = setTimeout(() => end("EventSub fell silent"), timeoutMs + timing.keepaliveMarginMs);
+    };
+
+    /** Wires a socket of the session; `subscribe` runs once at its welcome when it starts the session. */
+    const watch = (socket: WebSocket, subscribe: ((sessionId: string) => Promise<void>) | undefined) => {
+      let keepaliveMs = timing.defaultKeepaliveMs;
+      socket.addEventListener("message", (event: MessageEvent) => {
+        if (!current() || (socket !== session.live && socket !== session.opening)) return;
+        const message = readEventSubMessage(event.data);
+        if (socket === session.live) armKeepalive(keepaliveMs);
+        switch (message.kind) {
+          case "welcome": {
+            if (socket !== session.opening) return;
+            keepaliveMs = keepaliveTimeoutMs(message.keepaliveSeconds, timing);
+            session.opening = undefined;
+            // A handover: the old socket is replaced, and its close is no longer the session's concern.
+            const old = session.live;
+            session.live = socket;
+            old?.close();
+            sockets.set(accountId, socket);
+            attempt.connected();
+            armKeepalive(keepaliveMs);
+            // Subscribing waits for every request to settle and never rejects.
+            if (subscribe !== undefined) {
+              subscribing = true;
+              void subscribe(message.sessionId).then(() => settleSubscribed());
+            }
             return;
           }
-          link.opening = next;
-          watch(link, next, undefined, () => undefined);
+          case "notification":
+            deliver(accountId, message.messageId, { type: message.type, event: message.event });
+            return;
+          case "reconnect": {
+            if (socket !== session.live || session.opening !== undefined || !isReconnectUrl(message.url)) return;
+            try {
+              session.opening = openSocket(serviceUrl(message.url));
+            } catch {
+              // A URL the page refuses: the old session runs until Twitch closes it.
+              return;
+            }
+            watch(session.opening, undefined);
+            return;
+          }
+          default:
+            return;
+        }
+      });
+      socket.addEventListener("close", (event: CloseEvent) => {
+        if (!current()) return;
+        if (socket === session.opening) {
+          session.opening = undefined;
+          // A failed handover leaves the live socket running; a session with neither is gone.
+          if (session.live === undefined) end(closedEarly);
           return;
         }
-        default:
-          return;
-      }
-    });
-    socket.addEventListener("close", (event: CloseEvent) => {
-      if (!welcomed) closedBeforeWelcome();
-      if (links.get(link.accountId) !== link) return;
-      if (socket === link.opening) {
-        link.opening = undefined;
-        // A new session's attempt decides what follows when it settles; a failed handover
-        // leaves the live socket running, or replaces a session already lost.
-        if (link.attempt === undefined && !link.stopped && link.live === undefined) scheduleRetry(link);
+        if (socket !== session.live) return;
+        session.live = undefined;
+        clearTimeout(session.keepaliveTimer);
+        if (sockets.get(accountId) === socket) sockets.delete(accountId);
+        // Twitch drops a session none of whose subscriptions it accepted; a new one would fare no better.
+        if (event.code === unusedSessionCode) endForGood(unusedSession);
+        // A handover socket still opening becomes the session when it is welcomed.
+        else if (session.opening === undefined) end("The EventSub connection closed");
+      });
+    };
+
+    void (async () => {
+      const credential = await deps.core.getCredential("twitch", accountId);
+      if (!current()) return;
+      if (credential === null) {
+        endForGood(noCredential);
         return;
       }
-      if (socket !== link.live) return;
-      link.live = undefined;
-      clearTimeout(link.keepaliveTimer);
-      link.keepaliveTimer = undefined;
-      if (sockets.get(link.accountId) === socket) sockets.delete(link.accountId);
-      // A handover socket still opening becomes the session when it is welcomed.
-      if (link.stopped || link.opening !== undefined) return;
-      // Twitch drops a session none of whose subscriptions it accepted; a new one would fare no better.
-      if (event.code === unusedSessionCode) endLink(link, unusedSession);
-      else scheduleRetry(link);
+      let socket: WebSocket;
+      try {
+        socket = openSocket(serviceUrl(eventSubUrl));
+      } catch (error) {
+        const reason = refusedUrlText(error);
+        settleSubscribed(new Error(reason));
+        attempt.ended(reason);
+        return;
+      }
+      session.opening = socket;
+      watch(socket, async (sessionId) => {
+        const requests = subscriptionTypes.map(async (type) =>
+          deps.helixClient.call("POST /eventsub/subscriptions", credential, {
+            body: JSON.stringify(subscriptionRequest(type, accountId, sessionId)),
+          }),
+        );
+        // A refused subscription only means its nodes never fire.
+        await Promise.allSettled(requests);
+      });
+    })().catch((error: unknown) => {
+      const reason = error instanceof Error ? error.message : String(error);
+      settleSubscribed(new Error(reason));
+      if (current()) attempt.ended(reason);
     });
+    return session;
   }
 
-  /** Opens a new session for the link; settles when its subscriptions are answered or it ends early. */
-  function startSession(link: Link): Promise<void> {
-    const attempt = (async () => {
-      const credential = await deps.core.getCredential("twitch", link.accountId);
-      if (!isCurrent(link)) return;
-      if (credential === null) {
-        endLink(link, noCredential);
-        return;
-      }
-      statuses.set(link.accountId, { state: "connecting" });
-      // A URL the page's WebSocket refuses throws here and ends the attempt with its message.
-      const socket = openSocket(serviceUrl(eventSubUrl));
-      link.opening = socket;
-      await new Promise<void>((settle) => {
-        const subscribe = async (sessionId: string) => {
-          const requests = subscriptionTypes.map(async (type) =>
-            deps.helixClient.call("POST /eventsub/subscriptions", credential, {
-              body: JSON.stringify(subscriptionRequest(type, link.accountId, sessionId)),
-            }),
-          );
-          // A refused subscription only means its nodes never fire.
-          await Promise.allSettled(requests);
-          settle();
-        };
-        watch(link, socket, subscribe, settle);
-      });
-    })();
-    link.attempt = attempt;
-    const settled = (error?: unknown) => {
-      if (link.attempt === attempt) link.attempt = undefined;
-      if (!isCurrent(link) || link.live !== undefined || link.opening !== undefined) return;
-      // A session that was running once is replaced; a first one that never got going ends here.
-      if (link.welcomedOnce) scheduleRetry(link);
-      else endLink(link, error === undefined ? closedEarly : error instanceof Error ? error.message : String(error));
-    };
-    attempt.then(() => settled(), settled);
-    return attempt;
-  }
+  const connections = createKeyedConnections<string, Session>({
+    open: openSession,
+    close: (session) => session.close(),
+    // A session that was running once is replaced; a first one that never got going ends there.
+    retry: onceConnected(retryGrowing({ firstMs: timing.firstRetryMs, factor: timing.retryFactor, maxMs: timing.maxRetryMs })),
+    limitMs: timing.attemptLimitMs,
+  });
 
   const eventSub: TwitchEventSub = {
     sockets,
     connectSocket(accountId) {
-      const existing = links.get(accountId);
-      if (existing !== undefined) {
-        if (existing.attempt !== undefined) return existing.attempt;
-        if (existing.retryTimer !== undefined) {
-          // Asked again while waiting to retry: try now.
-          clearTimeout(existing.retryTimer);
-          existing.retryTimer = undefined;
-          return startSession(existing);
-        }
-        return Promise.resolve();
-      }
-      const link: Link = {
-        accountId,
-        stopped: false,
-        live: undefined,
-        opening: undefined,
-        attempt: undefined,
-        welcomedOnce: false,
-        keepaliveTimer: undefined,
-        retryTimer: undefined,
-        retryMs: timing.firstRetryMs,
-      };
-      links.set(accountId, link);
-      statuses.set(accountId, { state: "connecting" });
-      return startSession(link);
+      const now = connections.state(accountId);
+      if (now.type === "connected") return Promise.resolve();
+      // An attempt under way is waited on, not replaced.
+      if (now.type === "disconnected") void connections.connect(accountId);
+      return latest.get(accountId)?.subscribed ?? Promise.resolve();
     },
     disconnectSocket(accountId) {
-      const link = links.get(accountId);
-      if (link === undefined) {
-        sockets.get(accountId)?.close();
-        return;
-      }
-      link.stopped = true;
-      const opening = link.opening;
-      link.opening = undefined;
-      opening?.close();
-      dropLive(link);
-      endLink(link);
+      connections.disconnect(accountId);
     },
     async enable(accountId) {
       deps.setFlags(accountId, { eventsub: true });
@@ -353,7 +310,11 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
       eventSub.disconnectSocket(accountId);
       deps.setFlags(accountId, { eventsub: false });
     },
-    status: (accountId) => statuses.get(accountId) ?? { state: "disconnected" },
+    status(accountId) {
+      const state = connections.state(accountId);
+      if (state.type !== "disconnected") return { state: state.type };
+      return state.reason === undefined ? { state: "disconnected" } : { state: "disconnected", reason: state.reason };
+    },
     listen(accountId, listener) {
       let set = listeners.get(accountId);
       if (set === undefined) {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { Core, Some } from "@kestrolune/engine";
+import { Core, Some, type Credential } from "@kestrolune/engine";
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { createGatewayConnections } from "../../src/discord/gatewaySocket";
 import { createGoXLRPackage } from "../../src/goxlr/package";
@@ -10,6 +10,9 @@ import { createSpeakerBotPackage } from "../../src/speakerbot/package";
 import { streamlabsSocketUrl } from "../../src/streamlabs/endpoints";
 import { createStreamlabsPackage } from "../../src/streamlabs/package";
 import type { StreamlabsSocket } from "../../src/streamlabs/socket";
+import { createTwitchChat } from "../../src/twitch/chat";
+import { createEventSub } from "../../src/twitch/eventSub";
+import type { HelixClient } from "../../src/twitch/helixClient";
 import { createVTubeStudioPackage } from "../../src/vtube-studio/package";
 import { createWebsocketContext } from "../../src/websocket/context";
 
@@ -149,6 +152,8 @@ function socketIoPeer() {
 interface Started {
   ends: PeerEnd[];
   connect(url: string): void;
+  /** Replaces the connection; connect by default, where a connect replaces an attempt under way. */
+  reconnect?(url: string): void;
   state(url: string): { type: ConnectionState<unknown>["type"]; reason?: string } | undefined;
 }
 
@@ -197,6 +202,49 @@ const discordHello = (socket: FakeSocket) => {
   socket.message(JSON.stringify({ op: 10, d: { heartbeat_interval: 41_250 } }));
   socket.message(JSON.stringify({ op: 11 }));
 };
+
+const chatWelcome = (socket: FakeSocket) => socket.message(":tmi.twitch.tv 001 me :-\r\n:tmi.twitch.tv 376 me :-\r\n");
+
+const eventSubWelcome = (socket: FakeSocket) =>
+  socket.message(
+    JSON.stringify({ metadata: { message_type: "session_welcome" }, payload: { session: { id: "s", keepalive_timeout_seconds: 600 } } }),
+  );
+
+const twitchCredential: Credential = {
+  provider: "twitch",
+  id: "7",
+  displayName: "Me",
+  token: { access_token: "token", expires_in: 3600, token_type: "bearer", issuedAt: 0 },
+};
+
+const twitchAccount = { data: { id: "7", login: "me", display_name: "Me" }, credential: twitchCredential };
+
+/**
+ * A Twitch connection of one account, whose connect waits on an attempt under way instead of
+ * replacing it: a replacement is a disconnect and a new connect. The row's URL stands for the
+ * chat or EventSub URL the account uses, refused or not.
+ */
+function twitchStarted(
+  handshake: (socket: FakeSocket) => void,
+  make: (open: (url: string) => WebSocket) => { connect(): void; disconnect(): void; state(): ReturnType<Started["state"]> },
+): Started {
+  const peer = socketPeer(handshake);
+  let target = "";
+  const account = make((serviceUrl) => peer.open(target.startsWith(refusedUrl) ? refusedUrl : serviceUrl));
+  const connect = (url: string) => {
+    target = url;
+    account.connect();
+  };
+  return {
+    ends: peer.ends,
+    connect,
+    reconnect(url) {
+      account.disconnect();
+      connect(url);
+    },
+    state: () => account.state(),
+  };
+}
 
 const rows: PackageRow[] = [
   {
@@ -279,6 +327,52 @@ const rows: PackageRow[] = [
     afterFailure: undefined,
     afterDrops: [undefined],
   },
+  {
+    name: "Twitch chat",
+    limitMs: tenSeconds,
+    start: () =>
+      twitchStarted(chatWelcome, (openSocket) => {
+        const chat = createTwitchChat({
+          core: { getCredential: () => Promise.resolve(twitchCredential) },
+          refresh: () => Promise.resolve(twitchCredential),
+          openSocket,
+        });
+        return {
+          connect: () => void chat.connectClient(twitchAccount).catch(() => undefined),
+          disconnect: () => void chat.disconnectClient(twitchAccount),
+          state: () => chat.connection(twitchAccount.data.id),
+        };
+      }),
+    // A growing wait after failures in a row, the first one again after each good session.
+    afterFailure: 1_000,
+    afterDrops: [1_000, 1_000],
+  },
+  {
+    name: "Twitch EventSub",
+    limitMs: tenSeconds,
+    start: () =>
+      twitchStarted(eventSubWelcome, (openSocket) => {
+        const helixClient: HelixClient = { call: () => Promise.resolve(undefined) };
+        const eventSub = createEventSub({
+          core: { getCredential: () => Promise.resolve(twitchCredential) },
+          helixClient,
+          setFlags: () => undefined,
+          openSocket,
+        });
+        const id = twitchAccount.data.id;
+        return {
+          connect: () => void eventSub.connectSocket(id).catch(() => undefined),
+          disconnect: () => eventSub.disconnectSocket(id),
+          state: () => {
+            const { state, reason } = eventSub.status(id);
+            return { type: state, reason };
+          },
+        };
+      }),
+    // Only a session that was welcomed is replaced.
+    afterFailure: undefined,
+    afterDrops: [1_000, 1_000],
+  },
 ];
 
 /** Lets promise callbacks and the piece's immediate work run without moving the clock on. */
@@ -343,7 +437,7 @@ describe.each(rows)("$name's connection", (row) => {
     const started = row.start();
     started.connect(url);
     await settle();
-    started.connect(url);
+    (started.reconnect ?? started.connect)(url);
     await settle();
     const [replaced, current] = started.ends;
     expect(replaced.closed()).toBe(true);

@@ -4,12 +4,12 @@ import type { Credential } from "@kestrolune/engine";
 import { createSharedRefresh } from "../../src/shared/sharedRefresh";
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { createTwitchChat } from "../../src/twitch/chat";
-import { chatConnection, oneLine } from "../../src/twitch/chatText";
+import { oneLine } from "../../src/twitch/chatText";
 import { checkSilence, watchLiveness } from "../../src/twitch/chatLiveness";
 import type { TwitchAccount } from "../../src/twitch/records";
 import { startTwitch, twitchEndpoints, type TwitchStandin } from "../../../../e2e/standins/twitch";
 
-// The chat library takes the global WebSocket when it loads; in this process that is Node's client.
+// The page's socket opener takes the global WebSocket; in this process that is Node's client.
 await vi.hoisted(async () => {
   const ws = await import("ws");
   (globalThis as { WebSocket?: unknown }).WebSocket = ws.WebSocket;
@@ -177,9 +177,4 @@ describe("chat helpers", () => {
     ["hello\r\nPART #chan", "hello PART #chan"],
     ["a\rb\nc\r\n\r\nd", "a b c  d"],
   ])("%j goes out as one line", (text, line) => expect(oneLine(text)).toBe(line));
-
-  it.each([
-    ["wss://irc-ws.chat.twitch.tv:443", { server: "irc-ws.chat.twitch.tv", port: 443, secure: true }],
-    ["ws://127.0.0.1:4567", { server: "127.0.0.1", port: 4567, secure: false }],
-  ])("%s gives the client's server settings", (url, settings) => expect(chatConnection(url)).toEqual(settings));
 });

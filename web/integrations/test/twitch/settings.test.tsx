@@ -8,7 +8,7 @@ import { showSettingsPanel, waitFor } from "../support/settingsPanel";
 // The Twitch Events panel as the Connections dialog shows it, over the package against the
 // Helix and chat stand-in.
 await vi.hoisted(async () => {
-  // The chat library takes the global WebSocket when it loads; in this process that is Node's client.
+  // The page's socket opener takes the global WebSocket; in this process that is Node's client.
   const ws = await import("ws");
   (globalThis as { WebSocket?: unknown }).WebSocket = ws.WebSocket;
 });

@@ -30,9 +30,10 @@ export interface ConnectionAttempt {
   reconnecting(): void;
   /**
    * The socket is gone: a failed attempt before `connected`, a drop after it. Only the first
-   * call counts, and only while the attempt is its key's own.
+   * call counts, and only while the attempt is its key's own. `failed` counts the end as a
+   * failed attempt even after `connected` (a service that welcomes and then refuses).
    */
-  ended(reason?: string): void;
+  ended(reason?: string, how?: { failed: boolean }): void;
 }
 
 export interface ConnectionRules<Key, Socket> {
@@ -47,6 +48,8 @@ export interface ConnectionRules<Key, Socket> {
   quietRetries?: boolean;
   /** Called as each retry starts. */
   retrying?(key: Key): void;
+  /** Called as an attempt or connection ends by itself (not when replaced, disconnected or removed), before any retry is planned. */
+  ended?(key: Key, reason: string | undefined): void;
 }
 
 export interface KeyedConnections<Key, Socket> {
@@ -88,6 +91,8 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
   const retryTimers = new Map<Key, ReturnType<typeof setTimeout>>();
   /** Retries started since the package last asked to connect, per key. */
   const retries = new Map<Key, number>();
+  /** Retries started since the package asked to connect or a good connection ended, per key. */
+  const retriesInRow = new Map<Key, number>();
 
   const cancelRetry = (key: Key) => {
     clearTimeout(retryTimers.get(key));
@@ -105,12 +110,13 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
 
   const scheduleRetry = (key: Key, wasConnected: boolean) => {
     const count = retries.get(key) ?? 0;
-    const delay = retry({ wasConnected, retries: count });
+    const delay = retry({ wasConnected, retries: count, retriesInRow: retriesInRow.get(key) ?? 0 });
     if (delay === undefined) return;
     const timer = setTimeout(() => {
       if (retryTimers.get(key) !== timer) return;
       retryTimers.delete(key);
       retries.set(key, count + 1);
+      retriesInRow.set(key, (retriesInRow.get(key) ?? 0) + 1);
       rules.retrying?.(key);
       void start(key, rules.quietRetries === true);
     }, delay);
@@ -153,11 +159,13 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
           deadline = startDeadline();
           states.set(key, { type: "connecting", ws });
         },
-        ended(reason) {
+        ended(reason, how) {
           if (finished || !own()) return;
           running.finish();
           current.delete(key);
+          if (!(how?.failed ?? !wasConnected)) retriesInRow.delete(key);
           states.set(key, disconnected(reason));
+          rules.ended?.(key, reason);
           scheduleRetry(key, wasConnected);
         },
       };
@@ -195,6 +203,7 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
     },
     connect(key, quiet = false) {
       retries.delete(key);
+      retriesInRow.delete(key);
       return start(key, quiet);
     },
     disconnect(key, reason) {
@@ -205,6 +214,7 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
     remove(key) {
       const socket = drop(key);
       retries.delete(key);
+      retriesInRow.delete(key);
       states.delete(key);
       if (socket !== undefined) rules.close(socket);
     },

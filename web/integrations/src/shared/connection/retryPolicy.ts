@@ -6,6 +6,8 @@ export interface AttemptEnd {
   wasConnected: boolean;
   /** Retries started since the last connect the package asked for. */
   retries: number;
+  /** Retries started since that connect or since a good connection ended, whichever came last. */
+  retriesInRow: number;
 }
 
 /** The delay before the next attempt, or undefined for none. */
@@ -28,3 +30,24 @@ export const reopenAfterDrop =
   (delayMs: number): RetryPolicy =>
   ({ wasConnected }) =>
     wasConnected ? delayMs : undefined;
+
+export interface GrowingDelay {
+  firstMs: number;
+  factor: number;
+  maxMs: number;
+}
+
+/**
+ * Tried again without end: the first wait after a drop or a first failure, each retry in a row
+ * that fails waiting `factor` times longer, up to the maximum.
+ */
+export const retryGrowing =
+  ({ firstMs, factor, maxMs }: GrowingDelay): RetryPolicy =>
+  ({ retriesInRow }) =>
+    Math.min(maxMs, firstMs * factor ** retriesInRow);
+
+/** The policy, once the key has held a connection since the package asked; a first attempt that fails is left. */
+export const onceConnected =
+  (policy: RetryPolicy): RetryPolicy =>
+  (end) =>
+    end.wasConnected || end.retries > 0 ? policy(end) : undefined;
