@@ -35,6 +35,8 @@ export interface ObsStandIn {
   openSockets(): number;
   /** Sockets ever accepted. */
   accepted(): number;
+  /** The most sockets that were open at once. */
+  mostOpenSockets(): number;
   handle(requestType: string, handler: Handler): void;
   emitEvent(eventType: string, eventData: Record<string, unknown>): void;
   /** Closes every client socket with the code and reason. */
@@ -67,6 +69,7 @@ export async function startObsStandIn(options: ObsStandInOptions = {}): Promise<
     requests: [],
     openSockets: () => server.clients.size,
     accepted: () => acceptedCount,
+    mostOpenSockets: () => mostOpen,
     handle: (requestType, handler) => void handlers.set(requestType, handler),
     emitEvent: (eventType, eventData) => {
       for (const socket of identifiedSockets) socket.send(JSON.stringify({ op: 5, d: { eventType, eventIntent: 0, eventData } }));
@@ -77,6 +80,7 @@ export async function startObsStandIn(options: ObsStandInOptions = {}): Promise<
     close: server.close,
   };
   let acceptedCount = 0;
+  let mostOpen = 0;
 
   const response = (requestType: string, reply: Reply) => {
     if (reply === "hold") return undefined;
@@ -95,6 +99,7 @@ export async function startObsStandIn(options: ObsStandInOptions = {}): Promise<
 
   function accept(socket: WebSocket) {
     acceptedCount++;
+    mostOpen = Math.max(mostOpen, server.clients.size);
     const salt = options.salt ?? randomBytes(16).toString("base64");
     const challenge = options.challenge ?? randomBytes(16).toString("base64");
     const send = (op: number, d: unknown) => socket.send(JSON.stringify({ op, d }));

@@ -34,19 +34,41 @@ describe("OBS connections of the running app", () => {
   });
 
   it("never holds two sockets to a URL that is added again", async () => {
+    // Counts the page's "disconnect running" lines: one as each retry starts.
+    await app.session.execute(`window.__retries = 0;
+      const log = console.log;
+      console.log = (...args) => {
+        if (args[0] === "disconnect running") window.__retries++;
+        log.apply(console, args);
+      };`);
     await addObsInstance(app, server.url, "secret");
-    // Watched for 25 s; the watch ends early only when a second socket opens.
-    let most = 0;
     await until(
-      () => (most = Math.max(most, server.openSockets())),
-      (open) => open > 1,
-      "a second socket",
+      async () => [server.accepted(), server.openSockets()],
+      ([accepted, open]) => accepted === 2 && open === 1,
+      "the replaced socket closed and the new one open",
+    );
+    await until(
+      () => obsRowState(app, server.url),
+      (state) => state === "Connected",
+      "the new connection",
+    );
+    // A retry started by the replaced connection's close would run 10 s after it, so before the
+    // retry of a drop that comes later: once that one is seen, the other would have been too.
+    server.dropClients(1011, "going away");
+    await until(
+      async () => server.accepted(),
+      (accepted) => accepted > 2,
+      "the retry after the drop",
       25_000,
-      20,
-    ).catch(() => undefined);
-    expect(most).toBe(1);
-    expect(server.accepted()).toBe(2);
-    expect(await obsRowState(app, server.url)).toBe("Connected");
+    );
+    await until(
+      () => obsRowState(app, server.url),
+      (state) => state === "Connected",
+      "the retry to connect",
+    );
+    expect(await app.session.execute<number>("return window.__retries")).toBe(1);
+    expect(server.accepted()).toBe(3);
+    expect(server.mostOpenSockets()).toBe(1);
   });
 
   it("leaves no retry running after Remove", async () => {

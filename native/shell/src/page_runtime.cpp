@@ -15,9 +15,18 @@ constexpr const char* runtime = R"JS((function () {
   if (window.__KALIO_INTERNALS__) return;
   var port = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kalio;
   var callbacks = new Map();
+  // Random values are drawn in blocks: one draw per id cost more than the rest of a call.
+  var ids = new Uint32Array(64);
+  var nextId = ids.length;
   function newId() {
     var id;
-    do { id = crypto.getRandomValues(new Uint32Array(1))[0]; } while (id === 0 || callbacks.has(id));
+    do {
+      if (nextId === ids.length) {
+        crypto.getRandomValues(ids);
+        nextId = 0;
+      }
+      id = ids[nextId++];
+    } while (id === 0 || callbacks.has(id));
     return id;
   }
   function transformCallback(fn, once) {

@@ -4,6 +4,7 @@
 // for starts no retry, and a replaced client's late events change nothing.
 import { pageStore, type KeyValueStore } from "@kestrolune/engine";
 import type { ReactiveMap } from "@solid-primitives/map";
+import { attemptDeadline } from "../shared/attemptLimit";
 import { connectStoredList, notStartedReason } from "../shared/attemptQueue";
 import { createKeyedConnections, type ConnectionAttempt, type ConnectionState } from "../shared/connection/keyedConnections";
 import { retryEvery } from "../shared/connection/retryPolicy";
@@ -102,19 +103,40 @@ export function createObsContext(options: ObsContextOptions = {}): ObsContext {
     return track(url, read.type === "disconnected");
   }
 
+  /** Closes the client and waits for its close, at most an attempt's limit: a peer that never finishes the close holds nothing up. */
+  function closed(client: ObsSocket): Promise<void> {
+    return new Promise((resolve) => {
+      const deadline = attemptDeadline(() => resolve(), options.attemptLimit);
+      void client
+        .disconnect()
+        .catch(() => undefined)
+        .finally(() => {
+          deadline.clear();
+          resolve();
+        });
+    });
+  }
+
   async function disconnectInstance(url: string): Promise<void> {
     const record = instances.get(url);
     if (record === undefined || record.type !== "connected") return;
     connections.disconnect(url);
-    await record.ws.disconnect();
+    await closed(record.ws);
   }
 
   async function addInstance(url: string, password?: string | null): Promise<void> {
     passwords.set(url, password ?? null);
-    // Replaces any connection or attempt of the URL.
+    // Replaces any connection or attempt of the URL. A connected client is closed before the new
+    // one opens, so that OBS never holds two sockets of one instance.
     attempts.delete(url);
+    const replaced = instances.get(url);
     connections.disconnect(url);
     save();
+    if (replaced?.type === "connected") {
+      await closed(replaced.ws);
+      // Removed while its connection closed.
+      if (!passwords.has(url)) return;
+    }
     await track(url, false);
   }
 

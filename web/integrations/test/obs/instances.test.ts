@@ -1,20 +1,21 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startObsStandIn, type ObsStandIn } from "../../../../e2e/standins/obs";
 import { createObsContext, type ObsContext } from "../../src/obs";
-import { ObsConnectionClosedError, eventSubscriptions, oversizedHelloText } from "../../src/obs/client";
+import { ObsConnectionClosedError, eventSubscriptions, oversizedHelloText, type ObsSocket } from "../../src/obs/client";
 import { notStartedReason } from "../../src/shared/attemptQueue";
 import { startMuteWebSocketPeer, startSilentTcpPeer, type SilentPeer } from "../../../../e2e/standins/silentPeers";
 import { suggestionFetcher } from "../../src/obs/suggestions";
 import { Some } from "@kestrolune/engine";
 
 // The context against the stand-in server, through the real client library (on ws's client:
-// the test DOM's WebSocket cannot connect here). Retries come after 150 ms instead of 10 s.
+// the test DOM's WebSocket cannot connect here). Retries come after 150 ms instead of 10 s. Tests
+// that show what a retry timer does, or that none is left, drive the timers' clock themselves.
 await vi.hoisted(async () => {
   const { NodeWebSocket } = await import("../../../../e2e/standins/obs");
   Object.assign(globalThis, { WebSocket: NodeWebSocket });
 });
 const retryDelay = 150;
-const attemptLimit = 300;
+const attemptLimit = 5000;
 let servers: (ObsStandIn | SilentPeer)[] = [];
 let contexts: ObsContext[] = [];
 
@@ -41,7 +42,12 @@ const clientOf = (ctx: ObsContext, url: string) => {
   return state.ws;
 };
 const stored = () => JSON.parse(localStorage.getItem("obs-instances") ?? "null");
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+/** The retry and attempt timers run on the test's clock; the sockets stay real. */
+const driveTimers = () => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+/** The "disconnect running" lines written so far: one as each retry starts. */
+const retriesStarted = () => vi.mocked(console.log).mock.calls.filter(([line]) => line === "disconnect running").length;
+/** Resolves once the package has heard the client's close (its own listener came first). */
+const closeOf = (client: ObsSocket) => new Promise<void>((resolve) => client.on("ConnectionClosed", resolve as (data: never) => void));
 
 beforeEach(() => {
   localStorage.clear();
@@ -115,6 +121,7 @@ describe("OBS instances", () => {
   });
 
   it("adding a URL again closes its connection first, keeps its place and takes the new password", async () => {
+    driveTimers();
     const first = await server();
     const second = await server("new");
     const ctx = context();
@@ -124,6 +131,7 @@ describe("OBS instances", () => {
       [second.url, "disconnected"],
       [first.url, "connected"],
     ]);
+    const replacedClosed = closeOf(clientOf(ctx, first.url));
     await ctx.addInstance(first.url, "ignored");
     await ctx.addInstance(second.url, "new");
     expect(states(ctx)).toEqual([
@@ -135,15 +143,22 @@ describe("OBS instances", () => {
       { url: first.url, password: "ignored" },
     ]);
     expect(first.accepted()).toBe(2);
-    await vi.waitFor(() => expect(first.openSockets()).toBe(1));
-    // The close of the replaced connection started no retry.
-    await sleep(retryDelay * 3);
+    // The close of the replaced connection started no retry: none is left to run.
+    await replacedClosed;
+    const retries = retriesStarted();
+    await vi.advanceTimersByTimeAsync(retryDelay * 3);
+    expect(retriesStarted()).toBe(retries);
+    expect(states(ctx)).toEqual([
+      [second.url, "connected"],
+      [first.url, "connected"],
+    ]);
     expect(first.accepted()).toBe(2);
+    expect(first.openSockets()).toBe(1);
+    expect(first.mostOpenSockets()).toBe(1);
   });
 
   it("removing a connected instance closes it, saves the list without it, and leaves no retry to run", async () => {
-    // The retry clock is the test's; the sockets stay real.
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+    driveTimers();
     const s = await server();
     const ctx = context();
     await ctx.addInstance(s.url);
@@ -158,16 +173,19 @@ describe("OBS instances", () => {
   });
 
   it("removing an instance while its retry is pending ends the retries", async () => {
+    driveTimers();
     const s = await server("pw");
     const ctx = context();
     await ctx.addInstance(s.url, "wrong");
+    expect(ctx.instances.get(s.url)?.type).toBe("disconnected");
     await ctx.removeInstance(s.url);
-    await sleep(retryDelay * 3);
+    await vi.advanceTimersByTimeAsync(retryDelay * 3);
+    expect(retriesStarted()).toBe(0);
     expect(s.accepted()).toBe(1);
-    expect(console.log).not.toHaveBeenCalled();
   });
 
   it("a lost connection retries until the server is back; Connect during a pending retry makes one attempt", async () => {
+    driveTimers();
     const s = await server();
     const ctx = context();
     await ctx.addInstance(s.url);
@@ -178,30 +196,40 @@ describe("OBS instances", () => {
     await Promise.all([ctx.connectInstance(s.url), ctx.connectInstance(s.url)]);
     expect(ctx.instances.get(s.url)?.type).toBe("connected");
     expect(s.accepted()).toBe(2);
-    await sleep(retryDelay * 3);
+    await vi.advanceTimersByTimeAsync(retryDelay * 3);
+    expect(retriesStarted()).toBe(0);
     expect(s.accepted()).toBe(2);
-    expect(console.log).not.toHaveBeenCalled();
   });
 
   it.each([
     ["accepts TCP and never answers", startSilentTcpPeer],
     ["completes the WebSocket handshake and never sends Hello", startMuteWebSocketPeer],
   ])("an attempt to a peer that %s fails at its time limit and is retried", async (_, start) => {
+    driveTimers();
     const peer = await start();
     servers.push(peer);
     const ctx = context();
     const added = ctx.addInstance(peer.url, "pw");
     await vi.waitFor(() => expect(peer.accepted()).toBe(1));
     expect(ctx.instances.get(peer.url)?.type).toBe("connecting");
+    await vi.advanceTimersByTimeAsync(attemptLimit);
     await added;
     expect(ctx.instances.get(peer.url)).toMatchObject({ type: "disconnected", reason: `No answer within ${attemptLimit / 1000} s` });
-    await vi.waitFor(() => expect(peer.accepted()).toBeGreaterThanOrEqual(3), { timeout: 5000 });
-    expect(console.log).toHaveBeenCalledWith("disconnect running");
-    // Removing it while an attempt hangs ends within the limit and stops the retries.
+    // Each retry writes its line, reaches the peer and fails at the limit again.
+    for (const attempt of [2, 3]) {
+      await vi.advanceTimersByTimeAsync(retryDelay);
+      expect(retriesStarted()).toBe(attempt - 1);
+      await vi.waitFor(() => expect(peer.accepted()).toBe(attempt));
+      await vi.advanceTimersByTimeAsync(attemptLimit);
+      expect(ctx.instances.get(peer.url)?.type).toBe("disconnected");
+    }
+    // Removing it while an attempt hangs ends that attempt and stops the retries.
+    await vi.advanceTimersByTimeAsync(retryDelay);
+    await vi.waitFor(() => expect(peer.accepted()).toBe(4));
     await ctx.removeInstance(peer.url);
-    const accepted = peer.accepted();
-    await sleep(attemptLimit + retryDelay * 2);
-    expect(peer.accepted()).toBe(accepted);
+    await vi.advanceTimersByTimeAsync(attemptLimit + retryDelay * 2);
+    expect(retriesStarted()).toBe(3);
+    expect(peer.accepted()).toBe(4);
   });
 
   it("a long stored list is listed at once, unchanged in storage, and its first 100 connect in the background", async () => {
