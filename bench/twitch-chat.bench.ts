@@ -3,7 +3,8 @@
 // (2) by the running app, where a "Chat Message" node adds one to a graph variable per message
 // and prints once the count reaches 10,000, so none may be lost. Both are timed from the burst's
 // write to the last message; rounds alternate, and the medians give messages per second and
-// their ratio.
+// their ratio. (3) A bare WebSocket of the same page counting the lines shows the web view's own
+// floor beside them.
 import tmi from "tmi.js";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { freshFolders, startApp, type RunningApp } from "../e2e/lib/app";
@@ -96,19 +97,67 @@ async function nodeRound(): Promise<number> {
   return seconds;
 }
 
+/**
+ * Seconds from the burst to the last PRIVMSG line counted by a bare WebSocket of the app's page
+ * (the web view's own floor: the frame delivered and split into lines, nothing parsed or run).
+ */
+async function bareRound(): Promise<number> {
+  const from = twitch.chat.connections.length;
+  await app.session.evaluate(
+    `(url) => new Promise((joined) => {
+      window.__chatCount = 0;
+      window.__chatDoneAt = 0;
+      const ws = new WebSocket(url, "irc");
+      window.__chatSocket = ws;
+      ws.onopen = () => {
+        ws.send("PASS oauth:bench-token\\r\\nNICK streamer\\r\\n");
+        ws.send("JOIN #bench\\r\\n");
+        joined();
+      };
+      ws.onmessage = (event) => {
+        for (const line of String(event.data).split("\\r\\n")) {
+          if (line.includes(" PRIVMSG ") && ++window.__chatCount === ${burst}) window.__chatDoneAt = Date.now();
+        }
+      };
+    })`,
+    `ws://127.0.0.1:${twitch.port}`,
+  );
+  const connection = (await until(
+    async () => twitch.chat.connections.slice(from).find((c) => !c.closed && c.channels.has("#bench")),
+    Boolean,
+    "the bare socket's JOIN",
+  )) as ChatConnection;
+  const start = Date.now();
+  twitch.chat.sendRaw(connection, lines);
+  const doneAt = await until(
+    () => app.session.execute<number>("return window.__chatDoneAt"),
+    (at) => at > 0,
+    "the bare socket's count of every line",
+    300_000,
+    20,
+  );
+  await app.session.execute("window.__chatSocket.close(); return true;");
+  return (doneAt - start) / 1000;
+}
+
 it.skipIf(!endpointsHookBuilt)("chat messages per second through Chat Message in the app against tmi.js alone in Node", async () => {
   const app: number[] = [];
   const node: number[] = [];
+  const bare: number[] = [];
   for (let round = 0; round < rounds; round++) {
     node.push(await nodeRound());
     app.push(await appRound());
+    bare.push(await bareRound());
   }
   const appRate = burst / median(app);
   const nodeRate = burst / median(node);
+  const bareRate = burst / median(bare);
   console.log(
     `Twitch chat burst of ${burst} PRIVMSG lines, median of ${rounds} rounds:\n` +
       `  app (Chat Message → counter): ${appRate.toFixed(0)} messages/s (rounds ${app.map((s) => s.toFixed(2)).join(", ")} s)\n` +
       `  tmi.js alone in Node:         ${nodeRate.toFixed(0)} messages/s (rounds ${node.map((s) => s.toFixed(2)).join(", ")} s)\n` +
-      `  ratio app / tmi.js alone:     ${(appRate / nodeRate).toFixed(3)}`,
+      `  bare page WebSocket (floor):  ${bareRate.toFixed(0)} lines/s (rounds ${bare.map((s) => s.toFixed(3)).join(", ")} s)\n` +
+      `  ratio app / tmi.js alone:     ${(appRate / nodeRate).toFixed(3)}\n` +
+      `  ratio bare page / tmi.js:     ${(bareRate / nodeRate).toFixed(3)}`,
   );
 });
