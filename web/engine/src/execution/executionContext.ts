@@ -10,7 +10,7 @@ import { ChainQueue } from "./chainQueue";
 import { nodeRan } from "./nodeRan";
 import { reportIfUnobserved } from "./observedPromise";
 import { reportUnawaitedFailure } from "./report";
-import { clearOutput, continueChain, type RunContext, type VariableScope } from "./runContext";
+import { clearOutput, continueChain, execLinked, type RunContext, type VariableScope } from "./runContext";
 import { RunData } from "./runData";
 
 const settled: Promise<void> = Promise.resolve();
@@ -218,6 +218,18 @@ class NodeRunContext implements RunContext, RunArgs {
   }
 
   /**
+   * Runs the linked node; returns its run's own promise only while that run is going. Whoever
+   * calls this waits for what it gets back, so a failure needs no watching here.
+   */
+  [execLinked](output: ExecOutput | ScopeOutput, scopeData?: Record<string, unknown>): void | Promise<void> {
+    if (output.variant === "Scope") {
+      if (output.connection().isNone()) return;
+      this.execution.data.set(output, scopeData);
+    }
+    return this.execution.runLinked(output);
+  }
+
+  /**
    * Starts the chain behind an exec output without waiting; a failure there ends that chain.
    * It runs once the call that ran this node has returned, so that call completes first.
    */
@@ -249,12 +261,22 @@ class NodeRunContext implements RunContext, RunArgs {
   }
 
   getVariable(scope: VariableScope, id: number): Option<Variable> {
-    const variables = scope === "graph" ? this.node.graph.variables : this.node.graph.project.core.project.variables;
-    return Maybe(variables.find((candidate) => candidate.id === id));
+    return Maybe(this.variable(scope, id));
   }
 
   setVariable(scope: VariableScope, id: number, value: unknown): void {
-    this.getVariable(scope, id).peek((found) => (found.value = value));
+    const found = this.variable(scope, id);
+    if (found !== undefined) found.value = value;
+  }
+
+  /** A plain loop: runs look variables up often, and a search callback is one allocation per look. */
+  private variable(scope: VariableScope, id: number): Variable | undefined {
+    const variables = scope === "graph" ? this.node.graph.variables : this.node.graph.project.core.project.variables;
+    for (let at = 0; at < variables.length; at++) {
+      const candidate = variables[at]!;
+      if (candidate.id === id) return candidate;
+    }
+    return undefined;
   }
 
   /** What an exec node of this run wrote to the linked output; an unlinked scope input has nothing. */

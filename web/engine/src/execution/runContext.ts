@@ -12,6 +12,9 @@ export const continueChain = Symbol("continueChain");
 /** @internal How a node leaves an output without a value in this run, as if never written. */
 export const clearOutput = Symbol("clearOutput");
 
+/** @internal How a node runs a linked node and learns whether that run is still going. */
+export const execLinked = Symbol("execLinked");
+
 /** The operations a node's `run` gets, bound to that node and its run. */
 export interface RunContext {
   /** Runs the node linked to the output; completes when that node's run has completed. */
@@ -28,4 +31,22 @@ export interface RunContext {
   [continueChain]?(output: ExecOutput): void;
   /** @internal */
   [clearOutput]?(output: DataOutput): void;
+  /** @internal */
+  [execLinked]?(output: ExecOutput | ScopeOutput, scopeData?: Record<string, unknown>): void | Promise<void>;
+}
+
+/**
+ * Runs the linked node as `exec` does, but hands back a promise only while that node's run
+ * has not completed, and then the run's own promise: a node that waits for it waits one turn
+ * and no more, and waits for nothing once the run is done.
+ */
+export function execNow(ctx: RunContext, output: ExecOutput): void | Promise<void> {
+  const run = ctx[execLinked];
+  return run ? run.call(ctx, output) : ctx.exec(output);
+}
+
+/** Stores the scope's data and runs the linked node as `execNow` does. */
+export function execScopeNow(ctx: RunContext, output: ScopeOutput, data: Record<string, unknown>): void | Promise<void> {
+  const run = ctx[execLinked];
+  return run ? run.call(ctx, output, data) : ctx.execScope(output, data);
 }

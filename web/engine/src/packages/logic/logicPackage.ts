@@ -2,6 +2,7 @@ import type { Core } from "../../package/core";
 import { Package } from "../../package/package";
 import { types } from "../../types/constructors";
 import type { ExecOutput } from "../../io/pins";
+import { execNow, execScopeNow } from "../../execution/runContext";
 import { pinGroups } from "../pinGroups";
 
 const booleanOperators: [string, (one: boolean, two: boolean) => boolean][] = [
@@ -106,9 +107,9 @@ export function logicPackage(_core?: Core): Package {
       // Read once; the length is checked on every pass, so items the body appends are visited.
       const list = ctx.getInput(io.array);
       for (let index = 0; index < list.length; index++) {
-        await ctx.execScope(io.body, { element: list[index], index });
+        await execScopeNow(ctx, io.body, { element: list[index], index });
       }
-      await ctx.exec(io.completed);
+      await execNow(ctx, io.completed);
     },
   });
 
@@ -131,9 +132,9 @@ export function logicPackage(_core?: Core): Package {
     },
     run: async ({ ctx, io }) => {
       for (let index = 0; index < ctx.getInput(io.numberOfLoops); index++) {
-        await ctx.execScope(io.body, { index });
+        await execScopeNow(ctx, io.body, { index });
       }
-      await ctx.exec(io.completed);
+      await execNow(ctx, io.completed);
     },
   });
 
@@ -163,7 +164,7 @@ export function logicPackage(_core?: Core): Package {
           break;
         }
       }
-      await ctx.exec(chosen);
+      await execNow(ctx, chosen);
     },
   });
 

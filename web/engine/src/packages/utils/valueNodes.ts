@@ -1,5 +1,6 @@
 import { ReactiveMap } from "@solid-primitives/map";
 import { DataOutput, ExecOutput, ScopeOutput, type DataInput, type OutputPin } from "../../io/pins";
+import { execNow } from "../../execution/runContext";
 import { Some, type Option } from "../../option/option";
 import type { Package } from "../../package/package";
 import { types } from "../../types/constructors";
@@ -220,7 +221,7 @@ export function addValueNodes(pkg: Package): void {
       if (io.exec === undefined) return;
       const record = ctx.getInput(io.input) ?? {};
       for (const output of io.outputs) ctx.setOutput(output, record[output.id]);
-      await ctx.exec(io.exec);
+      await execNow(ctx, io.exec);
     },
   });
 
