@@ -37,7 +37,9 @@ export class Variable extends Disposable {
     // Each runs once now (so a new variable marks the project modified twice) and on every change.
     root.run(() =>
       createComputed(() => {
-        readDeep(this.state.value, new Set());
+        const value = this.state.value;
+        // Most values are primitives: nothing inside to read, so no set of visited values.
+        if (typeof value === "object" && value !== null) readDeep(value, new Set());
         project.emit("modified");
       }),
     );

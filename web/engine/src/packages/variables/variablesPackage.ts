@@ -42,7 +42,9 @@ function addGetter(pkg: Package, name: string, scope: Scope, property: ChoicePro
     },
     run: ({ ctx, io }) => {
       if (io === undefined) return;
-      ctx.getVariable(scope, io.id).peek((variable) => ctx.setOutput(io.output, variable.value));
+      // Read on every run of every reader: no callback to allocate.
+      const variable = ctx.getVariable(scope, io.id);
+      if (variable.isSome()) ctx.setOutput(io.output, variable.value.value);
     },
   });
 }
