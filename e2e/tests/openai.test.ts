@@ -154,7 +154,13 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
   it("an endless reply is cut off at its bound and fails the node, while the page keeps answering", async () => {
     // 512 KiB of text a chunk, without end.
     const piece = "x".repeat(512 * 1024);
-    openAi.chatSteps = function* () {
+    // After the first chunk the reply waits until the page has answered once while it is open, so
+    // one answer always falls mid-stream however fast the page takes the reply in.
+    let answeredMidStream!: () => void;
+    const midStreamAnswer = new Promise<void>((resolve) => (answeredMidStream = resolve));
+    openAi.chatSteps = async function* () {
+      yield { content: piece };
+      await midStreamAnswer;
       for (;;) yield { content: piece };
     };
     const chat = printedChat(10, "forever");
@@ -184,6 +190,7 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
       texts = await logged();
       slowestMs = Math.max(slowestMs, performance.now() - asked);
       answers += 1;
+      answeredMidStream();
     }
     // Whichever bound is met first, the text's or the reply's size.
     expect(texts.find((t) => t.includes("cut off"))).toMatch(/its text grew past 4,194,304 characters|it grew past 64 MiB/);
