@@ -67,8 +67,15 @@ export class Session {
     return this.command("GET", "/url");
   }
 
-  async delete(): Promise<void> {
-    await fetch(`${this.base}/session/${this.id}`, { method: "DELETE" }).catch(() => undefined);
+  /**
+   * Ends the session, which closes the browser. Returns whether the driver answered within
+   * `limitMs`: a browser that does not close must not hold the caller for good.
+   */
+  async delete(limitMs = 30_000): Promise<boolean> {
+    return fetch(`${this.base}/session/${this.id}`, { method: "DELETE", signal: AbortSignal.timeout(limitMs) }).then(
+      () => true,
+      () => false,
+    );
   }
 }
 
