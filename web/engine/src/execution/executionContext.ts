@@ -22,10 +22,6 @@ function isPromise(value: unknown): value is Promise<unknown> {
   return typeof (value as { then?: unknown } | null | undefined)?.then === "function";
 }
 
-function isEventNode(node: Node): boolean {
-  return node.runKind === "event";
-}
-
 function isPure(node: Node): boolean {
   return node.runKind === "pure";
 }
@@ -37,6 +33,8 @@ function isPure(node: Node): boolean {
  */
 export class ExecutionContext {
   readonly data = new RunData<DataOutput | ScopeOutput>();
+  /** @internal The event's value, for the root's run. */
+  eventValue: unknown = undefined;
 
   constructor(readonly root: Node) {}
 
@@ -94,7 +92,8 @@ export class ExecutionContext {
     const root = this.root;
     nodeRan.emit(root);
     try {
-      const result = root.schema.run(new NodeRunContext(this, root, undefined, undefined, undefined, value));
+      this.eventValue = value;
+      const result = root.schema.run(new NodeRunContext(this, root, undefined, undefined, undefined));
       // The usual root hands back what `exec` returned: already settled when its chain ran at once.
       if (result !== settled && isPromise(result)) result.then(undefined, reportUnawaitedFailure);
     } catch (error) {
@@ -108,25 +107,24 @@ export class ExecutionContext {
    * another node's run gets the `reader` run, that `input` and the `output` linked to it.
    */
   private runNode(node: Node, reader?: NodeRunContext, input?: DataInput, output?: DataOutput): void | Promise<void> {
-    // A source is pure: its reader checked that.
-    if (reader === undefined && isEventNode(node)) throw new Error("Cannot exec an Event node!");
-    // The latest build's pin lists: plain arrays with the same pins as the node's state.
-    const { inputs, outputs } = node.io;
-    let ctx: NodeRunContext;
     if (reader === undefined) {
+      // A source is pure: its reader checked that.
+      if (node.runKind === "event") throw new Error("Cannot exec an Event node!");
       // A pure node run on its own keeps its values in the run's data: an earlier
       // evaluation's must not pass for this one's, so a reader of a failed evaluation finds
       // no data.
-      if (isPure(node)) for (const pin of outputs) if (pin instanceof DataOutput) this.data.delete(pin);
-      ctx = new NodeRunContext(this, node, undefined, undefined, undefined, undefined);
-    } else ctx = new NodeRunContext(this, node, reader, input, output, undefined);
+      if (node.runKind === "pure") this.forgetOutputs(node);
+    }
+    const ctx = new NodeRunContext(this, node, reader, input, output);
     nodeRan.emit(node);
+    // The latest build's pins: a plain array with the same pins as the node's state.
+    const inputs = node.io.inputs;
     let pending: Promise<unknown>[] | undefined;
     for (const pin of inputs) {
       // The pin's variant rather than `instanceof`: a field read instead of a prototype walk.
       if (pin.variant !== "Data") continue;
       const linked = pin.linkedOutput;
-      if (linked === undefined || !isPure(linked.node)) continue;
+      if (linked === undefined || linked.node.runKind !== "pure") continue;
       try {
         // Evaluated afresh for each input; the value goes to this input of this run only.
         const evaluation = this.runNode(linked.node, ctx, pin, linked);
@@ -137,6 +135,10 @@ export class ExecutionContext {
     }
     if (pending) return Promise.allSettled(pending).then(() => callRun(node, ctx));
     return callRun(node, ctx);
+  }
+
+  private forgetOutputs(node: Node): void {
+    for (const pin of node.io.outputs) if (pin instanceof DataOutput) this.data.delete(pin);
   }
 }
 
@@ -172,8 +174,6 @@ class NodeRunContext implements RunContext, RunArgs {
     /** @internal The input a source is evaluated for; undefined for other runs. */
     readonly input: DataInput | undefined,
     private readonly output: DataOutput | undefined,
-    /** The event's value; given to the node that started the run only. */
-    readonly data: unknown,
   ) {
     this.io = node.ioReturn;
     if (reader === undefined) this.next = undefined;
@@ -185,6 +185,11 @@ class NodeRunContext implements RunContext, RunArgs {
 
   get ctx(): RunContext {
     return this;
+  }
+
+  /** The event's value; given to the node that started the run only. */
+  get data(): unknown {
+    return this.node === this.execution.root ? this.execution.eventValue : undefined;
   }
 
   get properties(): NormalisedProperties<Properties> {
