@@ -1,9 +1,11 @@
 // Twitch chat throughput: a burst of 10,000 PRIVMSG lines written by the chat stand-in to one
 // connection, received (1) by tmi.js alone in this process, counting its "message" events, and
 // (2) by the running app, where a "Chat Message" node adds one to a graph variable per message
-// and prints once the count reaches 10,000, so none may be lost. Both are timed from the burst's
-// write to the last message; rounds alternate, and the medians give messages per second and
-// their ratio. (3) A bare WebSocket of the same page counting the lines shows the web view's own
+// and prints once the count reaches 10,000, so none may be lost, then sets it back to 0 (a count
+// left above 0 at the end means a message was counted twice). Node keeps its process and the app
+// keeps its page from round to round, so both run warm code after the first round. Both are
+// timed from the burst's write to the last message; rounds alternate, and the medians give
+// messages per second and their ratio. (3) A bare WebSocket of the same page counting the lines shows the web view's own
 // floor beside them, and (4) tmi.js alone in the same page, counting its "message" events, what
 // the chat library costs there before any app work.
 import { build } from "esbuild";
@@ -11,7 +13,7 @@ import tmi from "tmi.js";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { freshFolders, startApp, type RunningApp } from "../e2e/lib/app";
 import { chatCounterProject } from "../e2e/lib/chatCounterProject";
-import { printedTexts, printOutputOpen, startWithProject } from "../e2e/lib/storedProject";
+import { printOutputOpen, startWithProject } from "../e2e/lib/storedProject";
 import { until } from "../e2e/lib/until";
 import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../e2e/standins/endpointsFile";
 import { privmsg, startTwitch, twitchEndpoints, type ChatConnection, type TwitchStandin } from "../e2e/standins/twitch";
@@ -20,7 +22,7 @@ import type { PageTmiRun } from "./pageTmiCounter";
 import { median } from "./stats";
 
 const burst = 10_000;
-const rounds = 3;
+const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
 const me = { id: "7001", login: "streamer", display_name: "Streamer" };
 const viewer = { id: "7002", login: "viewer", display_name: "Viewer" };
 const lines = Array.from({ length: burst }, (_, i) => privmsg("bench", viewer, `message ${i}`, `id-${i}`));
@@ -42,31 +44,55 @@ afterAll(async () => {
   await service?.close();
 });
 
-/** Seconds from the burst to the app's "done", in a freshly loaded page. */
+/** The app's chat connection, once its page has loaded the counter project. */
+let appConnection: ChatConnection | undefined;
+
+/**
+ * Seconds from the burst to the app's next "done". The page is loaded once, as Node keeps its
+ * process: every round after the first finds the page's code as warm as Node finds tmi.js's.
+ */
 async function appRound(): Promise<number> {
-  const from = twitch.chat.connections.length;
-  await startWithProject(app, "Chat Bench", chatCounterProject({ name: "Chat Bench", channel: "bench", count: burst, accountId: me.id }), {
-    ...printOutputOpen,
-    ...signedInStorage(service),
-    "packages.twitch": JSON.stringify({ [me.id]: { chat: true } }),
-  });
-  const connection = (await until(
-    async () => twitch.chat.connections.slice(from).find((c) => !c.closed && c.channels.has("#bench")),
-    Boolean,
-    "the app's JOIN",
-    30_000,
-  )) as ChatConnection;
-  // The node's listener starts as the channel is joined; give the page a moment to settle.
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  const start = performance.now();
-  twitch.chat.sendRaw(connection, lines);
-  await until(
-    () => printedTexts(app),
-    (texts) => texts.includes("done"),
+  if (appConnection === undefined) {
+    const from = twitch.chat.connections.length;
+    await startWithProject(
+      app,
+      "Chat Bench",
+      chatCounterProject({ name: "Chat Bench", channel: "bench", count: burst, accountId: me.id, restart: true }),
+      { ...printOutputOpen, ...signedInStorage(service), "packages.twitch": JSON.stringify({ [me.id]: { chat: true } }) },
+    );
+    appConnection = (await until(
+      async () => twitch.chat.connections.slice(from).find((c) => !c.closed && c.channels.has("#bench")),
+      Boolean,
+      "the app's JOIN",
+      30_000,
+    )) as ChatConnection;
+    // The node's listener starts as the channel is joined; give the page a moment to settle.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+  // The page notes the time of the next "done" as it shows, as the other rounds note their last
+  // message: polling from here would add its interval to the app's time only.
+  await app.session.execute(`
+    const entries = () => [...document.querySelectorAll("[data-print-entry] .truncate")].filter((e) => e.textContent === "done").length;
+    const before = entries();
+    window.__chatDoneAt = 0;
+    const watch = new MutationObserver(() => {
+      if (entries() > before) {
+        window.__chatDoneAt = Date.now();
+        watch.disconnect();
+      }
+    });
+    watch.observe(document.body, { childList: true, subtree: true, characterData: true });
+    return true;`);
+  const start = Date.now();
+  twitch.chat.sendRaw(appConnection, lines);
+  const doneAt = await until(
+    () => app.session.execute<number>("return window.__chatDoneAt"),
+    (at) => at > 0,
     "the count of 10,000 (a message was lost if this times out)",
     300_000,
+    20,
   );
-  return (performance.now() - start) / 1000;
+  return (doneAt - start) / 1000;
 }
 
 /** Seconds from the burst to the 10,000th "message" event of tmi.js alone in Node. */
@@ -162,7 +188,8 @@ async function pageTmiRound(): Promise<number> {
       logLevel: "error",
     })
   ).outputFiles[0]!.text;
-  await app.session.execute(`${pageTmiScript}; return true;`);
+  // Evaluated once, as Node loads the library once: later rounds find its code warm.
+  await app.session.execute(`if (!window.__startPageTmi) { ${pageTmiScript} } return true;`);
   const from = twitch.chat.connections.length;
   const run: PageTmiRun = { port: twitch.port, username: me.display_name, token: "bench-token", channel: "bench", count: burst };
   await app.session.evaluate("(run) => window.__startPageTmi(run).then((counter) => { window.__pageTmi = counter; })", run);
@@ -185,23 +212,33 @@ async function pageTmiRound(): Promise<number> {
 }
 
 it.skipIf(!endpointsHookBuilt)("chat messages per second through Chat Message in the app against tmi.js alone in Node", async () => {
-  const app: number[] = [];
+  const inApp: number[] = [];
   const node: number[] = [];
   const bare: number[] = [];
   const pageTmi: number[] = [];
   for (let round = 0; round < rounds; round++) {
     node.push(await nodeRound());
-    app.push(await appRound());
+    inApp.push(await appRound());
     bare.push(await bareRound());
     pageTmi.push(await pageTmiRound());
   }
-  const appRate = burst / median(app);
+  // Nothing was counted twice: after the last "done" the count went back to 0 and stayed there.
+  await until(
+    () =>
+      app.session.execute<number | null>(
+        "return JSON.parse(localStorage.getItem('project') ?? 'null')?.graphs?.[0]?.variables?.[0]?.value ?? null",
+      ),
+    (count) => count === 0,
+    "the saved count back at 0 after the last burst",
+    10_000,
+  );
+  const appRate = burst / median(inApp);
   const nodeRate = burst / median(node);
   const bareRate = burst / median(bare);
   const pageTmiRate = burst / median(pageTmi);
   console.log(
     `Twitch chat burst of ${burst} PRIVMSG lines, median of ${rounds} rounds:\n` +
-      `  app (Chat Message → counter): ${appRate.toFixed(0)} messages/s (rounds ${app.map((s) => s.toFixed(2)).join(", ")} s)\n` +
+      `  app (Chat Message → counter): ${appRate.toFixed(0)} messages/s (rounds ${inApp.map((s) => s.toFixed(2)).join(", ")} s)\n` +
       `  tmi.js alone in Node:         ${nodeRate.toFixed(0)} messages/s (rounds ${node.map((s) => s.toFixed(2)).join(", ")} s)\n` +
       `  bare page WebSocket (floor):  ${bareRate.toFixed(0)} lines/s (rounds ${bare.map((s) => s.toFixed(3)).join(", ")} s)\n` +
       `  tmi.js alone in the page:     ${pageTmiRate.toFixed(0)} messages/s (rounds ${pageTmi.map((s) => s.toFixed(3)).join(", ")} s)\n` +
