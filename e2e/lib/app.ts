@@ -6,7 +6,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { newSession, type Session } from "./webdriver";
-import { stopProcessTree } from "./process";
+import { stopProcess, stopProcessTree } from "./process";
 import { until } from "./until";
 
 export const buildDir = resolve(process.env.KESTROLUNE_BUILD_DIR ?? join(__dirname, "../../build/test"));
@@ -125,9 +125,14 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
     if (options.scriptLimitMs !== undefined) await session.command("POST", "/timeouts", { script: options.scriptLimitMs });
     await until(() => session.execute<boolean>(options.pageReady ?? pageLoaded), Boolean, "the page", options.pageLimitMs ?? 20_000);
     const stop = async () => {
-      // A session that does not end leaves the app to the signals below, with what it started.
-      if (!(await session.delete())) console.warn("The driver did not end its session in time; the app is stopped by signal.");
-      await stopProcessTree(driver);
+      if (await session.delete()) {
+        // The app has closed; its web processes may still be writing what the page stored, so
+        // only the driver is stopped.
+        await stopProcess(driver);
+      } else {
+        console.warn("The driver did not end its session in time; the app is stopped by signal.");
+        await stopProcessTree(driver);
+      }
     };
     return {
       session,

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ExecutionContext, None, Package, nodeRan, types, type DataInput, type ExecOutput } from "../src";
+import { Core, ExecutionContext, None, Package, nodeRan, types, type DataInput, type ExecOutput } from "../src";
 import { captureContext, chain, createProbe, settle } from "./support/probe";
 
 afterEach(() => {
@@ -137,6 +137,31 @@ describe("running nodes", () => {
     failures.pure = true;
     await expect(context.execNode(second)).rejects.toThrow("Data not found for input 'a'!");
     expect(calls).toEqual(["number", "record 3 0", "number"]);
+  });
+
+  it("gives the event's value to the root's run only", async () => {
+    const seen: unknown[] = [];
+    const core = new Core();
+    const pkg = core.registerPackage(() =>
+      new Package({ name: "Values" })
+        .createEventSchema({
+          name: "Start",
+          event: "start",
+          createIO: ({ io }) => io.execOutput({ id: "out" }),
+          run: ({ ctx, io, data }) => {
+            seen.push(data);
+            return ctx.exec(io);
+          },
+        })
+        .createSchema({ name: "Peek", type: "exec", createIO: () => undefined, run: ({ data }) => void seen.push(data) }),
+    );
+    const graph = core.project.createGraph();
+    const start = graph.createNode({ schema: pkg.schema("Start")!, position: { x: 0, y: 0 } });
+    const peek = graph.createNode({ schema: pkg.schema("Peek")!, position: { x: 0, y: 0 } });
+    chain(graph, start, "out", peek);
+    pkg.emitEvent({ name: "start", data: 7 });
+    await settle();
+    expect(seen).toEqual([7, undefined]);
   });
 
   it("keeps the data of two runs apart", async () => {

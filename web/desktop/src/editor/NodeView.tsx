@@ -79,7 +79,9 @@ export function NodeView(props: { node: Node }) {
   return (
     <div
       ref={element}
-      class="absolute left-0 top-0 flex flex-col rounded-md text-xs text-white"
+      // As wide as its widest row (the longest input beside the longest output) and its name:
+      // the canvas's item layer has no width, so the node may not take its width from there.
+      class="absolute left-0 top-0 flex w-max flex-col rounded-md text-xs text-white"
       data-node={props.node.id}
       style={{
         transform: `translate(${props.node.state.position.x}px, ${props.node.state.position.y}px)`,
@@ -124,7 +126,7 @@ export function NodeView(props: { node: Node }) {
               <div class="flex h-5 flex-row items-center gap-1.5">
                 <PinGlyph pin={pin} ref={pinRef(pin)} />
                 <Show when={pin.name}>
-                  <span>{pin.name}</span>
+                  <span class="whitespace-nowrap">{pin.name}</span>
                 </Show>
                 <Show when={pin instanceof DataInput && !pinIsLinked(pin)}>
                   <InputValueEditor input={pin as DataInput as unknown as EditableInput} />
@@ -138,7 +140,7 @@ export function NodeView(props: { node: Node }) {
             {(pin) => (
               <div class="flex h-5 flex-row items-center gap-1.5">
                 <Show when={pin.name}>
-                  <span>{pin.name}</span>
+                  <span class="whitespace-nowrap">{pin.name}</span>
                 </Show>
                 <PinGlyph pin={pin} ref={pinRef(pin)} />
               </div>

@@ -8,8 +8,10 @@ export interface ChainStarter {
   startLinked(output: ExecOutput): void;
 }
 
-/** Past this many taken entries a drain drops them from the front of its list. */
-const COMPACT_AFTER = 4096;
+/** Pairs the queue holds before it first grows; it doubles when full. */
+const INITIAL_PAIRS = 16;
+/** An emptied ring larger than this many pairs starts small again. */
+const KEEP_PAIRS = 4096;
 
 /**
  * The chains that "exec" nodes continue without waiting for them, in the order they were
@@ -23,15 +25,25 @@ const COMPACT_AFTER = 4096;
  * takes every continuation queued until it runs.
  */
 export class ChainQueue {
-  /** Starter, output, starter, output, ... from `head` on. */
-  private items: unknown[] = [];
+  /**
+   * A ring of starter, output pairs, `count` of them from `head` on. A ring rather than a list
+   * that is emptied after each drain: it keeps its room, so queuing allocates nothing.
+   */
+  private ring: unknown[] = new Array<unknown>(2 * INITIAL_PAIRS).fill(undefined);
   private head = 0;
+  private count = 0;
   private draining = false;
   private drainQueued = false;
 
   /** Queues the chain behind `output`; it runs once the caller of the current node's run has gone on. */
   push(starter: ChainStarter, output: ExecOutput): void {
-    this.items.push(starter, output);
+    if (2 * this.count === this.ring.length) this.grow();
+    const ring = this.ring;
+    // The length is a power of two: the mask wraps the index.
+    const at = (this.head + 2 * this.count) & (ring.length - 1);
+    ring[at] = starter;
+    ring[at + 1] = output;
+    this.count++;
     if (!this.draining) this.queueDrain();
   }
 
@@ -52,26 +64,35 @@ export class ChainQueue {
     } finally {
       this.draining = false;
       // Only a root that throws past its own catch leaves entries behind; they still run, a microtask later.
-      if (this.head < this.items.length) this.queueDrain();
+      if (this.count > 0) this.queueDrain();
     }
   }
 
   private drain(): void {
-    const items = this.items;
-    while (this.head < items.length) {
+    while (this.count > 0) {
+      const ring = this.ring;
       const at = this.head;
-      const starter = items[at] as ChainStarter;
-      const output = items[at + 1] as ExecOutput;
-      // Let go of what has been taken, so a long drain does not keep finished runs alive.
-      items[at] = items[at + 1] = undefined;
-      this.head = at + 2;
-      if (this.head >= COMPACT_AFTER) {
-        items.splice(0, this.head);
-        this.head = 0;
-      }
+      const starter = ring[at] as ChainStarter;
+      const output = ring[at + 1] as ExecOutput;
+      // Let go of what has been taken, so the ring does not keep finished runs alive.
+      ring[at] = ring[at + 1] = undefined;
+      this.head = (at + 2) & (ring.length - 1);
+      this.count--;
       starter.startLinked(output);
     }
-    items.length = 0;
+    // A burst of waiting chains may have grown the ring far; do not keep that room for ever.
+    if (this.ring.length > 2 * KEEP_PAIRS) {
+      this.ring = new Array<unknown>(2 * INITIAL_PAIRS).fill(undefined);
+      this.head = 0;
+    }
+  }
+
+  /** Doubles the ring, its pairs in order from the start. */
+  private grow(): void {
+    const old = this.ring;
+    const ring = new Array<unknown>(2 * old.length).fill(undefined);
+    for (let taken = 0; taken < old.length; taken++) ring[taken] = old[(this.head + taken) & (old.length - 1)];
+    this.ring = ring;
     this.head = 0;
   }
 

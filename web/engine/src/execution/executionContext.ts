@@ -5,7 +5,7 @@ import type { Variable } from "../model/variable";
 import { Maybe, type Option } from "../option/option";
 import type { Graph } from "../model/graph";
 import type { NormalisedProperties } from "../package/properties";
-import type { Properties, RunArgs } from "../package/schema";
+import type { Properties, RunArgs, WrappedIO } from "../package/schema";
 import { ChainQueue } from "./chainQueue";
 import { nodeRan } from "./nodeRan";
 import { reportIfUnobserved } from "./observedPromise";
@@ -22,10 +22,6 @@ function isPromise(value: unknown): value is Promise<unknown> {
   return typeof (value as { then?: unknown } | null | undefined)?.then === "function";
 }
 
-function isEventNode(node: Node): boolean {
-  return node.runKind === "event";
-}
-
 function isPure(node: Node): boolean {
   return node.runKind === "pure";
 }
@@ -37,6 +33,10 @@ function isPure(node: Node): boolean {
  */
 export class ExecutionContext {
   readonly data = new RunData<DataOutput | ScopeOutput>();
+  /** @internal The event's value, and the root's own run, the only one that gets it. */
+  eventValue: unknown = undefined;
+  /** @internal */
+  rootRun: NodeRunContext | undefined = undefined;
 
   constructor(readonly root: Node) {}
 
@@ -48,6 +48,7 @@ export class ExecutionContext {
     // Runs may start inside an effect; nothing they read should subscribe it.
     if (getListener() === null) chains.drive(this, value);
     else untrack(() => chains.drive(this, value));
+    idleRunObjects.afterRun();
   }
 
   /** Runs one non-event node after its pure sources; completes when its run has completed. */
@@ -94,7 +95,10 @@ export class ExecutionContext {
     const root = this.root;
     nodeRan.emit(root);
     try {
-      const result = root.schema.run(new NodeRunContext(this, root, undefined, undefined, undefined, value));
+      const rootRun = new NodeRunContext(this, root, undefined, undefined, undefined);
+      this.eventValue = value;
+      this.rootRun = rootRun;
+      const result = root.schema.run(rootRun);
       // The usual root hands back what `exec` returned: already settled when its chain ran at once.
       if (result !== settled && isPromise(result)) result.then(undefined, reportUnawaitedFailure);
     } catch (error) {
@@ -108,25 +112,24 @@ export class ExecutionContext {
    * another node's run gets the `reader` run, that `input` and the `output` linked to it.
    */
   private runNode(node: Node, reader?: NodeRunContext, input?: DataInput, output?: DataOutput): void | Promise<void> {
-    // A source is pure: its reader checked that.
-    if (reader === undefined && isEventNode(node)) throw new Error("Cannot exec an Event node!");
-    // The latest build's pin lists: plain arrays with the same pins as the node's state.
-    const { inputs, outputs } = node.io;
-    let ctx: NodeRunContext;
     if (reader === undefined) {
+      // A source is pure: its reader checked that.
+      if (node.runKind === "event") throw new Error("Cannot exec an Event node!");
       // A pure node run on its own keeps its values in the run's data: an earlier
       // evaluation's must not pass for this one's, so a reader of a failed evaluation finds
       // no data.
-      if (isPure(node)) for (const pin of outputs) if (pin instanceof DataOutput) this.data.delete(pin);
-      ctx = new NodeRunContext(this, node, undefined, undefined, undefined, undefined);
-    } else ctx = new NodeRunContext(this, node, reader, input, output, undefined);
+      if (node.runKind === "pure") this.forgetOutputs(node);
+    }
+    const ctx = new NodeRunContext(this, node, reader, input, output);
     nodeRan.emit(node);
+    // The latest build's pins: a plain array with the same pins as the node's state.
+    const inputs = node.io.inputs;
     let pending: Promise<unknown>[] | undefined;
     for (const pin of inputs) {
       // The pin's variant rather than `instanceof`: a field read instead of a prototype walk.
       if (pin.variant !== "Data") continue;
       const linked = pin.linkedOutput;
-      if (linked === undefined || !isPure(linked.node)) continue;
+      if (linked === undefined || linked.node.runKind !== "pure") continue;
       try {
         // Evaluated afresh for each input; the value goes to this input of this run only.
         const evaluation = this.runNode(linked.node, ctx, pin, linked);
@@ -138,11 +141,27 @@ export class ExecutionContext {
     if (pending) return Promise.allSettled(pending).then(() => callRun(node, ctx));
     return callRun(node, ctx);
   }
+
+  private forgetOutputs(node: Node): void {
+    for (const pin of node.io.outputs) if (pin instanceof DataOutput) this.data.delete(pin);
+  }
 }
 
 function callRun(node: Node, ctx: NodeRunContext): void | Promise<void> {
-  const result = node.schema.run(ctx);
-  return isPromise(result) ? result : undefined;
+  const schema = node.schema;
+  if (schema.packageRun === undefined) {
+    const result = schema.run(ctx);
+    return isPromise(result) ? result : undefined;
+  }
+  // What the schema's own `run` does, without calling through it: the package's run gets its
+  // own pins, and an "exec" node's chain goes on after it without being waited for.
+  const wrapped = node.ioReturn as WrappedIO<unknown>;
+  ctx.io = wrapped.custom;
+  const ran = schema.packageRun!(ctx);
+  const pins = wrapped.default;
+  if (pins === undefined) return isPromise(ran) ? ran : undefined;
+  if (isPromise(ran)) return ran.then(() => ctx.continueAfter(pins.out));
+  ctx.continueAfter(pins.out);
 }
 
 /** Marks an evaluation of a pure source that has not set the output its reader asked for. */
@@ -172,8 +191,6 @@ class NodeRunContext implements RunContext, RunArgs {
     /** @internal The input a source is evaluated for; undefined for other runs. */
     readonly input: DataInput | undefined,
     private readonly output: DataOutput | undefined,
-    /** The event's value; given to the node that started the run only. */
-    readonly data: unknown,
   ) {
     this.io = node.ioReturn;
     if (reader === undefined) this.next = undefined;
@@ -185,6 +202,11 @@ class NodeRunContext implements RunContext, RunArgs {
 
   get ctx(): RunContext {
     return this;
+  }
+
+  /** The event's value; given to the node that started the run only. */
+  get data(): unknown {
+    return this.execution.rootRun === this ? this.execution.eventValue : undefined;
   }
 
   get properties(): NormalisedProperties<Properties> {
@@ -234,6 +256,11 @@ class NodeRunContext implements RunContext, RunArgs {
    * It runs once the call that ran this node has returned, so that call completes first.
    */
   [continueChain](output: ExecOutput): void {
+    chains.push(this.execution, output);
+  }
+
+  /** @internal The same, for the engine's own calls. */
+  continueAfter(output: ExecOutput): void {
     chains.push(this.execution, output);
   }
 
@@ -303,3 +330,28 @@ class NodeRunContext implements RunContext, RunArgs {
 function dataNotFound(input: DataInput | ScopeInput): Error {
   return new Error(`Data not found for input '${input.id}'!`);
 }
+
+/**
+ * A run and a node run that never start, so that the script engine keeps the hidden classes it
+ * made for these objects. Between bursts of events often no run is alive, and then nothing else
+ * holds them: a full collection drops them, and with them every piece of code optimised for
+ * runs, so that the next events run cold again. Made after a real run (made before, they end
+ * up with classes the real runs soon leave), and made afresh now and then for the same reason.
+ */
+class IdleRunObjects {
+  private kept: readonly object[] = [];
+  private countdown = 0;
+
+  /** Called after each run started from outside the engine. */
+  afterRun(): void {
+    if (--this.countdown > 0) return;
+    this.countdown = RENEW_IDLE_AFTER;
+    const run = new ExecutionContext(undefined as unknown as Node);
+    this.kept = [run, new NodeRunContext(run, { ioReturn: undefined } as Node, undefined, undefined, undefined)];
+  }
+}
+
+/** Runs between two renewals of the idle run objects. */
+const RENEW_IDLE_AFTER = 4096;
+
+const idleRunObjects = new IdleRunObjects();

@@ -7,17 +7,18 @@ const LIST_LIMIT = 16;
  * a run that writes more switches to a Map.
  */
 export class RunData<K extends object = object> {
-  /** Pin, value, pin, value, ... until the list is full. */
+  /**
+   * Pin, value, pin, value, ... in the first `used` places. Made at its full length at once:
+   * growing it pin by pin would copy it on the way.
+   */
   private list: unknown[] | undefined = undefined;
+  private used = 0;
   private map: Map<K, unknown> | undefined = undefined;
 
   get(pin: K): unknown {
     if (this.map !== undefined) return this.map.get(pin);
-    const list = this.list;
-    if (list !== undefined) {
-      for (let at = 0; at < list.length; at += 2) if (list[at] === pin) return list[at + 1];
-    }
-    return undefined;
+    const at = this.indexOf(pin);
+    return at >= 0 ? this.list![at + 1] : undefined;
   }
 
   has(pin: K): boolean {
@@ -35,16 +36,21 @@ export class RunData<K extends object = object> {
       this.list![at + 1] = value;
       return;
     }
-    const list = (this.list ??= []);
-    if (list.length < 2 * LIST_LIMIT) {
-      list.push(pin, value);
+    // Holes past `used` are never read.
+    const list = (this.list ??= new Array<unknown>(2 * LIST_LIMIT));
+    const used = this.used;
+    if (used < list.length) {
+      list[used] = pin;
+      list[used + 1] = value;
+      this.used = used + 2;
       return;
     }
     const map = new Map<K, unknown>();
-    for (let index = 0; index < list.length; index += 2) map.set(list[index] as K, list[index + 1]);
+    for (let index = 0; index < used; index += 2) map.set(list[index] as K, list[index + 1]);
     map.set(pin, value);
     this.map = map;
     this.list = undefined;
+    this.used = 0;
   }
 
   delete(pin: K): void {
@@ -53,13 +59,20 @@ export class RunData<K extends object = object> {
       return;
     }
     const at = this.indexOf(pin);
-    if (at >= 0) this.list!.splice(at, 2);
+    if (at < 0) return;
+    // The order of the pairs means nothing: the last one fills the gap.
+    const list = this.list!;
+    const last = this.used - 2;
+    list[at] = list[last];
+    list[at + 1] = list[last + 1];
+    list[last] = list[last + 1] = undefined;
+    this.used = last;
   }
 
   private indexOf(pin: K): number {
     const list = this.list;
     if (list === undefined) return -1;
-    for (let at = 0; at < list.length; at += 2) if (list[at] === pin) return at;
+    for (let at = 0; at < this.used; at += 2) if (list[at] === pin) return at;
     return -1;
   }
 }

@@ -41,6 +41,7 @@ function uniformSchema<P extends Properties>(definition: object, schema: Schema<
     createListener: schema.createListener,
     event: schema.event,
     package: schema.package,
+    packageRun: schema.packageRun,
   };
   for (const [key, value] of Object.entries(definition)) {
     if (!(key in uniform)) (uniform as unknown as Record<string, unknown>)[key] = value;
@@ -90,6 +91,7 @@ export class Package<Ctx extends object = object> {
         if (isPromise(ran)) return ran.then(() => continueAfter(args.ctx, out));
         continueAfter(args.ctx, out);
       },
+      packageRun: definition.run as Schema<P>["packageRun"],
       package: this,
     };
     this.schemas.set(schema.name, uniformSchema(definition, schema) as unknown as Schema);

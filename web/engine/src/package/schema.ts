@@ -85,4 +85,10 @@ export interface Schema<P extends Properties = Properties> {
   createListener?(args: ListenerArgs<P>): Listenable;
   event?: string | ((args: ListenerArgs<P>) => string | undefined | null);
   package: Package;
+  /**
+   * @internal For a schema made with `createSchema`: the package's own `run`. Runs call it
+   * with the package's pins and continue an "exec" node's chain themselves, which is what
+   * `run` does, without a call in between.
+   */
+  packageRun?(args: RunArgs<P, unknown>): RunResult;
 }

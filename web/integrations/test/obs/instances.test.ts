@@ -6,6 +6,7 @@ import { notStartedReason } from "../../src/shared/attemptQueue";
 import { startMuteWebSocketPeer, startSilentTcpPeer, type SilentPeer } from "../../../../e2e/standins/silentPeers";
 import { suggestionFetcher } from "../../src/obs/suggestions";
 import { Some } from "@kestrolune/engine";
+import { driveTimers } from "../shared/drivenClock";
 
 // The context against the stand-in server, through the real client library (on ws's client:
 // the test DOM's WebSocket cannot connect here). Retries come after 150 ms instead of 10 s. Tests
@@ -42,8 +43,6 @@ const clientOf = (ctx: ObsContext, url: string) => {
   return state.ws;
 };
 const stored = () => JSON.parse(localStorage.getItem("obs-instances") ?? "null");
-/** The retry and attempt timers run on the test's clock; the sockets stay real. */
-const driveTimers = () => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
 /** The "disconnect running" lines written so far: one as each retry starts. */
 const retriesStarted = () => vi.mocked(console.log).mock.calls.filter(([line]) => line === "disconnect running").length;
 /** Resolves once the package has heard the client's close (its own listener came first). */

@@ -5,15 +5,25 @@ import { createStreamlabsPackage, type StreamlabsContext } from "../../src/strea
 import { gaveUpReason, serverClosedReason } from "../../src/streamlabs/socket";
 import { startStreamlabs, streamlabsEndpoints, type StreamlabsStandin } from "../../../../e2e/standins/streamlabs";
 import { nodeGraph } from "../shared/runNodes";
+import { driveTimers, untilTrue } from "../shared/drivenClock";
 
 // The package on the real socket.io 2 client against a real socket.io 2 server standing in for
 // Streamlabs, and its REST user route.
 
 // The client library takes the page's WebSocket when it loads; happy-dom's does not reach a
-// server, so the Node client stands in for the page's here.
-await vi.hoisted(async () => {
+// server, so the Node client stands in for the page's here. It keeps every socket the library
+// opens, so a test sees a reconnect the moment the library starts it.
+const opened = await vi.hoisted(async () => {
   const { WebSocket } = await import("ws");
-  vi.stubGlobal("WebSocket", WebSocket);
+  const sockets: InstanceType<typeof WebSocket>[] = [];
+  class CountedWebSocket extends WebSocket {
+    constructor(...args: ConstructorParameters<typeof WebSocket>) {
+      super(...args);
+      sockets.push(this);
+    }
+  }
+  vi.stubGlobal("WebSocket", CountedWebSocket);
+  return sockets;
 });
 let streamlabs: StreamlabsStandin;
 const packages: Package<StreamlabsContext>[] = [];
@@ -24,16 +34,20 @@ beforeEach(async () => {
   streamlabs.users.set("oauth-access", "Streamer Sam");
   setTestEndpoints(streamlabsEndpoints(streamlabs));
   localStorage.clear();
+  opened.length = 0;
 });
 afterEach(async () => {
   for (const pkg of packages.splice(0)) pkg.ctx.auth.setToken(None);
   await streamlabs.close();
   setTestEndpoints(undefined);
+  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
-const waitFor = (check: () => boolean, timeout = 20_000) => vi.waitUntil(check, { timeout, interval: 10 });
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+/** The longest first wait of the library's reconnect: 1 s, give or take half. */
+const firstReconnectMs = 1_500;
+/** Longer than any wait of the library's reconnects (at most 5 s) and of the connection's limit (10 s). */
+const longAfter = 60_000;
 vi.setConfig({ testTimeout: 30_000 });
 
 function start(
@@ -94,7 +108,7 @@ describe("the socket", () => {
     ]);
 
     expect(stateOf(pkg)).toBe("connecting");
-    await waitFor(() => stateOf(pkg) === "connected");
+    await untilTrue(() => stateOf(pkg) === "connected");
     expect(streamlabs.handshakes).toEqual(["good-token"]);
     streamlabs.alert({ type: "donation", for: "streamlabs", message: [{ name: "Ann", amount: "12.50" }] });
     streamlabs.alert({ type: "donation", for: "streamlabs", message: [{ name: "Bo", amount: 7, message: "hi" }] });
@@ -104,7 +118,7 @@ describe("the socket", () => {
       message: [{ name: "Ed", giftMembershipsCount: "5", membershipMessageId: "g1" }],
     });
     streamlabs.alert({ type: "membershipGift", for: "youtube_account", message: [{ name: "Fay", youtubeMembershipGiftId: "gift-7" }] });
-    await waitFor(() => received.length === 4);
+    await untilTrue(() => received.length === 4);
     expect(received).toEqual([
       ["Ann", 12.5, "", 0],
       ["Bo", 7, "hi", 0],
@@ -114,40 +128,50 @@ describe("the socket", () => {
   });
 
   it("a refused token shows the reason and is not retried; submitting it again reconnects", async () => {
+    driveTimers();
     const { pkg, auth } = start();
     auth.setToken(Some("wrong-token"));
-    await waitFor(() => stateOf(pkg) === "disconnected");
+    await untilTrue(() => stateOf(pkg) === "disconnected");
     expect(auth.state().reason).toBe("Invalid token");
-    await pause(1_500);
+    await vi.advanceTimersByTimeAsync(longAfter);
+    expect(opened).toHaveLength(1);
     expect(streamlabs.handshakes).toEqual(["wrong-token"]);
     expect(localStorage.getItem("streamlabsToken")).toBe(JSON.stringify("wrong-token"));
 
     streamlabs.socketTokens.add("wrong-token");
     auth.setToken(Some("wrong-token"));
-    await waitFor(() => stateOf(pkg) === "connected");
+    await untilTrue(() => stateOf(pkg) === "connected");
     expect(streamlabs.handshakes).toEqual(["wrong-token", "wrong-token"]);
     expect(auth.state().reason).toBeUndefined();
   });
 
   it("a dropped connection shows as connecting while the library reconnects; a server disconnect ends it", async () => {
+    driveTimers();
     const { pkg, auth } = start({ streamlabsToken: JSON.stringify("good-token") });
-    await waitFor(() => stateOf(pkg) === "connected");
+    await untilTrue(() => stateOf(pkg) === "connected");
     streamlabs.dropAll();
-    await waitFor(() => stateOf(pkg) === "connecting");
-    await waitFor(() => stateOf(pkg) === "connected");
+    await untilTrue(() => stateOf(pkg) === "connecting");
+    await vi.advanceTimersByTimeAsync(firstReconnectMs);
+    expect(opened).toHaveLength(2);
+    await untilTrue(() => stateOf(pkg) === "connected");
     expect(streamlabs.handshakes).toHaveLength(2);
 
     streamlabs.disconnectAll();
-    await waitFor(() => stateOf(pkg) === "disconnected");
+    await untilTrue(() => stateOf(pkg) === "disconnected");
     expect(auth.state().reason).toBe(serverClosedReason);
   });
 
   it("an unreachable service ends as disconnected once the library gives up", async () => {
+    driveTimers();
     const { pkg, auth } = start({}, undefined, 1);
     await streamlabs.close();
     auth.setToken(Some("good-token"));
     expect(stateOf(pkg)).toBe("connecting");
-    await waitFor(() => stateOf(pkg) === "disconnected");
+    // The first attempt fails, and the one reconnect it was given too.
+    await untilTrue(() => opened[0].readyState === WebSocket.CLOSED);
+    await vi.advanceTimersByTimeAsync(firstReconnectMs);
+    await untilTrue(() => stateOf(pkg) === "disconnected");
+    expect(opened).toHaveLength(2);
     expect(auth.state().reason).toBe(gaveUpReason);
   });
 
@@ -156,21 +180,24 @@ describe("the socket", () => {
     const { WebSocketServer } = await import("ws");
     const mute = new WebSocketServer({ host: "127.0.0.1", port: 0 });
     await new Promise((ok) => mute.once("listening", ok));
-    let opened = 0;
+    let accepted = 0;
     mute.on("connection", (socket) => {
-      opened++;
+      accepted++;
       socket.send('0{"sid":"s","upgrades":[],"pingInterval":25000,"pingTimeout":60000}');
     });
     setTestEndpoints({ "https://sockets.streamlabs.com": `http://127.0.0.1:${(mute.address() as { port: number }).port}` });
     try {
+      driveTimers();
       const { pkg, auth } = start({}, undefined, 10, 300);
       auth.setToken(Some("good-token"));
-      await waitFor(() => opened === 1);
+      await untilTrue(() => accepted === 1);
+      await vi.advanceTimersByTimeAsync(299);
       expect(stateOf(pkg)).toBe("connecting");
-      await waitFor(() => stateOf(pkg) === "disconnected");
-      expect(auth.state().reason).toBe("No answer within 0.3 s");
-      await pause(300);
-      expect(opened).toBe(1);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(auth.state()).toEqual({ type: "disconnected", reason: "No answer within 0.3 s" });
+      await vi.advanceTimersByTimeAsync(longAfter);
+      expect(opened).toHaveLength(1);
+      expect(accepted).toBe(1);
     } finally {
       for (const client of mute.clients) client.terminate();
       await new Promise((ok) => mute.close(ok));
@@ -179,20 +206,22 @@ describe("the socket", () => {
 
   it("Disconnect closes the socket and removes the stored token", async () => {
     const { pkg, auth } = start({ streamlabsToken: JSON.stringify("good-token") });
-    await waitFor(() => stateOf(pkg) === "connected" && streamlabs.connected() === 1);
+    await untilTrue(() => stateOf(pkg) === "connected" && streamlabs.connected() === 1);
     auth.setToken(None);
     expect(stateOf(pkg)).toBe("disconnected");
     expect(localStorage.getItem("streamlabsToken")).toBeNull();
-    await waitFor(() => streamlabs.connected() === 0);
+    await untilTrue(() => streamlabs.connected() === 0);
   });
 
   it.each([
     ["not JSON", "good-token"],
     ["not text", "42"],
   ])("a stored token that is %s connects nothing and stays in storage", async (_what, text) => {
+    driveTimers();
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const { pkg } = start({ streamlabsToken: text });
-    await pause(300);
+    await vi.advanceTimersByTimeAsync(longAfter);
+    expect(opened).toHaveLength(0);
     expect(stateOf(pkg)).toBe("disconnected");
     expect(streamlabs.handshakes).toEqual([]);
     expect(localStorage.getItem("streamlabsToken")).toBe(text);
@@ -206,17 +235,19 @@ describe("the OAuth user", () => {
   it("a stored user token fetches the user once with the token as bearer; a refused token leaves the user unknown", async () => {
     const { auth } = start({ streamlabsUserToken: JSON.stringify(token("oauth-access")) });
     expect(auth.user()).toBeUndefined();
-    await waitFor(() => auth.user() !== undefined);
+    await untilTrue(() => auth.user() !== undefined);
     expect(auth.user()).toEqual({ display_name: "Streamer Sam" });
     const asked = streamlabs.requests.filter((r) => r.path === "/api/v2.0/user");
     expect(asked).toHaveLength(1);
     expect([asked[0].headers.authorization, asked[0].headers.accept]).toEqual(["Bearer oauth-access", "application/json"]);
 
-    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     auth.setUserToken(Some(token("unknown")));
     expect(auth.user()).toBeUndefined();
-    await waitFor(() => streamlabs.requests.filter((r) => r.path === "/api/v2.0/user").length === 2);
-    await pause(200);
+    // The refusal has been handled once it is reported.
+    await untilTrue(() => warn.mock.calls.length === 1);
+    expect(warn).toHaveBeenCalledWith("Streamlabs user:", "Streamlabs answered the user request with status 401");
+    expect(streamlabs.requests.filter((r) => r.path === "/api/v2.0/user")).toHaveLength(2);
     expect(auth.user()).toBeUndefined();
     auth.setUserToken(None);
     expect(localStorage.getItem("streamlabsUserToken")).toBeNull();
@@ -238,6 +269,6 @@ describe("the OAuth user", () => {
     await signedIn;
     expect(auth.signingIn()).toBe(false);
     expect(JSON.parse(localStorage.getItem("streamlabsUserToken")!)).toMatchObject({ access_token: "oauth-access" });
-    await waitFor(() => auth.user()?.display_name === "Streamer Sam");
+    await untilTrue(() => auth.user()?.display_name === "Streamer Sam");
   });
 });

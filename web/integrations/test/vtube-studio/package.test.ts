@@ -4,33 +4,44 @@ import { Core, type DataInput, type Node, type Package } from "@kestrolune/engin
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { connectionReason } from "@kestrolune/ui";
 import { createVTubeStudioPackage, type VTubeStudioContext } from "../../src/vtube-studio";
+import { reopenDelayMs } from "../../src/vtube-studio/context";
 import { startVtubeStudio, vtubeStudioEndpoints, type VtubeStudioStandin } from "../../../../e2e/standins/vtubeStudio";
 import { nodeGraph, runNode } from "../shared/runNodes";
 import { startMuteWebSocketPeer, startSilentTcpPeer } from "../../../../e2e/standins/silentPeers";
+import { driveTimers, untilTrue } from "../shared/drivenClock";
 
 // The package on the real client library against the VTube Studio stand-in, over the ws client.
 let vts: VtubeStudioStandin;
 const packages: Package<VTubeStudioContext>[] = [];
+/** Every socket the package opened in this test, the client library's own reconnects included. */
+const opened: NodeWebSocket[] = [];
 
 beforeEach(async () => {
   vts = await startVtubeStudio();
   setTestEndpoints(vtubeStudioEndpoints(vts));
   localStorage.clear();
+  opened.length = 0;
 });
 afterEach(async () => {
   // Stop every client, so none reconnects into the next test's stand-in.
   for (const pkg of packages.splice(0)) for (const url of [...pkg.ctx.instances.keys()]) pkg.ctx.removeInstance(url);
   await vts.close();
   setTestEndpoints(undefined);
+  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
-const openSocket = (url: string) => new NodeWebSocket(url) as unknown as WebSocket;
+const openSocket = (url: string) => {
+  const socket = new NodeWebSocket(url);
+  opened.push(socket);
+  return socket as unknown as WebSocket;
+};
 const stored = () => JSON.parse(localStorage.getItem("vtube-studio-instances") ?? "null") as unknown;
-const waitFor = (check: () => boolean) => vi.waitUntil(check, { timeout: 20_000, interval: 10 });
 vi.setConfig({ testTimeout: 30_000 });
 
 const attemptLimit = 500;
+/** Past the 5 s after which the package, and the library on its own, would open a dropped connection again. */
+const pastReopen = reopenDelayMs + 1_000;
 
 function start(list?: unknown): { core: Core; pkg: Package<VTubeStudioContext> } {
   if (list !== undefined) localStorage.setItem("vtube-studio-instances", typeof list === "string" ? list : JSON.stringify(list));
@@ -46,9 +57,10 @@ const state = (pkg: Package<VTubeStudioContext>, url = U) => pkg.ctx.instances.g
 
 describe("tokens", () => {
   it("asks VTube Studio for a token once, stores it, and uses it after a restart and after Connect", async () => {
+    driveTimers();
     const first = start([{ url: U, password: null }]).pkg;
     expect(state(first)).toBe("connecting");
-    await waitFor(() => state(first) === "connected");
+    await untilTrue(() => state(first) === "connected");
     expect(vts.tokenRequests).toEqual([{ pluginName: "Kestrolune", pluginDeveloper: "Kestrolune Inc." }]);
     expect(stored()).toEqual([{ url: U, password: "vts-token-1" }]);
     first.ctx.removeInstance(U);
@@ -56,22 +68,25 @@ describe("tokens", () => {
 
     // A restart over the stored token authenticates without asking the user again.
     const second = start([{ url: U, password: "vts-token-1" }]).pkg;
-    await waitFor(() => state(second) === "connected");
+    await untilTrue(() => state(second) === "connected");
     // VTube Studio quits: the socket's failure stops the client until "Connect".
     vts.dropSessions();
-    await waitFor(() => state(second) === "disconnected");
+    await untilTrue(() => state(second) === "disconnected");
     second.ctx.addInstance(U);
-    await waitFor(() => state(second) === "connected");
+    await untilTrue(() => state(second) === "connected");
     expect(vts.tokenRequests).toHaveLength(1);
     expect(stored()).toEqual([{ url: U, password: "vts-token-1" }]);
     // The replaced client's own retry, due 5 seconds after the drop, opens nothing.
-    await new Promise((resolve) => setTimeout(resolve, 6_000));
+    const sockets = opened.length;
+    await vi.advanceTimersByTimeAsync(pastReopen);
+    expect(opened).toHaveLength(sockets);
+    expect(state(second)).toBe("connected");
     expect(vts.sessions.filter((s) => !s.closed)).toHaveLength(1);
-  }, 30_000);
+  });
 
   it("a token VTube Studio no longer knows is replaced by a newly issued one", async () => {
     const { pkg } = start([{ url: U, password: "revoked" }]);
-    await waitFor(() => state(pkg) === "connected");
+    await untilTrue(() => state(pkg) === "connected");
     expect(vts.tokenRequests).toHaveLength(1);
     expect(stored()).toEqual([{ url: U, password: "vts-token-1" }]);
   });
@@ -81,7 +96,7 @@ describe("instances", () => {
   it("adding one URL twice leaves one instance whose state the replaced client's close does not touch", async () => {
     const { pkg } = start();
     pkg.ctx.addInstance(U);
-    await waitFor(() => state(pkg) === "connected");
+    await untilTrue(() => state(pkg) === "connected");
     const client = () => {
       const instance = pkg.ctx.instances.get(U);
       return instance?.type === "disconnected" ? undefined : instance?.ws;
@@ -91,22 +106,23 @@ describe("instances", () => {
     expect(pkg.ctx.instances.size).toBe(1);
     expect(state(pkg)).toBe("connecting");
     expect(client()).not.toBe(replaced);
-    await waitFor(() => vts.sessions[0].closed);
-    await waitFor(() => state(pkg) === "connected");
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await untilTrue(() => vts.sessions[0].closed);
+    await untilTrue(() => state(pkg) === "connected");
+    // Once the replaced socket is closed on this side too, its listeners have run.
+    await untilTrue(() => opened[0].readyState === NodeWebSocket.CLOSED);
     expect(state(pkg)).toBe("connected");
     expect(stored()).toEqual([{ url: U, password: "vts-token-1" }]);
   });
 
   it("an unreachable URL is disconnected at once and not retried", async () => {
+    driveTimers();
     const { pkg } = start();
-    const before = vts.sessions.length;
     pkg.ctx.addInstance("ws://127.0.0.1:9");
-    await waitFor(() => state(pkg, "ws://127.0.0.1:9") === "disconnected");
-    await new Promise((resolve) => setTimeout(resolve, 6_000));
+    await untilTrue(() => state(pkg, "ws://127.0.0.1:9") === "disconnected");
+    await vi.advanceTimersByTimeAsync(pastReopen);
     expect(state(pkg, "ws://127.0.0.1:9")).toBe("disconnected");
-    expect(vts.sessions.length).toBe(before);
-  }, 20_000);
+    expect(opened).toHaveLength(1);
+  });
 
   it("a URL the page refuses shows as disconnected with the reason instead of throwing", () => {
     const core = new Core();
@@ -122,28 +138,35 @@ describe("instances", () => {
   });
 
   it.each([
-    ["accepts TCP and never answers", startSilentTcpPeer, "No answer within 0.5 s"],
-    ["opens the WebSocket and never answers the API state request", startMuteWebSocketPeer, "The request timed out"],
-  ])(
-    "a peer that %s ends the attempt disconnected, and it is not retried",
-    async (_, startPeer, reason) => {
-      const peer = await startPeer();
-      try {
-        const { pkg } = start();
-        pkg.ctx.addInstance(peer.url);
-        await waitFor(() => peer.accepted() === 1);
-        expect(state(pkg, peer.url)).toBe("connecting");
-        await waitFor(() => state(pkg, peer.url) === "disconnected");
-        expect(connectionReason(pkg.ctx.instances.get(peer.url)!)).toMatch(new RegExp(`^${reason}`));
-        // The library's own retry would come 5 s after the close.
-        await new Promise((resolve) => setTimeout(resolve, 6_000));
-        expect(peer.accepted()).toBe(1);
-      } finally {
-        await peer.close();
-      }
-    },
-    20_000,
-  );
+    // The socket never opens: the attempt's limit ends it.
+    ["accepts TCP and never answers", startSilentTcpPeer, NodeWebSocket.CONNECTING, attemptLimit, "No answer within 0.5 s"],
+    // Once open, the limit is off; the library gives its request 1 s.
+    [
+      "opens the WebSocket and never answers the API state request",
+      startMuteWebSocketPeer,
+      NodeWebSocket.OPEN,
+      1_000,
+      "The request timed out",
+    ],
+  ])("a peer that %s ends the attempt disconnected, and it is not retried", async (_, startPeer, socketState, endsAfterMs, reason) => {
+    driveTimers();
+    const peer = await startPeer();
+    try {
+      const { pkg } = start();
+      pkg.ctx.addInstance(peer.url);
+      await untilTrue(() => peer.accepted() === 1 && opened[0].readyState === socketState);
+      await vi.advanceTimersByTimeAsync(endsAfterMs - 1);
+      expect(state(pkg, peer.url)).toBe("connecting");
+      await vi.advanceTimersByTimeAsync(1);
+      await untilTrue(() => state(pkg, peer.url) === "disconnected");
+      expect(connectionReason(pkg.ctx.instances.get(peer.url)!)).toMatch(new RegExp(`^${reason}`));
+      await vi.advanceTimersByTimeAsync(pastReopen);
+      expect(opened).toHaveLength(1);
+      expect(peer.accepted()).toBe(1);
+    } finally {
+      await peer.close();
+    }
+  });
 
   it.each([
     ["not JSON", "[{url:"],
@@ -160,7 +183,7 @@ describe("instances", () => {
 describe("nodes", () => {
   async function connected() {
     const { core, pkg } = start([{ url: U, password: null }]);
-    await waitFor(() => state(pkg) === "connected");
+    await untilTrue(() => state(pkg) === "connected");
     return nodeGraph(pkg, core);
   }
 
@@ -208,10 +231,10 @@ describe("nodes", () => {
     vts.holdTokenRequests = true;
     const { core, pkg } = start([{ url: U, password: null }]);
     const place = nodeGraph(pkg, core);
-    await waitFor(() => vts.tokenRequests.length === 1);
+    await untilTrue(() => vts.tokenRequests.length === 1);
     await expect(runNode(place("Execute Hotkey", { id: "h1" }))).rejects.toThrow("VTube Studio instance not connected!");
     vts.allowPending();
-    await waitFor(() => state(pkg) === "connected");
+    await untilTrue(() => state(pkg) === "connected");
     await runNode(place("Execute Hotkey", { id: "h1" }));
     expect(vts.calls).toHaveLength(1);
   });

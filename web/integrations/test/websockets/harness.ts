@@ -1,6 +1,5 @@
 // A core with one graph, a "Take" node that records what reaches it, and a fake of the host's
 // WebSocket servers that a test feeds items and failures by hand.
-import { vi } from "vitest";
 import { Core, Package, types, type DataInput, type Graph, type Node } from "@kestrolune/engine";
 import { RpcError, type Args } from "@kestrolune/bridge";
 import type { WebSocketServerApi, WebSocketServerItem } from "../../src/shared/webSocketServerApi";
@@ -99,5 +98,3 @@ export function fakeServers() {
   };
   return { api, servers, sent, running: (port: number) => servers.filter((s) => s.port === port && !s.stopped) };
 }
-
-export const waitFor = (check: () => boolean) => vi.waitUntil(check, { timeout: 10_000, interval: 5 });

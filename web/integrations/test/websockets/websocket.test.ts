@@ -6,7 +6,8 @@ import { messageText, type WebsocketRecord } from "../../src/websocket/context";
 import { notStartedReason, startupConcurrency, startupConnectLimit } from "../../src/shared/attemptQueue";
 import { hiddenRowsText, panelRows } from "../../src/shared/panelRows";
 import { startSilentTcpPeer } from "../../../../e2e/standins/silentPeers";
-import { harness, waitFor } from "./harness";
+import { driveTimers, untilTrue } from "../shared/drivenClock";
+import { harness } from "./harness";
 
 // The package's connections against a real `ws` server in this process.
 let server: WebSocketServer;
@@ -16,6 +17,7 @@ const opened = () => peers.length;
 
 beforeEach(async () => {
   localStorage.clear();
+  openSocket.mockClear();
   peers.length = 0;
   server = new WebSocketServer({ host: "127.0.0.1", port: 0 });
   server.on("connection", (socket) => peers.push(socket));
@@ -23,6 +25,7 @@ beforeEach(async () => {
   url = `ws://127.0.0.1:${(server.address() as AddressInfo).port}/`;
 });
 afterEach(async () => {
+  vi.useRealTimers();
   vi.restoreAllMocks();
   for (const client of server.clients) client.terminate();
   await new Promise((ok) => server.close(ok));
@@ -32,36 +35,50 @@ afterEach(async () => {
 const openSocket = vi.fn((target: string) => new NodeWebSocket(target).on("error", () => {}) as unknown as WebSocket);
 const attemptLimit = 300;
 const start = () => createWebsocketPackage({ openSocket, attemptLimit });
+/**
+ * Attempts the package started at URLs beginning with `prefix`; a connection an earlier test
+ * left open may still reopen to its own server while this one runs.
+ */
+const attemptsAt = (prefix: string) => openSocket.mock.calls.filter(([target]) => target.startsWith(prefix)).length;
+/** The client's socket of the package's `index`th attempt. */
+const clientSocket = (index: number) => openSocket.mock.results[index].value as NodeWebSocket;
+/** Longer than any retry or limit of the package. */
+const longAfter = 60_000;
 const stored = () => JSON.parse(localStorage.getItem("wsServers") ?? "null") as unknown;
 const stateOf = (pkg: ReturnType<typeof start>, key = url) => pkg.ctx.websockets.get(key)?.type;
 
 describe("connections", () => {
   it("reopens a connection the server closes exactly once; the reopened one, closed too, stays disconnected until Connect", async () => {
+    driveTimers();
     const pkg = start();
     pkg.ctx.addWebsocket(url);
     expect(stored()).toEqual([url]);
-    await waitFor(() => stateOf(pkg) === "connected");
+    await untilTrue(() => stateOf(pkg) === "connected");
 
     peers[0].close();
-    await waitFor(() => opened() === 2 && stateOf(pkg) === "connected");
+    await untilTrue(() => stateOf(pkg) === "disconnected");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(attemptsAt(url)).toBe(2);
+    await untilTrue(() => opened() === 2 && stateOf(pkg) === "connected");
     peers[1].close();
-    await waitFor(() => stateOf(pkg) === "disconnected");
-    await new Promise((r) => setTimeout(r, 200));
-    expect(opened()).toBe(2);
+    await untilTrue(() => stateOf(pkg) === "disconnected");
+    await vi.advanceTimersByTimeAsync(longAfter);
+    expect(attemptsAt(url)).toBe(2);
     expect(stateOf(pkg)).toBe("disconnected");
 
     pkg.ctx.addWebsocket(url); // the panel's "Connect"
-    await waitFor(() => stateOf(pkg) === "connected");
+    await untilTrue(() => stateOf(pkg) === "connected");
     expect(opened()).toBe(3);
   });
 
   it("does not retry an attempt that never opened", async () => {
+    driveTimers();
     const pkg = start();
     await new Promise((ok) => server.close(ok));
     pkg.ctx.addWebsocket(url);
-    await waitFor(() => stateOf(pkg) === "disconnected");
-    await new Promise((r) => setTimeout(r, 200));
-    expect(openSocket.mock.calls.filter(([target]) => target === url)).toHaveLength(1);
+    await untilTrue(() => stateOf(pkg) === "disconnected");
+    await vi.advanceTimersByTimeAsync(longAfter);
+    expect(attemptsAt(url)).toBe(1);
   });
 
   it("a URL the WebSocket refuses shows disconnected with the reason and does not stop the next start", async () => {
@@ -72,7 +89,7 @@ describe("connections", () => {
     expect(record?.type === "disconnected" && record.reason).toMatch(/./);
     expect(stored()).toEqual(["not a url"]);
     const again = start();
-    await waitFor(() => again.ctx.websockets.get("not a url")?.type === "disconnected");
+    await untilTrue(() => again.ctx.websockets.get("not a url")?.type === "disconnected");
     const reason = (again.ctx.websockets.get("not a url") as { reason?: string }).reason;
     expect(reason).toMatch(/^The URL was refused: ./);
   });
@@ -82,7 +99,8 @@ describe("connections", () => {
     pkg.ctx.addWebsocket(url);
     pkg.ctx.removeWebsocket(url); // still connecting
     expect(stored()).toEqual([]);
-    await new Promise((r) => setTimeout(r, 200));
+    // Once the socket is closed on this side, its listeners have run.
+    await untilTrue(() => clientSocket(0).readyState === NodeWebSocket.CLOSED);
     expect(pkg.ctx.websockets.has(url)).toBe(false);
     expect(stored()).toEqual([]);
     expect(start().ctx.websockets.size).toBe(0);
@@ -91,13 +109,16 @@ describe("connections", () => {
   it("an attempt to a peer that accepts TCP and never answers fails at its time limit and is not repeated", async () => {
     const peer = await startSilentTcpPeer();
     try {
+      driveTimers();
       const pkg = start();
       pkg.ctx.addWebsocket(peer.url);
-      await waitFor(() => peer.accepted() === 1);
+      await untilTrue(() => peer.accepted() === 1);
+      await vi.advanceTimersByTimeAsync(attemptLimit - 1);
       expect(stateOf(pkg, peer.url)).toBe("connecting");
-      await waitFor(() => stateOf(pkg, peer.url) === "disconnected");
+      await vi.advanceTimersByTimeAsync(1);
       expect(pkg.ctx.websockets.get(peer.url)).toEqual({ type: "disconnected", reason: `No answer within ${attemptLimit / 1000} s` });
-      await new Promise((r) => setTimeout(r, attemptLimit));
+      await vi.advanceTimersByTimeAsync(longAfter);
+      expect(attemptsAt(peer.url)).toBe(1);
       expect(peer.accepted()).toBe(1);
     } finally {
       await peer.close();
@@ -107,23 +128,29 @@ describe("connections", () => {
   it("a long stored list is listed at once and connected in the background, a few at a time, up to a limit", async () => {
     const peer = await startSilentTcpPeer();
     try {
+      driveTimers();
       const urls = Array.from({ length: 20_000 }, (_, i) => `${peer.url}/${i}`);
       localStorage.setItem("wsServers", JSON.stringify(urls));
-      openSocket.mockClear();
       const setItem = vi.spyOn(Storage.prototype, "setItem");
       const pkg = start();
       // Listed in order before anything connects; start-up writes nothing back.
       expect([...pkg.ctx.websockets.keys()]).toEqual(urls);
-      expect(openSocket).not.toHaveBeenCalled();
+      expect(attemptsAt(peer.url)).toBe(0);
       expect(setItem).not.toHaveBeenCalled();
       expect(stateOf(pkg, urls[startupConnectLimit - 1])).toBe("connecting");
       expect(pkg.ctx.websockets.get(urls[startupConnectLimit])).toEqual({ type: "disconnected", reason: notStartedReason });
       // The silent peer holds each attempt for its whole limit: the first batch waits there.
-      await waitFor(() => peer.accepted() === startupConcurrency);
-      await new Promise((r) => setTimeout(r, attemptLimit / 2));
-      expect(peer.accepted()).toBe(startupConcurrency);
-      await waitFor(() => stateOf(pkg, urls[startupConnectLimit - 1]) === "disconnected");
-      expect(openSocket).toHaveBeenCalledTimes(startupConnectLimit);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(attemptsAt(peer.url)).toBe(startupConcurrency);
+      await untilTrue(() => peer.accepted() === startupConcurrency);
+      await vi.advanceTimersByTimeAsync(attemptLimit - 1);
+      expect(attemptsAt(peer.url)).toBe(startupConcurrency);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(attemptsAt(peer.url)).toBe(2 * startupConcurrency);
+      // Each batch in turn, up to the limit.
+      await vi.advanceTimersByTimeAsync(attemptLimit * Math.ceil(startupConnectLimit / startupConcurrency));
+      expect(stateOf(pkg, urls[startupConnectLimit - 1])).toBe("disconnected");
+      expect(attemptsAt(peer.url)).toBe(startupConnectLimit);
       expect(setItem).not.toHaveBeenCalled();
     } finally {
       await peer.close();
@@ -133,12 +160,13 @@ describe("connections", () => {
   it("adding a listed URL again closes the older socket, whose close leaves the new one alone", async () => {
     const pkg = start();
     pkg.ctx.addWebsocket(url);
-    await waitFor(() => stateOf(pkg) === "connected");
+    await untilTrue(() => stateOf(pkg) === "connected");
     const closed = new Promise((ok) => peers[0].once("close", ok));
     pkg.ctx.addWebsocket(url);
     await closed;
-    await waitFor(() => stateOf(pkg) === "connected");
-    await new Promise((r) => setTimeout(r, 100));
+    await untilTrue(() => stateOf(pkg) === "connected");
+    // Once the older socket is closed on this side too, its listeners have run.
+    await untilTrue(() => clientSocket(0).readyState === NodeWebSocket.CLOSED);
     expect(stateOf(pkg)).toBe("connected");
     expect(opened()).toBe(2);
     expect(stored()).toEqual([url]);
@@ -147,7 +175,7 @@ describe("connections", () => {
   it("reopens the stored URLs in order at start; stored text that is not a list is ignored and kept", async () => {
     localStorage.setItem("wsServers", JSON.stringify([url, `${url}second`]));
     expect([...start().ctx.websockets.keys()]).toEqual([url, `${url}second`]);
-    await waitFor(() => opened() === 2);
+    await untilTrue(() => opened() === 2);
 
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     localStorage.setItem("wsServers", "{broken");
@@ -177,10 +205,10 @@ describe("nodes", () => {
     h.core.registerPackage(() => pkg);
     h.takeFrom(h.place(pkg, "WS Event"), ["ip", "data"]);
     pkg.ctx.addWebsocket(url);
-    await waitFor(() => opened() === 1);
+    await untilTrue(() => opened() === 1);
     peers[0].send("plain");
     peers[0].send(Buffer.from("héllo", "utf8"));
-    await waitFor(() => h.taken.length === 2);
+    await untilTrue(() => h.taken.length === 2);
     expect(h.taken).toEqual([
       { ip: url, data: "plain" },
       { ip: url, data: "héllo" },
@@ -196,9 +224,9 @@ describe("nodes", () => {
     pkg.ctx.addWebsocket(url);
     const emit = h.place(pkg, "WS Emit", { ip: url, data: "hi" });
     await expect(h.runNode(emit)).rejects.toThrow(new Error("")); // still connecting
-    await waitFor(() => stateOf(pkg) === "connected");
+    await untilTrue(() => stateOf(pkg) === "connected");
     await h.runNode(emit);
-    await waitFor(() => received.length === 1);
+    await untilTrue(() => received.length === 1);
     expect(received).toEqual(["hi"]);
     await expect(h.runNode(h.place(pkg, "WS Emit", { ip: "ws://unlisted/", data: "x" }))).rejects.toThrow(new Error(""));
   });

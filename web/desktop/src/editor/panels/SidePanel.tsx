@@ -51,7 +51,7 @@ export function SidePanel(props: SidePanelProps) {
 
   return (
     <aside
-      class={classNames("relative flex h-full shrink-0 flex-col overflow-y-auto bg-neutral-900 text-sm", props.class)}
+      class={classNames("scrollbars-beside relative flex h-full shrink-0 flex-col overflow-y-auto bg-neutral-900 text-sm", props.class)}
       style={{ width: `${shownWidth(props.state().width)}px` }}
       data-panel={props.name}
     >
