@@ -4,7 +4,9 @@
 // and prints once the count reaches 10,000, so none may be lost. Both are timed from the burst's
 // write to the last message; rounds alternate, and the medians give messages per second and
 // their ratio. (3) A bare WebSocket of the same page counting the lines shows the web view's own
-// floor beside them.
+// floor beside them, and (4) tmi.js alone in the same page, counting its "message" events, what
+// the chat library costs there before any app work.
+import { build } from "esbuild";
 import tmi from "tmi.js";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { freshFolders, startApp, type RunningApp } from "../e2e/lib/app";
@@ -14,6 +16,7 @@ import { until } from "../e2e/lib/until";
 import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../e2e/standins/endpointsFile";
 import { privmsg, startTwitch, twitchEndpoints, type ChatConnection, type TwitchStandin } from "../e2e/standins/twitch";
 import { makeCredential, signedInStorage, startWebService, type WebServiceStandin } from "../e2e/standins/webService";
+import type { PageTmiRun } from "./pageTmiCounter";
 import { median } from "./stats";
 
 const burst = 10_000;
@@ -140,24 +143,71 @@ async function bareRound(): Promise<number> {
   return (doneAt - start) / 1000;
 }
 
+/** tmi.js bundled for the page (pageTmiCounter.ts), once. */
+let pageTmiScript: string | undefined;
+
+/** Seconds from the burst to the 10,000th "message" event of tmi.js alone in the app's page. */
+async function pageTmiRound(): Promise<number> {
+  pageTmiScript ??= (
+    await build({
+      stdin: {
+        contents: 'import { startPageTmiCounter } from "./pageTmiCounter"; window.__startPageTmi = startPageTmiCounter;',
+        resolveDir: __dirname,
+        loader: "ts",
+      },
+      bundle: true,
+      format: "iife",
+      platform: "browser",
+      write: false,
+      logLevel: "error",
+    })
+  ).outputFiles[0]!.text;
+  await app.session.execute(`${pageTmiScript}; return true;`);
+  const from = twitch.chat.connections.length;
+  const run: PageTmiRun = { port: twitch.port, username: me.display_name, token: "bench-token", channel: "bench", count: burst };
+  await app.session.evaluate("(run) => window.__startPageTmi(run).then((counter) => { window.__pageTmi = counter; })", run);
+  const connection = (await until(
+    async () => twitch.chat.connections.slice(from).find((c) => !c.closed && c.channels.has("#bench")),
+    Boolean,
+    "the page tmi.js's JOIN",
+  )) as ChatConnection;
+  const start = Date.now();
+  twitch.chat.sendRaw(connection, lines);
+  const doneAt = await until(
+    () => app.session.execute<number>("return window.__pageTmi.doneAt()"),
+    (at) => at > 0,
+    "the page tmi.js's count of every message",
+    300_000,
+    20,
+  );
+  await app.session.evaluate("() => window.__pageTmi.stop()");
+  return (doneAt - start) / 1000;
+}
+
 it.skipIf(!endpointsHookBuilt)("chat messages per second through Chat Message in the app against tmi.js alone in Node", async () => {
   const app: number[] = [];
   const node: number[] = [];
   const bare: number[] = [];
+  const pageTmi: number[] = [];
   for (let round = 0; round < rounds; round++) {
     node.push(await nodeRound());
     app.push(await appRound());
     bare.push(await bareRound());
+    pageTmi.push(await pageTmiRound());
   }
   const appRate = burst / median(app);
   const nodeRate = burst / median(node);
   const bareRate = burst / median(bare);
+  const pageTmiRate = burst / median(pageTmi);
   console.log(
     `Twitch chat burst of ${burst} PRIVMSG lines, median of ${rounds} rounds:\n` +
       `  app (Chat Message → counter): ${appRate.toFixed(0)} messages/s (rounds ${app.map((s) => s.toFixed(2)).join(", ")} s)\n` +
       `  tmi.js alone in Node:         ${nodeRate.toFixed(0)} messages/s (rounds ${node.map((s) => s.toFixed(2)).join(", ")} s)\n` +
       `  bare page WebSocket (floor):  ${bareRate.toFixed(0)} lines/s (rounds ${bare.map((s) => s.toFixed(3)).join(", ")} s)\n` +
+      `  tmi.js alone in the page:     ${pageTmiRate.toFixed(0)} messages/s (rounds ${pageTmi.map((s) => s.toFixed(3)).join(", ")} s)\n` +
       `  ratio app / tmi.js alone:     ${(appRate / nodeRate).toFixed(3)}\n` +
-      `  ratio bare page / tmi.js:     ${(bareRate / nodeRate).toFixed(3)}`,
+      `  ratio bare page / tmi.js:     ${(bareRate / nodeRate).toFixed(3)}\n` +
+      `  ratio page tmi.js / tmi.js:   ${(pageTmiRate / nodeRate).toFixed(3)}\n` +
+      `  ratio app / page tmi.js:      ${(appRate / pageTmiRate).toFixed(3)}`,
   );
 });

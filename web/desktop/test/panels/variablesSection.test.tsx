@@ -78,4 +78,20 @@ describe("variables section", () => {
     expect(project.variables[0]!.value).toBe("ten");
     expect(saves()).toBe(2);
   });
+
+  it("shows a variable written many times in one frame with its latest value at the next frame, and a new type at once", async () => {
+    const { project, block } = setup();
+    project.createVariable({ name: "count", type: types.int, value: 0 });
+    const field = () => block("count")!.querySelector<HTMLInputElement>("input:not([placeholder])")!;
+    for (let i = 1; i <= 1000; i++) project.setVariableValue(project.variables[0]!.id, i);
+    // No update per write: the field still shows what it showed before the burst.
+    expect(field().value).toBe("0");
+    await new Promise((frame) => requestAnimationFrame(frame));
+    expect(field().value).toBe("1000");
+    // A new type comes with its value: the String editor starts from "", never from 1000.
+    project.variables[0]!.type = types.string;
+    project.variables[0]!.value = "";
+    expect(block("count")!.querySelector("input")!.value).toBe("");
+    expect(project.variables[0]!.value).toBe("");
+  });
 });

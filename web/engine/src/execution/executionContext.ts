@@ -1,4 +1,5 @@
 import { getListener, untrack } from "solid-js";
+import { unwrap } from "solid-js/store";
 import { DataOutput, type DataInput, type ExecOutput, type ScopeInput, type ScopeOutput } from "../io/pins";
 import type { GetProperty, Node } from "../model/node";
 import type { Variable } from "../model/variable";
@@ -296,9 +297,12 @@ class NodeRunContext implements RunContext, RunArgs {
     if (found !== undefined) found.value = value;
   }
 
-  /** A plain loop: runs look variables up often, and a search callback is one allocation per look. */
+  /**
+   * A plain loop over the list itself, not its store wrapper: runs look variables up often, and
+   * a search callback or a proxy read per member costs more than the search.
+   */
   private variable(scope: VariableScope, id: number): Variable | undefined {
-    const variables = scope === "graph" ? this.node.graph.variables : this.node.graph.project.core.project.variables;
+    const variables = unwrap(scope === "graph" ? this.node.graph.variables : this.node.graph.project.core.project.variables);
     for (let at = 0; at < variables.length; at++) {
       const candidate = variables[at]!;
       if (candidate.id === id) return candidate;

@@ -1,4 +1,4 @@
-import { createComputed, getListener } from "solid-js";
+import { createComputed, createSignal, getListener, type Accessor, type Setter } from "solid-js";
 import { createMutable, unwrap } from "solid-js/store";
 import type { BaseType } from "../types/base";
 import { Disposable } from "../util/disposable";
@@ -20,9 +20,28 @@ function readDeep(value: unknown, seen: Set<unknown>): void {
   for (const key of Object.keys(value)) readDeep((value as Record<string, unknown>)[key], seen);
 }
 
+/** Lists and records as the store's wrapper, through which reads subscribe; other values as they are. */
+function wrapped(value: unknown): unknown {
+  if (typeof value !== "object" || value === null) return value;
+  const proto = Object.getPrototypeOf(value);
+  return Array.isArray(value) || proto === Object.prototype || proto === null ? createMutable(value) : value;
+}
+
+/** Reads the value deeply: through the store's wrapper for lists and records, so their members count too. */
+function readValueDeeply(value: unknown): void {
+  // Most values are primitives: nothing inside to read, so no set of visited values.
+  if (typeof value === "object" && value !== null) readDeep(wrapped(value), new Set());
+}
+
 export class Variable extends Disposable {
-  /** The store wraps the value's lists and records as it reads them; `value` hands out the value itself. */
-  private readonly state: { name: string; type: BaseType; value: unknown };
+  private readonly state: { name: string; type: BaseType };
+  /**
+   * The value itself, never a store wrapper, in a signal of its own: graphs write it at event
+   * rates, and a signal write costs far less than one through the store's proxy. A write of the
+   * value it already holds notifies nobody.
+   */
+  private readonly readValue: Accessor<unknown>;
+  private readonly writeValue: Setter<unknown>;
 
   constructor(
     readonly id: number,
@@ -30,16 +49,15 @@ export class Variable extends Disposable {
     readonly owner: Project | Graph,
   ) {
     super();
-    this.state = createMutable({ name: args.name, type: args.type, value: args.value });
+    this.state = createMutable({ name: args.name, type: args.type });
+    [this.readValue, this.writeValue] = createSignal<unknown>(unwrap(args.value));
     const root = createOwnRoot();
     this.addDisposeListener(root.dispose);
     const project = "project" in owner ? owner.project : owner;
     // Each runs once now (so a new variable marks the project modified twice) and on every change.
     root.run(() =>
       createComputed(() => {
-        const value = this.state.value;
-        // Most values are primitives: nothing inside to read, so no set of visited values.
-        if (typeof value === "object" && value !== null) readDeep(value, new Set());
+        readValueDeeply(this.readValue());
         project.emit("modified");
       }),
     );
@@ -68,12 +86,15 @@ export class Variable extends Disposable {
    * receives it. A reactive reader also subscribes to everything inside lists and records.
    */
   get value(): unknown {
-    const value = this.state.value;
-    if (getListener() !== null) readDeep(value, new Set());
-    return unwrap(value);
+    const value = this.readValue();
+    if (getListener() !== null) readValueDeeply(value);
+    return value;
   }
   set value(value: unknown) {
-    this.state.value = value;
+    const raw = unwrap(value);
+    // A function would be taken for an update of the previous value; values never are one.
+    if (typeof raw === "function") this.writeValue(() => raw);
+    else this.writeValue(raw);
   }
 }
 

@@ -22,6 +22,7 @@ import {
   TypeEditor,
   XIcon,
 } from "@kestrolune/ui";
+import { createFrameValue } from "./frameValue";
 import { PanelSection } from "./PanelSection";
 import { filterByQuery } from "./wordFilter";
 
@@ -81,6 +82,14 @@ export function VariablesSection(props: VariablesSectionProps) {
 }
 
 function VariableBlock(props: { variable: Variable; onRemove: () => void; onValue: (value: unknown) => void; requestSave: () => void }) {
+  // The value as of the last frame, with the type it was read with. A graph may write the
+  // variable far more often than a frame; a new type shows the value at once, so an editor made
+  // for that type never starts from the old type's value.
+  const framed = createFrameValue(() => ({ type: props.variable.type, value: props.variable.value }));
+  const shownValue = () => {
+    const last = framed();
+    return last.type === props.variable.type ? last.value : props.variable.value;
+  };
   const changeType = (type: BaseType) => {
     batch(() => {
       props.variable.type = type;
@@ -104,7 +113,7 @@ function VariableBlock(props: { variable: Variable; onRemove: () => void; onValu
         </button>
       </div>
       <TypeEditor type={props.variable.type} onChange={changeType} />
-      <VariableValueEditor type={props.variable.type} value={props.variable.value} onChange={props.onValue} />
+      <VariableValueEditor type={props.variable.type} value={shownValue()} onChange={props.onValue} />
     </div>
   );
 }
