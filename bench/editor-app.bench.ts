@@ -22,13 +22,18 @@ afterEach(async () => {
   app = undefined;
 });
 
-/** Milliseconds from the load mark to the first frame showing every on-screen node and link. */
+/**
+ * Milliseconds from the load mark to the first frame showing every on-screen node and link, read
+ * as the time stamp of the first animation frame whose callbacks find them all. The page draws its
+ * links in a frame callback, so that frame starts once the one that first showed them is on
+ * screen. The frame's own time stamp is taken, so the page's other callbacks in it do not count.
+ */
 async function openedAfter(running: RunningApp, project: GridProject): Promise<number> {
   return running.session.evaluate<number>(
     `async (nodes, links) => {
       const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
       for (;;) {
-        await frame();
+        const frameStart = await frame();
         const canvas = document.querySelector('[data-testid="graph-canvas"]');
         const layer = document.querySelector('[data-testid="link-layer"]');
         const mark = performance.getEntriesByName("kestrolune:project-load").at(-1);
@@ -38,7 +43,7 @@ async function openedAfter(running: RunningApp, project: GridProject): Promise<n
         if (![...onScreen].every((id) => document.querySelector('[data-node="' + id + '"]'))) continue;
         const wanted = links.filter(([a, b]) => onScreen.has(a) && onScreen.has(b)).length;
         if (Number(layer.getAttribute("data-drawn-links") ?? 0) < wanted) continue;
-        return performance.now() - mark.startTime;
+        return frameStart - mark.startTime;
       }
     }`,
     project.nodes,
@@ -135,6 +140,12 @@ it(
     console.log(`  4,000 nodes / empty: RSS ${ratio(rss(4000), rss(0))} (goal <= 1.6), anonymous ${ratio(anon(4000), anon(0))}`);
     console.log(`open: 10 nodes ${open(10).toFixed(0)} ms, 1,000 ${open(1000).toFixed(0)} ms, 4,000 ${open(4000).toFixed(0)} ms`);
     console.log(`  4,000 / 1,000: ${ratio(open(4000), open(1000))} (goal <= 1.5); 1,000 / 10: ${ratio(open(1000), open(10))} (goal <= 2)`);
+    const perRound = (big: number, small: number) => {
+      const ratios = samples.get(big)!.map((s, i) => s.open / samples.get(small)![i]!.open);
+      return `${ratios.map((r) => r.toFixed(2)).join(", ")} (min ${Math.min(...ratios).toFixed(2)}, median ${median(ratios).toFixed(2)}, max ${Math.max(...ratios).toFixed(2)})`;
+    };
+    console.log(`  per round, 4,000 / 1,000: ${perRound(4000, 1000)}`);
+    console.log(`  per round, 1,000 / 10: ${perRound(1000, 10)}`);
     console.log(
       `pan per frame: 100 nodes ${pan(100).toFixed(1)} ms, 2,000 nodes ${pan(2000).toFixed(1)} ms, ratio ${ratio(pan(2000), pan(100))} (goal <= 1.3)`,
     );

@@ -93,15 +93,20 @@ describe("InputValueEditor", () => {
     });
   });
 
-  it("asks for suggestions once per key, treats a failure as none, and is not refetched on a new mount", async () => {
+  it("asks for suggestions only once the field is used, and treats a failure as none", async () => {
     const client = new QueryClient();
-    const fetch = vi.fn(async () => ["one", "two"] as const);
-    show(fakeInput(types.string, "", fetch).input, client);
-    await vi.waitFor(() => expect(client.getQueryData(["inputSuggesions", { graph: 3, node: 7, input: "in" }])).toEqual(["one", "two"]));
+    // A field that is shown and never used asks for nothing.
+    const unused = vi.fn(async () => ["never"] as const);
+    show(fakeInput(types.string, "", unused).input, client);
     view!.dispose();
-    show(fakeInput(types.string, "", fetch).input, client);
-    await new Promise((r) => setTimeout(r, 10));
-    expect(fetch).toHaveBeenCalledTimes(1);
+    const fetch = vi.fn(async () => ["one", "two"] as const);
+    show(fakeInput(types.string, "", fetch).input, client)
+      .querySelector("input")!
+      .focus();
+    await vi.waitFor(() => expect(client.getQueryData(["inputSuggesions", { graph: 3, node: 7, input: "in" }])).toEqual(["one", "two"]));
+    expect(unused).not.toHaveBeenCalled();
+    // The query made on first use feeds the field's list.
+    await vi.waitFor(() => expect([...document.querySelectorAll('[role="option"]')].map((o) => o.textContent)).toEqual(["one", "two"]));
     view!.dispose();
 
     const failing = fakeInput(types.string, "", async () => {
@@ -117,7 +122,9 @@ describe("InputValueEditor", () => {
         },
       },
       other,
-    );
+    )
+      .querySelector("input")!
+      .focus();
     await vi.waitFor(() => expect(other.getQueryData(["inputSuggesions", { graph: 3, node: 7, input: "other" }])).toEqual([]));
   });
 

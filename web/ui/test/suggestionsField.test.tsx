@@ -40,7 +40,7 @@ describe("SuggestionsTextField", () => {
           reports.push(t);
           setText(t);
         }}
-        suggestionsQuery={query}
+        suggestionsQuery={() => query}
       />
     ));
     const input = view.container.querySelector("input")!;
@@ -66,7 +66,9 @@ describe("SuggestionsTextField", () => {
     const seen: string[] = [];
     const listener = (e: Event) => seen.push(e.type);
     window.addEventListener("keydown", listener);
-    view = mount(() => <SuggestionsTextField value="" onChange={() => {}} suggestionsQuery={{ data: undefined, refetch: () => {} }} />);
+    view = mount(() => (
+      <SuggestionsTextField value="" onChange={() => {}} suggestionsQuery={() => ({ data: undefined, refetch: () => {} })} />
+    ));
     const input = view.container.querySelector("input")!;
     input.focus();
     await vi.advanceTimersByTimeAsync(5);

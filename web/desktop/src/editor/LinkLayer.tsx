@@ -41,7 +41,10 @@ export function LinkLayer(props: {
   const draw = () => {
     frameRequest = 0;
     const frame = pending;
-    const context = canvas?.getContext("2d");
+    // A canvas drawn on the CPU: an accelerated one is a compositing layer of its own, and every
+    // node view above it then needs a layer too, which made the web view's first frame with a
+    // screenful of nodes take about twice as long to show. The lines are cheap to draw either way.
+    const context = canvas?.getContext("2d", { willReadFrequently: true });
     if (!frame || !canvas || !context) return;
     const ratio = window.devicePixelRatio || 1;
     const width = Math.round(props.size.width * ratio);

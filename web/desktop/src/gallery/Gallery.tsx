@@ -154,7 +154,7 @@ export function Gallery() {
               class="w-16"
               value={text()}
               onChange={setText}
-              suggestionsQuery={{ data: ["abc", "abacus", "xyz"], refetch: () => {} }}
+              suggestionsQuery={() => ({ data: ["abc", "abacus", "xyz"], refetch: () => {} })}
             />
           </div>
         </Row>

@@ -1,5 +1,5 @@
 import { Popover } from "@kobalte/core/popover";
-import { createEffect, createMemo, createSignal, For, on, onCleanup, Show, untrack } from "solid-js";
+import { createEffect, createMemo, createSignal, For, getOwner, on, onCleanup, runWithOwner, Show, untrack } from "solid-js";
 import { classNames } from "../kit/classNames";
 import { stopAtField } from "./keyIsolation";
 import { visibleSuggestions, type SuggestionsQuery } from "./suggestions";
@@ -7,7 +7,8 @@ import { visibleSuggestions, type SuggestionsQuery } from "./suggestions";
 export interface SuggestionsTextFieldProps {
   value: string;
   onChange: (text: string) => void;
-  suggestionsQuery?: SuggestionsQuery;
+  /** Makes the query of the suggestions; called once, when the field first gets the focus. */
+  suggestionsQuery?: () => SuggestionsQuery;
   class?: string;
 }
 
@@ -19,6 +20,17 @@ interface ListState {
 const closedList: ListState = { shown: false, typed: false };
 
 export function SuggestionsTextField(props: SuggestionsTextFieldProps) {
+  const owner = getOwner();
+  // The query and the list's popover are made when the field is first used: most fields (every
+  // unlinked text input of every node on screen) never are, and then cost only their input.
+  const [used, setUsed] = createSignal(false);
+  const [query, setQuery] = createSignal<SuggestionsQuery>();
+  const use = () => {
+    if (untrack(used)) return;
+    const make = props.suggestionsQuery;
+    if (make) setQuery(() => runWithOwner(owner, make));
+    setUsed(true);
+  };
   // null: closed; otherwise open, with whether the field holds the focus.
   const [open, setOpen] = createSignal<{ inputFocused: boolean } | null>(null);
   const [list, setList] = createSignal<ListState>(closedList);
@@ -29,7 +41,7 @@ export function SuggestionsTextField(props: SuggestionsTextFieldProps) {
   const setOpenState = (next: boolean) => {
     if (next) {
       setOpen({ inputFocused: true });
-      props.suggestionsQuery?.refetch();
+      untrack(query)?.refetch();
     } else {
       clearTimeout(openTimer);
       setOpen(null);
@@ -37,14 +49,14 @@ export function SuggestionsTextField(props: SuggestionsTextFieldProps) {
     }
   };
 
-  const data = () => props.suggestionsQuery?.data;
+  const data = () => query()?.data;
   const listVisible = () => open() !== null && data() !== undefined;
 
   // The first time the list appears it asks for fresh suggestions.
   createEffect(() => {
     if (listVisible() && !untrack(list).shown) {
       setList({ shown: true, typed: false });
-      untrack(() => props.suggestionsQuery?.refetch());
+      untrack(query)?.refetch();
     }
   });
 
@@ -66,14 +78,7 @@ export function SuggestionsTextField(props: SuggestionsTextFieldProps) {
   };
 
   return (
-    <Popover
-      open={options().length > 0}
-      onOpenChange={setOpenState}
-      anchorRef={() => input}
-      placement="bottom-start"
-      gutter={4}
-      modal={false}
-    >
+    <>
       <input
         ref={input}
         type="text"
@@ -84,41 +89,53 @@ export function SuggestionsTextField(props: SuggestionsTextFieldProps) {
         value={props.value}
         onInput={(event) => props.onChange(event.currentTarget.value)}
         onFocus={() => {
+          use();
           clearTimeout(openTimer);
           openTimer = setTimeout(() => setOpenState(true), 1);
         }}
         on:keydown={stopAtField}
         on:keyup={stopAtField}
       />
-      <Popover.Portal>
-        <Popover.Content
-          class="z-50 max-h-48 w-52 overflow-y-auto rounded-md border bg-popover p-1 text-xs text-popover-foreground shadow-md"
-          onOpenAutoFocus={(event) => event.preventDefault()}
-          onCloseAutoFocus={(event) => event.preventDefault()}
-          onInteractOutside={(event) => {
-            // The field itself is not "outside": typing into it keeps the list.
-            if (event.target instanceof Node && input?.contains(event.target)) event.preventDefault();
-          }}
+      <Show when={used()}>
+        <Popover
+          open={options().length > 0}
+          onOpenChange={setOpenState}
+          anchorRef={() => input}
+          placement="bottom-start"
+          gutter={4}
+          modal={false}
         >
-          <Show when={options().length > 0}>
-            <ul role="listbox">
-              <For each={options()}>
-                {(option) => (
-                  <li
-                    role="option"
-                    tabIndex={-1}
-                    class="cursor-default truncate rounded-sm px-2 py-1 hover:bg-accent hover:text-accent-foreground"
-                    onMouseDown={(event) => event.preventDefault()}
-                    onClick={() => pick(option)}
-                  >
-                    {option}
-                  </li>
-                )}
-              </For>
-            </ul>
-          </Show>
-        </Popover.Content>
-      </Popover.Portal>
-    </Popover>
+          <Popover.Portal>
+            <Popover.Content
+              class="z-50 max-h-48 w-52 overflow-y-auto rounded-md border bg-popover p-1 text-xs text-popover-foreground shadow-md"
+              onOpenAutoFocus={(event) => event.preventDefault()}
+              onCloseAutoFocus={(event) => event.preventDefault()}
+              onInteractOutside={(event) => {
+                // The field itself is not "outside": typing into it keeps the list.
+                if (event.target instanceof Node && input?.contains(event.target)) event.preventDefault();
+              }}
+            >
+              <Show when={options().length > 0}>
+                <ul role="listbox">
+                  <For each={options()}>
+                    {(option) => (
+                      <li
+                        role="option"
+                        tabIndex={-1}
+                        class="cursor-default truncate rounded-sm px-2 py-1 hover:bg-accent hover:text-accent-foreground"
+                        onMouseDown={(event) => event.preventDefault()}
+                        onClick={() => pick(option)}
+                      >
+                        {option}
+                      </li>
+                    )}
+                  </For>
+                </ul>
+              </Show>
+            </Popover.Content>
+          </Popover.Portal>
+        </Popover>
+      </Show>
+    </>
   );
 }

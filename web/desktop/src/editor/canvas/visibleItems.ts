@@ -4,7 +4,10 @@ import type { ViewTransform } from "../geometry";
 import type { NodeSizes } from "./nodeSizes";
 import { SpatialIndex, type Rect } from "./spatialIndex";
 
-/** Items within this share of the view's extent beyond its edges are mounted too. */
+/**
+ * Items within this share of the view's extent beyond its edges are mounted too, from the second
+ * frame on: the first frame mounts only what is in the view, so it is shown sooner.
+ */
 const MOUNT_MARGIN = 0.25;
 /** Mounted items stay until they are this far out, so a small pan back and forth rebuilds nothing. */
 const KEEP_MARGIN = 0.75;
@@ -42,6 +45,14 @@ export function createVisibleItems(options: VisibleItemsOptions) {
   const nodeIndex = new SpatialIndex<Node>();
   const boxIndex = new SpatialIndex<CommentBox>();
   const [version, bump] = createSignal(undefined, { equals: false });
+
+  // A frame callback runs as a frame starts; the one after it starts once that first frame is on
+  // screen, and only then the margin's items are mounted.
+  const [marginShown, showMargin] = createSignal(false);
+  let frame = requestAnimationFrame(() => {
+    frame = requestAnimationFrame(() => showMargin(true));
+  });
+  onCleanup(() => cancelAnimationFrame(frame));
 
   // One small computation per item keeps its index entry where the item is.
   const placeNode = (node: Node) => {
@@ -88,7 +99,7 @@ export function createVisibleItems(options: VisibleItemsOptions) {
         version();
         const view = options.view();
         const size = options.size();
-        const wanted = index.query(viewArea(view, size, MOUNT_MARGIN));
+        const wanted = index.query(viewArea(view, size, marginShown() ? MOUNT_MARGIN : 0));
         const kept = index.query(viewArea(view, size, KEEP_MARGIN));
         for (const item of previous) if (kept.has(item)) wanted.add(item);
         for (const id of pinnedIds()) {

@@ -5,8 +5,11 @@ import { NodeSizes } from "../../../src/editor/canvas/nodeSizes";
 import { createVisibleItems } from "../../../src/editor/canvas/visibleItems";
 import type { ViewTransform } from "../../../src/editor/geometry";
 
-/** A graph with a node every 2,000 units along x, and the canvas's visible items over it. */
-function setup(count: number) {
+/** Resolves once the frame after the next one has started: the canvas mounts its margin then. */
+const secondFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+
+/** A graph with a node every `spacing` units along x, and the canvas's visible items over it. */
+function setup(count: number, spacing = 2000) {
   const core = new Core();
   core.registerPackage(() =>
     new Package({ name: "Test" }).createSchema({
@@ -18,7 +21,7 @@ function setup(count: number) {
   );
   const graph: Graph = core.project.createGraph();
   const schema = core.schema("Test", "Sink")!;
-  for (let i = 0; i < count; i++) graph.createNode({ schema, position: { x: i * 2000, y: 0 } });
+  for (let i = 0; i < count; i++) graph.createNode({ schema, position: { x: i * spacing, y: 0 } });
   const [view, setView] = createSignal<ViewTransform>({ translate: { x: 0, y: 0 }, scale: 1 });
   const [renamed, setRenamed] = createSignal<number[]>([]);
   const sizes = new NodeSizes();
@@ -42,8 +45,17 @@ describe("the canvas's visible items", () => {
     dispose();
   });
 
-  it("mounts nodes a pan brings near and unmounts those left far behind", () => {
+  it("mounts the nodes in the view first, and those near it once the first frame is shown", async () => {
+    const { mountedIds, dispose } = setup(3, 900);
+    expect(mountedIds()).toEqual([0]);
+    await secondFrame();
+    expect(mountedIds()).toEqual([0, 1]);
+    dispose();
+  });
+
+  it("mounts nodes a pan brings near and unmounts those left far behind", async () => {
     const { mountedIds, setView, dispose } = setup(20);
+    await secondFrame();
     setView({ translate: { x: 5900, y: 0 }, scale: 1 });
     expect(mountedIds()).toEqual([3]);
     // A small pan back keeps what is mounted; a far one replaces it.

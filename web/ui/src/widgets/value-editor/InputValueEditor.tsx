@@ -59,26 +59,27 @@ export function InputValueEditor(props: { input: EditableInput }) {
 }
 
 function StringEditor(props: { input: EditableInput }) {
-  const query = useQuery(() => ({
-    queryKey: ["inputSuggesions", { graph: props.input.node.graph.id, node: props.input.node.id, input: props.input.id }],
-    queryFn: async (): Promise<readonly string[]> => {
-      try {
-        return (await props.input.fetchSuggestions?.()) ?? [];
-      } catch {
-        return [];
-      }
-    },
-    // Only the field asks for fresh suggestions, when it opens its list.
-    refetchOnMount: false,
-    refetchOnReconnect: false,
-    refetchOnWindowFocus: false,
-  }));
+  const makeQuery = () =>
+    useQuery(() => ({
+      queryKey: ["inputSuggesions", { graph: props.input.node.graph.id, node: props.input.node.id, input: props.input.id }],
+      queryFn: async (): Promise<readonly string[]> => {
+        try {
+          return (await props.input.fetchSuggestions?.()) ?? [];
+        } catch {
+          return [];
+        }
+      },
+      // Only the field asks for fresh suggestions, when it opens its list.
+      refetchOnMount: false,
+      refetchOnReconnect: false,
+      refetchOnWindowFocus: false,
+    }));
   return (
     <SuggestionsTextField
       class="w-16"
       value={String(props.input.defaultValue ?? "")}
       onChange={(text) => props.input.setDefaultValue(text)}
-      suggestionsQuery={query}
+      suggestionsQuery={makeQuery}
     />
   );
 }
