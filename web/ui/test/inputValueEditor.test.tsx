@@ -34,6 +34,8 @@ function fakeInput(type: BaseType, initial: unknown, fetchSuggestions?: Editable
   return { input, writes, value };
 }
 
+const twoFrames = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+
 function show(input: EditableInput, client = new QueryClient()) {
   view = mount(() => (
     <QueryClientProvider client={client}>
@@ -93,19 +95,18 @@ describe("InputValueEditor", () => {
     });
   });
 
-  it("asks for suggestions only once the field is used, and treats a failure as none", async () => {
+  it("asks for suggestions once per key after the field is drawn, treats a failure as none, and is not refetched on a new mount", async () => {
     const client = new QueryClient();
-    // A field that is shown and never used asks for nothing.
-    const unused = vi.fn(async () => ["never"] as const);
-    show(fakeInput(types.string, "", unused).input, client);
-    view!.dispose();
     const fetch = vi.fn(async () => ["one", "two"] as const);
-    show(fakeInput(types.string, "", fetch).input, client)
-      .querySelector("input")!
-      .focus();
+    show(fakeInput(types.string, "", fetch).input, client);
     await vi.waitFor(() => expect(client.getQueryData(["inputSuggesions", { graph: 3, node: 7, input: "in" }])).toEqual(["one", "two"]));
-    expect(unused).not.toHaveBeenCalled();
-    // The query made on first use feeds the field's list.
+    expect(fetch).toHaveBeenCalledTimes(1);
+    view!.dispose();
+    // A new mount of the same key asks for nothing; the field's list shows what the first fetch got.
+    const field = show(fakeInput(types.string, "", fetch).input, client).querySelector("input")!;
+    await twoFrames();
+    expect(fetch).toHaveBeenCalledTimes(1);
+    field.focus();
     await vi.waitFor(() => expect([...document.querySelectorAll('[role="option"]')].map((o) => o.textContent)).toEqual(["one", "two"]));
     view!.dispose();
 
@@ -122,9 +123,7 @@ describe("InputValueEditor", () => {
         },
       },
       other,
-    )
-      .querySelector("input")!
-      .focus();
+    );
     await vi.waitFor(() => expect(other.getQueryData(["inputSuggesions", { graph: 3, node: 7, input: "other" }])).toEqual([]));
   });
 

@@ -7,7 +7,7 @@ import { visibleSuggestions, type SuggestionsQuery } from "./suggestions";
 export interface SuggestionsTextFieldProps {
   value: string;
   onChange: (text: string) => void;
-  /** Makes the query of the suggestions; called once, when the field first gets the focus. */
+  /** Makes the query of the suggestions; called once, a frame after the field is drawn or when it first gets the focus. */
   suggestionsQuery?: () => SuggestionsQuery;
   class?: string;
 }
@@ -21,14 +21,20 @@ const closedList: ListState = { shown: false, typed: false };
 
 export function SuggestionsTextField(props: SuggestionsTextFieldProps) {
   const owner = getOwner();
-  // The query and the list's popover are made when the field is first used: most fields (every
-  // unlinked text input of every node on screen) never are, and then cost only their input.
+  // The query (whose first fetch fills the list ahead of use) follows the field's first frame, so
+  // that a screenful of new fields, every unlinked text input of every node on screen, draws
+  // first. The list's popover is made only when the field is first used: most never are.
   const [used, setUsed] = createSignal(false);
   const [query, setQuery] = createSignal<SuggestionsQuery>();
+  const makeQuery = () => {
+    const make = props.suggestionsQuery;
+    if (untrack(query) === undefined && make) setQuery(() => runWithOwner(owner, make));
+  };
+  let frame = requestAnimationFrame(() => (frame = requestAnimationFrame(makeQuery)));
+  onCleanup(() => cancelAnimationFrame(frame));
   const use = () => {
     if (untrack(used)) return;
-    const make = props.suggestionsQuery;
-    if (make) setQuery(() => runWithOwner(owner, make));
+    makeQuery();
     setUsed(true);
   };
   // null: closed; otherwise open, with whether the field holds the focus.
