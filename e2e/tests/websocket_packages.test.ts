@@ -327,14 +327,25 @@ describe("Stream Deck WebSocket", () => {
     first.socket.send(keyDown("k"));
     await printed("k");
 
-    // Once the close handshake is done the host has seen the first client go.
     await new Promise((ok) => {
       first.socket.once("close", ok);
       first.socket.close();
     });
-    second.socket.send(keyDown("from-second"));
-    await printed("from-second");
-    expect(await printedTexts(app)).toEqual(["from-second", "k"]);
+    // The host reports the first client's leaving a moment after the close handshake, on its own
+    // thread: a key the second client sends before that is not the tracked client's and is
+    // dropped. So the second client presses until the handover shows.
+    const texts = await until(
+      async () => {
+        second.socket.send(keyDown("from-second"));
+        return printedTexts(app);
+      },
+      (t) => t.includes("from-second"),
+      "the second client's key after the handover",
+      15_000,
+      200,
+    );
+    expect(new Set(texts)).toEqual(new Set(["from-second", "k"]));
+    expect(texts.at(-1)).toBe("k");
     await saveScreenshot(app.session, "stream-deck-panel");
 
     await clickPanelButton(app, "Stop Server");
