@@ -93,12 +93,12 @@ describe("the asset protocol", () => {
     );
     expect(read).toBeGreaterThan(0);
     expect(read).toBeLessThan(size);
-    // Had the host read ahead of the page, it would hold hundreds of MiB of the file. What an
-    // honest host holds depends on how fast the page reads: the pieces in flight through the web
-    // view, and what the allocator keeps of them in the arenas of GIO's reading threads, came to
-    // 0.4-27 MiB over idle for reads of 80-300 MiB in the 10 s.
-    expect(median).toBeLessThan(48);
-    expect(peak).toBeLessThan(64);
+    // Had the host read ahead of the page, it would hold hundreds of MiB of the file. An honest
+    // host holds the pieces in flight through the web view, and the allocator keeps some of them
+    // in the arenas of GIO's reading threads: from run to run 0-41 MiB over idle at the median
+    // and peaks up to 60 MiB were seen for reads of 80-340 MiB in the 10 s.
+    expect(median).toBeLessThan(64);
+    expect(peak).toBeLessThan(128);
   });
 
   it("still serves the end of the file by a suffix range", async () => {
