@@ -8,12 +8,12 @@
 // messages per second and their ratio. (3) A bare WebSocket of the same page counting the lines shows the web view's own
 // floor beside them, and (4) tmi.js alone in the same page, counting its "message" events, what
 // the chat library costs there before any app work.
-import { build } from "esbuild";
 import tmi from "tmi.js";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { freshFolders, startApp, type RunningApp } from "../e2e/lib/app";
 import { chatCounterProject } from "../e2e/lib/chatCounterProject";
 import { printOutputOpen, startWithProject } from "../e2e/lib/storedProject";
+import { pageScript } from "./pageScript";
 import { until } from "../e2e/lib/until";
 import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../e2e/standins/endpointsFile";
 import { privmsg, startTwitch, twitchEndpoints, type ChatConnection, type TwitchStandin } from "../e2e/standins/twitch";
@@ -174,20 +174,7 @@ let pageTmiScript: string | undefined;
 
 /** Seconds from the burst to the 10,000th "message" event of tmi.js alone in the app's page. */
 async function pageTmiRound(): Promise<number> {
-  pageTmiScript ??= (
-    await build({
-      stdin: {
-        contents: 'import { startPageTmiCounter } from "./pageTmiCounter"; window.__startPageTmi = startPageTmiCounter;',
-        resolveDir: __dirname,
-        loader: "ts",
-      },
-      bundle: true,
-      format: "iife",
-      platform: "browser",
-      write: false,
-      logLevel: "error",
-    })
-  ).outputFiles[0]!.text;
+  pageTmiScript ??= await pageScript("pageTmiCounter", "startPageTmiCounter", "__startPageTmi");
   // Evaluated once, as Node loads the library once: later rounds find its code warm.
   await app.session.execute(`if (!window.__startPageTmi) { ${pageTmiScript} } return true;`);
   const from = twitch.chat.connections.length;

@@ -6,12 +6,12 @@
 // RPC client that only counts (what the host's delivery to the page allows, without a graph), and
 // the same graph in the same page fed the same items without the host (what the web view's
 // script engine allows the graph, whatever the delivery).
-import { build } from "esbuild";
 import type { AddressInfo } from "node:net";
 import { createConnection } from "node:net";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import WebSocket, { WebSocketServer } from "ws";
 import { freePort, startApp, type RunningApp } from "../e2e/lib/app";
+import { pageScript } from "./pageScript";
 import { until } from "../e2e/lib/until";
 import { loadRpcClient } from "../e2e/lib/rpc_client";
 import { projectText, startWithProject } from "../e2e/lib/storedProject";
@@ -92,19 +92,8 @@ function counterProject(port: number): string {
 
 /** The graph fed in the page without the host (pageCounterGraph.ts); answers its events per second. */
 async function pageGraphRate(project: string, port: number): Promise<number> {
-  const bundle = await build({
-    stdin: {
-      contents: 'import { runPageCounter } from "./pageCounterGraph"; window.__pageCounter = runPageCounter;',
-      resolveDir: __dirname,
-      loader: "ts",
-    },
-    bundle: true,
-    format: "iife",
-    platform: "browser",
-    write: false,
-    logLevel: "warning",
-  });
-  await app.session.execute(`${bundle.outputFiles[0].text}; return true;`);
+  const script = await pageScript("pageCounterGraph", "runPageCounter", "__pageCounter");
+  await app.session.execute(`${script}; return true;`);
   // As many items per task as the host's deliveries carried on average while this was written.
   const run: PageCounterRun = { project: JSON.parse(project), port, senders, textsEach, batch: 40 };
   await app.session.execute("window.__pageCounter(arguments[0]).then((ms) => (window.__pageMs = ms)); return true;", run);
