@@ -52,15 +52,21 @@ function registerChannel({ state, channel }: Lookup): void {
 interface ChatEvent {
   name: string;
   event: string;
-  /** The event's arguments to its channel and the value the node's run reads; undefined to ignore it. */
-  read(args: unknown[]): { channel: string; data: Record<string, unknown> } | undefined;
+  /**
+   * The event's arguments after its channel to the value the node's run reads; undefined to
+   * ignore it. Only called for the node's own channel: a message elsewhere builds nothing.
+   */
+  read(first: unknown, second: unknown, third: unknown): Record<string, unknown> | undefined;
   outputs: [id: string, name: string, type: "string" | "bool" | "int" | "optionString" | "jsonMap"][];
 }
 
 function emoteMap(emotes: ChatUserstate["emotes"]): Map<string, JSONValue> {
+  // Every message gets a map of its own: graphs may change the map they are given.
   const map = newJsonMap();
-  for (const [id, value] of Object.entries(emotes ?? {})) {
-    const converted = jsToJson(value);
+  // The library gives null when the message has no emotes, the usual case.
+  if (emotes === null || emotes === undefined) return map;
+  for (const id in emotes) {
+    const converted = jsToJson(emotes[id]);
     if (converted) map.set(id, converted);
   }
   return map;
@@ -69,10 +75,7 @@ function emoteMap(emotes: ChatUserstate["emotes"]): Map<string, JSONValue> {
 const toggled = (name: string, event: string, withLength: boolean): ChatEvent => ({
   name,
   event,
-  read: ([channel, enabled, length]) => ({
-    channel: channel as string,
-    data: { enabled: enabled as boolean, length: (length as number) ?? 0 },
-  }),
+  read: (enabled, length) => ({ enabled: enabled as boolean, length: (length as number) ?? 0 }),
   outputs: withLength
     ? [
         ["enabled", "Enabled", "bool"],
@@ -85,25 +88,22 @@ export const chatEvents: ChatEvent[] = [
   {
     name: "Chat Message",
     event: "message",
-    read: ([channel, tags, text, self]) => {
+    read: (tags, text, self) => {
       // The account's own messages start nothing.
       if (self) return undefined;
       const t = tags as ChatUserstate;
       return {
-        channel: channel as string,
-        data: {
-          username: t.username ?? "",
-          displayName: t["display-name"] ?? "",
-          userId: t["user-id"] ?? "",
-          message: text as string,
-          messageId: t.id ?? "",
-          color: Maybe(t.color || undefined),
-          emotes: emoteMap(t.emotes),
-          broadcaster: t["room-id"] === t["user-id"],
-          mod: t.mod === true,
-          vip: (t as { vip?: boolean }).vip === true,
-          sub: t.subscriber === true,
-        },
+        username: t.username ?? "",
+        displayName: t["display-name"] ?? "",
+        userId: t["user-id"] ?? "",
+        message: text as string,
+        messageId: t.id ?? "",
+        color: Maybe(t.color || undefined),
+        emotes: emoteMap(t.emotes),
+        broadcaster: t["room-id"] === t["user-id"],
+        mod: t.mod === true,
+        vip: (t as { vip?: boolean }).vip === true,
+        sub: t.subscriber === true,
       };
     },
     outputs: [
@@ -127,13 +127,10 @@ export const chatEvents: ChatEvent[] = [
   {
     name: "Chat Message Deleted",
     event: "messagedeleted",
-    read: ([channel, username, deleted, tags]) => ({
-      channel: channel as string,
-      data: {
-        username: username as string,
-        deletedMessage: deleted as string,
-        messageId: (tags as DeleteUserstate)["target-msg-id"] ?? "",
-      },
+    read: (username, deleted, tags) => ({
+      username: username as string,
+      deletedMessage: deleted as string,
+      messageId: (tags as DeleteUserstate)["target-msg-id"] ?? "",
     }),
     outputs: [
       ["username", "Username", "string"],
@@ -142,6 +139,20 @@ export const chatEvents: ChatEvent[] = [
     ],
   },
 ];
+
+/** The client's listener for a node on `wanted` ("#" and the channel in lower case). */
+export function chatHandler(
+  definition: ChatEvent,
+  wanted: string,
+  emit: (data: Record<string, unknown>) => void,
+): (channel: unknown, first: unknown, second: unknown, third: unknown) => void {
+  // Named arguments rather than a rest list: this runs for every line the client receives.
+  return (channel, first, second, third) => {
+    if (channel !== wanted) return;
+    const data = definition.read(first, second, third);
+    if (data !== undefined) emit(data);
+  };
+}
 
 const pinTypes = {
   string: () => types.string,
@@ -189,10 +200,7 @@ export function registerChatNodes(pkg: Package<TwitchContext>, resources: Twitch
         const bus = createEventBus<Record<string, unknown>>();
         const wanted = `#${channelKey(found.channel)}`;
         const client = found.state.client;
-        const handler = (...args: unknown[]) => {
-          const read = definition.read(args);
-          if (read && read.channel === wanted) bus.emit(read.data);
-        };
+        const handler = chatHandler(definition, wanted, (data) => bus.emit(data));
         client.on(definition.event as "message", handler);
         onCleanup(() => void client.removeListener(definition.event as "message", handler));
         return bus;

@@ -1,4 +1,4 @@
-import { createComputed, createSignal, on, onCleanup, untrack, type Accessor } from "solid-js";
+import { createComputed, createSignal, onCleanup, untrack, type Accessor } from "solid-js";
 
 export interface FrameScheduler {
   requestAnimationFrame(callback: () => void): number;
@@ -13,21 +13,27 @@ export interface FrameScheduler {
  */
 export function createFrameValue<T>(read: () => T, frames: FrameScheduler = globalThis): Accessor<T> {
   const [shown, setShown] = createSignal<T>(untrack(read), { equals: false });
-  let latest: T;
+  // Once a change has asked for a frame, `read` is not followed until that frame reads it
+  // afresh: the writes in between then cost the writer nothing here.
+  const [following, setFollowing] = createSignal(true);
   let frame: number | undefined;
-  createComputed(
-    on(
-      read,
-      (value) => {
-        latest = value;
-        frame ??= frames.requestAnimationFrame(() => {
-          frame = undefined;
-          setShown(() => latest);
-        });
-      },
-      { defer: true },
-    ),
-  );
+  // The first pass, and the pass that starts following again, only subscribe.
+  let subscribing = true;
+  createComputed(() => {
+    if (!following()) return;
+    read();
+    if (subscribing) {
+      subscribing = false;
+      return;
+    }
+    setFollowing(false);
+    frame = frames.requestAnimationFrame(() => {
+      frame = undefined;
+      setShown(() => untrack(read));
+      subscribing = true;
+      setFollowing(true);
+    });
+  });
   onCleanup(() => {
     if (frame !== undefined) frames.cancelAnimationFrame(frame);
   });
