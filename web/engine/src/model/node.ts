@@ -144,7 +144,7 @@ export class Node extends Disposable {
   }
 
   readonly getProperty: GetProperty = ((definition: PropertyDefinition): unknown => {
-    const stored = this.state.properties[definition.id!];
+    const stored = this.record.property(definition.id!);
     if (isResourceProperty(definition)) return this.resourceValue(definition.resource, stored);
     if (isChoiceProperty(definition)) {
       const choices = definition.source({ node: this });
