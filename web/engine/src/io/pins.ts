@@ -198,7 +198,6 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin imple
     return this.watched("connection", this.connectionNow);
   }
 
-
   get type(): TType {
     return this.watched("type", this.typeNow) as TType;
   }
