@@ -4,10 +4,11 @@ import { installFakeBrowser, type FakeBrowser } from "../lib/fakeBrowser";
 import { centerOf, clickAt, keys, pressKey } from "../lib/input";
 import { clickPanelButton, clickPanelButtonNear, openSettingsPanel, panelText } from "../lib/settingsPanel";
 import { printedTexts, printOutputOpen, projectText, reloadOverStorage, startWithProject, type NodeSpec } from "../lib/storedProject";
+import { signedInTwitchEnv, startSignedInTwitch } from "../lib/twitchAccount";
 import { until } from "../lib/until";
-import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../standins/endpointsFile";
-import { startTwitch, twitchEndpoints, type ChatConnection, type TwitchStandin } from "../standins/twitch";
-import { makeCredential, signedInStorage, startWebService, type WebServiceStandin } from "../standins/webService";
+import { endpointsHookBuilt } from "../standins/endpointsFile";
+import { type ChatConnection, type TwitchStandin } from "../standins/twitch";
+import { makeCredential, signedInStorage, type WebServiceStandin } from "../standins/webService";
 
 // The Twitch Events package's accounts, chat and panel in the running app, against the Helix,
 // chat and web-service stand-ins.
@@ -23,17 +24,11 @@ let browser: FakeBrowser;
 
 beforeAll(async () => {
   if (!endpointsHookBuilt) return;
-  twitch = await startTwitch();
-  service = await startWebService([makeCredential("twitch", me.id, me.display_name, "first-token")]);
-  twitch.tokens.set("first-token", me);
-  // Whatever token the web service refreshes the account to stands for it.
-  twitch.acceptToken = (token) => (token.startsWith(`twitch-${me.id}-refreshed-`) ? me : undefined);
+  const stand = await startSignedInTwitch(me);
+  ({ twitch, service } = stand);
   const folders = freshFolders();
   browser = installFakeBrowser(folders);
-  app = await startApp({
-    folders,
-    env: { ...endpointsEnv(folders, { ...twitchEndpoints(twitch), [webServiceBase]: service.origin }), ...browser.env },
-  });
+  app = await startApp({ folders, env: { ...signedInTwitchEnv(folders, stand), ...browser.env } });
 });
 
 afterAll(async () => {

@@ -6,10 +6,11 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshFolders, startApp, type RunningApp } from "../lib/app";
 import { chatCounterProject } from "../lib/chatCounterProject";
 import { printedTexts, printOutputOpen, startWithProject } from "../lib/storedProject";
+import { signedInTwitchEnv, startSignedInTwitch } from "../lib/twitchAccount";
 import { until } from "../lib/until";
-import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../standins/endpointsFile";
-import { privmsg, startTwitch, twitchEndpoints, type ChatConnection, type TwitchStandin } from "../standins/twitch";
-import { makeCredential, signedInStorage, startWebService, type WebServiceStandin } from "../standins/webService";
+import { endpointsHookBuilt } from "../standins/endpointsFile";
+import { privmsg, type ChatConnection, type TwitchStandin } from "../standins/twitch";
+import { signedInStorage, type WebServiceStandin } from "../standins/webService";
 
 const me = { id: "7001", login: "streamer", display_name: "Streamer" };
 const viewer = { id: "7002", login: "viewer", display_name: "Viewer" };
@@ -21,12 +22,10 @@ let app: RunningApp;
 
 beforeAll(async () => {
   if (!endpointsHookBuilt) return;
-  twitch = await startTwitch();
-  service = await startWebService([makeCredential("twitch", me.id, me.display_name, "first-token")]);
-  twitch.tokens.set("first-token", me);
-  twitch.acceptToken = (token) => (token.startsWith(`twitch-${me.id}-refreshed-`) ? me : undefined);
+  const stand = await startSignedInTwitch(me);
+  ({ twitch, service } = stand);
   const folders = freshFolders();
-  app = await startApp({ folders, env: endpointsEnv(folders, { ...twitchEndpoints(twitch), [webServiceBase]: service.origin }) });
+  app = await startApp({ folders, env: signedInTwitchEnv(folders, stand) });
 });
 
 afterAll(async () => {

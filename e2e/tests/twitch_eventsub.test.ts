@@ -1,13 +1,14 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshFolders, startApp, type RunningApp } from "../lib/app";
 import { projectText, startWithProject, type Link, type NodeSpec } from "../lib/storedProject";
+import { signedInTwitchEnv, startSignedInTwitch } from "../lib/twitchAccount";
 import { until } from "../lib/until";
-import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../standins/endpointsFile";
+import { endpointsHookBuilt } from "../standins/endpointsFile";
 import { sendEmpty, startHttpStandin, type HttpStandin } from "../standins/http";
-import { startTwitch, twitchEndpoints, type TwitchStandin } from "../standins/twitch";
+import type { TwitchStandin } from "../standins/twitch";
 import { eventFixtures } from "../standins/twitchEventFixtures";
 import { attachEventSub, eventSubEndpoints, startEventSub, type EventSubStandin } from "../standins/twitchEventSub";
-import { makeCredential, signedInStorage, startWebService, type WebServiceStandin } from "../standins/webService";
+import { signedInStorage, type WebServiceStandin } from "../standins/webService";
 
 // The Twitch Events package's EventSub in the running app, against the Helix, EventSub and
 // web-service stand-ins. Each of the 39 event nodes forwards every output, as JSON text, to a
@@ -22,20 +23,16 @@ let app: RunningApp;
 
 beforeAll(async () => {
   if (!endpointsHookBuilt) return;
-  twitch = await startTwitch();
+  const stand = await startSignedInTwitch(me);
+  ({ twitch, service } = stand);
   // A short keepalive timeout, so that a silent socket is noticed within seconds.
   eventSub = await startEventSub(2);
   attachEventSub(twitch, eventSub);
-  twitch.tokens.set("first-token", me);
-  service = await startWebService([makeCredential("twitch", me.id, me.display_name, "first-token")]);
   hook = await startHttpStandin((request, response) => {
     if (request.method === "POST" && request.path === "/hook") sendEmpty(response, 204);
   });
   const folders = freshFolders();
-  app = await startApp({
-    folders,
-    env: endpointsEnv(folders, { ...twitchEndpoints(twitch), ...eventSubEndpoints(eventSub), [webServiceBase]: service.origin }),
-  });
+  app = await startApp({ folders, env: signedInTwitchEnv(folders, stand, eventSubEndpoints(eventSub)) });
 });
 
 afterAll(async () => {

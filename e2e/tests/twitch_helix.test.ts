@@ -1,10 +1,11 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshFolders, startApp, type RunningApp } from "../lib/app";
 import { projectText, startWithProject, type Link, type NodeSpec } from "../lib/storedProject";
+import { signedInTwitchEnv, startSignedInTwitch } from "../lib/twitchAccount";
 import { until } from "../lib/until";
-import { endpointsEnv, endpointsHookBuilt, webServiceBase } from "../standins/endpointsFile";
-import { startTwitch, twitchEndpoints, type TwitchStandin } from "../standins/twitch";
-import { makeCredential, signedInStorage, startWebService, type WebServiceStandin } from "../standins/webService";
+import { endpointsHookBuilt } from "../standins/endpointsFile";
+import type { TwitchStandin } from "../standins/twitch";
+import { signedInStorage, type WebServiceStandin } from "../standins/webService";
 
 // A Helix action node in a graph of the running app: a chat line is answered with the display
 // name Helix gives for its sender's login.
@@ -17,13 +18,12 @@ let app: RunningApp;
 
 beforeAll(async () => {
   if (!endpointsHookBuilt) return;
-  twitch = await startTwitch();
-  service = await startWebService([makeCredential("twitch", me.id, me.display_name, "first-token")]);
-  twitch.tokens.set("first-token", me);
+  const stand = await startSignedInTwitch(me);
+  ({ twitch, service } = stand);
   // Known to Helix's user lookup; this token is never sent by the app.
   twitch.tokens.set("viewer-token", viewer);
   const folders = freshFolders();
-  app = await startApp({ folders, env: endpointsEnv(folders, { ...twitchEndpoints(twitch), [webServiceBase]: service.origin }) });
+  app = await startApp({ folders, env: signedInTwitchEnv(folders, stand) });
 });
 
 afterAll(async () => {
