@@ -1,5 +1,6 @@
+import { createComputed, createRoot } from "solid-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { Core, ExecutionContext, None, Package, nodeRan, types, type DataInput, type ExecOutput } from "../src";
+import { Core, ExecutionContext, None, Package, nodeRan, types, type DataInput, type ExecOutput, type Node } from "../src";
 import { captureContext, chain, createProbe, settle } from "./support/probe";
 
 afterEach(() => {
@@ -73,6 +74,100 @@ describe("running nodes", () => {
     graph.connectPins(source.output("high")!, record.input("b")!);
     await new ExecutionContext(record).execNode(record);
     expect(calls).toEqual(["record 1 2"]);
+  });
+
+  describe("follows the graph as it is edited between runs", () => {
+    type Probe = ReturnType<typeof createProbe>;
+    /** A Record whose "a" reads a Number of 2, and a Number of 5 beside them; each case edits this. */
+    const cases: [string, (probe: Probe, nodes: { two: Node; five: Node; record: Node }) => void, string][] = [
+      [
+        "a source linked to another input",
+        ({ graph }, { five, record }) => graph.connectPins(five.output("out")!, record.input("b")!),
+        "record 2 5",
+      ],
+      [
+        "a source moved to another node",
+        ({ graph }, { five, record }) => graph.connectPins(five.output("out")!, record.input("a")!),
+        "record 5 0",
+      ],
+      ["an input unlinked", ({ graph }, { record }) => graph.disconnectPin(record.input("a")!), "record 0 0"],
+      ["the source deleted", ({ graph }, { two }) => graph.deleteNode(two), "record 0 0"],
+      [
+        "an exec node's output linked in the source's place",
+        ({ graph, place }, { record }) => graph.connectPins(place("Produce").output("out")!, record.input("a")!),
+        "failed",
+      ],
+    ];
+    it.each(cases)("after %s", async (_edit, edit, expected) => {
+      const probe = createProbe();
+      const { graph, calls, place } = probe;
+      const two = place("Number", { value: 2 });
+      const five = place("Number", { value: 5 });
+      const record = place("Record");
+      graph.connectPins(two.output("out")!, record.input("a")!);
+      await new ExecutionContext(record).execNode(record);
+      edit(probe, { two, five, record });
+      calls.length = 0;
+      const outcome = await new ExecutionContext(record).execNode(record).then(
+        () => calls.filter((c) => c.startsWith("record")).join(),
+        () => "failed",
+      );
+      expect(outcome).toBe(expected);
+    });
+
+    it("after the node's pins are built again", async () => {
+      const { core, graph, place } = createProbe();
+      const seen: string[] = [];
+      const sum = core
+        .registerPackage(() =>
+          new Package({ name: "Sum" }).createSchema({
+            name: "Sum",
+            type: "exec",
+            properties: { count: { name: "Count", type: types.int, default: 1 } },
+            createIO: ({ io, ctx, properties }) => {
+              const inputs: DataInput[] = [];
+              for (let i = 0; i < ctx.getProperty(properties.count); i++) inputs.push(io.dataInput({ id: `in${i}`, type: types.int }));
+              return inputs;
+            },
+            run: ({ ctx, io }) => void seen.push(io.map((input) => ctx.getInput(input)).join("+")),
+          }),
+        )
+        .schema("Sum")!;
+      const node = graph.createNode({ schema: sum, position: { x: 0, y: 0 } });
+      const source = place("Number", { value: 3 });
+      graph.connectPins(source.output("out")!, node.input("in0")!);
+      await new ExecutionContext(node).execNode(node);
+      node.setProperty("count", 2);
+      await new ExecutionContext(node).execNode(node);
+      graph.connectPins(source.output("out")!, node.input("in1")!);
+      await new ExecutionContext(node).execNode(node);
+      node.setProperty("count", 1);
+      await new ExecutionContext(node).execNode(node);
+      expect(seen).toEqual(["3", "3+0", "3+3", "3"]);
+    });
+  });
+
+  it("reads a property as last set, also while the editor watches it", async () => {
+    const { graph, calls, place } = createProbe();
+    const number = place("Number", { value: 2 });
+    const record = place("Record");
+    graph.connectPins(number.output("out")!, record.input("a")!);
+    const run = async () => {
+      await new ExecutionContext(record).execNode(record);
+      return calls.pop();
+    };
+    const shown: unknown[] = [];
+    const stop = createRoot((dispose) => {
+      createComputed(() => shown.push(number.state.properties.value));
+      return dispose;
+    });
+    expect(await run()).toBe("record 2 0");
+    number.setProperty("value", 4);
+    expect(await run()).toBe("record 4 0");
+    stop();
+    number.setProperty("value", 6);
+    expect(await run()).toBe("record 6 0");
+    expect(shown).toEqual([2, 4]);
   });
 
   it("reads unlinked inputs from their defaults", async () => {

@@ -6,13 +6,14 @@ import type { Variable } from "../model/variable";
 import { Maybe, type Option } from "../option/option";
 import type { Graph } from "../model/graph";
 import type { NormalisedProperties } from "../package/properties";
-import type { Properties, RunArgs, WrappedIO } from "../package/schema";
+import type { Properties, RunArgs } from "../package/schema";
 import { ChainQueue } from "./chainQueue";
 import { nodeRan } from "./nodeRan";
 import { reportIfUnobserved } from "./observedPromise";
 import { reportUnawaitedFailure } from "./report";
 import { clearOutput, continueChain, execLinked, type RunContext, type VariableScope } from "./runContext";
 import { RunData } from "./runData";
+import { runPlanOf, type RunPlan } from "./runPlan";
 
 const settled: Promise<void> = Promise.resolve();
 
@@ -96,7 +97,7 @@ export class ExecutionContext {
     const root = this.root;
     nodeRan.emit(root);
     try {
-      const rootRun = new NodeRunContext(this, root, undefined, undefined, undefined);
+      const rootRun = new NodeRunContext(this, root, root.ioReturn, undefined, undefined, undefined);
       this.eventValue = value;
       this.rootRun = rootRun;
       const result = root.schema.run(rootRun);
@@ -121,26 +122,23 @@ export class ExecutionContext {
       // no data.
       if (node.runKind === "pure") this.forgetOutputs(node);
     }
-    const ctx = new NodeRunContext(this, node, reader, input, output);
+    const plan = runPlanOf(node);
+    const ctx = new NodeRunContext(this, node, plan.io, reader, input, output);
     nodeRan.emit(node);
-    // The latest build's pins: a plain array with the same pins as the node's state.
-    const inputs = node.io.inputs;
+    const sources = plan.sources;
     let pending: Promise<unknown>[] | undefined;
-    for (const pin of inputs) {
-      // The pin's variant rather than `instanceof`: a field read instead of a prototype walk.
-      if (pin.variant !== "Data") continue;
-      const linked = pin.linkedOutput;
-      if (linked === undefined || linked.node.runKind !== "pure") continue;
+    for (let at = 0; at < sources.length; at += 2) {
+      const linked = sources[at + 1] as DataOutput;
       try {
         // Evaluated afresh for each input; the value goes to this input of this run only.
-        const evaluation = this.runNode(linked.node, ctx, pin, linked);
+        const evaluation = this.runNode(linked.node, ctx, sources[at] as DataInput, linked);
         if (evaluation) (pending ??= []).push(evaluation);
       } catch {
         // A failed pure source does not stop the node; reading its value fails instead.
       }
     }
-    if (pending) return Promise.allSettled(pending).then(() => callRun(node, ctx));
-    return callRun(node, ctx);
+    if (pending) return Promise.allSettled(pending).then(() => callRun(node, plan, ctx));
+    return callRun(node, plan, ctx);
   }
 
   private forgetOutputs(node: Node): void {
@@ -148,21 +146,19 @@ export class ExecutionContext {
   }
 }
 
-function callRun(node: Node, ctx: NodeRunContext): void | Promise<void> {
-  const schema = node.schema;
-  if (schema.packageRun === undefined) {
-    const result = schema.run(ctx);
+function callRun(node: Node, plan: RunPlan, ctx: NodeRunContext): void | Promise<void> {
+  const run = plan.packageRun;
+  if (run === undefined) {
+    const result = node.schema.run(ctx);
     return isPromise(result) ? result : undefined;
   }
   // What the schema's own `run` does, without calling through it: the package's run gets its
   // own pins, and an "exec" node's chain goes on after it without being waited for.
-  const wrapped = node.ioReturn as WrappedIO<unknown>;
-  ctx.io = wrapped.custom;
-  const ran = schema.packageRun!(ctx);
-  const pins = wrapped.default;
-  if (pins === undefined) return isPromise(ran) ? ran : undefined;
-  if (isPromise(ran)) return ran.then(() => ctx.continueAfter(pins.out));
-  ctx.continueAfter(pins.out);
+  const ran = run(ctx);
+  const out = plan.out;
+  if (out === undefined) return isPromise(ran) ? ran : undefined;
+  if (isPromise(ran)) return ran.then(() => ctx.continueAfter(out));
+  ctx.continueAfter(out);
 }
 
 /** Marks an evaluation of a pure source that has not set the output its reader asked for. */
@@ -188,12 +184,13 @@ class NodeRunContext implements RunContext, RunArgs {
   constructor(
     private readonly execution: ExecutionContext,
     private readonly node: Node,
+    io: unknown,
     reader: NodeRunContext | undefined,
     /** @internal The input a source is evaluated for; undefined for other runs. */
     readonly input: DataInput | undefined,
     private readonly output: DataOutput | undefined,
   ) {
-    this.io = node.ioReturn;
+    this.io = io;
     if (reader === undefined) this.next = undefined;
     else {
       this.next = reader.sources;
@@ -351,7 +348,7 @@ class IdleRunObjects {
     if (--this.countdown > 0) return;
     this.countdown = RENEW_IDLE_AFTER;
     const run = new ExecutionContext(undefined as unknown as Node);
-    this.kept = [run, new NodeRunContext(run, { ioReturn: undefined } as Node, undefined, undefined, undefined)];
+    this.kept = [run, new NodeRunContext(run, {} as Node, undefined, undefined, undefined, undefined)];
   }
 }
 

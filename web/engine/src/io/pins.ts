@@ -180,6 +180,8 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin imple
   typeNow: BaseType;
   private defaultNow: unknown;
   private connectionNow: Option<DataOutput> = None;
+  /** @internal The same link as a plain field, for runs: they read it often and never track it. */
+  linkedOutput: DataOutput | undefined = undefined;
   /** The primitive type the wildcard last resolved to, for a wildcard-typed input. */
   private lastSeenPrimitive: PrimitiveVariant | undefined;
 
@@ -194,11 +196,6 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin imple
   /** The linked output; written by that output. */
   connection(): Option<DataOutput> {
     return this.watched("connection", this.connectionNow);
-  }
-
-  /** @internal The same link as a plain field, for runs: they read it often and never track it. */
-  get linkedOutput(): DataOutput | undefined {
-    return this.connectionNow.value ?? undefined;
   }
 
   get type(): TType {
@@ -245,6 +242,9 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin imple
 
   private setConnection(connection: Option<DataOutput>): void {
     this.connectionNow = connection;
+    this.linkedOutput = connection.value ?? undefined;
+    // The node's runs worked out their sources from the links they had.
+    this.node.runPlan = undefined;
     this.changed("connection", connection);
   }
 

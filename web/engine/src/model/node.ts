@@ -1,5 +1,6 @@
 import { batch, createComputed, untrack } from "solid-js";
 import { ExecutionContext } from "../execution/executionContext";
+import type { RunPlan } from "../execution/runPlan";
 import { IOBuilder } from "../io/ioBuilder";
 import { ExecInput, ScopeInput, type InputPin, type OutputPin } from "../io/pins";
 import { Maybe, None, type Option } from "../option/option";
@@ -77,6 +78,8 @@ export class Node extends Disposable {
   readonly schema: Schema;
   /** @internal What runs need to know of the schema, read for every node of every run. */
   readonly runKind: "pure" | "event" | "other";
+  /** @internal What runs work out from the pins once; dropped when the pins or their links change. */
+  runPlan: RunPlan | undefined = undefined;
   /** The node's reactive work; none when its pins depend on nothing that can change. */
   private root: OwnRoot | undefined = createOwnRoot();
   /** Handed to the first build only. */
@@ -141,7 +144,7 @@ export class Node extends Disposable {
   }
 
   readonly getProperty: GetProperty = ((definition: PropertyDefinition): unknown => {
-    const stored = this.state.properties[definition.id!];
+    const stored = this.record.property(definition.id!);
     if (isResourceProperty(definition)) return this.resourceValue(definition.resource, stored);
     if (isChoiceProperty(definition)) {
       const choices = definition.source({ node: this });
@@ -211,6 +214,7 @@ export class Node extends Disposable {
     }
     this.updateIO(io);
     this.io = io;
+    this.runPlan = undefined;
   }
 
   private chainParent(): Node | undefined {

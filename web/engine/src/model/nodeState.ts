@@ -83,6 +83,16 @@ export class NodeStateRecord extends WatchableFields implements NodeState {
     return this.propertyStore ?? this.rawProperties;
   }
 
+  /**
+   * One property. Runs read properties untracked, often; a primitive read that nothing tracks
+   * is the same value from the plain record, without a pass through the store.
+   */
+  property(id: string): unknown {
+    const raw = this.rawProperties[id];
+    if ((typeof raw !== "object" || raw === null) && getListener() === null) return raw;
+    return this.properties[id];
+  }
+
   /** Writes one property, through the store when something may be watching it. */
   setProperty(id: string, value: unknown): void {
     (this.propertyStore ?? this.rawProperties)[id] = value;
