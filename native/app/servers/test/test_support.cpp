@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -40,8 +42,39 @@ boost::json::value Puller::item(std::chrono::milliseconds limit) {
   return r.value;
 }
 
+namespace {
+
+// The lowest port the system hands out on its own (to clients' sockets, and to port 0).
+std::uint16_t lowest_ephemeral_port() {
+  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+  unsigned low = 0;
+  return range >> low && low <= 65535 ? static_cast<std::uint16_t>(low) : 0;
+}
+
+bool can_listen_on(asio::io_context& io, std::uint16_t port) {
+  tcp::acceptor acceptor(io);
+  boost::system::error_code ec;
+  acceptor.open(tcp::v4(), ec);
+  if (!ec) acceptor.bind(tcp::endpoint(asio::ip::address_v4::loopback(), port), ec);
+  return !ec;
+}
+
+}  // namespace
+
 std::uint16_t free_port() {
   asio::io_context io;
+  // Below the system's own range: a port a test frees and listens on again cannot meanwhile
+  // become the local end of some other process's client connection.
+  constexpr std::uint16_t lowest = 10000;
+  const auto ephemeral = lowest_ephemeral_port();
+  if (ephemeral > lowest + 1000) {
+    std::mt19937 pick{std::random_device{}()};
+    std::uniform_int_distribution<unsigned> port(lowest, ephemeral - 1u);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const auto candidate = static_cast<std::uint16_t>(port(pick));
+      if (can_listen_on(io, candidate)) return candidate;
+    }
+  }
   tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
   return acceptor.local_endpoint().port();
 }

@@ -40,7 +40,7 @@ class Puller {
   std::optional<std::future<std::optional<boost::json::value>>> pending_;
 };
 
-// A port that was free a moment ago.
+// A port that was free a moment ago, outside the range the system hands out by itself.
 std::uint16_t free_port();
 // True when something accepts TCP connections on 127.0.0.1 and the port.
 bool is_listening(std::uint16_t port);
