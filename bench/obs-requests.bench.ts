@@ -4,6 +4,8 @@
 // Prints the ratio of the medians (app / Node). To show where the difference lies it also times
 // the same requests written by hand on a bare WebSocket in the app's page (no library, no graph):
 // that is the floor of any client in the page, and app / page socket is what our path adds to it.
+// A last round runs obs-websocket-js itself in the page: app / page library is what the graph and
+// the node add to the client library the app uses.
 import OBSWebSocket from "obs-websocket-js/json";
 import { createHash } from "node:crypto";
 import { afterAll, beforeAll, it } from "vitest";
@@ -11,6 +13,7 @@ import { startApp, type RunningApp } from "../e2e/lib/app";
 import { startObs, type RealObs } from "../e2e/lib/obs";
 import { printedTexts, printOutputOpen, projectText, startWithProject } from "../e2e/lib/storedProject";
 import { until } from "../e2e/lib/until";
+import { pageScript } from "./pageScript";
 import { median } from "./stats";
 
 const requests = 1000;
@@ -117,6 +120,20 @@ async function pageSocketRound(): Promise<number> {
   );
 }
 
+/** obs-websocket-js bundled for the page (pageObsRequests.ts), once. */
+let pageLibraryScript: string | undefined;
+
+async function pageLibraryRound(): Promise<number> {
+  pageLibraryScript ??= await pageScript("pageObsRequests", "pageObsRequests", "__pageObsRequests");
+  await app.session.execute(`if (!window.__pageObsRequests) { ${pageLibraryScript} } return true;`);
+  return app.session.evaluate<number>(
+    "(url, password, count) => window.__pageObsRequests(url, password, count)",
+    obs.url,
+    obs.password,
+    requests,
+  );
+}
+
 async function nodeRound(): Promise<number> {
   const client = new OBSWebSocket();
   await client.connect(obs.url, obs.password);
@@ -130,17 +147,27 @@ async function nodeRound(): Promise<number> {
 it("Get OBS Version x1000: the app's node against obs-websocket-js in Node", async () => {
   const inApp: number[] = [];
   const inPage: number[] = [];
+  const inPageLibrary: number[] = [];
   const inNode: number[] = [];
   for (let round = 0; round < rounds; round++) {
     inApp.push(await appRound(round));
     inPage.push(await pageSocketRound());
+    inPageLibrary.push(await pageLibraryRound());
     inNode.push(await nodeRound());
   }
   const a = median(inApp);
   const p = median(inPage);
+  const l = median(inPageLibrary);
   const n = median(inNode);
   const times = (list: number[]) => list.map((t) => t.toFixed(0)).join(", ");
-  console.log(`app: ${times(inApp)} ms; page socket: ${times(inPage)} ms; Node: ${times(inNode)} ms`);
-  console.log(`1,000 x Get OBS Version: app ${a.toFixed(0)} ms, page socket ${p.toFixed(0)} ms, Node ${n.toFixed(0)} ms`);
-  console.log(`ratio app / Node ${(a / n).toFixed(2)}; page socket / Node ${(p / n).toFixed(2)}; app / page socket ${(a / p).toFixed(2)}`);
+  console.log(
+    `app: ${times(inApp)} ms; page socket: ${times(inPage)} ms; page library: ${times(inPageLibrary)} ms; Node: ${times(inNode)} ms`,
+  );
+  console.log(
+    `1,000 x Get OBS Version: app ${a.toFixed(0)} ms, page socket ${p.toFixed(0)} ms, page library ${l.toFixed(0)} ms, Node ${n.toFixed(0)} ms`,
+  );
+  console.log(
+    `ratio app / Node ${(a / n).toFixed(2)}; page socket / Node ${(p / n).toFixed(2)}; app / page socket ${(a / p).toFixed(2)}; ` +
+      `page library / page socket ${(l / p).toFixed(2)}; app / page library ${(a / l).toFixed(2)}`,
+  );
 });
