@@ -6,13 +6,13 @@
 // that is the floor of any client in the page, and app / page socket is what our path adds to it.
 // A last round runs obs-websocket-js itself in the page: app / page library is what the graph and
 // the node add to the client library the app uses.
-import OBSWebSocket from "obs-websocket-js/json";
 import { createHash } from "node:crypto";
 import { afterAll, beforeAll, it } from "vitest";
 import { startApp, type RunningApp } from "../e2e/lib/app";
 import { startObs, type RealObs } from "../e2e/lib/obs";
 import { printedTexts, printOutputOpen, projectText, startWithProject } from "../e2e/lib/storedProject";
 import { until } from "../e2e/lib/until";
+import { obsRequests } from "./obsRequests";
 import { pageScript } from "./pageScript";
 import { median } from "./stats";
 
@@ -120,11 +120,11 @@ async function pageSocketRound(): Promise<number> {
   );
 }
 
-/** obs-websocket-js bundled for the page (pageObsRequests.ts), once. */
+/** obs-websocket-js bundled for the page (obsRequests.ts), once. */
 let pageLibraryScript: string | undefined;
 
 async function pageLibraryRound(): Promise<number> {
-  pageLibraryScript ??= await pageScript("pageObsRequests", "pageObsRequests", "__pageObsRequests");
+  pageLibraryScript ??= await pageScript("obsRequests", "obsRequests", "__pageObsRequests");
   await app.session.execute(`if (!window.__pageObsRequests) { ${pageLibraryScript} } return true;`);
   return app.session.evaluate<number>(
     "(url, password, count) => window.__pageObsRequests(url, password, count)",
@@ -134,15 +134,8 @@ async function pageLibraryRound(): Promise<number> {
   );
 }
 
-async function nodeRound(): Promise<number> {
-  const client = new OBSWebSocket();
-  await client.connect(obs.url, obs.password);
-  const start = performance.now();
-  for (let i = 0; i < requests; i++) await client.call("GetVersion");
-  const elapsed = performance.now() - start;
-  await client.disconnect();
-  return elapsed;
-}
+/** The same requests by the same code in Node. */
+const nodeRound = () => obsRequests(obs.url, obs.password, requests);
 
 it("Get OBS Version x1000: the app's node against obs-websocket-js in Node", async () => {
   const inApp: number[] = [];
