@@ -1,7 +1,8 @@
 // Starts the test build of the application under WebKitWebDriver with fresh XDG folders,
 // waits for its page, and tears everything down again.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, writeFileSync } from "node:fs";
+import { rm } from "node:fs/promises";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -29,6 +30,20 @@ export interface AppFolders {
   data: string;
   config: string;
   cache: string;
+}
+
+/**
+ * Removes a test's folders. The web view's helper processes may still be writing their caches
+ * while they exit, so removal is retried for a few seconds, without blocking the event loop (the
+ * retries' waits grow with each try). A folder that outlives them is only a leftover in the
+ * temporary directory: it must not replace the outcome of the test that removes it.
+ */
+export async function removeFolders(folders: AppFolders): Promise<void> {
+  try {
+    await rm(folders.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch (error) {
+    console.warn(`Left ${folders.root} behind: ${String(error)}`);
+  }
 }
 
 export function freshFolders(): AppFolders {
@@ -141,14 +156,7 @@ export async function startApp(options: StartOptions = {}): Promise<RunningApp> 
       stop,
       dispose: async () => {
         await stop();
-        // The web view's helper processes may still be writing their caches while they exit. A folder
-        // that outlives the retries is only a leftover in the temporary directory: it must not replace
-        // the outcome of the test that disposes the app.
-        try {
-          rmSync(folders.root, { recursive: true, force: true, maxRetries: 50, retryDelay: 200 });
-        } catch (error) {
-          console.warn(`Left ${folders.root} behind: ${String(error)}`);
-        }
+        await removeFolders(folders);
       },
     };
   } catch (e) {

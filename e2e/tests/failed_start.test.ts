@@ -1,6 +1,5 @@
 import { expect, it } from "vitest";
-import { rmSync } from "node:fs";
-import { freshFolders, startApp } from "../lib/app";
+import { freshFolders, removeFolders, startApp } from "../lib/app";
 import { processesOf } from "../lib/app_process";
 import { until } from "../lib/until";
 
@@ -19,5 +18,5 @@ it("a start that gives up stops the app and the web processes it launched", asyn
   );
   expect(await start).toMatch(/timed out/i);
   expect(processesOf(folders)).toEqual([]);
-  rmSync(folders.root, { recursive: true, force: true, maxRetries: 50, retryDelay: 200 });
+  await removeFolders(folders);
 });

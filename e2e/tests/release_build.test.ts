@@ -2,10 +2,10 @@
 // reads no test hooks, so it is watched from outside: its window on the X display, its process,
 // what it writes to its standard streams, and the page it draws.
 import { spawn, type ChildProcess } from "node:child_process";
-import { existsSync, rmSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { afterAll, expect, it } from "vitest";
-import { appEnvironment, freshFolders } from "../lib/app";
+import { appEnvironment, freshFolders, removeFolders } from "../lib/app";
 import { running, stopProcessTree } from "../lib/process";
 import { until } from "../lib/until";
 import { topLevelWindows, viewable, windowImage, type WindowImage } from "../lib/x11";
@@ -22,7 +22,7 @@ let app: ChildProcess | undefined;
 
 afterAll(async () => {
   if (app) await stopProcessTree(app);
-  rmSync(folders.root, { recursive: true, force: true, maxRetries: 50, retryDelay: 200 });
+  await removeFolders(folders);
 });
 
 it.skipIf(missing)("starts: its window shows the editor, the process runs, nothing is reported on its streams", async () => {
