@@ -174,8 +174,10 @@ describe("modified events", () => {
     const option = make(types.option(types.int), Some(1));
     const inner = { b: 1 };
     make(types.int, { a: inner });
+    const number = make(types.int, 1);
     const listId = list.id;
     modified.reset();
+    const held = [5];
 
     // In-place changes go through `changeInPlace`, as the list nodes make them; the value may
     // be reached through the variable or through any other holder of it.
@@ -187,8 +189,16 @@ describe("modified events", () => {
       ["replace an option", () => (option.value = Some(2)), 1],
       ["replace a value", () => graph.setVariableValue(listId, [3]), 1],
       ["change the type", () => (list.type = types.list(types.string)), 1],
+      ["replace a number", () => (number.value = 2), 1],
+      ["write the same number", () => (number.value = 2), 0],
+      ["replace a number by a list", () => (number.value = held), 1],
+      ["push into that list", () => changeInPlace(held, (l) => l.push(6)), 1],
+      ["replace the list by a number", () => (number.value = 3), 1],
+      ["push into the list no longer held", () => changeInPlace(held, (l) => l.push(7)), 0],
       ["remove it", () => graph.removeVariable(listId), 0],
       ["change a removed one", () => (list.value = [9]), 0],
+      ["remove the number", () => graph.removeVariable(number.id), 0],
+      ["change the removed number", () => (number.value = 4), 0],
     ];
     for (const [name, edit, expected] of script) {
       modified.reset();

@@ -20,17 +20,17 @@ function readDeep(value: unknown, seen: Set<unknown>): void {
   for (const key of Object.keys(value)) readDeep((value as Record<string, unknown>)[key], seen);
 }
 
-/** Lists and records as the store's wrapper, through which reads subscribe; other values as they are. */
-function wrapped(value: unknown): unknown {
-  if (typeof value !== "object" || value === null) return value;
+/** Lists and records: values the store looks into, so a change inside them counts. */
+function isListOrRecord(value: unknown): value is object {
+  if (typeof value !== "object" || value === null) return false;
   const proto = Object.getPrototypeOf(value);
-  return Array.isArray(value) || proto === Object.prototype || proto === null ? createMutable(value) : value;
+  return Array.isArray(value) || proto === Object.prototype || proto === null;
 }
 
 /** Reads the value deeply: through the store's wrapper for lists and records, so their members count too. */
 function readValueDeeply(value: unknown): void {
   // Most values are primitives: nothing inside to read, so no set of visited values.
-  if (typeof value === "object" && value !== null) readDeep(wrapped(value), new Set());
+  if (typeof value === "object" && value !== null) readDeep(isListOrRecord(value) ? createMutable(value) : value, new Set());
 }
 
 export class Variable extends Disposable {
@@ -42,6 +42,16 @@ export class Variable extends Disposable {
    */
   private readonly readValue: Accessor<unknown>;
   private readonly writeValue: Setter<unknown>;
+  /** The value as last written, read by writes without touching the signal. */
+  private current: unknown;
+  /**
+   * The value while it is a list or record, else undefined: what is watched for changes inside
+   * it. Other values need no watching, so a write of one tells the project itself and wakes no
+   * computation that only reports it.
+   */
+  private readonly readInside: Accessor<object | undefined>;
+  private readonly writeInside: Setter<object | undefined>;
+  private readonly project: Project;
 
   constructor(
     readonly id: number,
@@ -50,14 +60,19 @@ export class Variable extends Disposable {
   ) {
     super();
     this.state = createMutable({ name: args.name, type: args.type });
-    [this.readValue, this.writeValue] = createSignal<unknown>(unwrap(args.value));
+    const value = unwrap(args.value);
+    this.current = value;
+    [this.readValue, this.writeValue] = createSignal<unknown>(value);
+    [this.readInside, this.writeInside] = createSignal<object | undefined>(isListOrRecord(value) ? value : undefined);
     const root = createOwnRoot();
     this.addDisposeListener(root.dispose);
     const project = "project" in owner ? owner.project : owner;
-    // Each runs once now (so a new variable marks the project modified twice) and on every change.
+    this.project = project;
+    // Each runs once now (so a new variable marks the project modified twice) and on every
+    // change: of a list or record held, of what it holds, or of the type.
     root.run(() =>
       createComputed(() => {
-        readValueDeeply(this.readValue());
+        readValueDeeply(this.readInside());
         project.emit("modified");
       }),
     );
@@ -92,9 +107,17 @@ export class Variable extends Disposable {
   }
   set value(value: unknown) {
     const raw = unwrap(value);
+    const previous = this.current;
+    if (raw === previous) return;
+    this.current = raw;
     // A function would be taken for an update of the previous value; values never are one.
     if (typeof raw === "function") this.writeValue(() => raw);
     else this.writeValue(raw);
+    // Exactly one "modified" per change: from the watching computation when a list or record
+    // comes or goes, else from here.
+    if (isListOrRecord(raw) || isListOrRecord(previous)) this.writeInside(isListOrRecord(raw) ? raw : undefined);
+    // A removed variable is no longer part of the project.
+    else if (!this.disposed) this.project.emit("modified");
   }
 }
 
