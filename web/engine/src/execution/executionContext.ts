@@ -1,9 +1,9 @@
 import { getListener, untrack } from "solid-js";
-import { unwrap } from "solid-js/store";
+import { $RAW } from "solid-js/store";
 import { DataOutput, type DataInput, type ExecOutput, type ScopeInput, type ScopeOutput } from "../io/pins";
 import type { GetProperty, Node } from "../model/node";
 import type { Variable } from "../model/variable";
-import { Maybe, type Option } from "../option/option";
+import { None, type Option } from "../option/option";
 import type { Graph } from "../model/graph";
 import type { NormalisedProperties } from "../package/properties";
 import type { Properties, RunArgs } from "../package/schema";
@@ -34,13 +34,16 @@ function isPure(node: Node): boolean {
  * evaluation delivers its value straight to the node run that asked for it.
  */
 export class ExecutionContext {
-  readonly data = new RunData<DataOutput | ScopeOutput>();
+  readonly data: RunData<DataOutput | ScopeOutput>;
   /** @internal The event's value, and the root's own run, the only one that gets it. */
   eventValue: unknown = undefined;
   /** @internal */
   rootRun: NodeRunContext | undefined = undefined;
 
-  constructor(readonly root: Node) {}
+  constructor(readonly root: Node) {
+    // Room for as many values as earlier runs from this root wrote.
+    this.data = new RunData(root?.runDataPairs);
+  }
 
   /**
    * Starts the run at the root; a failure is reported on the console. Returns once the root
@@ -50,6 +53,8 @@ export class ExecutionContext {
     // Runs may start inside an effect; nothing they read should subscribe it.
     if (getListener() === null) chains.drive(this, value);
     else untrack(() => chains.drive(this, value));
+    const written = this.data.size;
+    if (written > (this.root.runDataPairs ?? 0)) this.root.runDataPairs = written;
     idleRunObjects.afterRun();
   }
 
@@ -286,7 +291,8 @@ class NodeRunContext implements RunContext, RunArgs {
   }
 
   getVariable(scope: VariableScope, id: number): Option<Variable> {
-    return Maybe(this.variable(scope, id));
+    const found = this.variable(scope, id);
+    return found === undefined ? None : found.asFound;
   }
 
   setVariable(scope: VariableScope, id: number, value: unknown): void {
@@ -299,7 +305,8 @@ class NodeRunContext implements RunContext, RunArgs {
    * a search callback or a proxy read per member costs more than the search.
    */
   private variable(scope: VariableScope, id: number): Variable | undefined {
-    const variables = unwrap(scope === "graph" ? this.node.graph.variables : this.node.graph.project.core.project.variables);
+    const listed = scope === "graph" ? this.node.graph.variables : this.node.graph.project.core.project.variables;
+    const variables = (listed as { [$RAW]?: Variable[] })[$RAW] ?? listed;
     for (let at = 0; at < variables.length; at++) {
       const candidate = variables[at]!;
       if (candidate.id === id) return candidate;

@@ -1,5 +1,7 @@
 /** Beyond this many pins a run's values move from a list to a Map. */
 const LIST_LIMIT = 16;
+/** Pins the list has room for when nobody says how many the run will write. */
+const FIRST_PAIRS = 4;
 
 /**
  * The values one run's nodes wrote, by pin. Most runs write a handful of pins, and for those
@@ -8,12 +10,23 @@ const LIST_LIMIT = 16;
  */
 export class RunData<K extends object = object> {
   /**
-   * Pin, value, pin, value, ... in the first `used` places. Made at its full length at once:
-   * growing it pin by pin would copy it on the way.
+   * Pin, value, pin, value, ... in the first `used` places. Made with room for `pairs` pins at
+   * once, and doubled when full: growing it pin by pin would copy it on the way.
    */
   private list: unknown[] | undefined = undefined;
   private used = 0;
   private map: Map<K, unknown> | undefined = undefined;
+
+  /**
+   * `pairs`: how many pins the run is expected to write, as earlier runs of the same kind did;
+   * a run's data is made for every event, so room it never uses is memory taken for nothing.
+   */
+  constructor(private readonly pairs = FIRST_PAIRS) {}
+
+  /** How many pins hold a value. */
+  get size(): number {
+    return this.map !== undefined ? this.map.size : this.used / 2;
+  }
 
   get(pin: K): unknown {
     if (this.map !== undefined) return this.map.get(pin);
@@ -37,8 +50,9 @@ export class RunData<K extends object = object> {
       return;
     }
     // Holes past `used` are never read.
-    const list = (this.list ??= new Array<unknown>(2 * LIST_LIMIT));
+    let list = (this.list ??= new Array<unknown>(2 * Math.min(Math.max(this.pairs, 1), LIST_LIMIT)));
     const used = this.used;
+    if (used === list.length && used < 2 * LIST_LIMIT) list = this.list = grown(list, Math.min(2 * used, 2 * LIST_LIMIT));
     if (used < list.length) {
       list[used] = pin;
       list[used + 1] = value;
@@ -75,4 +89,11 @@ export class RunData<K extends object = object> {
     for (let at = 0; at < this.used; at += 2) if (list[at] === pin) return at;
     return -1;
   }
+}
+
+/** The list's entries in a new list of `length` places. */
+function grown(list: unknown[], length: number): unknown[] {
+  const longer = new Array<unknown>(length);
+  for (let at = 0; at < list.length; at++) longer[at] = list[at];
+  return longer;
 }

@@ -80,6 +80,8 @@ export class Node extends Disposable {
   readonly runKind: "pure" | "event" | "other";
   /** @internal What runs work out from the pins once; dropped when the pins or their links change. */
   runPlan: RunPlan | undefined = undefined;
+  /** @internal The most values a run started here has written by the time its root returned. */
+  runDataPairs: number | undefined = undefined;
   /** The node's reactive work; none when its pins depend on nothing that can change. */
   private root: OwnRoot | undefined = createOwnRoot();
   /** Handed to the first build only. */

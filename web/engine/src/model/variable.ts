@@ -1,5 +1,6 @@
 import { createComputed, createSignal, getListener, type Accessor, type Setter } from "solid-js";
 import { createMutable, unwrap } from "solid-js/store";
+import { Some, type Option } from "../option/option";
 import type { BaseType } from "../types/base";
 import { Disposable } from "../util/disposable";
 import { createOwnRoot } from "../util/root";
@@ -52,6 +53,7 @@ export class Variable extends Disposable {
   private readonly readInside: Accessor<object | undefined>;
   private readonly writeInside: Setter<object | undefined>;
   private readonly project: Project;
+  private someSelf: Option<Variable> | undefined = undefined;
 
   constructor(
     readonly id: number,
@@ -84,6 +86,14 @@ export class Variable extends Disposable {
     );
   }
 
+  /**
+   * @internal The variable as a lookup's result. An `Option` never changes, so one serves every
+   * lookup: runs look variables up for every event.
+   */
+  get asFound(): Option<Variable> {
+    return (this.someSelf ??= Some(this));
+  }
+
   get name(): string {
     return this.state.name;
   }
@@ -106,7 +116,7 @@ export class Variable extends Disposable {
     return value;
   }
   set value(value: unknown) {
-    const raw = unwrap(value);
+    const raw = typeof value === "object" && value !== null ? unwrap(value) : value;
     const previous = this.current;
     if (raw === previous) return;
     this.current = raw;

@@ -2,6 +2,7 @@ import type { DataInput, DataOutput } from "../../io/pins";
 import type { Package } from "../../package/package";
 import type { BaseType } from "../../types/base";
 import { types } from "../../types/constructors";
+import { computeInputs } from "./computeInputs";
 
 type Kind = "int" | "float";
 const typeOf = (kind: Kind): BaseType => (kind === "int" ? types.int : types.float);
@@ -29,7 +30,7 @@ function arithmetic(
       inputs: ins.map((input) => io.dataInput({ id: input.id ?? "one", name: input.name, type: typeOf(input.kind) }) as DataInput),
       output: io.dataOutput({ id: out.id ?? "output", name: out.name, type: typeOf(out.kind) }) as DataOutput,
     }),
-    run: ({ ctx, io }) => ctx.setOutput(io.output, compute(...io.inputs.map((input) => ctx.getInput(input) as number))),
+    run: ({ ctx, io }) => ctx.setOutput(io.output, computeInputs(ctx, io.inputs, compute)),
   });
 }
 

@@ -4,6 +4,7 @@ import type { Core } from "../../package/core";
 import type { Package } from "../../package/package";
 import { None, Some } from "../../option/option";
 import { types } from "../../types/constructors";
+import { computeInputs } from "./computeInputs";
 import { createStringInputCount, storedCreateStringInputCount } from "./createStringInputs";
 import { fillTemplate, parseTemplate, placeholderNames } from "./formatString";
 import { compileRegex, namedGroups } from "./regex";
@@ -26,7 +27,7 @@ function pureText<R extends string | boolean | number>(
       ),
       output: io.dataOutput({ id: output.id, type: outputType }) as DataOutput,
     }),
-    run: ({ ctx, io }) => ctx.setOutput(io.output, compute(...(io.inputs.map((input) => ctx.getInput(input)) as never[]))),
+    run: ({ ctx, io }) => ctx.setOutput(io.output, computeInputs(ctx, io.inputs, compute)),
   });
 }
 
