@@ -155,7 +155,9 @@ TEST_F(SlowPage, EventsThatWaitedGoInEvaluationsOfBoundedSize) {
   for (std::size_t i = 1; i < shared->scripts.size(); ++i) {
     const auto& script = shared->scripts[i].second;
     EXPECT_LT(script.size(), 256 * 1024 + big.size() + 1024) << "evaluation " << i;
-    for (const auto& e : *delivered_events(script)) order.push_back(e.payload.as_array()[0]);
+    const auto events = delivered_events(script);
+    ASSERT_TRUE(events) << "evaluation " << i;
+    for (const auto& e : *events) order.push_back(e.payload.as_array()[0]);
   }
   EXPECT_EQ(order, (std::vector<json::value>{1, 2, 3, 4, 5, 6}));
 }
