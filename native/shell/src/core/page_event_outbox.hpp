@@ -36,7 +36,8 @@ class PageEventOutbox {
   // Like post_to_main, but on the main thread, with nothing posted here still waiting for it,
   // the task runs at once: nothing sent earlier can be overtaken.
   void run_on_main_in_order(std::function<void()> task);
-  // Main thread: delivers one event now, outside any batch.
+  // Main thread: one event for the page's listeners now, without waiting for the main thread's
+  // queue; it reaches the page after everything sent to the page so far.
   void deliver_to_page(const std::string& window_label, const std::string& event, const std::string& payload_json);
   // Main thread: a script for the page, after everything sent to it so far.
   void send_script(const std::string& window_label, std::string script) {
