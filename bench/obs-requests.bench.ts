@@ -6,6 +6,10 @@
 // that is the floor of any client in the page, and app / page socket is what our path adds to it.
 // A last round runs obs-websocket-js itself in the page: app / page library is what the graph and
 // the node add to the client library the app uses.
+// The graph first runs once as the page starts ("Kestrolune Started"): that run is printed on its
+// own, as the page's code is cold then. The timed app rounds run the same graph again in the same
+// page (a key the page hears starts it), as Node keeps its process and the page keeps the
+// library's code from round to round.
 import { createHash } from "node:crypto";
 import { afterAll, beforeAll, it } from "vitest";
 import { startApp, type RunningApp } from "../e2e/lib/app";
@@ -47,9 +51,11 @@ function loopGraph(name: string): string {
       { id: 8, package: "Utils", schema: "Int to String", defaultValues: { int: 0 } },
       { id: 9, package: "Utils", schema: "Print", defaultValues: { input: "" } },
       { id: 11, package: "Utils", schema: "Break Scope" },
+      { id: 12, package: "Keyboard Inputs", schema: "Q Key" },
     ],
     [
       [1, "exec", 4, "exec"],
+      [12, "pressed", 4, "exec"],
       [2, "time", 3, "int"],
       [3, "string", 4, "input"],
       [4, "exec", 5, "exec"],
@@ -64,18 +70,31 @@ function loopGraph(name: string): string {
   );
 }
 
-async function appRound(round: number): Promise<number> {
-  const name = `OBS Bench ${round}`;
-  const instances = JSON.stringify([{ url: obs.url, password: obs.password }]);
-  await startWithProject(app, name, loopGraph(name), { ...printOutputOpen, "obs-instances": instances });
+/** The graph's own time for one run: the last two prints, newest first. */
+async function graphRun(runs: number): Promise<number> {
   const printed = await until(
     () => printedTexts(app),
-    (texts) => texts.length >= 2,
+    (texts) => texts.length >= 2 * runs,
     "the loop's end",
     120_000,
   );
-  // Newest first.
   return Number(printed[0]) - Number(printed[1]);
+}
+
+/** Loads the project; its first run starts with the page. */
+async function firstAppRun(): Promise<number> {
+  const name = "OBS Bench";
+  const instances = JSON.stringify([{ url: obs.url, password: obs.password }]);
+  await startWithProject(app, name, loopGraph(name), { ...printOutputOpen, "obs-instances": instances });
+  return graphRun(1);
+}
+
+/** Runs the graph again in the same page: "Q" pressed and let go. */
+async function appRound(run: number): Promise<number> {
+  await app.session.execute(
+    `for (const type of ["keydown", "keyup"]) window.dispatchEvent(new KeyboardEvent(type, { key: "q", code: "KeyQ" }));`,
+  );
+  return graphRun(run);
 }
 
 const sha256 = (text: string) => createHash("sha256").update(text).digest("base64");
@@ -142,8 +161,9 @@ it("Get OBS Version x1000: the app's node against obs-websocket-js in Node", asy
   const inPage: number[] = [];
   const inPageLibrary: number[] = [];
   const inNode: number[] = [];
+  const first = await firstAppRun();
   for (let round = 0; round < rounds; round++) {
-    inApp.push(await appRound(round));
+    inApp.push(await appRound(round + 2));
     inPage.push(await pageSocketRound());
     inPageLibrary.push(await pageLibraryRound());
     inNode.push(await nodeRound());
@@ -153,6 +173,7 @@ it("Get OBS Version x1000: the app's node against obs-websocket-js in Node", asy
   const l = median(inPageLibrary);
   const n = median(inNode);
   const times = (list: number[]) => list.map((t) => t.toFixed(0)).join(", ");
+  console.log(`app's first run, as the page starts: ${first.toFixed(0)} ms (${(first / p).toFixed(2)} x page socket)`);
   console.log(
     `app: ${times(inApp)} ms; page socket: ${times(inPage)} ms; page library: ${times(inPageLibrary)} ms; Node: ${times(inNode)} ms`,
   );

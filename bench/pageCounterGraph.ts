@@ -51,19 +51,24 @@ export async function runPageCounter({ project, port, senders, textsEach, batch 
   const items: WebSocketServerItem[] = Array.from({ length: senders }, (_, client) => [client, "Connected"]);
   for (let i = 0; i < textsEach; i++) for (let client = 0; client < senders; client++) items.push([client, { Text: `text ${i}` }]);
   const done = new Promise<void>((ok) => (counted = ok));
-  // One task per batch, queued as the host's evaluations are: no timer clamping.
-  const channel = new MessageChannel();
+  // One task per batch, queued as the host's evaluations are: no timer clamping. The hop is a
+  // window.postMessage to this window, which stays in the page's process; a MessageChannel hop
+  // in this web view goes through another process and costs over ten times as much, which would
+  // be measured as the graph's cost.
+  const tag = `pageCounter:${Math.random()}`;
   let next = 0;
-  channel.port1.onmessage = () => {
+  const onMessage = (message: MessageEvent) => {
+    if (message.source !== window || message.data !== tag) return;
     const end = Math.min(items.length, next + batch);
     for (; next < end; next++) onItem?.(items[next]);
-    if (next < items.length) channel.port2.postMessage(null);
+    if (next < items.length) window.postMessage(tag, "*");
   };
+  window.addEventListener("message", onMessage);
   const start = performance.now();
-  channel.port2.postMessage(null);
+  window.postMessage(tag, "*");
   await done;
   const elapsed = performance.now() - start;
-  channel.port1.close();
+  window.removeEventListener("message", onMessage);
   core.project.dispose();
   return elapsed;
 }

@@ -94,8 +94,11 @@ function counterProject(port: number): string {
 async function pageGraphRate(project: string, port: number): Promise<number> {
   const script = await pageScript("pageCounterGraph", "runPageCounter", "__pageCounter");
   await app.session.execute(`${script}; return true;`);
-  // As many items per task as the host's deliveries carried on average while this was written.
-  const run: PageCounterRun = { project: JSON.parse(project), port, senders, textsEach, batch: 40 };
+  // About as many items per task as the host's deliveries carry on average in the application's
+  // round: the host holds events back while the page still runs the last delivery, so a page
+  // that cannot keep up gets them in large batches (50 to 60 deliveries for the 100,020 items
+  // while this was written).
+  const run: PageCounterRun = { project: JSON.parse(project), port, senders, textsEach, batch: 2_000 };
   await app.session.execute("window.__pageCounter(arguments[0]).then((ms) => (window.__pageMs = ms)); return true;", run);
   const ms = await until(
     () => app.session.execute<number | null>("return window.__pageMs ?? null"),

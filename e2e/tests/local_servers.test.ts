@@ -121,6 +121,64 @@ describe("local WebSocket server", () => {
     expect(await items("ws")).toHaveLength(2);
   });
 
+  it("keeps every text in order for a busy page, and a reload while texts wait does not hold up the next page", async () => {
+    const busyFor = (ms: number, then = "") =>
+      app.session.execute(
+        `setTimeout(() => { const end = performance.now() + ${ms}; while (performance.now() < end); ${then} }, 0); return true;`,
+      );
+    const port = await freePort();
+    await subscribe("busy", "websocket.server", port);
+    await until(() => listening(port), Boolean, "the server to listen");
+    const client = new WebSocket(`ws://127.0.0.1:${port}/`);
+    await new Promise((ok, fail) => client.once("open", ok).once("error", fail));
+
+    // What the host receives while the page is busy waits for the page.
+    await busyFor(1000);
+    const texts = Array.from({ length: 2000 }, (_, i) => `t${i}`);
+    for (const text of texts) client.send(text);
+    const got = await until(
+      () => items("busy"),
+      (i) => i.length >= 1 + texts.length,
+      "every text",
+    );
+    expect(got).toEqual([[0, "Connected"], ...texts.map((Text) => [0, { Text }])]);
+
+    // Texts keep coming while the page is busy and then reloads.
+    const sending = setInterval(() => client.readyState === WebSocket.OPEN && client.send("more"), 1);
+    await busyFor(1000, "location.reload();");
+    await until(
+      () =>
+        app.session
+          .execute<boolean>("return document.readyState === 'complete' && !window.__rpc && typeof window.__KALIO_INVOKE__ === 'function'")
+          .catch(() => false),
+      (ready) => ready,
+      "the reloaded page",
+    );
+    clearInterval(sending);
+    client.close();
+
+    // The new page's deliveries do not wait for the old page's.
+    await loadRpcClient(app);
+    const next = await freePort();
+    await subscribe("after", "websocket.server", next);
+    await until(() => listening(next), Boolean, "the next server to listen");
+    const second = new WebSocket(`ws://127.0.0.1:${next}/`);
+    await new Promise((ok, fail) => second.once("open", ok).once("error", fail));
+    second.send("hello");
+    expect(
+      await until(
+        () => items("after"),
+        (i) => i.length >= 2,
+        "the new page's items",
+      ),
+    ).toEqual([
+      [0, "Connected"],
+      [0, { Text: "hello" }],
+    ]);
+    second.close();
+    await app.session.execute("window.__stops.after(); return true;");
+  });
+
   it("upgrades all 256 clients that connect at once and still closes connections that never send a handshake", async () => {
     const port = await freePort();
     await subscribe("burst", "websocket.server", port);

@@ -53,7 +53,7 @@ class GtkBackend final : public Backend {
   void register_scheme(const std::string& scheme, SchemeHandler handler) override;
   void create_window(const WindowConfig& config, const std::string& app_scheme, const std::string& start_url,
                      const std::string& init_script, WindowCallbacks callbacks) override;
-  void evaluate_script(const std::string& label, const std::string& script) override;
+  void evaluate_script(const std::string& label, const std::string& script, std::function<void()> done) override;
   void close_window(const std::string& label) override;
   void post_to_main(std::function<void()> task) override;
   int run() override;
@@ -84,6 +84,7 @@ class GtkBackend final : public Backend {
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_query_tooltip(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer);
+  static void on_script_evaluated(GObject* view, GAsyncResult* result, gpointer data);
   // SIGTERM and SIGINT close every window as a close request does, and so does a close
   // request sent to the application's client leader window.
   static gboolean on_termination_signal(gpointer data);

@@ -101,11 +101,27 @@ void GtkBackend::create_window(const WindowConfig& config, const std::string& ap
   windows_[config.label] = std::move(w);
 }
 
-void GtkBackend::evaluate_script(const std::string& label, const std::string& script) {
+void GtkBackend::evaluate_script(const std::string& label, const std::string& script, std::function<void()> done) {
   auto it = windows_.find(label);
-  if (it == windows_.end() || !it->second->view) return;
+  if (it == windows_.end() || !it->second->view) {
+    if (done) post_to_main(std::move(done));
+    return;
+  }
+  // The web view answers every evaluation, also when its page or its web process goes away
+  // first, and keeps itself alive until then.
+  auto boxed = std::make_unique<std::function<void()>>(std::move(done));
   webkit_web_view_evaluate_javascript(it->second->view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+                                      nullptr, nullptr, &GtkBackend::on_script_evaluated, boxed.release());
+}
+
+void GtkBackend::on_script_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    g_object_unref(value);
+  // A script that threw or did not run is done all the same.
+  if (error) g_error_free(error);
+  if (*done) (*done)();
 }
 
 void GtkBackend::close_window(const std::string& label) {

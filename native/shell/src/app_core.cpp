@@ -20,7 +20,7 @@ AppCore::AppCore(std::unique_ptr<Backend> backend, ShellConfig config)
       window_setup_(std::make_shared<WindowSetup>(*backend_)),
       file_scope_(std::make_shared<FileScope>()),
       outbox_(*backend_, windows_, page_listeners_, owner_),
-      router_(*backend_, windows_, registry_, outbox_, owner_),
+      router_(windows_, registry_, outbox_, owner_),
       close_(*backend_, registry_, page_listeners_, host_listeners_, outbox_, runtime_, owner_) {
   state_.manage(std::type_index(typeid(WindowSetup)), window_setup_);
   state_.manage(std::type_index(typeid(FileScope)), file_scope_);
@@ -102,6 +102,7 @@ void AppCore::emit_all(const std::string& event, const json::value& payload) {
 void AppCore::on_page_load(const std::string& window_label) {
   // The new document registers its own listeners; the old page's are gone with it.
   page_listeners_.forget_window(window_label);
+  outbox_.page_loaded(window_label);
   registry_.notify_page_load(window_label);
 }
 
@@ -110,7 +111,10 @@ void AppCore::on_window_event(const std::string& window_label, WindowEventKind k
   if (kind == WindowEventKind::Destroyed) {
     page_listeners_.forget_window(window_label);
     close_.on_destroyed(window_label);
-    if (windows_.remove(window_label)) backend_->quit(0);
+    const bool last = windows_.remove(window_label);
+    // Nothing more goes to its page, and nothing waits for its evaluations.
+    outbox_.window_gone(window_label);
+    if (last) backend_->quit(0);
   }
 }
 

@@ -115,7 +115,10 @@ class Backend {
   // any other origin are dropped.
   virtual void create_window(const WindowConfig& config, const std::string& app_scheme, const std::string& start_url,
                              const std::string& init_script, WindowCallbacks callbacks) = 0;
-  virtual void evaluate_script(const std::string& label, const std::string& script) = 0;
+  // Runs script in the window's page. `done` runs once, on the main thread and never within
+  // this call, when the page has run the script or it could not run (no such window, the
+  // page replaced or gone, the script threw).
+  virtual void evaluate_script(const std::string& label, const std::string& script, std::function<void()> done) = 0;
   virtual void close_window(const std::string& label) = 0;
 
   // Safe from any thread.

@@ -82,6 +82,7 @@ class AppCoreTest : public ::testing::Test {
       drain();
       if (shared->scripts.size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    drain();  // the page has run the answer
     return shared->scripts.size() > before ? shared->scripts.back().second : "";
   }
 

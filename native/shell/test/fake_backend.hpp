@@ -28,6 +28,19 @@ class FakeBackend final : public Backend {
     std::optional<std::vector<std::string>> file_answer;
     bool ask_answer = true;
     bool quit = false;
+    // Evaluations are done when the test says so (finish_evaluation); by default as soon as
+    // the posted tasks run, as a page that is never busy would be.
+    bool hold_evaluations = false;
+    std::deque<std::function<void()>> evaluations;
+
+    // The oldest evaluation still held is done; false when none is held.
+    bool finish_evaluation() {
+      if (evaluations.empty()) return false;
+      auto done = std::move(evaluations.front());
+      evaluations.pop_front();
+      if (done) done();
+      return true;
+    }
 
     // Runs the posted tasks, and those they post in turn, as the main loop would.
     void run_posted_tasks() {
@@ -54,8 +67,13 @@ class FakeBackend final : public Backend {
     s_->init_script = init_script;
     s_->callbacks = std::move(callbacks);
   }
-  void evaluate_script(const std::string& label, const std::string& script) override {
+  void evaluate_script(const std::string& label, const std::string& script, std::function<void()> done) override {
     s_->scripts.emplace_back(label, script);
+    if (s_->hold_evaluations) {
+      s_->evaluations.push_back(std::move(done));
+    } else if (done) {
+      post_to_main(std::move(done));
+    }
   }
   void close_window(const std::string& label) override { s_->closed.push_back(label); }
   void file_dialog(const std::string&, const FileDialogRequest& request, std::optional<DialogAutoAnswer>,

@@ -46,6 +46,7 @@ class Modules : public ::testing::Test {
       if (shared->scripts.size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (shared->scripts.size() == before) return {false, "<no answer>"};
+    drain();  // the page has run the answer
     const auto& s = shared->scripts.back().second;
     const auto comma = s.find(',');
     return {s.find("runCallback(1,") != std::string::npos, s.substr(comma + 1, s.size() - comma - 2)};

@@ -25,9 +25,9 @@ std::string not_allowed(const std::string& module, const std::string& operation)
 
 }  // namespace
 
-InvokeRouter::InvokeRouter(Backend& backend, const WindowList& windows, const PluginRegistry& registry,
-                           PageEventOutbox& outbox, WeakOwner owner)
-    : backend_(backend), windows_(windows), registry_(registry), outbox_(outbox), owner_(std::move(owner)) {}
+InvokeRouter::InvokeRouter(const WindowList& windows, const PluginRegistry& registry, PageEventOutbox& outbox,
+                           WeakOwner owner)
+    : windows_(windows), registry_(registry), outbox_(outbox), owner_(std::move(owner)) {}
 
 InvokeResponder InvokeRouter::responder_for(const std::string& window_label, std::uint32_t callback,
                                             std::uint32_t error) {
@@ -49,7 +49,7 @@ InvokeResponder InvokeRouter::responder_for(const std::string& window_label, std
     }
     auto script = callback_script(answer.ok ? callback : error, argument);
     outbox_.run_on_main_in_order([this, owner, window_label, script = std::move(script)] {
-      if (auto still = owner.lock()) backend_.evaluate_script(window_label, script);
+      if (auto still = owner.lock()) outbox_.send_script(window_label, script);
     });
   };
 }
@@ -63,12 +63,10 @@ void InvokeRouter::answer_in_parts(const std::string& window_label, std::uint32_
   const std::string key = std::to_string(callback);
   for (std::size_t offset = 0; offset < bytes.size(); offset += part_size) {
     const auto part = bytes.subspan(offset, std::min(part_size, bytes.size() - offset));
-    backend_.evaluate_script(window_label, "window.__KALIO_INTERNALS__.bytesPart(" + key + "," +
-                                               std::to_string(offset) + "," + total + ",\"" +
-                                               common::base64_encode(part) + "\")");
+    outbox_.send_script(window_label, "window.__KALIO_INTERNALS__.bytesPart(" + key + "," + std::to_string(offset) +
+                                          "," + total + ",\"" + common::base64_encode(part) + "\")");
   }
-  backend_.evaluate_script(window_label,
-                           callback_script(callback, "window.__KALIO_INTERNALS__.bytesTake(" + key + ")"));
+  outbox_.send_script(window_label, callback_script(callback, "window.__KALIO_INTERNALS__.bytesTake(" + key + ")"));
 }
 
 void InvokeRouter::on_page_message(const std::string& window_label, const std::string& text, const AppHandle& app) {

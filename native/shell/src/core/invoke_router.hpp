@@ -1,7 +1,6 @@
 #pragma once
 // Page -> host calls: reads each message, sends it to the shell's modules, a plugin or the
 // application's invoke handler, and carries the answer back to the page.
-#include "../backend.hpp"
 #include "kestrolune/shell/app_builder.hpp"
 #include "kestrolune/shell/invoke.hpp"
 #include "page_event_outbox.hpp"
@@ -17,8 +16,7 @@ namespace kestrolune::shell {
 
 class InvokeRouter {
  public:
-  InvokeRouter(Backend& backend, const WindowList& windows, const PluginRegistry& registry, PageEventOutbox& outbox,
-               WeakOwner owner);
+  InvokeRouter(const WindowList& windows, const PluginRegistry& registry, PageEventOutbox& outbox, WeakOwner owner);
 
   void set_invoke_handler(InvokeHandler handler) { invoke_handler_ = std::move(handler); }
   // Main thread: one message from a window's page; `app` is what the call's Invoke carries.
@@ -37,7 +35,6 @@ class InvokeRouter {
   static constexpr std::size_t parts_threshold = 1024 * 1024;
   static constexpr std::size_t part_size = 1024 * 1024;
 
-  Backend& backend_;
   const WindowList& windows_;
   const PluginRegistry& registry_;
   PageEventOutbox& outbox_;

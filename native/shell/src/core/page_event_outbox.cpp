@@ -1,14 +1,16 @@
 #include "page_event_outbox.hpp"
 
-#include "page_event_script.hpp"
-
-#include <map>
+#include <algorithm>
 
 namespace kestrolune::shell {
 
 PageEventOutbox::PageEventOutbox(Backend& backend, const WindowList& windows, const PageListeners& listeners,
                                  WeakOwner owner)
-    : backend_(backend), windows_(windows), listeners_(listeners), owner_(std::move(owner)) {}
+    : backend_(backend),
+      windows_(windows),
+      listeners_(listeners),
+      owner_(std::move(owner)),
+      deliveries_(backend, windows, owner_) {}
 
 void PageEventOutbox::queue_for_pages(OutgoingEvent event) {
   // Posted under the lock: a task posted by another thread cannot slip between this batch's
@@ -52,29 +54,18 @@ void PageEventOutbox::post_counted(std::function<void()> task) {
   });
 }
 
-namespace {
-
-// One evaluation carries at most about this much script; a larger batch takes several.
-constexpr std::size_t batch_script_limit = 256 * 1024;
-
-}  // namespace
-
 void PageEventOutbox::deliver_batch(const std::shared_ptr<EventBatch>& batch) {
   {
     std::lock_guard lock(outbox_mutex_);
     if (open_batch_ == batch) open_batch_.reset();
   }
-  // Each window's script, in the order the events were emitted.
-  std::map<std::string, PageEventScript, std::less<>> scripts;
-  const auto flush = [this](const std::string& label, PageEventScript& script) {
-    if (!script.empty()) backend_.evaluate_script(label, script.take());
-  };
+  // Each window's events, in the order they were emitted.
+  std::vector<std::string> touched;
   const auto add = [&](const std::string& label, const OutgoingEvent& queued) {
     const auto& listeners = listeners_.of(label, queued.event);
     if (listeners.empty()) return;
-    auto& script = scripts.try_emplace(label, label).first->second;
-    script.add(listeners, queued.event, queued.payload_json);
-    if (script.size() >= batch_script_limit) flush(label, script);
+    if (std::find(touched.begin(), touched.end(), label) == touched.end()) touched.push_back(label);
+    deliveries_.add_event(label, listeners, queued.event, queued.payload_json);
   };
   for (const auto& queued : *batch) {
     if (queued.window_label) {
@@ -83,16 +74,15 @@ void PageEventOutbox::deliver_batch(const std::shared_ptr<EventBatch>& batch) {
       for (const auto& label : windows_.labels()) add(label, queued);
     }
   }
-  for (auto& [label, script] : scripts) flush(label, script);
+  for (const auto& label : touched) deliveries_.end_of_events(label);
 }
 
 void PageEventOutbox::deliver_to_page(const std::string& window_label, const std::string& event,
                                       const std::string& payload_json) {
   const auto& listeners = listeners_.of(window_label, event);
   if (listeners.empty()) return;
-  PageEventScript script(window_label);
-  script.add(listeners, event, payload_json);
-  backend_.evaluate_script(window_label, script.take());
+  deliveries_.add_event(window_label, listeners, event, payload_json);
+  deliveries_.end_of_events(window_label);
 }
 
 }  // namespace kestrolune::shell

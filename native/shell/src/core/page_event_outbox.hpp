@@ -1,7 +1,9 @@
 #pragma once
 // Host -> page window events: batched while they wait for the main thread, then handed to
-// each window's page listeners in one evaluation per window.
+// each window's page listeners, joining the events that wait for the page (PageDeliveries).
+// Every other script for a page goes through here too, so that it keeps its place among them.
 #include "../backend.hpp"
+#include "page_deliveries.hpp"
 #include "page_listeners.hpp"
 #include "weak_owner.hpp"
 #include "window_list.hpp"
@@ -34,8 +36,16 @@ class PageEventOutbox {
   // Like post_to_main, but on the main thread, with nothing posted here still waiting for it,
   // the task runs at once: nothing sent earlier can be overtaken.
   void run_on_main_in_order(std::function<void()> task);
-  // Main thread: delivers one event now, outside any batch.
+  // Main thread: one event for the page's listeners now, without waiting for the main thread's
+  // queue; it reaches the page after everything sent to the page so far.
   void deliver_to_page(const std::string& window_label, const std::string& event, const std::string& payload_json);
+  // Main thread: a script for the page, after everything sent to it so far.
+  void send_script(const std::string& window_label, std::string script) {
+    deliveries_.send(window_label, std::move(script));
+  }
+  // Main thread, from the window.
+  void page_loaded(const std::string& window_label) { deliveries_.page_loaded(window_label); }
+  void window_gone(const std::string& window_label) { deliveries_.window_gone(window_label); }
 
  private:
   using EventBatch = std::vector<OutgoingEvent>;
@@ -47,12 +57,13 @@ class PageEventOutbox {
   const WindowList& windows_;
   const PageListeners& listeners_;
   WeakOwner owner_;
+  PageDeliveries deliveries_;
   const std::thread::id main_thread_ = std::this_thread::get_id();
   // Tasks posted here that have not run yet; shared with them, as a task may outlive the outbox.
   std::shared_ptr<std::atomic<std::size_t>> waiting_ = std::make_shared<std::atomic<std::size_t>>(0);
 
   // Events emitted while an earlier one waits for the main thread join its batch, which is
-  // delivered in one evaluation per window. Any other task posted to the main thread closes
+  // handed to each window's deliveries at once. Any other task posted to the main thread closes
   // the batch, so events and posted tasks keep the order in which they were sent.
   std::mutex outbox_mutex_;
   std::shared_ptr<EventBatch> open_batch_;

@@ -21,6 +21,11 @@ class PageEventScript {
   // `listeners` must stay as they are until take(): events whose listeners are the same
   // list and whose name is the same as the event before join its group.
   void add(std::span<const PageListener> listeners, std::string_view event, std::string_view payload_json);
+  // The next event starts a group of its own, whatever its listeners.
+  void end_group() {
+    group_listeners_ = {};
+    group_event_.clear();
+  }
   bool empty() const { return body_.empty(); }
   std::size_t size() const { return body_.size(); }
   // The finished script; the builder is empty again afterwards.

@@ -259,12 +259,13 @@ class NodeRunContext implements RunContext, RunArgs {
    * It runs once the call that ran this node has returned, so that call completes first.
    */
   [continueChain](output: ExecOutput): void {
-    chains.push(this.execution, output);
+    this.continueAfter(output);
   }
 
   /** @internal The same, for the engine's own calls. */
   continueAfter(output: ExecOutput): void {
-    chains.push(this.execution, output);
+    // A chain's last node has nothing to continue; queuing it would only cost a drain.
+    if (output.linkedInput !== undefined) chains.push(this.execution, output);
   }
 
   setOutput(output: DataOutput, value: unknown): void {

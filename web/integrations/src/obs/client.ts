@@ -51,6 +51,12 @@ type Handler = (data: never) => void;
 /** What nodes and the package context need of a connected client. */
 export interface ObsClient {
   call(requestType: string, requestData?: RequestData): Promise<RequestData>;
+  /**
+   * The same request; `use` takes the response as soon as it arrives, and the call settles
+   * with what it returns (or fails with what it throws). A caller that only reads the response
+   * waits one promise turn less than with `call` and a `then`.
+   */
+  call<T>(requestType: string, requestData: RequestData | undefined, use: (response: RequestData) => T): Promise<T>;
   callBatch(requests: BatchRequest[]): Promise<BatchResult[]>;
   reidentify(eventSubscriptions: number): Promise<void>;
   on(event: string, handler: Handler): void;
@@ -213,10 +219,13 @@ export class ObsWebSocketClient implements ObsSocket {
     return this.socket.disconnect();
   }
 
-  call(requestType: string, requestData?: RequestData): Promise<RequestData> {
+  call(requestType: string, requestData?: RequestData): Promise<RequestData>;
+  call<T>(requestType: string, requestData: RequestData | undefined, use: (response: RequestData) => T): Promise<T>;
+  call(requestType: string, requestData?: RequestData, use?: (response: RequestData) => unknown): Promise<unknown> {
     return this.socket.request(6, { requestType, requestData }, ({ requestStatus, responseData }) => {
       if (!requestStatus.result) throw new ObsRequestError(requestType, requestStatus.code, requestStatus.comment ?? "");
-      return responseData ?? {};
+      const response = responseData ?? {};
+      return use === undefined ? response : use(response);
     });
   }
 

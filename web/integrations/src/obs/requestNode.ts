@@ -70,14 +70,19 @@ function createRequestNode(pkg: Package, resource: InstanceResource, definition:
         values[pin.id] = pin.convert ? pin.convert(value) : value;
       });
       const data = definition.requestData ? definition.requestData(values) : values;
-      const sent = definition.call ? definition.call(client, data, values) : client.call(definition.request, data);
-      if (definition.noWait) return reportLater(sent);
-      return sent.then((response) => {
+      const setOutputs = (response: RequestData): void => {
         outputPins.forEach((pin, index) => {
           const field = response[pin.id];
           ctx.setOutput(io.outputs[index]!, pin.convert ? pin.convert(field) : field);
         });
-      });
+      };
+      if (definition.call) {
+        const sent = definition.call(client, data, values);
+        return definition.noWait ? reportLater(sent) : sent.then(setOutputs);
+      }
+      if (definition.noWait) return reportLater(client.call(definition.request, data));
+      // The outputs are set as the reply arrives: the run completes one turn sooner.
+      return client.call(definition.request, data, setOutputs);
     },
   });
 }

@@ -22,9 +22,12 @@ export class ScriptedClient implements ObsSocket {
   async disconnect(): Promise<void> {
     this.emit("ConnectionClosed", {});
   }
-  call(requestType: string, requestData?: RequestData): Promise<RequestData> {
+  call(requestType: string, requestData?: RequestData): Promise<RequestData>;
+  call<T>(requestType: string, requestData: RequestData | undefined, use: (response: RequestData) => T): Promise<T>;
+  call(requestType: string, requestData?: RequestData, use?: (response: RequestData) => unknown): Promise<unknown> {
     this.sent.push(requestData === undefined ? { requestType } : { requestType, requestData });
-    return this.reply(requestType, requestData);
+    const replied = this.reply(requestType, requestData);
+    return use === undefined ? replied : replied.then(use);
   }
   async callBatch(requests: BatchRequest[]): Promise<BatchResult[]> {
     this.batches.push(requests);

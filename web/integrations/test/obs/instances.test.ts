@@ -322,6 +322,33 @@ describe("OBS instances", () => {
     await vi.waitFor(() => expect(events).toEqual([{ sceneName: "Live" }]));
   });
 
+  it("a call given a reader settles with what it makes of the reply; a refusal or its throw fails the call", async () => {
+    const s = await server();
+    s.handle("GetInputList", (data) => ({ data: { inputs: [data?.inputKind] } }));
+    s.handle("GetSceneItemList", () => ({ status: { result: false, code: 600, comment: "No source was found" } }));
+    const ctx = context();
+    await ctx.addInstance(s.url);
+    const obs = clientOf(ctx, s.url);
+    const read: unknown[] = [];
+    const reader = (response: Record<string, unknown>) => {
+      read.push(response);
+      return "read";
+    };
+
+    expect(await obs.call("GetInputList", { inputKind: "kind" }, reader)).toBe("read");
+    expect(read).toEqual([{ inputs: ["kind"] }]);
+    await expect(obs.call("GetSceneItemList", undefined, reader)).rejects.toMatchObject({ name: "ObsRequestError", code: 600 });
+    expect(read).toHaveLength(1);
+    const thrown = new Error("bad field");
+    await expect(
+      obs.call("GetInputList", undefined, () => {
+        throw thrown;
+      }),
+    ).rejects.toBe(thrown);
+    // The connection goes on answering.
+    expect(await obs.call("GetInputList", { inputKind: "after" })).toEqual({ inputs: ["after"] });
+  });
+
   it("offers filter kinds from a server that lists them", async () => {
     const s = await server("pw");
     s.handle("GetSourceFilterKindList", () => ({ data: { sourceFilterKinds: ["gain_filter", "color_filter"] } }));

@@ -217,11 +217,13 @@ export function addValueNodes(pkg: Package): void {
       const outputs = scope.value.outputs.map((value) => io.dataOutput({ id: value.id, name: value.name, type: value.type }) as DataOutput);
       return { input, exec, outputs };
     },
-    run: async ({ ctx, io }) => {
+    // Hands back the linked run's own promise rather than awaiting it: a loop body that opens
+    // with this node then costs its loop one wait per pass, not two.
+    run: ({ ctx, io }) => {
       if (io.exec === undefined) return;
       const record = ctx.getInput(io.input) ?? {};
       for (const output of io.outputs) ctx.setOutput(output, record[output.id]);
-      await execNow(ctx, io.exec);
+      return execNow(ctx, io.exec);
     },
   });
 
