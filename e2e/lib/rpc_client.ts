@@ -4,6 +4,7 @@
 import { build } from "esbuild";
 import { resolve } from "node:path";
 import type { RunningApp } from "./app";
+import { until } from "./until";
 
 let bundled: Promise<string> | undefined;
 
@@ -27,4 +28,16 @@ function bundleRpcClient(): Promise<string> {
 export async function loadRpcClient(app: RunningApp): Promise<void> {
   const client = await bundleRpcClient();
   await app.session.execute(`${client}; window.__rpc = kestroluneRpc; return true;`);
+}
+
+/** Waits until the page has loaded again after a reload, so the RPC client is gone until loaded anew. */
+export async function untilReloaded(app: RunningApp): Promise<void> {
+  await until(
+    () =>
+      app.session
+        .execute<boolean>("return document.readyState === 'complete' && !window.__rpc && typeof window.__KALIO_INVOKE__ === 'function'")
+        .catch(() => false),
+    (ready) => ready,
+    "the reloaded page",
+  );
 }

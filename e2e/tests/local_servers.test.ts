@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
 import { freePort, freshFolders, startApp, type RunningApp } from "../lib/app";
-import { loadRpcClient } from "../lib/rpc_client";
+import { loadRpcClient, untilReloaded } from "../lib/rpc_client";
 import { until } from "../lib/until";
 
 let app: RunningApp;
@@ -146,14 +146,7 @@ describe("local WebSocket server", () => {
     // Texts keep coming while the page is busy and then reloads.
     const sending = setInterval(() => client.readyState === WebSocket.OPEN && client.send("more"), 1);
     await busyFor(1000, "location.reload();");
-    await until(
-      () =>
-        app.session
-          .execute<boolean>("return document.readyState === 'complete' && !window.__rpc && typeof window.__KALIO_INVOKE__ === 'function'")
-          .catch(() => false),
-      (ready) => ready,
-      "the reloaded page",
-    );
+    await untilReloaded(app);
     clearInterval(sending);
     client.close();
 

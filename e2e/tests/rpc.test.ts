@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startApp, type RunningApp } from "../lib/app";
-import { loadRpcClient } from "../lib/rpc_client";
+import { loadRpcClient, untilReloaded } from "../lib/rpc_client";
 import { until } from "../lib/until";
 
 let app: RunningApp;
@@ -77,14 +77,7 @@ describe("RPC bridge", () => {
     await app.session.evaluate("() => { window.__rpc.rpcClient.addSubscription(['test.ticks', null], { onData: () => {} }); }");
     expect(await until(running, (n) => n === 1, "the subscription to run")).toBe(1);
     await app.session.execute("location.reload(); return true;");
-    await until(
-      () =>
-        app.session
-          .execute<boolean>("return document.readyState === 'complete' && !window.__rpc && typeof window.__KALIO_INVOKE__ === 'function'")
-          .catch(() => false),
-      (ready) => ready,
-      "the reloaded page",
-    );
+    await untilReloaded(app);
     await loadClient();
     expect(await until(running, (n) => n === 0, "the reload to stop it")).toBe(0);
   });
