@@ -32,6 +32,18 @@ void let_media_read_assets() {
   add_to_environment_list("WEBKIT_GST_ALLOWED_URI_PROTOCOLS", "asset", ",");
 }
 
+// Without a GPU render node (a bare X server, most virtual machines) WebKit's GL is Mesa's
+// software renderer, where each GPU program of Skia is compiled by LLVM the first time its kind
+// of drawing shows: the first node menu of a session stayed undrawn for seconds. The web
+// processes inherit this environment; their CPU painter draws the same tiles without that
+// wait. A value the user set is kept.
+void paint_on_cpu_without_gpu() {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().starts_with("renderD")) return;
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
 }  // namespace
 
 GtkBackend::GtkBackend(const GtkBackendOptions& options) : options_(options) {
@@ -44,6 +56,7 @@ GtkBackend::GtkBackend(const GtkBackendOptions& options) : options_(options) {
     make_private_directory(dir);
   }
   let_media_read_assets();
+  paint_on_cpu_without_gpu();
   data_manager_.reset(webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
                                                       cache.c_str(), nullptr));
   context_.reset(

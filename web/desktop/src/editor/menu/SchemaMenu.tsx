@@ -113,7 +113,7 @@ export function SchemaMenu(props: SchemaMenuProps) {
 
   return (
     <div
-      class="absolute z-40 flex flex-col overflow-hidden rounded-md border border-neutral-700 bg-neutral-900 text-sm text-white shadow-xl"
+      class="absolute z-40 flex flex-col rounded-md border border-neutral-700 bg-neutral-900 text-sm text-white shadow-xl"
       data-testid="schema-menu"
       style={{
         left: `${place().x}px`,
