@@ -6,29 +6,25 @@ import { XIcon } from "./icons";
 export const Dialog = Kd;
 export const DialogTrigger = Kd.Trigger;
 
+/**
+ * The dialog over a dimmed window. The dimmed backdrop holds the dialog instead of lying beside it
+ * as a bare colour layer, and nothing blurs or fades: each of those is drawn by a GPU program of
+ * its own that the web view compiles the first time it shows, which without a GPU kept the first
+ * dialog of a session undrawn for a second or more.
+ */
 export function DialogContent(props: ComponentProps<typeof Kd.Content> & { class?: string; children?: JSX.Element }) {
   const [local, rest] = splitProps(props, ["class", "children"]);
   return (
     <Kd.Portal>
-      <Kd.Overlay
-        class={classNames(
-          "fixed inset-0 z-50 bg-background/80 backdrop-blur-sm",
-          "data-[expanded]:animate-overlay-in data-[closed]:animate-overlay-out",
-        )}
-      />
-      <div class="fixed inset-0 z-50 flex items-start justify-center sm:items-center">
+      <Kd.Overlay class="fixed inset-0 z-50 flex items-start justify-center bg-background/80 sm:items-center">
         <Kd.Content
-          class={classNames(
-            "relative grid w-full max-w-lg gap-4 border bg-background p-6 shadow-lg sm:rounded-lg",
-            "data-[expanded]:animate-content-in data-[closed]:animate-content-out",
-            local.class,
-          )}
+          class={classNames("relative grid w-full max-w-lg gap-4 border bg-background p-6 shadow-lg sm:rounded-lg", local.class)}
           {...rest}
         >
           {local.children}
           <DialogClose />
         </Kd.Content>
-      </div>
+      </Kd.Overlay>
     </Kd.Portal>
   );
 }
