@@ -104,12 +104,17 @@ export async function pressKey(session: Session, key: string): Promise<void> {
 // manager the page's top-left is the window's; the suites' Xvfb screen (1280x1024) holds it.
 const inputPlugin = "(cmd, args) => window.__KALIO_INVOKE__('plugin:kb-mouse|' + cmd, args)";
 
-/** A real right click at a point of the page. */
-export async function rightClickOnScreen(session: Session, p: Point): Promise<void> {
+/** A real click of one button at a point of the page. */
+export async function clickOnScreen(session: Session, p: Point, button: "Left" | "Right" = "Left"): Promise<void> {
   const window = await session.windowRect();
   const at = { x: Math.round(window.x + p.x), y: Math.round(window.y + p.y), absolute: true };
   await session.evaluate(inputPlugin, "set_mouse_position", at);
-  await session.evaluate(inputPlugin, "simulate_mouse", { button: "Right", holdDuration: 30 });
+  await session.evaluate(inputPlugin, "simulate_mouse", { button, holdDuration: 30 });
+}
+
+/** A real right click at a point of the page. */
+export function rightClickOnScreen(session: Session, p: Point): Promise<void> {
+  return clickOnScreen(session, p, "Right");
 }
 
 /** Real key presses: the keys go down in order, then up (["ShiftLeft", "Tab"] is Shift+Tab). */

@@ -1,6 +1,7 @@
 // Looks at the X server itself (not through the web view): top-level windows with their
-// titles and sizes, as xwininfo reports them; and what a window manager would send them.
-import { execFileSync } from "node:child_process";
+// titles and sizes, as xwininfo reports them; what a window manager would send them; and the
+// keyboard focus moving to another window and back.
+import { execFileSync, spawn } from "node:child_process";
 import { join } from "node:path";
 import { buildDir } from "./app";
 
@@ -73,4 +74,27 @@ export function windowImage(windowId: string): WindowImage {
 
 function trailingZeros(mask: number): number {
   return 31 - Math.clz32(mask & -mask);
+}
+
+/** The keyboard focus taken from a window by another one; `giveBack` returns it. */
+export interface FocusAway {
+  giveBack(): Promise<void>;
+}
+
+/**
+ * Takes the keyboard focus from a window as switching to another application does: a window of
+ * the tool's own is mapped and focused. Resolves once the focus has moved.
+ */
+export async function takeFocusAway(windowId: string): Promise<FocusAway> {
+  const tool = spawn(join(buildDir, "native/shell/kestrolune_x11_focus_away"), [windowId], { stdio: ["pipe", "pipe", "inherit"] });
+  const exited = new Promise<number | null>((done) => tool.once("exit", (code) => done(code)));
+  const away = await Promise.race([new Promise<boolean>((done) => tool.stdout!.once("data", () => done(true))), exited.then(() => false)]);
+  if (!away) throw new Error("the focus tool ended before it took the focus");
+  return {
+    async giveBack() {
+      tool.stdin!.end();
+      const code = await exited;
+      if (code !== 0) throw new Error(`the focus tool ended with ${code}`);
+    },
+  };
 }
