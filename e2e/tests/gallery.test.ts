@@ -54,6 +54,12 @@ describe("widget gallery", () => {
     await page.screenshot({ path: `${output}gallery-dialog.png` });
     await page.keyboard.press("Escape");
     await page.waitForSelector('[role="dialog"]', { state: "detached" });
+    // The dimmed backdrop around it closes it too; a press inside it does not.
+    await page.click('[data-testid="dialog-trigger"]');
+    await page.click('[role="dialog"] h2');
+    expect(await page.locator('[role="dialog"]').count()).toBe(1);
+    await page.mouse.click(10, 10);
+    await page.waitForSelector('[role="dialog"]', { state: "detached" });
   });
 
   it("opens the drop-down menu and the select list", async () => {
