@@ -2,27 +2,13 @@
 // a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW. End-to-end tests send it to the
 // running application, which must work with no window manager on the display.
 // Usage: kestrolune_x11_close_request WINDOW (an X window id, as xwininfo shows it)
-#include <X11/Xlib.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include "x11_tool.hpp"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s WINDOW\n", argv[0]);
-    return 2;
-  }
-  char* end = nullptr;
-  const Window window = std::strtoul(argv[1], &end, 0);
-  if (window == None || !end || *end) {
-    std::fprintf(stderr, "not a window id: %s\n", argv[1]);
-    return 2;
-  }
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::fprintf(stderr, "cannot open the display\n");
-    return 1;
-  }
+  kestrolune::x11_tool::Target target;
+  if (const int failed = kestrolune::x11_tool::open_target(argc, argv, target)) return failed;
+  Display* display = target.display;
+  const Window window = target.window;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;

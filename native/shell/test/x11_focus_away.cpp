@@ -3,10 +3,9 @@
 // and when standard input ends (or a line arrives) the focus goes back to the given window.
 // End-to-end tests use it on a display that runs no window manager.
 // Usage: kestrolune_x11_focus_away WINDOW (an X window id, as xwininfo shows it)
-#include <X11/Xlib.h>
+#include "x11_tool.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -19,21 +18,9 @@ void wait_until_mapped(Display* display, Window window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s WINDOW\n", argv[0]);
-    return 2;
-  }
-  char* end = nullptr;
-  const Window target = std::strtoul(argv[1], &end, 0);
-  if (target == None || !end || *end) {
-    std::fprintf(stderr, "not a window id: %s\n", argv[1]);
-    return 2;
-  }
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::fprintf(stderr, "cannot open the display\n");
-    return 1;
-  }
+  kestrolune::x11_tool::Target target;
+  if (const int failed = kestrolune::x11_tool::open_target(argc, argv, target)) return failed;
+  Display* display = target.display;
   // A small window in the screen's corner, away from where tests point.
   const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, 0);
   XSelectInput(display, other, StructureNotifyMask);
@@ -46,7 +33,7 @@ int main(int argc, char** argv) {
 
   for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
   }
-  XSetInputFocus(display, target, RevertToPointerRoot, CurrentTime);
+  XSetInputFocus(display, target.window, RevertToPointerRoot, CurrentTime);
   XDestroyWindow(display, other);
   XSync(display, False);
   XCloseDisplay(display);
