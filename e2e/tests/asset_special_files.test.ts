@@ -72,11 +72,13 @@ describe("paths that name no regular file", () => {
     // "Kestrolune Started" runs five seconds after the page started.
     const sounds = await until(
       () => watchedSounds(app),
-      (s) => s.length === kinds.length + 1 && s.slice(1).every((sound) => sound.error !== null),
-      "every sound to fail",
+      (s) => s.length === kinds.length + 1 && s[0]!.startMs !== null && s.slice(1).every((sound) => sound.error !== null),
+      "the first sound to play and the others to fail",
       30_000,
       200,
     );
+    // The player reads asset URLs through the app's source: a real file plays.
+    expect(sounds[0]).toMatchObject({ error: null, src: expect.stringMatching(/^asset:/) });
     const refused = sounds.slice(1);
     console.log(`asked to refused: ${refused.map((s, i) => `${kinds[i]} ${s.errorMs?.toFixed(0)} ms`).join(", ")}`);
     // MEDIA_ERR_SRC_NOT_SUPPORTED: the source refused the path; nothing played.
