@@ -84,7 +84,7 @@ describe("a node whose stored data asks for too many pins", () => {
     ["List Create", "Entries as the text 50000000", { schema: ["List", "List Create"], properties: { number: "50000000" } }],
     ["Map Insert", "Entries 50000000", { schema: ["Map", "Map Insert"], properties: { number: 50_000_000 } }],
     ["Switch", "Keys 50000000", { schema: ["Logic", "Switch"], properties: { number: 50_000_000 } }],
-  ] satisfies [string, string, StoredNode][])("%s with %s opens cut down to the cap and is named", async (name, _, stored) => {
+  ] as [string, string, StoredNode][])("%s with %s opens cut down to the cap and is named", async (name, _, stored) => {
     const { core, notes, graph } = await opened(projectFile(stored));
     const node = graph.nodes.get(0)!;
     expect(notes).toEqual([cutNote.replace("%s", name)]);
@@ -112,7 +112,9 @@ describe("a node whose stored data asks for too many pins", () => {
     // Once the kept link attaches, the node ends one input after its last linked one, as always.
     expect(dataInputs(node).map((pin) => pin.id)).toEqual(["1", "2", "3", "4", "5", "6"]);
     expect((node.input("5") as DataInput).connection().isSome()).toBe(true);
-    expect(serializeProject(core.project).graphs[0]!.connections).toEqual([{ from: { node: 1, output: "output" }, to: { node: 0, input: "5" } }]);
+    expect(serializeProject(core.project).graphs[0]!.connections).toEqual([
+      { from: { node: 1, output: "output" }, to: { node: 0, input: "5" } },
+    ]);
   });
 
   it.each([
@@ -120,7 +122,7 @@ describe("a node whose stored data asks for too many pins", () => {
     ["Create String", { schema: ["Utils", "Create String"], defaultValues: { [String(maxPinCount)]: "z" } }, maxPinCount],
     ["List Create", { schema: ["List", "List Create"], properties: { number: 3 } }, 3],
     ["List Create", { schema: ["List", "List Create"], properties: { number: maxPinCount } }, maxPinCount],
-  ] satisfies [string, StoredNode, number][])("%s within the cap opens unchanged (%j)", async (_, stored, inputs) => {
+  ] as [string, StoredNode, number][])("%s within the cap opens unchanged (%j)", async (_, stored, inputs) => {
     const { core, notes, graph } = await opened(projectFile(stored));
     expect(notes).toEqual([]);
     expect(dataInputs(graph.nodes.get(0)!)).toHaveLength(inputs);
