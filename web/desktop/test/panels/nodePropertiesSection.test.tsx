@@ -51,6 +51,7 @@ function setup(schemaName: "Use" | "Bare", properties?: Record<string, unknown>)
           label: { name: "Label", type: types.string },
           mode: { name: "Mode", source: () => [{ id: "fast", display: "Fast" }] },
           count: { name: "Count", type: types.int },
+          entries: { name: "Entries", type: types.int, default: 1, max: 1000 },
         },
         createIO: () => undefined,
         run: () => undefined,
@@ -83,6 +84,7 @@ describe("node properties section", () => {
       "Label",
       "Mode",
       "Count",
+      "Entries",
     ]);
     const label = block("Label").querySelector<HTMLInputElement>("input")!;
     expect(label.value).toBe("symbol");
@@ -92,6 +94,14 @@ describe("node properties section", () => {
     expect(block("Count").querySelector('input[role="spinbutton"]')).not.toBeNull();
     // Mounting the number field is not an edit.
     expect(saves()).toBe(1);
+  });
+
+  it("holds a number typed past the property's highest value at that value", () => {
+    const { block, node } = setup("Use");
+    const field = block("Entries").querySelector<HTMLInputElement>('input[role="spinbutton"]')!;
+    typeInto(field, "50000000");
+    field.dispatchEvent(new FocusEvent("blur"));
+    expect([field.value, node.state.properties.entries]).toEqual(["1000", 1000]);
   });
 
   it("says where items are made while the project has none, and follows the type's default item once it has", () => {
