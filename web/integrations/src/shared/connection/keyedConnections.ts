@@ -46,8 +46,6 @@ export interface ConnectionRules<Key, Socket> {
   retry?: RetryPolicy;
   /** How long an attempt may take to connect. */
   limitMs?: number;
-  /** How long a connection must hold for its end to start the waits afresh; see retryPolicy. */
-  steadyMs?: number;
   /** Retries leave the key's state as it is until they connect (see `connect`'s `quiet`). */
   quietRetries?: boolean;
   /** Called as each retry starts. */
@@ -167,7 +165,7 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
           wasConnected = true;
           retryingKeys.delete(key);
           // Counted from the first connect: a library's own reconnects do not start it anew.
-          steadyTimer ??= setTimeout(() => (held = true), rules.steadyMs ?? steadyConnectionMs);
+          steadyTimer ??= setTimeout(() => (held = true), steadyConnectionMs);
           states.set(key, { type: "connected", ws });
           done();
         },
