@@ -5,7 +5,7 @@
 import { pageStore, type KeyValueStore } from "@kestrolune/engine";
 import type { ReactiveMap } from "@solid-primitives/map";
 import { attemptDeadline } from "../shared/attemptLimit";
-import { connectStoredList, notStartedReason } from "../shared/attemptQueue";
+import { connectStoredKeys } from "../shared/attemptQueue";
 import { createKeyedConnections, type ConnectionAttempt, type ConnectionState } from "../shared/connection/keyedConnections";
 import { retryEvery } from "../shared/connection/retryPolicy";
 import { eventSubscriptions, ObsWebSocketClient, type ObsSocket } from "./client";
@@ -150,18 +150,12 @@ export function createObsContext(options: ObsContextOptions = {}): ObsContext {
 
   // Start-up lists every stored instance at once, as it was stored (nothing to save), and
   // connects the first ones in the background, a few at a time.
-  const queued = new Map<string, ObsInstance>();
-  for (const { url, password } of readStoredInstances(storage)) {
-    passwords.set(url, password);
-    queued.set(url, connections.markWaiting(url));
-  }
-  connectStoredList(
-    [...queued.keys()],
-    // An instance removed, added again or connected from the panel while it waited is left as it is now.
-    (url) => (instances.get(url) === queued.get(url) ? track(url, false) : Promise.resolve()),
-    (url) => {
-      if (instances.get(url) === queued.get(url)) connections.disconnect(url, notStartedReason);
-    },
+  const stored = readStoredInstances(storage);
+  for (const { url, password } of stored) passwords.set(url, password);
+  connectStoredKeys(
+    connections,
+    stored.map(({ url }) => url),
+    (url) => track(url, false),
   );
 
   return { instances, addInstance, connectInstance, disconnectInstance, removeInstance };

@@ -49,45 +49,31 @@ function EventSubLine(props: { ctx: TwitchContext; account: TwitchAccount; failu
   );
 }
 
-/** "Chat Connected" / "Chat Disconnected" with the button that changes it. */
+/**
+ * "Chat Connected" / "Chat Disconnected" with the button that changes it; while retries go on,
+ * "Disconnect" is offered beside "Connect" and stops them.
+ */
 function ChatLine(props: { ctx: TwitchContext; account: TwitchAccount; failures: ActionFailures }) {
   const id = () => props.account.data.id;
   const connected = () => props.ctx.chat.clients.get(id())?.status === "connected";
-  const setFlags = (chat: boolean) => props.ctx.persisted[1](id(), { chat });
+  /** Remembers the choice for the next start, then connects or disconnects; a failure shows on the line. */
+  const choose = (chat: boolean) =>
+    props.failures.attempt(`chat:${id()}`, () => {
+      props.ctx.persisted[1](id(), { chat });
+      return chat ? props.ctx.chat.connectClient(props.account) : props.ctx.chat.disconnectClient(props.account);
+    });
   return (
     <div class="flex flex-row items-center gap-2 text-sm">
       <span>
         Chat <ConnectionStateLabel state={connected() ? "connected" : "disconnected"} reason={props.failures.failure(`chat:${id()}`)} />
       </span>
-      <Show
-        when={connected()}
-        fallback={
-          <AsyncButton
-            size="sm"
-            variant="outline"
-            loadingChildren="Connecting..."
-            onClick={() =>
-              props.failures.attempt(`chat:${id()}`, () => {
-                setFlags(true);
-                return props.ctx.chat.connectClient(props.account);
-              })
-            }
-          >
-            Connect
-          </AsyncButton>
-        }
-      >
-        <AsyncButton
-          size="sm"
-          variant="outline"
-          loadingChildren="Disconnecting..."
-          onClick={() =>
-            props.failures.attempt(`chat:${id()}`, () => {
-              setFlags(false);
-              return props.ctx.chat.disconnectClient(props.account);
-            })
-          }
-        >
+      <Show when={!connected()}>
+        <AsyncButton size="sm" variant="outline" loadingChildren="Connecting..." onClick={() => choose(true)}>
+          Connect
+        </AsyncButton>
+      </Show>
+      <Show when={connected() || props.ctx.chat.retrying(id())}>
+        <AsyncButton size="sm" variant="outline" loadingChildren="Disconnecting..." onClick={() => choose(false)}>
           Disconnect
         </AsyncButton>
       </Show>

@@ -102,4 +102,25 @@ describe("the Twitch Events panel", () => {
     await panel.waitFor(() => !panel.text().includes("Chat Disconnected"));
     expect(stored()).toEqual({});
   });
+
+  it("offers Disconnect while chat waits to retry refused logins, and Disconnect stops the retries", async () => {
+    const panel = showPanel();
+    await panel.waitFor(() => panel.rowOf("Streamer"));
+    panel.rowOf("Streamer")!.querySelector("button")!.click();
+    await panel.waitFor(() => panel.text().includes("Chat Disconnected"));
+    expect(panel.button("Disconnect", "Chat Disconnected")).toBeUndefined();
+    // Chat refuses the token from now on; the web service cannot refresh it.
+    twitch.tokens.delete("me-token");
+    panel.button("Connect", "Chat Disconnected")!.click();
+    await panel.waitFor(() => panel.button("Disconnect", "Chat Disconnected"));
+    expect(panel.pkg.ctx.chat.retrying(me.id)).toBe(true);
+    const attempts = twitch.chat.connections.length;
+    panel.button("Disconnect", "Chat Disconnected")!.click();
+    // The Connect under way gives up as well.
+    await panel.waitFor(() => panel.button("Connect", "Chat Disconnected"));
+    expect(panel.button("Disconnect", "Chat Disconnected")).toBeUndefined();
+    expect(panel.pkg.ctx.chat.retrying(me.id)).toBe(false);
+    expect(stored()).toEqual({ [me.id]: { chat: false } });
+    expect(twitch.chat.connections.length).toBe(attempts);
+  });
 });
