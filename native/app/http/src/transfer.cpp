@@ -173,7 +173,7 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
 }
 
 std::shared_ptr<OneShot> Transfer::part_waiter_if_ready() {
-  if (part_.empty() && !ended_) return nullptr;
+  if (!part_ready()) return nullptr;
   return std::exchange(part_waiter_, nullptr);
 }
 
@@ -210,7 +210,7 @@ boost::asio::awaitable<Transfer::Part> Transfer::next_part() {
   std::shared_ptr<OneShot> waiter;
   {
     std::lock_guard lock(part_mutex_);
-    if (part_.empty() && !ended_) part_waiter_ = waiter = std::make_shared<OneShot>(executor_);
+    if (!part_ready()) part_waiter_ = waiter = std::make_shared<OneShot>(executor_);
   }
   if (waiter) co_await waiter->wait();
   std::lock_guard lock(part_mutex_);

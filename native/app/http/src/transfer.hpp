@@ -90,7 +90,10 @@ class Transfer {
   bool header_line(std::string_view line);  // false: end the transfer
   void reserve_for_body();
   std::size_t take_in_part(const char* data, std::size_t length);  // the write callback in parts
-  std::shared_ptr<OneShot> part_waiter_if_ready();                 // under part_mutex_
+  // Under part_mutex_. The bytes taken in before begin_parts are the first part, so a body
+  // that ended before it is not over before they are moved in.
+  bool part_ready() const { return in_parts_ && (!part_.empty() || ended_); }
+  std::shared_ptr<OneShot> part_waiter_if_ready();
 
   HopRequest request_;
   CURL* easy_ = nullptr;

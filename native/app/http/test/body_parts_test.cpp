@@ -67,6 +67,14 @@ TEST_F(BodyParts, PartsMakeUpTheBodyAndAnEmptyPartEndsIt) {
   EXPECT_EQ(joined, whole);
   EXPECT_EQ(error_of([&] { part(rid); }), "invalid request id: " + std::to_string(rid));
 
+  // A short body has often ended on the wire before its first part is asked for; a few rounds
+  // meet both orders.
+  for (int round = 0; round < 20; ++round) {
+    const auto short_body = fetch(runner.state(), CommandRunner::args("GET", url("/bytes/5")));
+    runner.send(short_body);
+    EXPECT_EQ(all_parts(short_body), (std::vector<std::vector<std::uint8_t>>{{0, 1, 2, 3, 4}})) << round;
+  }
+
   const auto data = fetch(runner.state(), CommandRunner::args("GET", "data:,hello"));
   runner.send(data);
   EXPECT_EQ(all_parts(data), (std::vector<std::vector<std::uint8_t>>{{'h', 'e', 'l', 'l', 'o'}}));
