@@ -194,7 +194,9 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
     // answer's delay is noted, and the web process's memory is sampled all along.
     const delays: number[] = [];
     const { result: texts, peak } = await peakAnonMiBDuring(page, async () => {
+      const giveUp = performance.now() + 120_000;
       for (;;) {
+        if (performance.now() > giveUp) throw new Error("the node did not fail within 120 s");
         const asked = performance.now();
         expect(await app.session.execute<number>("return 1 + 1")).toBe(2);
         delays.push(performance.now() - asked);
