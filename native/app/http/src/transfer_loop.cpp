@@ -45,6 +45,13 @@ void TransferLoop::read_body(std::shared_ptr<Transfer> transfer) {
   post(Action::resume, std::move(transfer));
 }
 
+boost::asio::awaitable<Transfer::Part> TransferLoop::next_part(std::shared_ptr<Transfer> transfer) {
+  if (transfer->want_parts()) post(Action::parts, transfer);
+  auto part = co_await transfer->next_part();
+  if (part.resume) post(Action::resume, std::move(transfer));
+  co_return part;
+}
+
 void TransferLoop::abort(std::shared_ptr<Transfer> transfer) {
   transfer->abandon();
   post(Action::abort, std::move(transfer));
@@ -77,6 +84,10 @@ void TransferLoop::apply_pending() {
         break;
       case Action::resume:
         // A transfer that has already ended is no longer in the multi handle.
+        if (active_.contains(easy)) curl_easy_pause(easy, CURLPAUSE_CONT);
+        break;
+      case Action::parts:
+        transfer->begin_parts();
         if (active_.contains(easy)) curl_easy_pause(easy, CURLPAUSE_CONT);
         break;
       case Action::abort:

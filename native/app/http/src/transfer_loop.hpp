@@ -23,11 +23,14 @@ class TransferLoop {
   void start(std::shared_ptr<Transfer> transfer);
   // Lets the body of a transfer that paused after its prefetch flow to its end.
   void read_body(std::shared_ptr<Transfer> transfer);
+  // The body's next part (see Transfer::next_part); the transfer takes in the part after it
+  // only once this one is taken.
+  boost::asio::awaitable<Transfer::Part> next_part(std::shared_ptr<Transfer> transfer);
   // Ends a transfer whose response is not wanted, also while it is paused.
   void abort(std::shared_ptr<Transfer> transfer);
 
  private:
-  enum class Action { start, resume, abort };
+  enum class Action { start, resume, parts, abort };
   void run();
   void apply_pending();
   void end(CURL* easy, CURLcode result);

@@ -13,15 +13,23 @@ Routes:
   /coded/C           "hello" sent with the transfer coding C (not actually applied), then chunked;
                      /coded/gzip-good sends it gzip-compressed
   /switch            101 Switching Protocols, then another protocol's bytes on an open connection
+  /endless           a body without end, written as fast as the client reads it
+  /endless-state     JSON about the last /endless body: bytes written, whether the client has held
+                     it back (no room to write for half a second since the last write), whether it
+                     has closed the connection
 A request whose target is an absolute URL is answered as a proxy would: JSON {"proxied": target}.
 Options: --tls CERT KEY  serve HTTPS.
 """
 import gzip
 import json
+import select
 import ssl
 import sys
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
+
+
+ENDLESS = {"written": 0, "held": False, "closed": False}
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -99,8 +107,37 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             self.rfile.read()  # open until the client goes
             self.close_connection = True
+        elif route == "endless":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.flush()
+            self.write_endlessly()
+            self.close_connection = True
+        elif route == "endless-state":
+            self.reply(200, json.dumps(ENDLESS).encode(), [("Content-Type", "application/json")])
         else:
             self.reply(404, b"not found")
+
+    def write_endlessly(self):
+        ENDLESS.update(written=0, held=False, closed=False)
+        chunk = b"x" * 65536
+        sock = self.connection
+        sock.setblocking(False)
+        while True:
+            _, writable, _ = select.select([], [sock], [], 0.5)
+            if not writable:
+                ENDLESS["held"] = True
+                continue
+            try:
+                ENDLESS["written"] += sock.send(chunk)
+                ENDLESS["held"] = False
+            except BlockingIOError:
+                continue
+            except OSError:
+                ENDLESS["closed"] = True
+                return
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
 
