@@ -3,7 +3,7 @@ import { createSignal } from "solid-js";
 import { Core, createResourceEntry, createResourceType, defaultMarker, Package, types, type Node } from "@kestrolune/engine";
 import { SidePanel } from "../../src/editor/panels/SidePanel";
 import { NodePropertiesSection } from "../../src/editor/panels/NodePropertiesSection";
-import { resourceOptions, shownResourceOption } from "../../src/editor/panels/nodePropertyOptions";
+import { emptyResourceHint, emptySourcesHint, resourceOptions, shownResourceOption } from "../../src/editor/panels/nodePropertyOptions";
 import { defaultSidebarState } from "../../src/editor/panels/storedValue";
 import { mount, typeInto } from "../../../ui/test/mount";
 
@@ -33,6 +33,47 @@ describe("resource property options", () => {
     expect(shownResourceOption(options, 2)!.label).toBe("beta");
     expect(shownResourceOption(options, 7)!.label).toBe("Default (alpha)");
     expect(shownResourceOption([], defaultMarker)).toBeUndefined();
+  });
+});
+
+describe("hints where a resource property has nothing to choose", () => {
+  const [sources, setSources] = createSignal<string[]>([]);
+  const pkg = new Package({ name: "OBS Websocket" });
+  const sourced = (sourcesHint?: string) =>
+    pkg.registerResourceType(
+      createResourceType({ name: "OBS Instance", sources: () => sources().map((id) => ({ id, display: id, value: id })), sourcesHint }),
+    );
+  const items = "No OBS Instance yet. Add one in the Resources panel: + → OBS Websocket → OBS Instance.";
+  const connection = "Add an OBS connection in Connections (the plug icon) → OBS Websocket.";
+
+  it.each([
+    {
+      case: "a typed type",
+      type: () => new Package({ name: "Chat" }).registerResourceType(createResourceType({ name: "Token", type: types.string })),
+      sourceIds: [],
+      property: "No Token yet. Add one in the Resources panel: + → Chat → Token.",
+      select: "No Token to choose from yet.",
+    },
+    {
+      case: "a sourced type without entries",
+      type: () => sourced(connection),
+      sourceIds: [],
+      property: `${items} ${connection}`,
+      select: connection,
+    },
+    { case: "a sourced type with entries", type: () => sourced(connection), sourceIds: ["ws://a:1"], property: items, select: connection },
+    {
+      case: "a sourced type that names no place",
+      type: () => sourced(),
+      sourceIds: [],
+      property: `${items} No OBS Instance to choose from yet.`,
+      select: "No OBS Instance to choose from yet.",
+    },
+  ])("$case", ({ type, sourceIds, property, select }) => {
+    setSources(sourceIds);
+    const declared = type();
+    expect(emptyResourceHint(declared)).toBe(property);
+    expect(emptySourcesHint(declared)).toBe(select);
   });
 });
 

@@ -13,7 +13,7 @@ import {
   UiButton,
   WebServiceFailure,
 } from "@kestrolune/ui";
-import { accountFailureKey, AccountToggleButton, createProviderCredentials, FailureText } from "../shared/AccountToggle";
+import { accountFailureKey, AccountsWaiting, AccountToggleButton, createProviderCredentials, FailureText } from "../shared/AccountToggle";
 import { createActionFailures, type ActionFailures } from "../shared/actionFailures";
 import type { TwitchContext } from "./context";
 import type { TwitchAccount } from "./records";
@@ -83,13 +83,17 @@ function ChatLine(props: { ctx: TwitchContext; account: TwitchAccount; failures:
 
 export default function TwitchSettings(props: TwitchContext) {
   const failures = createActionFailures();
-  const { credentials, failure: credentialsFailure } = createProviderCredentials(props.core, "twitch");
+  const providerCredentials = createProviderCredentials(props.core, "twitch");
+  const { credentials, failure: credentialsFailure } = providerCredentials;
   const loaded = (id: string) => props.auth.accounts.get(id)?.();
-  // The web service's own page, opened in the system browser like the account menu's link.
-  const openCredentialsPage = () => void Shell.open(`${serviceUrl(webServiceUrl)}/credentials`);
+  // The web service's own page, opened in the system browser like the account menu's link. Its
+  // address is shown too, so it can be typed into a browser when the link cannot open one.
+  const credentialsPage = `${serviceUrl(webServiceUrl)}/credentials`;
+  const openCredentialsPage = () => void Shell.open(credentialsPage);
 
   return (
     <div class="flex flex-col gap-4">
+      <AccountsWaiting credentials={providerCredentials} service="Twitch" />
       <WebServiceFailure error={credentialsFailure()} />
       <ItemTable headings={["Account", ""]} items={credentials() ?? []}>
         {(credential) => [
@@ -113,11 +117,12 @@ export default function TwitchSettings(props: TwitchContext) {
           <AccountToggleButton toggles={props.auth} id={credential.id} failures={failures} />,
         ]}
       </ItemTable>
-      <p class="text-sm">
+      <p class="text-sm" data-more-accounts>
         Access more accounts by{" "}
         <UiButton variant="link" size="icon" class="p-0" onClick={openCredentialsPage}>
           adding credentials
-        </UiButton>
+        </UiButton>{" "}
+        in Kestrolune Web, on its credentials page (<span class="break-all">{credentialsPage}</span>).
       </p>
     </div>
   );

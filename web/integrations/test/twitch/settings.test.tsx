@@ -69,7 +69,10 @@ describe("the Twitch Events panel", () => {
     const panel = showPanel();
     await panel.waitFor(() => panel.rowOf("Banned"));
     expect(panel.text()).not.toContain("On Discord");
-    expect(panel.text()).toContain("Access more accounts by adding credentials");
+    // Says where credentials are added: the web service's page, by link and by address.
+    expect(panel.text()).toContain(
+      "Access more accounts by adding credentials in Kestrolune Web, on its credentials page (https://web-service.kestrolune.invalid/credentials).",
+    );
 
     panel.rowOf("Banned")!.querySelector("button")!.click();
     await panel.waitFor(() => panel.rowOf("Banned")!.textContent!.includes("The account is suspended"));
