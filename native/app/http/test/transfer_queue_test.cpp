@@ -36,10 +36,12 @@ boost::asio::awaitable<std::string> exchange_text(HttpState& state, std::string 
 // All at once, as a page that starts many requests together.
 std::vector<std::string> exchange_all(CommandRunner& runner, const std::vector<std::string>& urls) {
   std::vector<std::future<std::string>> outcomes;
+  outcomes.reserve(urls.size());
   for (const auto& url : urls)
     outcomes.push_back(
         boost::asio::co_spawn(runner.executor(), exchange_text(runner.state(), url), boost::asio::use_future));
   std::vector<std::string> out;
+  out.reserve(outcomes.size());
   for (auto& outcome : outcomes) out.push_back(outcome.get());
   return out;
 }
