@@ -223,7 +223,12 @@ void Transfer::finish(CURLcode result) {
     body_ = {};
     error_text_ = "the body is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
   } else if (result != CURLE_OK) {
+    // curl leaves its buffer empty for some failures (a socket it could not open, among
+    // them); its text for the code is then the reason.
     error_text_ = error_buffer_[0] ? std::string(error_buffer_) : curl_easy_strerror(result);
+  } else if (!head_complete_ && !switched_protocols_) {
+    // curl takes a connection closed inside the head for a complete reply without a body.
+    error_text_ = "the connection closed before the end of the response head";
   }
   // A transfer that ended before a complete head wakes the head's waiter too.
   head_.set();

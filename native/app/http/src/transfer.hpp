@@ -59,6 +59,7 @@ class Transfer {
   bool failed() const { return result_ != CURLE_OK; }
   // The body's transfer coding (gzip, br, ...) could not be undone.
   bool decoding_failed() const { return result_ == CURLE_BAD_CONTENT_ENCODING; }
+  // Why the transfer failed or ended without a head; never empty then.
   const std::string& error_text() const { return error_text_; }
   std::vector<std::uint8_t> take_body() { return std::move(body_); }
 

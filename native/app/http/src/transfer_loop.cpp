@@ -2,11 +2,12 @@
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kestrolune::http::detail {
 
-TransferLoop::TransferLoop() {
+TransferLoop::TransferLoop(std::size_t max_connections) : max_connections_(std::max<std::size_t>(max_connections, 1)) {
   multi_ = curl_multi_init();
   if (!multi_) throw std::runtime_error("curl_multi_init failed");
   // Each transfer has its own connection; the multi handle must not keep any for later.
@@ -25,6 +26,7 @@ TransferLoop::~TransferLoop() {
     curl_multi_remove_handle(multi_, easy);
     transfer->finish(CURLE_ABORTED_BY_CALLBACK);
   }
+  for (auto& transfer : waiting_) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
   for (auto& [action, transfer] : pending_)
     if (action == Action::start) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
   curl_multi_cleanup(multi_);
@@ -64,6 +66,31 @@ void TransferLoop::end(CURL* easy, CURLcode result) {
   auto transfer = std::move(it->second);
   active_.erase(it);
   transfer->finish(result);
+  start_waiting();
+}
+
+void TransferLoop::add(std::shared_ptr<Transfer> transfer) {
+  CURL* easy = transfer->easy();
+  if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+    transfer->finish(CURLE_FAILED_INIT);
+    return;
+  }
+  active_.emplace(easy, std::move(transfer));
+}
+
+void TransferLoop::start_waiting() {
+  while (!waiting_.empty() && active_.size() < max_connections_) {
+    auto next = std::move(waiting_.front());
+    waiting_.pop_front();
+    add(std::move(next));
+  }
+}
+
+void TransferLoop::drop_waiting(const std::shared_ptr<Transfer>& transfer) {
+  const auto it = std::find(waiting_.begin(), waiting_.end(), transfer);
+  if (it == waiting_.end()) return;
+  waiting_.erase(it);
+  transfer->finish(CURLE_ABORTED_BY_CALLBACK);
 }
 
 void TransferLoop::apply_pending() {
@@ -76,11 +103,8 @@ void TransferLoop::apply_pending() {
     CURL* easy = transfer->easy();
     switch (action) {
       case Action::start:
-        if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-          transfer->finish(CURLE_FAILED_INIT);
-          continue;
-        }
-        active_.emplace(easy, std::move(transfer));
+        waiting_.push_back(std::move(transfer));
+        start_waiting();
         break;
       case Action::resume:
         // A transfer that has already ended is no longer in the multi handle.
@@ -92,6 +116,7 @@ void TransferLoop::apply_pending() {
         break;
       case Action::abort:
         if (active_.contains(easy)) end(easy, CURLE_ABORTED_BY_CALLBACK);
+        else drop_waiting(transfer);
         break;
     }
   }

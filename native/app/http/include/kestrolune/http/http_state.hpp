@@ -47,6 +47,8 @@ using PendingRequest = std::variant<HttpRequestPlan, ReceivedResponse, CanceledR
 struct HttpOptions {
   // Test builds only: PEM certificates trusted in addition to the system's.
   std::string extra_ca_pem;
+  // Transfers that may hold a connection at once; 0: connection_cap_of_process().
+  std::size_t max_connections = 0;
 };
 
 class HttpState {
