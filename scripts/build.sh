@@ -23,12 +23,19 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
+# The update server and its public key come from the environment when set; otherwise the
+# build's defaults (no real host) hold again, whatever an earlier build set.
+updater=()
+for setting in KESTROLUNE_UPDATE_HOST KESTROLUNE_UPDATE_PUBKEY; do
+  if [ -n "${!setting:-}" ]; then updater+=("-D$setting=${!setting}"); else updater+=(-U "$setting"); fi
+done
+
 npm run build --silent
 for flavour in "${flavours[@]}"; do
   case "$flavour" in
     release) options=(-DKESTROLUNE_TEST_BUILD=OFF -DKESTROLUNE_BUILD_TESTS=OFF) ;;
     test) options=(-DKESTROLUNE_TEST_BUILD=ON -DKESTROLUNE_BUILD_TESTS=ON) ;;
   esac
-  cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" "${launcher[@]}"
+  cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" "${updater[@]}" "${launcher[@]}"
   cmake --build "build/$flavour" --parallel "${KESTROLUNE_JOBS:-$(nproc)}"
 done

@@ -16,10 +16,13 @@ const watchScript = `
   }, 10);
   const play = HTMLMediaElement.prototype.play;
   HTMLMediaElement.prototype.play = function () {
-    const entry = { element: this, asked: performance.now(), playing: null, error: null, stall: 0 };
+    const entry = { element: this, asked: performance.now(), playing: null, error: null, failed: null, stall: 0 };
     window.__sounds.push(entry);
     this.addEventListener("playing", () => (entry.playing ??= performance.now()));
-    this.addEventListener("error", () => (entry.error = this.error && this.error.code));
+    this.addEventListener("error", () => {
+      entry.error = this.error && this.error.code;
+      entry.failed ??= performance.now();
+    });
     return play.call(this);
   };`;
 
@@ -29,6 +32,8 @@ export interface SoundState {
   startMs: number | null;
   /** The media error code, if any. */
   error: number | null;
+  /** From the call to play() to the "error" event; null unless it failed. */
+  errorMs: number | null;
   currentTime: number;
   duration: number;
   /** The page's longest unresponsive interval while the sound started. */
@@ -43,7 +48,7 @@ export function watchSounds(app: RunningApp): Promise<unknown> {
 export function watchedSounds(app: RunningApp): Promise<SoundState[]> {
   return app.session.execute<SoundState[]>(
     `return window.__sounds.map((s) => ({ src: s.element.src, startMs: s.playing === null ? null : s.playing - s.asked,
-      error: s.error, currentTime: s.element.currentTime, duration: s.element.duration, stallMs: s.stall }))`,
+      error: s.error, errorMs: s.failed === null ? null : s.failed - s.asked, currentTime: s.element.currentTime, duration: s.element.duration, stallMs: s.stall }))`,
   );
 }
 

@@ -14,6 +14,8 @@ export interface WebServiceStandin extends HttpStandin {
   refuseRefresh: Set<string>;
   /** Milliseconds every refresh takes, so that concurrent refreshes overlap. */
   refreshDelayMs: number;
+  /** While set, the credentials list is answered only once this settles: a slow service. */
+  credentialsHeld: Promise<void> | undefined;
   /**
    * Provider to the OAuth token its sign-in page hands back: "/auth/<provider>/login" sends the
    * browser on to the app's loopback listener (the port in the state) with the token.
@@ -42,7 +44,10 @@ export async function startWebService(credentials: Credential[], userToken = "kl
     }
     if (request.method === "GET" && request.path === "/api/user")
       return sendJson(response, 200, { id: "user-1", email: "streamer@example.test" });
-    if (request.method === "GET" && request.path === "/api/credentials") return sendJson(response, 200, state.credentials);
+    if (request.method === "GET" && request.path === "/api/credentials") {
+      await state.credentialsHeld;
+      return sendJson(response, 200, state.credentials);
+    }
     const refresh = /^\/api\/credentials\/([^/]+)\/([^/]+)\/refresh$/.exec(request.path);
     if (request.method === "POST" && refresh) {
       const [, provider, id] = refresh;
@@ -85,6 +90,7 @@ export async function startWebService(credentials: Credential[], userToken = "kl
     refreshes: [] as string[],
     refuseRefresh: new Set<string>(),
     refreshDelayMs: 0,
+    credentialsHeld: undefined,
     signIns: new Map<string, Record<string, unknown>>(),
     signInPages: [] as string[],
   });

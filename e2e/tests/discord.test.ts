@@ -261,6 +261,34 @@ describe.skipIf(!endpointsHookBuilt)("Discord in the running app (needs a host t
     expect(await app.session.execute("return localStorage.getItem('packages.discord')")).toBe(JSON.stringify({ bots: {}, users: [] }));
   });
 
+  it("shows the bots at once while the web service has not answered; only the OAuth section waits", async () => {
+    await startWithProject(app, "Slow", onMessage("Slow", []), storedSettings({ bots: { [bot.id]: { token: botToken } }, users: [] }));
+    let answer!: () => void;
+    service.credentialsHeld = new Promise((resolve) => (answer = resolve));
+    try {
+      await openSettingsPanel(app, "Discord");
+      const waiting = await until(
+        () => panelText(app),
+        (t) => t.includes(bot.username),
+        "the stored bot in the panel",
+        30_000,
+      );
+      expect(waiting).toMatch(/^Bot\n/);
+      expect(waiting).toContain("OAuth\nAsking Kestrolune Web for your Discord accounts...");
+      expect(waiting).not.toContain(person.username);
+      await saveScreenshot(app.session, "discord-panel-waiting");
+    } finally {
+      answer();
+      service.credentialsHeld = undefined;
+    }
+    const answered = await until(
+      () => panelText(app),
+      (t) => t.includes(person.username),
+      "the accounts once the service answers",
+    );
+    expect(answered).not.toContain("Asking Kestrolune Web");
+  });
+
   it("a corrupt stored record starts with nothing and stays in storage", async () => {
     const requestsBefore = discord.requests.length;
     await reloadOverStorage(app, { ...signedInStorage(service), "packages.discord": "{bots:" });

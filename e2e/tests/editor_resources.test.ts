@@ -94,7 +94,12 @@ const addButton = '[data-section="Resources"] button[title="Add resource"]';
 
 describe("resources for a new user", () => {
   it.each([
-    [2, "OBS Instance", "No OBS Instance yet. Add one in the Resources panel: + → OBS Websocket → OBS Instance."],
+    // No OBS connection exists either, and the item would pick one: it says where they are added.
+    [
+      2,
+      "OBS Instance",
+      "No OBS Instance yet. Add one in the Resources panel: + → OBS Websocket → OBS Instance. Add an OBS connection in Connections (the plug icon) → OBS Websocket.",
+    ],
     [3, "Twitch Channel", "No Twitch Channel yet. Add one in the Resources panel: + → Twitch Events → Twitch Channel."],
   ])("node %i's empty %s select says where its items are made, in muted text", async (node, property, text) => {
     await selectNode(node);
@@ -141,6 +146,10 @@ describe("resources for a new user", () => {
       "the menu closed and the OBS Instance added",
     );
     expect(await hintText()).toBeNull();
+    // Its URL select would offer nothing yet: it says where the URLs come from instead.
+    expect(
+      await run<string | null>("return document.querySelector('[data-resource-item] [data-empty-sources]')?.textContent ?? null"),
+    ).toBe("Add an OBS connection in Connections (the plug icon) → OBS Websocket.");
   });
 
   it("offers the new item in the OBS node's select", async () => {

@@ -88,7 +88,7 @@ describe.skipIf(unavailable !== undefined)("OBS Websocket against Debian's OBS",
     expect(await sceneNames()).toContain("Made By Graph");
   });
 
-  it("shows a wrong password as Disconnected and retries", async () => {
+  it("shows a wrong password as refused and retries", async () => {
     await captureConsole(app);
     await openObsPanel(app);
     const url = obs.url.replace("127.0.0.1", "localhost");
@@ -105,7 +105,7 @@ describe.skipIf(unavailable !== undefined)("OBS Websocket against Debian's OBS",
       15_000,
     );
     expect(lines).toContain("disconnect running");
-    expect(await obsRowState(app, url)).toMatch(/^Disconnected.*Connect$/);
+    expect(await obsRowState(app, url)).toBe("Disconnected (OBS refused the password)Connect");
     // The password is a secret: it is never written to the console.
     expect((await consoleLines(app)).join("\n")).not.toContain(obs.password);
   });

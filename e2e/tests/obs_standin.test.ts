@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startApp, type RunningApp } from "../lib/app";
+import { freePort, saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { addObsInstance, clickObsRowButton, obsRowState, openObsPanel } from "../lib/obsPanel";
 import { projectText, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
@@ -139,14 +139,18 @@ describe("OBS connections of the running app", () => {
 describe("OBS peers that never answer, or answer with too much", () => {
   const disconnected = (state: string | null) => state?.startsWith("Disconnected") === true;
 
-  it("ends attempts to a silent TCP peer, a WebSocket peer without Hello and blocked ports as Disconnected, and retries them", async () => {
+  it("ends attempts to a silent TCP peer, a WebSocket peer without Hello, blocked ports and a wrong password as Disconnected, says why, and retries them", async () => {
     const silent = await startSilentTcpPeer();
     const mute = await startMuteWebSocketPeer();
     const blocked = ["ws://127.0.0.1:1", "ws://127.0.0.1:6000"];
+    // The stand-in's own address, under another name so that it gets a row of its own.
+    const refused = server.url.replace("127.0.0.1", "localhost");
+    const closed = `ws://127.0.0.1:${await freePort()}`;
     try {
       await startWithProject(app, "Silent peers", projectText("Silent peers", [], []));
       await openObsPanel(app);
-      for (const url of [silent.url, mute.url, ...blocked]) await addObsInstance(app, url, "secret");
+      for (const url of [silent.url, mute.url, ...blocked, closed]) await addObsInstance(app, url, "secret");
+      await addObsInstance(app, refused, "wrong");
       await until(
         async () => silent.accepted() + mute.accepted(),
         (n) => n === 2,
@@ -155,8 +159,17 @@ describe("OBS peers that never answer, or answer with too much", () => {
       expect(await obsRowState(app, silent.url)).toBe("Connecting");
       expect(await obsRowState(app, mute.url)).toBe("Connecting");
       // The attempt's limit is 10 s; the rows were stuck on "Connecting" for good before.
-      for (const url of [silent.url, mute.url, ...blocked])
-        await until(() => obsRowState(app, url), disconnected, `${url} disconnected`, 20_000);
+      const urls = [silent.url, mute.url, ...blocked, closed, refused];
+      for (const url of urls) await until(() => obsRowState(app, url), disconnected, `${url} disconnected`, 20_000);
+      // Each row says why, in words that tell the user what to look at. The web view holds a
+      // blocked port open, so that attempt too ends at the limit.
+      const shown = await Promise.all(urls.map((url) => obsRowState(app, url)));
+      expect(shown).toEqual([
+        ...Array<string>(4).fill("Disconnected (No answer within 10 s)Connect"),
+        `Disconnected (Nothing answers at ${closed.slice("ws://".length)})Connect`,
+        "Disconnected (OBS refused the password)Connect",
+      ]);
+      await saveScreenshot(app.session, "obs-failure-reasons");
       // A failed attempt is retried 10 s later.
       await until(
         async () => [silent.accepted(), mute.accepted()],
@@ -164,7 +177,7 @@ describe("OBS peers that never answer, or answer with too much", () => {
         "both peers to be tried again",
         25_000,
       );
-      for (const url of [silent.url, mute.url, ...blocked]) await clickObsRowButton(app, url, "Remove");
+      for (const url of urls) await clickObsRowButton(app, url, "Remove");
     } finally {
       await silent.close();
       await mute.close();

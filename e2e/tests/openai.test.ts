@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshFolders, saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { showConnectionsTab, untilPanel } from "../lib/connections";
 import { printedTexts, printOutputOpen, projectText, startWithProject, type Link, type NodeSpec } from "../lib/storedProject";
+import { anonMiB, pagePid, peakAnonMiBDuring } from "../lib/processMemory";
 import { until } from "../lib/until";
 import { endpointsEnv, endpointsHookBuilt } from "../standins/endpointsFile";
 import { openAiEndpoints, startOpenAi, type ChatStep, type OpenAiStandin } from "../standins/openAi";
@@ -106,8 +107,9 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
       { model: "gpt-4", stream: true, messages: [{ role: "user", content: "Say hello" }] },
       { model: "gpt-4", stream: true, messages: [{ role: "user", content: "cut" }] },
     ]);
-    // The page's own fetch asked first, as it does for a request with a bearer credential.
-    expect(openAi.preflights.length).toBeGreaterThan(0);
+    // The requests went through the host, which sends no preflight as the page's own fetch does
+    // for a request with a bearer credential.
+    expect(openAi.preflights).toEqual([]);
     await saveScreenshot(app.session, "openai-printed");
   });
 
@@ -151,18 +153,23 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
     await saveScreenshot(app.session, "openai-disconnected");
   });
 
-  it("an endless reply is cut off at its bound and fails the node, while the page keeps answering", async () => {
-    // 512 KiB of text a chunk, without end.
-    const piece = "x".repeat(512 * 1024);
+  it("an endless fast reply is read only as the page takes it: the page answers throughout, memory stays bounded, the node fails at the bound and the connection is closed", async () => {
+    // A bit of text, then 512 KiB chunks whose filler the client does not read, without end: only
+    // the bound on the reply's size stops them, after the most bytes of any bound.
+    const filler = 512 * 1024;
     // After the first chunk the reply waits until the page has answered once while it is open, so
     // one answer always falls mid-stream however fast the page takes the reply in.
     let answeredMidStream!: () => void;
     const midStreamAnswer = new Promise<void>((resolve) => (answeredMidStream = resolve));
     openAi.chatSteps = async function* () {
-      yield { content: piece };
+      yield { content: "x" };
       await midStreamAnswer;
-      for (;;) yield { content: piece };
+      for (;;) {
+        yield { filler };
+        yield { content: "x" };
+      }
     };
+    openAi.streamedBytes = 0;
     const chat = printedChat(10, "forever");
     await startWithProject(
       app,
@@ -174,6 +181,8 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
       ),
       { ...printOutputOpen, ChatGptKey: JSON.stringify(key) },
     );
+    const page = pagePid(app);
+    const startMiB = anonMiB(page);
     const logged = await watchConsole();
     await until(
       () => openAi.openStreams,
@@ -181,29 +190,48 @@ describe.skipIf(!endpointsHookBuilt)("OpenAi in the running app (needs a host th
       "the endless reply",
       20_000,
     );
-    // The page answers while the reply comes in; each answer's time is noted.
-    let slowestMs = 0;
-    let answers = 0;
-    let texts: string[] = [];
-    while (!texts.some((text) => text.includes("The reply from OpenAI was cut off"))) {
-      const asked = performance.now();
-      texts = await logged();
-      slowestMs = Math.max(slowestMs, performance.now() - asked);
-      answers += 1;
-      answeredMidStream();
-    }
-    // Whichever bound is met first, the text's or the reply's size.
-    expect(texts.find((t) => t.includes("cut off"))).toMatch(/its text grew past 4,194,304 characters|it grew past 64 MiB/);
-    expect(answers).toBeGreaterThan(1);
-    console.info(`slowest answer of the page while the reply streamed: ${Math.round(slowestMs)} ms over ${answers} answers`);
-    // The web view's network side takes in what the stand-in sends at its own pace, ahead of the
-    // page; the figure is noted, not bounded here.
-    console.info(`the stand-in wrote ${Math.round(openAi.streamedBytes / 1024 / 1024)} MiB by then`);
+    // The page is asked a trivial evaluation over and over while the reply comes in; each
+    // answer's delay is noted, and the web process's memory is sampled all along.
+    const delays: number[] = [];
+    const { result: texts, peak } = await peakAnonMiBDuring(page, async () => {
+      const giveUp = performance.now() + 120_000;
+      for (;;) {
+        if (performance.now() > giveUp) throw new Error("the node did not fail within 120 s");
+        const asked = performance.now();
+        expect(await app.session.execute<number>("return 1 + 1")).toBe(2);
+        delays.push(performance.now() - asked);
+        answeredMidStream();
+        const seen = await logged();
+        if (seen.some((text) => text.includes("The reply from OpenAI was cut off"))) return seen;
+      }
+    });
+    const slowestMs = Math.round(Math.max(...delays));
+    console.info(
+      `page answers while the reply streamed: ${delays.length}, slowest ${slowestMs} ms; ` +
+        `web process ${Math.round(startMiB)} MiB at the start, peak ${Math.round(peak)} MiB; ` +
+        `the stand-in wrote ${Math.round(openAi.streamedBytes / 1024 / 1024)} MiB`,
+    );
+    expect(texts.find((t) => t.includes("cut off"))).toContain("The reply from OpenAI was cut off: it grew past 64 MiB");
+    // The stand-in sees the connection closed, and wrote little beyond what the page took in.
+    await until(
+      () => openAi.openStreams,
+      (n) => n === 0,
+      "the stand-in to see the reply's connection closed",
+      10_000,
+    );
+    expect(openAi.streamedBytes).toBeLessThan(2 * 64 * 1024 * 1024);
+    expect(delays.length).toBeGreaterThan(1);
+    // A generous bound: a page that takes the reply in without flow control stops answering for
+    // many seconds.
+    expect(slowestMs).toBeLessThan(2_000);
+    expect(peak - startMiB).toBeLessThan(512);
+    // The page still answers once the reply is gone.
+    expect(await app.session.execute<number>("return 1 + 1")).toBe(2);
     // Each chunk is written to the console, cut to a bounded beginning.
     expect(Math.max(...texts.map((t) => t.length))).toBeLessThan(4_000);
     // Stream ran with the text so far; Completed never did.
     const printed = await printedTexts(app);
     expect(printed.length).toBeGreaterThan(0);
-    expect(printed.every((t) => /^x+$/.test(t) && t.length <= 1_000)).toBe(true);
+    expect(printed.every((t) => /^x+$/.test(t))).toBe(true);
   }, 300_000);
 });

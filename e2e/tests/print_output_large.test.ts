@@ -2,7 +2,7 @@
 // its length, the page goes on answering, and the web view's memory stays near the text's own size.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { descendantsMemory } from "../../bench/processMemory";
-import { startApp, type RunningApp } from "../lib/app";
+import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { printedTexts, printOutputOpen, projectText, startWithProject } from "../lib/storedProject";
 import { until } from "../lib/until";
 
@@ -66,6 +66,27 @@ describe("Print Output with a huge text", () => {
                 copy: row.querySelector('button[title="Copy whole text"]') !== null };`,
     );
     expect(row).toEqual({ text: "x".repeat(1_000), note: "1,000 of 104,857,600 characters", copy: true });
+    // At the panel's default width the note and Copy do not fit beside the time: the header stays
+    // one line (its text was cut under the next row when it wrapped), the counts and Copy whole.
+    const layout = await app.session.execute<Record<string, number | boolean>>(
+      `const row = document.querySelectorAll('[data-print-entry]')[1];
+       const header = row.firstElementChild;
+       const note = row.querySelector('[data-print-length]');
+       // The counts, "1,000 of 104,857,600", are the start of the note's first text.
+       const counts = document.createRange();
+       const text = document.createTreeWalker(note, NodeFilter.SHOW_TEXT).nextNode();
+       counts.setStart(text, 0);
+       counts.setEnd(text, '1,000 of 104,857,600'.length);
+       const countRects = counts.getClientRects();
+       const copy = row.querySelector('button[title="Copy whole text"]').getBoundingClientRect();
+       return { panelWidth: document.querySelector('[data-panel="Project"]').getBoundingClientRect().width,
+                headerLines: Math.round(header.getBoundingClientRect().height / parseFloat(getComputedStyle(header).lineHeight)),
+                overflows: row.scrollHeight > row.clientHeight,
+                countsWhole: countRects.length === 1 && countRects[0].right <= note.getBoundingClientRect().right + 0.5,
+                copyInside: copy.right <= row.getBoundingClientRect().right };`,
+    );
+    expect(layout).toEqual({ panelWidth: 250, headerLines: 1, overflows: false, countsWhole: true, copyInside: true });
+    await saveScreenshot(app.session, "print-output-huge");
     const grownMiB = Math.round((peak - before) / mib);
     console.info(`memory of the app's processes grew by ${grownMiB} MiB at most; slowest answer ${Math.round(slowestMs)} ms`);
     // The text itself is 100 MiB; the issue saw 4.7 to 8.3 GB with the whole text in one row.

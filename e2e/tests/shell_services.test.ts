@@ -22,11 +22,15 @@ let app: RunningApp;
 let openedLog: string;
 
 // A stand-in for the system browser, registered as the default handler of http(s),
-// mailto: and tel: through XDG mimeapps in the test's own folders.
+// mailto: and tel: through XDG mimeapps in the test's own folders. It notes each address, and
+// the environment it was started with (and the address, as OPENED) in the file beside the log.
 function registerFakeBrowser(f: AppFolders): string {
   const log = join(f.root, "opened.txt");
   const script = join(f.root, "fake-browser.sh");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  writeFileSync(
+    script,
+    `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\nOPENED="$1" env -0 > '${log}.env.part' && mv '${log}.env.part' '${log}.env'\n`,
+  );
   chmodSync(script, 0o755);
   mkdirSync(join(f.data, "applications"), { recursive: true });
   writeFileSync(
@@ -153,6 +157,26 @@ describe("open in the system browser", () => {
     );
     await new Promise((r) => setTimeout(r, 300));
     expect(readFileSync(openedLog, "utf8").trim().split("\n").sort()).toEqual(["https://ab", "mailto:ab", "tel:12"]);
+  });
+
+  it("starts the browser without the media settings of the app's own web processes", async () => {
+    const envFile = `${openedLog}.env`;
+    await call("Shell", { cmd: "open", path: "https://environment" });
+    const env = await until(
+      () =>
+        new Map(
+          (existsSync(envFile) ? readFileSync(envFile, "utf8") : "")
+            .split("\0")
+            .map((e) => [e.slice(0, e.indexOf("=")), e.slice(e.indexOf("=") + 1)]),
+        ),
+      (vars) => vars.get("OPENED") === "https://environment",
+      "the browser's environment",
+    );
+    // They would make a WebKit browser load the app's asset source and play local files for any web page.
+    expect(env.get("GST_PLUGIN_PATH")).toBe(process.env.GST_PLUGIN_PATH);
+    expect(env.get("WEBKIT_GST_ALLOWED_URI_PROTOCOLS")).toBe(process.env.WEBKIT_GST_ALLOWED_URI_PROTOCOLS);
+    // The rest of the app's environment reaches it as before.
+    expect(env.get("XDG_CONFIG_HOME")).toBe(folders.config);
   });
 });
 

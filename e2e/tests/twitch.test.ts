@@ -149,8 +149,9 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat in the running app (needs a ho
   });
 
   it("logs in again with the token the web service holds now, and after a refused login with a refreshed one", async () => {
-    await startWithProject(app, "Rotate", chatProject("Rotate", 1), { ...printOutputOpen, ...chatStored() });
+    // Counted before the start: its login may open before the start is done.
     let from = twitch.chat.connections.length;
+    await startWithProject(app, "Rotate", chatProject("Rotate", 1), { ...printOutputOpen, ...chatStored() });
     await until(async () => liveConnection(from), Boolean, "the chat login", 30_000);
 
     // The web service rotated the token: the reconnect after a dropped connection uses the new one.

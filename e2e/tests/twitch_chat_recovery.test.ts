@@ -1,10 +1,11 @@
 // Twitch chat that never goes quiet, in the running app against the chat stand-in: the client
 // reopens by itself after a refused login answered with RECONNECT and a later normal close, waits
-// longer each time a server refuses every login, and a burst of lines far longer than the page
-// can work through between two pings reaches the graph whole.
+// longer each time a server refuses every login (the panel's Disconnect stops that), and a burst
+// of lines far longer than the page can work through between two pings reaches the graph whole.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshFolders, startApp, type RunningApp } from "../lib/app";
 import { chatCounterProject } from "../lib/chatCounterProject";
+import { clickPanelButtonNear, openSettingsPanel } from "../lib/settingsPanel";
 import { printedTexts, printOutputOpen, startWithProject } from "../lib/storedProject";
 import { signedInTwitchEnv, startSignedInTwitch } from "../lib/twitchAccount";
 import { until } from "../lib/until";
@@ -47,6 +48,15 @@ const joined = (from: number) =>
     60_000,
   ) as Promise<ChatConnection>;
 
+/** The buttons of the chat line in the open Twitch Events panel. */
+const chatButtons = () =>
+  app.session.execute<string[]>(
+    `const line = [...document.querySelectorAll('[role=tabpanel] div')].find((d) => d.firstElementChild?.textContent?.startsWith('Chat '));
+     return [...(line?.querySelectorAll('button') ?? [])].map((b) => b.textContent.trim());`,
+  );
+
+const storedSettings = () => app.session.execute<string | null>("return localStorage.getItem('packages.twitch')");
+
 /** Starts the page over the counting project with chat enabled; answers its joined connection. */
 async function startCounting(): Promise<ChatConnection> {
   const from = twitch.chat.connections.length;
@@ -72,7 +82,8 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat recovering in the running app 
     expect(service.refreshes.slice(refreshes)).toEqual([`twitch:${me.id}`]);
     twitch.chat.reconnectOnRefusal = false;
 
-    // A normal close: the client opens a new connection by itself, after the first wait.
+    // A normal close: the client opens a new connection by itself, after at least the first wait
+    // (a longer one, as the session before was short).
     from = twitch.chat.connections.length;
     const closedAt = performance.now();
     twitch.chat.closeNormally(refreshed);
@@ -82,7 +93,8 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat recovering in the running app 
   });
 
   it("waits longer each time a server welcomes and then refuses every login, and refreshes once", async () => {
-    const live = await joined(0);
+    // A fresh page, so that the waits start from the first one.
+    const live = await startCounting();
     twitch.chat.refuseEveryLogin = true;
     const refreshes = service.refreshes.length;
     const from = twitch.chat.connections.length;
@@ -96,11 +108,40 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat recovering in the running app 
       )
     ).map((c) => c.openedAt);
     const gaps = opened.slice(1).map((at, i) => at - opened[i]!);
-    // 1,500, 2,250, 3,375 and 5,062 ms, each after the refusal of the attempt before.
+    // 1,500, 2,250, 3,375 and 5,062 ms, each after the refusal of the attempt before (the
+    // session closed at first was short, so the first wait, 1,000 ms, came before it).
     for (const [i, gap] of gaps.entries()) expect(gap).toBeGreaterThanOrEqual(1_500 * 1.5 ** i - 100);
     expect(service.refreshes.length - refreshes).toBeLessThanOrEqual(1);
     twitch.chat.refuseEveryLogin = false;
     await joined(from);
+  });
+
+  it("while chat waits to retry refused logins, the panel offers Disconnect, which stops the retries", async () => {
+    const live = await startCounting();
+    twitch.chat.refuseEveryLogin = true;
+    const from = twitch.chat.connections.length;
+    twitch.chat.closeNormally(live);
+    await until(
+      async () => twitch.chat.connections.length - from,
+      (count) => count >= 2,
+      "two refused logins",
+      30_000,
+    );
+    await openSettingsPanel(app, "Twitch Events");
+    await clickPanelButtonNear(app, "Disconnect", "Chat Disconnected");
+    const attempts = twitch.chat.connections.length;
+    await until(
+      () => chatButtons(),
+      (labels) => labels.join() === "Connect",
+      "only Connect on the chat line",
+      10_000,
+    );
+    expect(JSON.parse((await storedSettings())!)).toEqual({ [me.id]: { chat: false } });
+    // Past the longest wait the retries had reached (3,375 ms): no login is tried any more.
+    await new Promise((resolve) => setTimeout(resolve, 5_000));
+    expect(twitch.chat.connections.length).toBe(attempts);
+    expect(await chatButtons()).toEqual(["Connect"]);
+    twitch.chat.refuseEveryLogin = false;
   });
 
   it(`a burst of ${burst.toLocaleString("en")} lines on one connection fires every one of them`, async () => {

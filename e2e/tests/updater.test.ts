@@ -83,11 +83,15 @@ afterAll(async () => {
   rmSync(dir, { recursive: true, force: true });
 });
 
-async function runUpdater(endpointPort: number, answer: "yes" | "no" = "yes") {
+/** The local endpoint on a port; an empty endpoint leaves the build's own. */
+const localEndpoint = (endpointPort: number) =>
+  `https://127.0.0.1:${endpointPort}/update/kestrolune/kestrolune/{{target}}-{{arch}}/{{current_version}}`;
+
+async function runUpdater(endpoint: string, answer: "yes" | "no" = "yes") {
   const installPath = join(dir, `installed-${Date.now()}`);
   const app = await startApp({
     env: {
-      KESTROLUNE_TEST_UPDATE_ENDPOINT: `https://127.0.0.1:${endpointPort}/update/kestrolune/kestrolune/{{target}}-{{arch}}/{{current_version}}`,
+      KESTROLUNE_TEST_UPDATE_ENDPOINT: endpoint,
       KESTROLUNE_TEST_UPDATE_PUBKEY: publicKey,
       KESTROLUNE_TEST_CA_FILE: caFile,
       KESTROLUNE_TEST_INSTALL_PATH: installPath,
@@ -114,7 +118,7 @@ async function runUpdater(endpointPort: number, answer: "yes" | "no" = "yes") {
 describe("updater", () => {
   it("installs a package whose signature verifies", async () => {
     mode = "good";
-    const { outcome, installPath } = await runUpdater(port);
+    const { outcome, installPath } = await runUpdater(localEndpoint(port));
     expect(outcome).toBe("installed 0.2.0");
     expect(readFileSync(installPath)).toEqual(goodPackage);
     expect(requests).toContain("/update/kestrolune/kestrolune/linux-x86_64/0.1.9");
@@ -122,35 +126,40 @@ describe("updater", () => {
 
   it("never installs a package with one byte changed", async () => {
     mode = "tampered";
-    const { outcome, installPath } = await runUpdater(port);
+    const { outcome, installPath } = await runUpdater(localEndpoint(port));
     expect(outcome).toMatch(/^refused: /);
     expect(existsSync(installPath)).toBe(false);
   });
 
   it("never installs an old package offered as a newer version", async () => {
     mode = "replay";
-    const { outcome, installPath } = await runUpdater(port);
+    const { outcome, installPath } = await runUpdater(localEndpoint(port));
     expect(outcome).toBe('refused: the package is signed as "kestrolune 0.0.1", not as version 9.9.9');
     expect(existsSync(installPath)).toBe(false);
   });
 
   it.each(["huge", "huge-chunked"] as const)("refuses a package over 256 MiB and says why (%s)", async (size) => {
     mode = size;
-    const { outcome, installPath } = await runUpdater(port);
+    const { outcome, installPath } = await runUpdater(localEndpoint(port));
     expect(outcome).toBe("refused: The update package is larger than 256 MiB");
     expect(existsSync(installPath)).toBe(false);
   });
 
   it("installs nothing when the user declines", async () => {
     mode = "good";
-    const { outcome, installPath } = await runUpdater(port, "no");
+    const { outcome, installPath } = await runUpdater(localEndpoint(port), "no");
     expect(outcome).toBe("declined");
     expect(existsSync(installPath)).toBe(false);
   });
 
   it("starts normally when there is no update or the endpoint is unreachable", async () => {
     mode = "none";
-    expect((await runUpdater(port)).outcome).toBe("no update");
-    expect((await runUpdater(await freePort())).outcome).toMatch(/^failed: /);
+    expect((await runUpdater(localEndpoint(port))).outcome).toBe("no update");
+    expect((await runUpdater(localEndpoint(await freePort()))).outcome).toMatch(/^failed: /);
+  });
+
+  it("fails against the build's default server, which names no real host, and start-up goes on", async () => {
+    // No update server comes with the project: the name cannot resolve (or, offline, the lookup times out).
+    expect((await runUpdater("")).outcome).toMatch(/^failed: .*(updates\.kestrolune\.invalid|Resolving timed out)/);
   });
 });

@@ -70,6 +70,10 @@ describe("without a reachable web service", () => {
   it("the Twitch Events panel and Discord's OAuth section say so in plain words", async () => {
     await openSettingsPanel(app, "Twitch Events");
     expectPlainNotice(await untilNotice("[role=tabpanel]", "the Twitch Events panel's notice"));
+    // Where more accounts would come from, even while it cannot be reached.
+    expect(await panelText(app)).toContain(
+      `Access more accounts by adding credentials in Kestrolune Web, on its credentials page (${defaultServiceUrl}/credentials).`,
+    );
     await saveScreenshot(app.session, "no-web-service-twitch");
 
     await openSettingsPanel(app, "Discord");
@@ -79,6 +83,7 @@ describe("without a reachable web service", () => {
     const text = await panelText(app);
     expect(text.indexOf("OAuth")).toBeLessThan(text.indexOf(plainWords));
     expect(text.indexOf("Bot")).toBeLessThan(text.indexOf("OAuth"));
+    expect(text).not.toContain("Asking Kestrolune Web");
   });
 
   it("no other package's panel mentions it", async () => {
@@ -107,6 +112,9 @@ describe("without a reachable web service", () => {
     expectPlainNotice(await untilNotice("[role=dialog]", "the Log In dialog's notice"));
     const dialog = await app.session.execute<string>("return document.querySelector('[role=dialog]').innerText");
     expect(dialog).toContain("Browser Log In");
+    // Only that: it neither waits for the service nor offers to open it.
+    expect(dialog).not.toContain("Waiting for authentication");
+    expect(dialog).not.toContain("Open Kestrolune Web");
     await saveScreenshot(app.session, "no-web-service-login");
     await pressKey(app.session, keys.escape);
   });

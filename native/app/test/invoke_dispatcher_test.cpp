@@ -27,7 +27,7 @@ InvokeAnswer dispatch(const std::string& name) {
   return answer.value_or(InvokeAnswer{});
 }
 
-TEST(InvokeDispatcher, RefusesEveryNameButTheFourExactly) {
+TEST(InvokeDispatcher, RefusesEveryNameButTheHttpCommandsExactly) {
   // Case and blanks matter: the empty name gives two blanks in a row.
   for (const std::string name : {"Fetch", "", "fetch ", "FETCH_SEND", "plugin", "fetch_body"}) {
     auto answer = dispatch(name);
@@ -36,8 +36,9 @@ TEST(InvokeDispatcher, RefusesEveryNameButTheFourExactly) {
   }
 }
 
-TEST(InvokeDispatcher, KnowsTheFourHttpCommands) {
-  for (const std::string name : {"fetch", "fetch_send", "fetch_cancel", "fetch_read_body"}) {
+TEST(InvokeDispatcher, KnowsTheHttpCommands) {
+  for (const std::string name :
+       {"fetch", "fetch_send", "fetch_cancel", "fetch_read_body", "fetch_read_body_part", "fetch_cancel_body"}) {
     auto answer = dispatch(name);
     ASSERT_TRUE(answer.value.is_string());
     EXPECT_NE(std::string(answer.value.as_string()), "command " + name + " not found");

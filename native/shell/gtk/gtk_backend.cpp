@@ -14,34 +14,17 @@ namespace kestrolune::shell {
 namespace gtk {
 namespace {
 
-// Adds `item` to a list held in an environment variable, keeping what is already there.
-void add_to_environment_list(const char* name, const std::string& item, const char* separator) {
-  std::string list = item;
-  if (const char* others = g_getenv(name); others && *others) list += separator + std::string(others);
-  g_setenv(name, list.c_str(), TRUE);
-}
-
-// The web processes inherit this environment. Their media player then plays asset URLs,
-// through our GStreamer source for them (built into "gstreamer-1.0" beside the binary); the
-// player refuses every scheme it was not told about, before looking for a source.
-void let_media_read_assets() {
+// The app's own web processes play asset URLs through our GStreamer source: our web process
+// extension ("web-process" beside the binary) points their media player at the source's
+// folder ("gstreamer-1.0" beside it). Nothing of it enters the host's environment, which
+// every program the host starts would inherit.
+void let_media_read_assets(WebKitWebContext* context) {
   std::error_code error;
-  const auto binary = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
   if (error) return;
-  add_to_environment_list("GST_PLUGIN_PATH", (binary.parent_path() / "gstreamer-1.0").string(), ":");
-  add_to_environment_list("WEBKIT_GST_ALLOWED_URI_PROTOCOLS", "asset", ",");
-}
-
-// Without a GPU render node (a bare X server, most virtual machines) WebKit's GL is Mesa's
-// software renderer, where each GPU program of Skia is compiled by LLVM the first time its kind
-// of drawing shows: the first node menu of a session stayed undrawn for seconds. The web
-// processes inherit this environment; their CPU painter draws the same tiles without that
-// wait. A value the user set is kept.
-void paint_on_cpu_without_gpu() {
-  std::error_code error;
-  for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end; it.increment(error))
-    if (it->path().filename().string().starts_with("renderD")) return;
-  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  webkit_web_context_set_web_extensions_directory(context, (folder / "web-process").c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context, g_variant_new_string((folder / "gstreamer-1.0").c_str()));
 }
 
 }  // namespace
@@ -55,13 +38,12 @@ GtkBackend::GtkBackend(const GtkBackendOptions& options) : options_(options) {
     make_private_directory(std::filesystem::path(dir).parent_path());
     make_private_directory(dir);
   }
-  let_media_read_assets();
-  paint_on_cpu_without_gpu();
   data_manager_.reset(webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
                                                       cache.c_str(), nullptr));
   context_.reset(
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager_.get(), nullptr)));
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  let_media_read_assets(context_.get());
   if (options.automation) allow_automation();
   // A session logout sends SIGTERM, a terminal's Ctrl+C SIGINT: both end the application the
   // way closing its window does, so the page saves its work and the window state is written.

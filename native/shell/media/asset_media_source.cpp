@@ -6,10 +6,10 @@
 // and no process ever holds the whole file. The page may read every path through the asset
 // protocol, so this reads what the shell's asset handler would serve.
 #define PACKAGE "kestrolune"  // GST_PLUGIN_DEFINE names the package that ships the plugin
-#include <fcntl.h>
+#include "kestrolune/common/regular_file.hpp"
+
 #include <gst/base/gstbasesrc.h>
 #include <gst/gst.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,15 +93,15 @@ void asset_media_source_uri_handler_init(gpointer iface, gpointer) {
 
 gboolean start(GstBaseSrc* base) {
   auto* self = self_of(base);
-  struct stat info {};
-  self->fd = self->path ? open(self->path, O_RDONLY | O_CLOEXEC) : -1;
-  if (self->fd < 0 || fstat(self->fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (self->fd >= 0) close(self->fd);
-    self->fd = -1;
+  // The player starts its source on the page's thread: a FIFO, whose open waits for a
+  // writer, or a device that never ends would hold the page. Only regular files are read.
+  auto file = kestrolune::common::RegularFile::open(self->path ? self->path : "");
+  if (!file) {
     GST_ELEMENT_ERROR(self, RESOURCE, NOT_FOUND, ("cannot read %s", self->uri ? self->uri : "(no URL)"), (nullptr));
     return FALSE;
   }
-  self->size = static_cast<guint64>(info.st_size);
+  self->size = file.size();
+  self->fd = file.release();
   return TRUE;
 }
 

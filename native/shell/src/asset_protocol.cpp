@@ -1,11 +1,15 @@
 #include "asset_protocol.hpp"
 
 #include "kestrolune/common/media_type.hpp"
+#include "kestrolune/common/regular_file.hpp"
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace kestrolune::shell {
@@ -27,24 +31,29 @@ SchemeResponse plain(int status, std::string reason, std::string body) {
   return res;
 }
 
-// The bytes of one open file from its current position, `length` of them at most.
+// The bytes of one open file from `first` on, `length` of them at most.
 class FileSliceReader final : public BodyReader {
  public:
-  FileSliceReader(std::ifstream in, std::uint64_t length) : in_(std::move(in)), left_(length) {}
+  FileSliceReader(common::RegularFile file, std::uint64_t first, std::uint64_t length)
+      : file_(std::move(file)), next_(first), left_(length) {}
 
   std::size_t read(char* into, std::size_t size) override {
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, left_));
     if (wanted == 0) return 0;
-    in_.read(into, static_cast<std::streamsize>(wanted));
-    const auto got = static_cast<std::size_t>(in_.gcount());
+    ssize_t got = 0;
+    do got = ::pread(file_.fd(), into, wanted, static_cast<off_t>(next_));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) throw std::runtime_error(std::string("cannot read the file: ") + std::strerror(errno));
     // The file shrank after its size was sent: the page must not take the short body as whole.
     if (got == 0) throw std::runtime_error("the file ended early");
-    left_ -= got;
-    return got;
+    next_ += static_cast<std::uint64_t>(got);
+    left_ -= static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
   }
 
  private:
-  std::ifstream in_;
+  common::RegularFile file_;
+  std::uint64_t next_;
   std::uint64_t left_;
 };
 
@@ -82,11 +91,12 @@ SchemeResponse serve_local_file(const SchemeRequest& request) {
   std::string path = request.path;
   if (!path.empty() && path[0] == '/') path.erase(0, 1);
   const std::filesystem::path file(path);
-  std::error_code ec;
-  if (path.empty() || !file.is_absolute() || !std::filesystem::is_regular_file(file, ec))
-    return plain(404, "Not Found", "not found");
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) return plain(404, "Not Found", "not found");
+  if (path.empty() || !file.is_absolute()) return plain(404, "Not Found", "not found");
+  // Only regular files: this runs on the window's thread, which a FIFO's open would hold.
+  auto opened = common::RegularFile::open(path);
+  if (opened.refusal() == common::FileRefusal::unreadable) return plain(403, "Forbidden", "cannot read");
+  if (!opened) return plain(404, "Not Found", "not found");
+  const auto size = opened.size();
 
   std::optional<ByteRange> range;
   auto header = request.headers.find("range");
@@ -100,9 +110,6 @@ SchemeResponse serve_local_file(const SchemeRequest& request) {
 
   const std::uint64_t first = range ? range->first : 0;
   const std::uint64_t length = range ? range->last - range->first + 1 : size;
-  std::ifstream in(file, std::ios::binary);
-  if (!in || !in.seekg(static_cast<std::streamoff>(first))) return plain(403, "Forbidden", "cannot read");
-
   SchemeResponse res;
   res.content_type = std::string(common::media_type_of(file));
   res.headers.emplace_back("Accept-Ranges", "bytes");
@@ -117,7 +124,7 @@ SchemeResponse serve_local_file(const SchemeRequest& request) {
                                                   std::to_string(first + length - 1) + "/" + std::to_string(size));
   }
   // Read as the page consumes it: a film or a long recording is never held whole.
-  res.body_reader = std::make_shared<FileSliceReader>(std::move(in), length);
+  res.body_reader = std::make_shared<FileSliceReader>(std::move(opened), first, length);
   res.body_length = length;
   return res;
 }

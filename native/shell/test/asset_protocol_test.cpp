@@ -1,6 +1,7 @@
 #include "asset_protocol.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,15 @@ TEST_F(LocalFile, AFileThatShrinksWhileReadFailsTheBody) {
 TEST_F(LocalFile, MissingFoldersAndRelativePathsAre404) {
   for (const auto& p : {(dir / "nope.mp3").string(), dir.string(), std::string("relative.mp3"), std::string("")})
     EXPECT_EQ(get(p).status, 404) << p;
+}
+
+TEST_F(LocalFile, FifosAndDevicesAre404AtOnce) {
+  // Opening the FIFO, which has no writer, would hold the window's thread for good.
+  const auto fifo = dir / "stream.mp3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, dir / "link.mp3");
+  for (const auto& p : {fifo, dir / "link.mp3", std::filesystem::path("/dev/zero")})
+    EXPECT_EQ(get(p.string()).status, 404) << p;
 }
 
 }  // namespace

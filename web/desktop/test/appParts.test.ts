@@ -82,6 +82,14 @@ describe("package registration", () => {
     registerPackages(core, services);
     expect(core.packages.map((p) => p.name)).toEqual(packageSlots(services).map((slot) => slot.name));
     expect(packageSlots(services)).toHaveLength(25);
+    // A resource whose entries come from a package's panel says which one, and that tab exists.
+    const tabs = settingsPackages(core.packages).map((p) => p.name);
+    const sourced = core.packages.flatMap((p) => [...p.resources]).filter((type) => type.sources !== undefined);
+    expect(sourced.map((type) => type.name).sort()).toEqual(
+      ["Discord Account", "Discord Bot", "MIDI Input", "MIDI Output", "OBS Instance", "Twitch Account", "VTube Studio Instance"].sort(),
+    );
+    for (const type of sourced)
+      expect(type.sourcesHint, type.name).toMatch(new RegExp(`in Connections \\(the plug icon\\) → (${tabs.join("|")})\\.$`));
     // The first import of every package is compiled inside the test, which takes well over
     // 30 s on a machine loaded by parallel builds; the limit only guards against a hang.
   }, 180_000);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { Core, serializeProject, type KeyValueStore } from "@kestrolune/engine";
+import { Core, listPackage, maxPinCount, serializeProject, type KeyValueStore } from "@kestrolune/engine";
 import { loadStoredProject } from "../src/app/startupProject";
 
 function memoryStore(initial: Record<string, string>, failOn?: (key: string) => boolean) {
@@ -31,6 +31,21 @@ describe("loading the autosaved project at start-up", () => {
     expect(core.project.name).toBe("Show");
     expect([...core.project.graphs.values()].map((g) => g.name)).toEqual(["Intro"]);
     expect(data.get("currentProjectUrl")).toBe('"/p.json"');
+  });
+
+  it("stores a project it had to cut down as it now is, so the next start opens it unchanged", async () => {
+    const listCreate = { id: 0, name: "", position: [0, 0], schema: { package: "List", id: "List Create" }, defaultValues: {} };
+    const graph = { id: 0, name: "G", nodeIdCounter: 1, nodes: { "0": { ...listCreate, properties: { number: 50_000_000 } } } };
+    const { data, store } = memoryStore({ project: JSON.stringify({ name: "Huge", graphIdCounter: 1, graphs: [graph] }) });
+    const withList = () => {
+      const core = new Core();
+      core.registerPackage(listPackage);
+      return core;
+    };
+    const outcome = await loadStoredProject(withList(), store, at);
+    expect(outcome).toMatchObject({ kind: "loaded", notes: [expect.stringContaining('The node "List Create" (id 0) in the graph "G"')] });
+    expect(JSON.parse(data.get("project")!).graphs[0].nodes["0"].properties).toEqual({ number: maxPinCount });
+    expect(await loadStoredProject(withList(), store, later)).toEqual({ kind: "loaded", notes: [] });
   });
 
   it("starts at once with a new project when nothing is stored", async () => {

@@ -83,6 +83,7 @@ export type { XY } from "./model/xy";
 
 // Node IO and pins
 export { IOBuilder } from "./io/ioBuilder";
+export { maxPinCount, PinCountError } from "./io/pinCount";
 export {
   DataInput,
   DataOutput,

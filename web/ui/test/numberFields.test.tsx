@@ -20,6 +20,13 @@ describe("numeric commit rules", () => {
   });
 
   it.each([
+    { text: "1000", held: 1000, out: { text: "1000", number: 1000, report: 1000 } },
+    { text: "50000000", held: 50_000_000, out: { text: "1000", number: 1000, report: 1000 } },
+  ])("integer field with the highest number 1000 leaving $text", ({ text, held, out }) => {
+    expect(commitInteger(text, held, 7, 1000)).toEqual(out);
+  });
+
+  it.each([
     { text: "", out: { text: "0", number: 0, report: 0 } },
     { text: "2.50", out: { text: "2.5", number: 2.5, report: 2.5 } },
     { text: "-.5e1", out: { text: "-5", number: -5, report: -5 } },
@@ -121,6 +128,15 @@ describe("IntegerField", () => {
     } finally {
       win.stop();
     }
+  });
+
+  it("stops at its highest number when stepped past it", async () => {
+    const reports: number[] = [];
+    view = mount(() => <IntegerField initialValue={1000} max={1000} onChange={(n) => reports.push(n)} />);
+    const input = view.container.querySelector("input")!;
+    view.container.querySelector("button")!.click();
+    await Promise.resolve();
+    expect([input.value, reports]).toEqual(["1000", [1000, 1000]]);
   });
 
   it("follows the value property, rounded", () => {

@@ -11,11 +11,18 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/json.hpp>
 
+#include <utility>
+
 namespace kestrolune::http {
 namespace {
 
 std::string for_url(const std::string& kind, const std::string& url, const std::string& cause) {
   return kind + " for url (" + url + "): " + cause;
+}
+
+FetchError body_error(const detail::Transfer& transfer, const std::string& url) {
+  const char* kind = transfer.decoding_failed() ? "error decoding response body" : "request or response body error";
+  return FetchError(for_url(kind, url, transfer.error_text()));
 }
 
 // Groups repeated names at their first position, as a header map yields them.
@@ -147,12 +154,36 @@ boost::asio::awaitable<std::vector<std::uint8_t>> fetch_read_body(HttpState& sta
   if (!response->transfer) co_return std::move(response->ready_body);
   state.transfers().read_body(response->transfer);
   co_await response->transfer->wait_done();
-  if (response->transfer->failed()) {
-    const char* kind =
-        response->transfer->decoding_failed() ? "error decoding response body" : "request or response body error";
-    throw FetchError(for_url(kind, response->url, response->transfer->error_text()));
-  }
+  if (response->transfer->failed()) throw body_error(*response->transfer, response->url);
   co_return response->transfer->take_body();
+}
+
+boost::asio::awaitable<std::vector<std::uint8_t>> fetch_read_body_part(HttpState& state, std::uint32_t rid) {
+  std::shared_ptr<detail::Transfer> transfer;
+  std::string url;
+  std::vector<std::uint8_t> ready;
+  const bool found = state.visit_response(rid, [&](ReceivedResponse& response) {
+    transfer = response.transfer;
+    url = response.url;
+    // A data: URL's body is its one part.
+    if (!transfer) ready = std::exchange(response.ready_body, {});
+  });
+  if (!found) throw invalid_request_id(rid);
+  if (!transfer) {
+    if (ready.empty()) state.take_response(rid);
+    co_return ready;
+  }
+  auto part = co_await state.transfers().next_part(transfer);
+  if (!part.bytes.empty()) co_return std::move(part.bytes);
+  state.take_response(rid);
+  if (transfer->failed()) throw body_error(*transfer, url);
+  co_return std::vector<std::uint8_t>{};
+}
+
+void fetch_cancel_body(HttpState& state, std::uint32_t rid) {
+  auto response = state.take_response(rid);
+  if (!response) throw invalid_request_id(rid);
+  if (response->transfer) state.transfers().abort(response->transfer);
 }
 
 void fetch_cancel(HttpState& state, std::uint32_t rid) {

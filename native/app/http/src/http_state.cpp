@@ -1,5 +1,7 @@
 #include "kestrolune/http/http_state.hpp"
 
+#include "kestrolune/http/connection_cap.hpp"
+
 #include "transfer.hpp"
 #include "transfer_loop.hpp"
 
@@ -17,7 +19,8 @@ void init_curl_once() {
 
 HttpState::HttpState(HttpOptions options) : options_(std::move(options)) {
   init_curl_once();
-  transfers_ = std::make_unique<detail::TransferLoop>();
+  const std::size_t cap = options_.max_connections ? options_.max_connections : connection_cap_of_process();
+  transfers_ = std::make_unique<detail::TransferLoop>(cap);
 }
 
 HttpState::~HttpState() = default;

@@ -60,7 +60,8 @@ void spawn_in_span(const shell::AppHandle& app, Invoke invoke, RunSpan run_span,
 }  // namespace
 
 bool is_http_command(std::string_view name) {
-  static constexpr std::array<std::string_view, 4> names = {"fetch", "fetch_send", "fetch_cancel", "fetch_read_body"};
+  static constexpr std::array<std::string_view, 6> names = {
+      "fetch", "fetch_send", "fetch_cancel", "fetch_read_body", "fetch_read_body_part", "fetch_cancel_body"};
   for (auto n : names)
     if (n == name) return true;
   return false;
@@ -91,6 +92,16 @@ void run_http_command(Invoke invoke, RunSpan run_span) {
     } else if (name == "fetch_read_body") {
       spawn_in_span(app, std::move(invoke), std::move(run_span), [state, rid](Invoke& call) -> awaitable<void> {
         call.resolve_bytes(co_await fetch_read_body(*state, rid));
+      });
+    } else if (name == "fetch_read_body_part") {
+      spawn_in_span(app, std::move(invoke), std::move(run_span), [state, rid](Invoke& call) -> awaitable<void> {
+        call.resolve_bytes(co_await fetch_read_body_part(*state, rid));
+      });
+    } else if (name == "fetch_cancel_body") {
+      spawn_in_span(app, std::move(invoke), std::move(run_span), [state, rid](Invoke& call) -> awaitable<void> {
+        fetch_cancel_body(*state, rid);
+        call.resolve(nullptr);
+        co_return;
       });
     } else if (name == "fetch_cancel") {
       spawn_in_span(app, std::move(invoke), std::move(run_span), [state, rid](Invoke& call) -> awaitable<void> {

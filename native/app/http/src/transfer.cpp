@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace kestrolune::http::detail {
 namespace {
@@ -33,7 +34,7 @@ void set(CURL* easy, CURLoption option, T value) {
 }  // namespace
 
 Transfer::Transfer(HopRequest request, const boost::asio::any_io_executor& executor)
-    : request_(std::move(request)), head_(executor), done_(executor) {
+    : request_(std::move(request)), head_(executor), done_(executor), executor_(executor) {
   easy_ = curl_easy_init();
   if (!easy_) throw builder_error(CURLE_OUT_OF_MEMORY);
   set(easy_, CURLOPT_URL, request_.url.c_str());
@@ -153,6 +154,7 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
   auto* transfer = static_cast<Transfer*>(self);
   const std::size_t length = size * count;
   if (transfer->abandoned_) return CURL_WRITEFUNC_ERROR;
+  if (transfer->in_parts_) return transfer->take_in_part(data, length);
   auto& body = transfer->body_;
   // Until the page asks for the body only a little of it is taken in; curl then keeps
   // this chunk and hands it over again once the transfer is resumed.
@@ -170,17 +172,74 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
   return length;
 }
 
+std::shared_ptr<OneShot> Transfer::part_waiter_if_ready() {
+  if (!part_ready()) return nullptr;
+  return std::exchange(part_waiter_, nullptr);
+}
+
+void Transfer::begin_parts() {
+  std::shared_ptr<OneShot> waiter;
+  {
+    std::lock_guard lock(part_mutex_);
+    part_ = std::move(body_);
+    body_ = {};
+    in_parts_ = true;
+    waiter = part_waiter_if_ready();
+  }
+  if (waiter) waiter->set();
+}
+
+std::size_t Transfer::take_in_part(const char* data, std::size_t length) {
+  std::shared_ptr<OneShot> waiter;
+  {
+    std::lock_guard lock(part_mutex_);
+    // An empty part takes any chunk, so a chunk larger than a part cannot stall the transfer.
+    if (!part_.empty() && part_.size() + length > kPartBytes) {
+      part_paused_ = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    part_.insert(part_.end(), bytes, bytes + length);
+    waiter = part_waiter_if_ready();
+  }
+  if (waiter) waiter->set();
+  return length;
+}
+
+boost::asio::awaitable<Transfer::Part> Transfer::next_part() {
+  std::shared_ptr<OneShot> waiter;
+  {
+    std::lock_guard lock(part_mutex_);
+    if (!part_ready()) part_waiter_ = waiter = std::make_shared<OneShot>(executor_);
+  }
+  if (waiter) co_await waiter->wait();
+  std::lock_guard lock(part_mutex_);
+  co_return Part{std::exchange(part_, {}), std::exchange(part_paused_, false)};
+}
+
 void Transfer::finish(CURLcode result) {
   result_ = result;
   if (too_large_) {
     body_ = {};
     error_text_ = "the body is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
   } else if (result != CURLE_OK) {
+    // curl leaves its buffer empty for some failures (a socket it could not open, among
+    // them); its text for the code is then the reason.
     error_text_ = error_buffer_[0] ? std::string(error_buffer_) : curl_easy_strerror(result);
+  } else if (!head_complete_ && !switched_protocols_) {
+    // curl takes a connection closed inside the head for a complete reply without a body.
+    error_text_ = "the connection closed before the end of the response head";
   }
   // A transfer that ended before a complete head wakes the head's waiter too.
   head_.set();
   done_.set();
+  std::shared_ptr<OneShot> waiter;
+  {
+    std::lock_guard lock(part_mutex_);
+    ended_ = true;
+    waiter = part_waiter_if_ready();
+  }
+  if (waiter) waiter->set();
 }
 
 }  // namespace kestrolune::http::detail

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct HopRequest {
 inline constexpr std::size_t kPrefetchBytes = 64 * 1024;
 // The largest body "fetch_read_body" answers; a longer one fails the read.
 inline constexpr std::size_t kMaxBodyBytes = 256 * 1024 * 1024;
+// Body bytes taken in, while the body is read in parts, before the page takes them; past this
+// the transfer pauses, so the server is read only as fast as the page takes parts.
+inline constexpr std::size_t kPartBytes = 1024 * 1024;
 
 class Transfer {
  public:
@@ -55,6 +59,7 @@ class Transfer {
   bool failed() const { return result_ != CURLE_OK; }
   // The body's transfer coding (gzip, br, ...) could not be undone.
   bool decoding_failed() const { return result_ == CURLE_BAD_CONTENT_ENCODING; }
+  // Why the transfer failed or ended without a head; never empty then.
   const std::string& error_text() const { return error_text_; }
   std::vector<std::uint8_t> take_body() { return std::move(body_); }
 
@@ -64,6 +69,19 @@ class Transfer {
   // Any further body bytes are refused (see TransferLoop::abort).
   void abandon() { abandoned_ = true; }
 
+  // Reading in parts. True for the first caller only, who has the loop call begin_parts.
+  bool want_parts() { return !parts_wanted_.exchange(true); }
+  // On the loop's thread: the bytes taken in so far become the first part, and from now on
+  // the body is taken in a part at a time.
+  void begin_parts();
+  struct Part {
+    std::vector<std::uint8_t> bytes;  // empty: the body has ended (see failed())
+    bool resume = false;              // the transfer paused for this part to be taken
+  };
+  // The bytes that arrived since the last part; waits for some while there are none and the
+  // transfer goes on. For one caller at a time.
+  boost::asio::awaitable<Part> next_part();
+
   // Called on the loop's thread when curl has finished with the transfer.
   void finish(CURLcode result);
 
@@ -72,6 +90,11 @@ class Transfer {
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
   bool header_line(std::string_view line);  // false: end the transfer
   void reserve_for_body();
+  std::size_t take_in_part(const char* data, std::size_t length);  // the write callback in parts
+  // Under part_mutex_. The bytes taken in before begin_parts are the first part, so a body
+  // that ended before it is not over before they are moved in.
+  bool part_ready() const { return in_parts_ && (!part_.empty() || ended_); }
+  std::shared_ptr<OneShot> part_waiter_if_ready();
 
   HopRequest request_;
   CURL* easy_ = nullptr;
@@ -93,6 +116,15 @@ class Transfer {
   std::atomic<bool> abandoned_{false};
   OneShot head_;
   OneShot done_;
+
+  boost::asio::any_io_executor executor_;
+  std::atomic<bool> parts_wanted_{false};
+  std::atomic<bool> in_parts_{false};  // set by begin_parts
+  std::mutex part_mutex_;
+  std::vector<std::uint8_t> part_;        // guarded by part_mutex_
+  bool part_paused_ = false;              // guarded by part_mutex_
+  bool ended_ = false;                    // guarded by part_mutex_
+  std::shared_ptr<OneShot> part_waiter_;  // guarded by part_mutex_
 };
 
 }  // namespace kestrolune::http::detail

@@ -2,11 +2,12 @@
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kestrolune::http::detail {
 
-TransferLoop::TransferLoop() {
+TransferLoop::TransferLoop(std::size_t max_connections) : max_connections_(std::max<std::size_t>(max_connections, 1)) {
   multi_ = curl_multi_init();
   if (!multi_) throw std::runtime_error("curl_multi_init failed");
   // Each transfer has its own connection; the multi handle must not keep any for later.
@@ -25,6 +26,7 @@ TransferLoop::~TransferLoop() {
     curl_multi_remove_handle(multi_, easy);
     transfer->finish(CURLE_ABORTED_BY_CALLBACK);
   }
+  for (auto& transfer : waiting_) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
   for (auto& [action, transfer] : pending_)
     if (action == Action::start) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
   curl_multi_cleanup(multi_);
@@ -45,6 +47,13 @@ void TransferLoop::read_body(std::shared_ptr<Transfer> transfer) {
   post(Action::resume, std::move(transfer));
 }
 
+boost::asio::awaitable<Transfer::Part> TransferLoop::next_part(std::shared_ptr<Transfer> transfer) {
+  if (transfer->want_parts()) post(Action::parts, transfer);
+  auto part = co_await transfer->next_part();
+  if (part.resume) post(Action::resume, std::move(transfer));
+  co_return part;
+}
+
 void TransferLoop::abort(std::shared_ptr<Transfer> transfer) {
   transfer->abandon();
   post(Action::abort, std::move(transfer));
@@ -57,6 +66,31 @@ void TransferLoop::end(CURL* easy, CURLcode result) {
   auto transfer = std::move(it->second);
   active_.erase(it);
   transfer->finish(result);
+  start_waiting();
+}
+
+void TransferLoop::add(std::shared_ptr<Transfer> transfer) {
+  CURL* easy = transfer->easy();
+  if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+    transfer->finish(CURLE_FAILED_INIT);
+    return;
+  }
+  active_.emplace(easy, std::move(transfer));
+}
+
+void TransferLoop::start_waiting() {
+  while (!waiting_.empty() && active_.size() < max_connections_) {
+    auto next = std::move(waiting_.front());
+    waiting_.pop_front();
+    add(std::move(next));
+  }
+}
+
+void TransferLoop::drop_waiting(const std::shared_ptr<Transfer>& transfer) {
+  const auto it = std::find(waiting_.begin(), waiting_.end(), transfer);
+  if (it == waiting_.end()) return;
+  waiting_.erase(it);
+  transfer->finish(CURLE_ABORTED_BY_CALLBACK);
 }
 
 void TransferLoop::apply_pending() {
@@ -69,18 +103,20 @@ void TransferLoop::apply_pending() {
     CURL* easy = transfer->easy();
     switch (action) {
       case Action::start:
-        if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-          transfer->finish(CURLE_FAILED_INIT);
-          continue;
-        }
-        active_.emplace(easy, std::move(transfer));
+        waiting_.push_back(std::move(transfer));
+        start_waiting();
         break;
       case Action::resume:
         // A transfer that has already ended is no longer in the multi handle.
         if (active_.contains(easy)) curl_easy_pause(easy, CURLPAUSE_CONT);
         break;
+      case Action::parts:
+        transfer->begin_parts();
+        if (active_.contains(easy)) curl_easy_pause(easy, CURLPAUSE_CONT);
+        break;
       case Action::abort:
         if (active_.contains(easy)) end(easy, CURLE_ABORTED_BY_CALLBACK);
+        else drop_waiting(transfer);
         break;
     }
   }

@@ -72,6 +72,27 @@ TEST_F(InvokeCommands, DataUrlRoundTripWithBytesOutsideJson) {
   EXPECT_EQ(error_text(call("fetch_read_body", {{"rid", 0}})), "invalid request id: 0");
 }
 
+TEST_F(InvokeCommands, ABodyInPartsComesAsBytesAndCancelBodyAnswersNull) {
+  manage_state();
+  const json::object data_url{{"method", "GET"}, {"url", "data:,Hi"}, {"headers", json::array{}}};
+  for (int rid = 0; rid < 2; ++rid) {
+    ASSERT_EQ(call("fetch", data_url).value, json::value(rid));
+    ASSERT_TRUE(call("fetch_send", {{"rid", rid}}).ok);
+  }
+  const auto part = call("fetch_read_body_part", {{"rid", 0}});
+  ASSERT_TRUE(part.ok && part.bytes);
+  EXPECT_EQ(*part.bytes, (std::vector<std::uint8_t>{'H', 'i'}));
+  const auto end = call("fetch_read_body_part", {{"rid", 0}});
+  ASSERT_TRUE(end.ok && end.bytes);
+  EXPECT_TRUE(end.bytes->empty());
+
+  const auto canceled = call("fetch_cancel_body", {{"rid", 1}});
+  ASSERT_TRUE(canceled.ok);
+  EXPECT_TRUE(canceled.value.is_null());
+  for (const std::string command : {"fetch_read_body_part", "fetch_cancel_body"})
+    EXPECT_EQ(error_text(call(command, {{"rid", 1}})), "invalid request id: 1") << command;
+}
+
 TEST_F(InvokeCommands, CancelAnswersNullAndSendThenFails) {
   manage_state();
   // Optional arguments may also be left out.

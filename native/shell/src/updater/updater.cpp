@@ -39,7 +39,7 @@ std::optional<Settings> settings_for(const UpdateCheck& check) {
 #ifdef KESTROLUNE_TEST_BUILD
   auto overrides = check.app.state<test_hooks::UpdaterOverrides>();
   if (!overrides) return std::nullopt;
-  s.endpoint = overrides->endpoint;
+  if (!overrides->endpoint.empty()) s.endpoint = overrides->endpoint;
   if (!overrides->public_key.empty()) s.public_key = overrides->public_key;
   s.ca_file = overrides->ca_file;
   s.install_path = overrides->install_path;

@@ -32,6 +32,19 @@ export function invokeFetchReadBody(rid: number): Promise<Uint8Array<ArrayBuffer
   return getInvoke()<Uint8Array<ArrayBuffer> | number[]>("fetch_read_body", { rid });
 }
 
+/**
+ * The body's next part: the bytes that arrived since the last one, empty once the body has ended.
+ * The host reads from the server only a part ahead of the caller.
+ */
+export function invokeFetchReadBodyPart(rid: number): Promise<Uint8Array<ArrayBuffer> | number[]> {
+  return getInvoke()<Uint8Array<ArrayBuffer> | number[]>("fetch_read_body_part", { rid });
+}
+
+/** Ends the transfer of a body that is no longer wanted; the host closes its connection. */
+export function invokeFetchCancelBody(rid: number): Promise<null> {
+  return getInvoke()<null>("fetch_cancel_body", { rid });
+}
+
 /** Cancels a request that has not been sent yet. */
 export function invokeFetchCancel(rid: number): Promise<null> {
   return getInvoke()<null>("fetch_cancel", { rid });

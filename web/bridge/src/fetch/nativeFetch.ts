@@ -10,7 +10,11 @@ export interface NativeFetchInit extends RequestInit {
   maxRedirections?: number;
 }
 
-export async function nativeFetch(input: RequestInfo | URL, init?: NativeFetchInit): Promise<Response> {
+/**
+ * Prepares the request on the host and passes an abort of the request on as a cancel, which
+ * the host heeds only before the request is sent. Answers the request id and the signal.
+ */
+export async function prepareOnHost(input: RequestInfo | URL, init?: NativeFetchInit): Promise<{ rid: number; signal: AbortSignal }> {
   let connectTimeout: number | undefined;
   let maxRedirections: number | undefined;
   if (init) {
@@ -37,7 +41,11 @@ export async function nativeFetch(input: RequestInfo | URL, init?: NativeFetchIn
   request.signal.addEventListener("abort", () => {
     invokeFetchCancel(rid).catch(() => undefined);
   });
+  return { rid, signal: request.signal };
+}
 
+export async function nativeFetch(input: RequestInfo | URL, init?: NativeFetchInit): Promise<Response> {
+  const { rid } = await prepareOnHost(input, init);
   const head = await invokeFetchSend(rid);
   // Read the body even when it cannot be used: that releases the host's entry.
   const body = await invokeFetchReadBody(rid);

@@ -4,7 +4,7 @@ import type { FetchResponse, HeaderPairs } from "./commands";
 
 // 1xx and these statuses carry no body; the constructor refuses one.
 const nullBodyStatuses = new Set([204, 205, 304]);
-const hasNullBody = (status: number) => status < 200 || nullBodyStatuses.has(status);
+export const hasNullBody = (status: number) => status < 200 || nullBodyStatuses.has(status);
 
 // Statuses the Response constructor accepts.
 const constructible = (status: number) => status >= 200 && status <= 599;
@@ -26,7 +26,7 @@ export function byteStringHeaders(headers: HeaderPairs): HeaderPairs {
 }
 
 /** The Response for a reply of the host; `status`, `ok` and `url` report the real reply. */
-export function buildResponse(head: FetchResponse, body: Uint8Array<ArrayBuffer>): Response {
+export function buildResponse(head: FetchResponse, body: Uint8Array<ArrayBuffer> | ReadableStream<Uint8Array>): Response {
   const { status, statusText, url } = head;
   // A status outside 200-599 (a server's 999, a final 1xx) is still a real reply: the
   // Response is made with 200 and then reports the real status.

@@ -6,6 +6,8 @@ export interface StubReply {
   headers?: [string, string][];
   url?: string;
   body?: Uint8Array | number[];
+  /** The body as "fetch_read_body_part" hands it out, by default `body` as one part; a text fails that part with it. */
+  parts?: () => Iterator<Uint8Array | string>;
 }
 
 export interface RecordedCall {
@@ -19,12 +21,15 @@ export interface StubHttpHost {
   reply: StubReply;
   /** When set, "fetch_send" waits for it before taking its request. */
   sendGate?: Promise<void>;
+  /** When set, "fetch_send" waits for it after taking its request, as for a head on its way. */
+  headGate?: Promise<void>;
   uninstall(): void;
 }
 
 export function installStubHttpHost(): StubHttpHost {
   const requests = new Map<number, { canceled: boolean; url: string }>();
   const responses = new Map<number, StubReply>();
+  const partsOf = new Map<number, Iterator<Uint8Array | string>>();
   let nextId = 0;
   const host: StubHttpHost = {
     calls: [],
@@ -52,6 +57,7 @@ export function installStubHttpHost(): StubHttpHost {
         if (!request) return invalid(rid);
         requests.delete(rid);
         if (request.canceled) return Promise.reject("Request canceled");
+        if (host.headGate) await host.headGate;
         responses.set(rid, host.reply);
         const { status, statusText = "", headers = [], url = request.url } = host.reply;
         return { status, statusText, headers, url };
@@ -61,6 +67,21 @@ export function installStubHttpHost(): StubHttpHost {
         if (!response) return invalid(rid);
         responses.delete(rid);
         return response.body ?? new Uint8Array();
+      }
+      case "fetch_read_body_part": {
+        const response = responses.get(rid);
+        if (!response) return invalid(rid);
+        if (!partsOf.has(rid))
+          partsOf.set(rid, response.parts?.() ?? [response.body ?? new Uint8Array()].map((b) => new Uint8Array(b)).values());
+        const next = partsOf.get(rid)!.next();
+        const ends = next.done || typeof next.value === "string" || next.value.length === 0;
+        if (ends) responses.delete(rid);
+        if (!next.done && typeof next.value === "string") return Promise.reject(next.value);
+        return next.done ? new Uint8Array() : next.value;
+      }
+      case "fetch_cancel_body": {
+        if (!responses.delete(rid)) return invalid(rid);
+        return null;
       }
       case "fetch_cancel": {
         const request = requests.get(rid);

@@ -12,8 +12,10 @@ export function ConnectionsDialog(props: { core: Core }) {
   const [selected, setSelected] = createSignal(packages[0]?.name ?? "");
   return (
     <Dialog>
-      <DialogTrigger as={UiButton} variant="ghost" size="icon" title="Connections">
+      {/* Named beside its icon: hints elsewhere send the user to "Connections". */}
+      <DialogTrigger as={UiButton} variant="ghost" size="sm" class="gap-1.5 px-2" title="Connections">
         <PlugIcon class="size-4" />
+        <span>Connections</span>
       </DialogTrigger>
       <DialogContent class="min-h-[25rem] max-w-fit">
         <DialogTitle>Connections</DialogTitle>

@@ -69,18 +69,28 @@ function LoginListener(props: { onToken: (token: string) => void }) {
   appCore.api?.getUser().catch((error: unknown) => {
     if (error instanceof WebServiceUnreachable) setUnreachable(error);
   });
+  // A service that cannot be reached signs no one in: the dialog says only that, rather than
+  // waiting for it and offering to open it.
   return (
     <DialogContent>
       <DialogTitle>Browser Log In</DialogTitle>
-      <DialogDescription>
-        Go to Kestrolune Web and login to share login details with Kestrolune Desktop.
-        <br />
-        <br />
-        If Kestrolune Desktop isn't detected, make sure to use a browser other than Safari and disable its security hardening.
-      </DialogDescription>
-      <p data-testid="login-status">{statusText[status()]}</p>
-      <Show when={unreachable()}>{(error) => <WebServiceUnreachableNotice error={error()} />}</Show>
-      <UiButton onClick={() => void Shell.open(`${webServiceUrl}?promptLogin=true`)}>Open Kestrolune Web</UiButton>
+      <Show
+        when={unreachable()}
+        fallback={
+          <>
+            <DialogDescription>
+              Go to Kestrolune Web and login to share login details with Kestrolune Desktop.
+              <br />
+              <br />
+              If Kestrolune Desktop isn't detected, make sure to use a browser other than Safari and disable its security hardening.
+            </DialogDescription>
+            <p data-testid="login-status">{statusText[status()]}</p>
+            <UiButton onClick={() => void Shell.open(`${webServiceUrl}?promptLogin=true`)}>Open Kestrolune Web</UiButton>
+          </>
+        }
+      >
+        {(error) => <WebServiceUnreachableNotice error={error()} />}
+      </Show>
     </DialogContent>
   );
 }

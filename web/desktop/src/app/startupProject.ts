@@ -20,7 +20,7 @@ export const projectLoadMark = "kestrolune:project-load";
 export type StartupOutcome =
   /** Nothing stored: a new project, and no remembered path. */
   | { kind: "none" }
-  /** `notes`: what the reader had to change to open it (types naming a deleted struct). */
+  /** `notes`: what the reader had to change to open it (types naming a deleted struct, nodes cut down). */
   | { kind: "loaded"; notes: ReadNotes }
   /** The stored text was copied to `key`; the core holds an empty project. */
   | { kind: "rescued"; key: string; error: unknown }
@@ -48,6 +48,9 @@ export async function loadStoredProject(core: Core, store: KeyValueStore, now: (
     const record = parseSerializedProject(JSON.parse(text));
     const notes: ReadNotes = [];
     await core.load((c) => deserializeProject(c, record, notes));
+    // A project the reader had to change (a node cut down to the pins a node may have) is
+    // stored as it now is, so the next start opens it without changing it again.
+    if (notes.length > 0) storeProject(JSON.stringify(serializeProject(core.project)), store);
     return { kind: "loaded", notes };
   } catch (error) {
     let key = findStoredText(unreadableProjectKeyPrefix, text, store);

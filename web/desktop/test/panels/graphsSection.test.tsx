@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { createSignal } from "solid-js";
-import { graphClipboardItem, Project, serializeClipboardItem, type Core, type Graph } from "@kestrolune/engine";
+import { Core, graphClipboardItem, maxPinCount, Project, serializeClipboardItem, utilsPackage, type Graph } from "@kestrolune/engine";
 import { SidePanel } from "../../src/editor/panels/SidePanel";
 import { GraphsSection } from "../../src/editor/panels/GraphsSection";
 import { defaultSidebarState } from "../../src/editor/panels/storedValue";
@@ -13,11 +13,12 @@ afterEach(() => {
   localStorage.clear();
 });
 
-function setup(clipboardText = "") {
+function setup(clipboardText = "", newProject = () => new Project({} as Core)) {
   view?.dispose();
-  const project = new Project({} as Core);
+  const project = newProject();
   const opened: Graph[] = [];
   let saves = 0;
+  const refusals: string[] = [];
   const [state, setState] = createSignal(defaultSidebarState);
   view = mount(() => (
     <SidePanel name="Project" side="left" initialOpen={["Graphs"]} state={state} setState={setState}>
@@ -26,11 +27,12 @@ function setup(clipboardText = "") {
         onOpenGraph={(graph) => opened.push(graph)}
         requestSave={() => saves++}
         readClipboard={() => Promise.resolve(clipboardText)}
+        refuse={(message) => refusals.push(message)}
       />
     </SidePanel>
   ));
   const button = (title: string) => view!.container.querySelector<HTMLButtonElement>(`button[title="${title}"]`)!;
-  return { project, opened, button, saves: () => saves };
+  return { project, opened, button, refusals, saves: () => saves };
 }
 
 describe("graphs section", () => {
@@ -58,6 +60,28 @@ describe("graphs section", () => {
     other.button("Import graph from clipboard").click();
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(other.project.graphs.size).toBe(0);
+  });
+
+  it("refuses a graph holding a node that asks for more pins than a node may have, and says so", async () => {
+    const createString = {
+      id: 0,
+      name: "",
+      position: [0, 0],
+      schema: { package: "Utils", id: "Create String" },
+      defaultValues: { "50000000": "" },
+    };
+    const graph = { id: 0, name: "Huge", nodeIdCounter: 1, nodes: { "0": createString } };
+    const { project, button, refusals, saves } = setup(btoa(JSON.stringify({ type: "graph", graph })), () => {
+      const core = new Core();
+      core.registerPackage(utilsPackage);
+      return core.project;
+    });
+    button("Import graph from clipboard").click();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(refusals).toEqual([
+      `Nothing was imported: The node "Create String" asks for more than ${maxPinCount} pins or entries, the most a node may have`,
+    ]);
+    expect([project.graphs.size, project.graphIdCounter, saves()]).toEqual([0, 0, 0]);
   });
 
   it("deletes at once with Shift held", () => {

@@ -3,7 +3,7 @@ import { createSignal } from "solid-js";
 import { Core, createResourceEntry, createResourceType, defaultMarker, Package, types, type Node } from "@kestrolune/engine";
 import { SidePanel } from "../../src/editor/panels/SidePanel";
 import { NodePropertiesSection } from "../../src/editor/panels/NodePropertiesSection";
-import { resourceOptions, shownResourceOption } from "../../src/editor/panels/nodePropertyOptions";
+import { emptyResourceHint, emptySourcesHint, resourceOptions, shownResourceOption } from "../../src/editor/panels/nodePropertyOptions";
 import { defaultSidebarState } from "../../src/editor/panels/storedValue";
 import { mount, typeInto } from "../../../ui/test/mount";
 
@@ -36,6 +36,47 @@ describe("resource property options", () => {
   });
 });
 
+describe("hints where a resource property has nothing to choose", () => {
+  const [sources, setSources] = createSignal<string[]>([]);
+  const pkg = new Package({ name: "OBS Websocket" });
+  const sourced = (sourcesHint?: string) =>
+    pkg.registerResourceType(
+      createResourceType({ name: "OBS Instance", sources: () => sources().map((id) => ({ id, display: id, value: id })), sourcesHint }),
+    );
+  const items = "No OBS Instance yet. Add one in the Resources panel: + → OBS Websocket → OBS Instance.";
+  const connection = "Add an OBS connection in Connections (the plug icon) → OBS Websocket.";
+
+  it.each([
+    {
+      case: "a typed type",
+      type: () => new Package({ name: "Chat" }).registerResourceType(createResourceType({ name: "Token", type: types.string })),
+      sourceIds: [],
+      property: "No Token yet. Add one in the Resources panel: + → Chat → Token.",
+      select: "No Token to choose from yet.",
+    },
+    {
+      case: "a sourced type without entries",
+      type: () => sourced(connection),
+      sourceIds: [],
+      property: `${items} ${connection}`,
+      select: connection,
+    },
+    { case: "a sourced type with entries", type: () => sourced(connection), sourceIds: ["ws://a:1"], property: items, select: connection },
+    {
+      case: "a sourced type that names no place",
+      type: () => sourced(),
+      sourceIds: [],
+      property: `${items} No OBS Instance to choose from yet.`,
+      select: "No OBS Instance to choose from yet.",
+    },
+  ])("$case", ({ type, sourceIds, property, select }) => {
+    setSources(sourceIds);
+    const declared = type();
+    expect(emptyResourceHint(declared)).toBe(property);
+    expect(emptySourcesHint(declared)).toBe(select);
+  });
+});
+
 function setup(schemaName: "Use" | "Bare", properties?: Record<string, unknown>) {
   const core = new Core();
   let token!: ReturnType<typeof createResourceType<typeof types.string>>;
@@ -51,6 +92,7 @@ function setup(schemaName: "Use" | "Bare", properties?: Record<string, unknown>)
           label: { name: "Label", type: types.string },
           mode: { name: "Mode", source: () => [{ id: "fast", display: "Fast" }] },
           count: { name: "Count", type: types.int },
+          entries: { name: "Entries", type: types.int, default: 1, max: 1000 },
         },
         createIO: () => undefined,
         run: () => undefined,
@@ -83,6 +125,7 @@ describe("node properties section", () => {
       "Label",
       "Mode",
       "Count",
+      "Entries",
     ]);
     const label = block("Label").querySelector<HTMLInputElement>("input")!;
     expect(label.value).toBe("symbol");
@@ -92,6 +135,14 @@ describe("node properties section", () => {
     expect(block("Count").querySelector('input[role="spinbutton"]')).not.toBeNull();
     // Mounting the number field is not an edit.
     expect(saves()).toBe(1);
+  });
+
+  it("holds a number typed past the property's highest value at that value", () => {
+    const { block, node } = setup("Use");
+    const field = block("Entries").querySelector<HTMLInputElement>('input[role="spinbutton"]')!;
+    typeInto(field, "50000000");
+    field.dispatchEvent(new FocusEvent("blur"));
+    expect([field.value, node.state.properties.entries]).toEqual(["1000", 1000]);
   });
 
   it("says where items are made while the project has none, and follows the type's default item once it has", () => {

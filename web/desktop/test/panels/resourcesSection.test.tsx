@@ -65,6 +65,34 @@ describe("resources section", () => {
     expect(entry.default).toBe(entry.items[0]!.id);
   });
 
+  it("says where a sourced item's entries come from while there are none, and offers them once there are", () => {
+    localStorage.setItem("sidebar-Project", JSON.stringify(["Resources"]));
+    const [urls, setUrls] = createSignal<string[]>([]);
+    const pkg = new Package({ name: "OBS Websocket" });
+    const instance = pkg.registerResourceType(
+      createResourceType({
+        name: "OBS Instance",
+        sources: () => urls().map((url) => ({ id: url, display: url, value: url })),
+        sourcesHint: "Add an OBS connection in Connections (the plug icon) → OBS Websocket.",
+      }),
+    );
+    const project = new Project({} as Core);
+    project.createResource({ type: instance, name: "OBS" });
+    const [state, setState] = createSignal(defaultSidebarState);
+    view = mount(() => (
+      <SidePanel name="Project" side="left" initialOpen={[]} state={state} setState={setState}>
+        <ResourcesSection project={project} packages={[pkg]} requestSave={() => undefined} />
+      </SidePanel>
+    ));
+    const item = () => view!.container.querySelector('[data-resource-item="OBS"]')!;
+    const hint = () => item().querySelector("[data-empty-sources]")?.textContent;
+    expect(hint()).toBe("Add an OBS connection in Connections (the plug icon) → OBS Websocket.");
+    expect(item().querySelector('button[aria-haspopup="listbox"]')).toBeNull();
+    setUrls(["ws://localhost:4455"]);
+    expect(hint()).toBeUndefined();
+    expect(item().querySelector('button[aria-haspopup="listbox"]')).not.toBeNull();
+  });
+
   it("opens its add menu outside the section, which would clip it, and closes it with a choice", () => {
     const { container } = setup();
     const trigger = container.querySelector<HTMLButtonElement>('button[title="Add resource"]')!;

@@ -66,8 +66,15 @@ export function pasteSelection(graph: Graph, item: SelectionItem, at: XY): { nod
 
 /** Adds a copied graph to the project under the project's next graph id. */
 export function pasteGraph(project: Project, graph: SerializedGraph): Graph {
+  const counter = project.graphIdCounter;
   const id = project.generateGraphId();
-  const pasted = deserializeGraph(project, { ...graph, id });
+  let pasted: Graph;
+  try {
+    pasted = deserializeGraph(project, { ...graph, id });
+  } catch (error) {
+    project.graphIdCounter = counter;
+    throw error;
+  }
   project.graphs.set(id, pasted);
   return pasted;
 }

@@ -13,6 +13,7 @@ import {
   type OutputPin,
   type Suggestions,
 } from "./pins";
+import { maxPinCount } from "./pinCount";
 import { ScopeBuilder } from "./scope";
 
 const noWildcards: ReadonlyMap<string, Wildcard> = new Map();
@@ -27,6 +28,7 @@ export class IOBuilder {
   private wildcardMap: Map<string, Wildcard> | undefined;
   /** Pins of the previous build already taken over; only a rebuild has any. */
   private taken: Set<InputPin | OutputPin> | undefined;
+  private overCap = false;
 
   constructor(
     readonly node: Node,
@@ -34,6 +36,23 @@ export class IOBuilder {
     /** In the first build of a node read from a file or the clipboard: the inputs it held or was linked at. */
     readonly storedInputIds?: readonly string[],
   ) {}
+
+  /**
+   * A count of pins (or groups of pins) that comes from the node's data, held to `maxPinCount`.
+   * A higher one marks the build as cut down, so a reader can say so or refuse the node.
+   */
+  pinCount(requested: number): number {
+    if (requested > maxPinCount) {
+      this.overCap = true;
+      return maxPinCount;
+    }
+    return requested;
+  }
+
+  /** Whether a count this build read asked for more pins than a node may have. */
+  get cutDown(): boolean {
+    return this.overCap;
+  }
 
   /** The wildcards declared in this build, by id. */
   get wildcards(): ReadonlyMap<string, Wildcard> {

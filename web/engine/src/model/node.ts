@@ -5,6 +5,7 @@ import { IOBuilder } from "../io/ioBuilder";
 import { ExecInput, ScopeInput, type InputPin, type OutputPin } from "../io/pins";
 import { Maybe, None, type Option } from "../option/option";
 import {
+  boundedPropertyValue,
   isChoiceProperty,
   isResourceProperty,
   type ChoicePropertyDefinition,
@@ -54,7 +55,7 @@ function initialProperties(schema: Schema, given: Record<string, unknown> | unde
     if (isResourceProperty(definition)) properties[id] = value ?? defaultMarker;
     else if (isChoiceProperty(definition)) {
       if (value !== undefined) properties[id] = value;
-    } else properties[id] = value ?? definition.default ?? definition.type.default();
+    } else properties[id] = boundedPropertyValue(definition, value ?? definition.default ?? definition.type.default());
   }
   return properties;
 }
@@ -142,7 +143,8 @@ export class Node extends Disposable {
   }
 
   setProperty(id: string, value: unknown): void {
-    this.record.setProperty(id, value);
+    const definition = Object.values(this.schema.properties).find((candidate) => candidate.id === id);
+    this.record.setProperty(id, definition === undefined ? value : boundedPropertyValue(definition, value));
   }
 
   readonly getProperty: GetProperty = ((definition: PropertyDefinition): unknown => {

@@ -12,6 +12,8 @@ export interface ValuePropertyDefinition<TType extends BaseType = BaseType> {
   name: string;
   type: TType;
   default?: unknown;
+  /** For a number: the highest value the property takes; a higher one is held at it. */
+  max?: number;
 }
 
 export interface ChoicePropertyDefinition {
@@ -39,6 +41,16 @@ export function isResourceProperty(definition: PropertyDefinition): definition i
 
 export function isChoiceProperty(definition: PropertyDefinition): definition is ChoicePropertyDefinition {
   return "source" in definition;
+}
+
+/**
+ * The value a node holds for a property: a number (or a number's text) above the definition's
+ * `max` is held at `max`; anything else as given.
+ */
+export function boundedPropertyValue(definition: PropertyDefinition, value: unknown): unknown {
+  if (isResourceProperty(definition) || isChoiceProperty(definition) || definition.max === undefined) return value;
+  const n = typeof value === "number" ? value : typeof value === "string" ? Number(value) : Number.NaN;
+  return n > definition.max ? definition.max : value;
 }
 
 /** Adds each definition's key as its id, unless the definition names its own. */

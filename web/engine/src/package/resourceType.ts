@@ -34,6 +34,8 @@ interface ResourceTypeBase {
 export interface SourcedResourceType<TValue = unknown> extends ResourceTypeBase {
   /** The available entries; evaluated lazily and remembered until what it read changes. */
   sources: (pkg?: Package) => ResourceSource<TValue>[];
+  /** Where the user makes entries appear, shown while there are none (a connection to add, an account to enable). */
+  sourcesHint?: string;
   type?: undefined;
 }
 
@@ -44,18 +46,20 @@ export interface ValuedResourceType<TType extends BaseType = BaseType> extends R
 
 export type ResourceType = SourcedResourceType | ValuedResourceType;
 
-export function createResourceType<TValue>(declaration: {
+interface SourcedDeclaration<TValue> {
   name: string;
   sources: (pkg: Package) => ResourceSource<TValue>[];
-}): SourcedResourceType<TValue>;
+  sourcesHint?: string;
+}
+
+export function createResourceType<TValue>(declaration: SourcedDeclaration<TValue>): SourcedResourceType<TValue>;
 export function createResourceType<TType extends BaseType>(declaration: { name: string; type: TType }): ValuedResourceType<TType>;
-export function createResourceType(
-  declaration: { name: string; sources: (pkg: Package) => ResourceSource[] } | { name: string; type: BaseType },
-): ResourceType {
+export function createResourceType(declaration: SourcedDeclaration<unknown> | { name: string; type: BaseType }): ResourceType {
   if ("sources" in declaration) {
     const resourceType: SourcedResourceType = {
       name: declaration.name,
       sources: () => sources(),
+      sourcesHint: declaration.sourcesHint,
     };
     // Packages are never unregistered: the root that owns the memo lives as long as the package.
     const sources = createOwnRoot().run(() => createLazyMemo(() => declaration.sources(resourceType.package!)));

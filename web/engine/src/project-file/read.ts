@@ -1,4 +1,5 @@
 import { batch, untrack } from "solid-js";
+import { PinCountError } from "../io/pinCount";
 import { DataInput } from "../io/pins";
 import { CommentBox } from "../model/commentBox";
 import { CustomEvent } from "../model/customEvent";
@@ -17,6 +18,7 @@ import type { Schema } from "../package/schema";
 import { StructField } from "../types/structDefinition";
 import { deserializeValue } from "../types/values";
 import { nextFieldId, raiseCounters, raiseGraphCounter } from "./counters";
+import { cutDownNote, linksOfPinsKept, wasCutDown } from "./cutDownNodes";
 import { readDefaultValue } from "./defaultValues";
 import { readProjectType, type ReadNotes } from "./readNotes";
 import type {
@@ -75,28 +77,37 @@ export function deserializeGraph(project: Project, record: SerializedGraph, note
   for (const stored of record.variables) graph.variables.push(deserializeVariable(stored, graph, notes));
   raiseGraphCounter(graph, record);
 
-  untrack(() => {
-    batch(() => {
-      const linked = linkedInputsByNode(record.connections);
-      for (const [key, stored] of Object.entries(record.nodes)) {
-        const node = deserializeNode(graph, stored, linked.get(stored.id));
-        if (node) graph.nodes.set(Number(key), node);
-      }
-      for (const stored of record.commentBoxes) {
-        const box = deserializeCommentBox(graph, stored);
-        graph.commentBoxes.set(box.id, box);
-      }
-      deserializeConnections(record.connections, graph.connections);
+  try {
+    untrack(() => {
+      batch(() => {
+        const linked = linkedInputsByNode(record.connections);
+        const cutDown = new Map<number, Node>();
+        for (const [key, stored] of Object.entries(record.nodes)) {
+          const node = deserializeNode(graph, stored, linked.get(stored.id), notes);
+          if (node === undefined) continue;
+          graph.nodes.set(Number(key), node);
+          if (wasCutDown(node, stored)) cutDown.set(node.id, node);
+        }
+        for (const stored of record.commentBoxes) {
+          const box = deserializeCommentBox(graph, stored);
+          graph.commentBoxes.set(box.id, box);
+        }
+        deserializeConnections(linksOfPinsKept(record.connections, cutDown), graph.connections);
+      });
+      // Links may have resolved wildcards and rebuilt inputs, which start again from their
+      // type's default; the stored defaults are set once that has happened.
+      batch(() => {
+        for (const [key, stored] of Object.entries(record.nodes)) {
+          const node = graph.nodes.get(Number(key));
+          if (node) applyDefaultValues(node, stored.defaultValues);
+        }
+      });
     });
-    // Links may have resolved wildcards and rebuilt inputs, which start again from their
-    // type's default; the stored defaults are set once that has happened.
-    batch(() => {
-      for (const [key, stored] of Object.entries(record.nodes)) {
-        const node = graph.nodes.get(Number(key));
-        if (node) applyDefaultValues(node, stored.defaultValues);
-      }
-    });
-  });
+  } catch (error) {
+    // The nodes built so far already listen for their events.
+    graph.dispose();
+    throw error;
+  }
   return graph;
 }
 
@@ -114,8 +125,15 @@ export function linkedInputsByNode(connections: readonly SerializedConnection[])
 /**
  * A new node of the graph, or nothing when its schema is not registered. `linkedInputIds` are
  * the inputs the stored links reach, so a node whose inputs grow with its links makes them.
+ * A node whose data asks for more pins than a node may have is cut down to `maxPinCount` and
+ * named in `notes`; given no notes (a paste), it is refused with a `PinCountError`.
  */
-export function deserializeNode(graph: Graph, record: SerializedNode, linkedInputIds: readonly string[] = []): Node | undefined {
+export function deserializeNode(
+  graph: Graph,
+  record: SerializedNode,
+  linkedInputIds: readonly string[] = [],
+  notes?: ReadNotes,
+): Node | undefined {
   const schema = graph.project.core.schema(record.schema.package, record.schema.id);
   if (schema === undefined) return undefined;
   const properties: Record<string, unknown> = {};
@@ -135,6 +153,13 @@ export function deserializeNode(graph: Graph, record: SerializedNode, linkedInpu
     foldPins: record.foldPins,
     storedInputIds: [...Object.keys(record.defaultValues), ...linkedInputIds],
   });
+  if (wasCutDown(node, record)) {
+    if (notes === undefined) {
+      node.dispose();
+      throw new PinCountError(node.state.name);
+    }
+    notes.push(cutDownNote(node));
+  }
   untrack(() => applyDefaultValues(node, record.defaultValues));
   return node;
 }

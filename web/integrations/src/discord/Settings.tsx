@@ -2,7 +2,7 @@
 // connections, then the web service's Discord accounts to enable.
 import { Show } from "solid-js";
 import { AsyncButton, ConnectionStateLabel, ItemTable, SubmitForm, UiButton, WebServiceFailure } from "@kestrolune/ui";
-import { accountFailureKey, AccountToggleButton, createProviderCredentials, FailureText } from "../shared/AccountToggle";
+import { accountFailureKey, AccountsWaiting, AccountToggleButton, createProviderCredentials, FailureText } from "../shared/AccountToggle";
 import { createActionFailures } from "../shared/actionFailures";
 import type { DiscordContext } from "./context";
 import type { Bot } from "./records";
@@ -15,7 +15,9 @@ export default function DiscordSettings(props: DiscordContext) {
       return bot ? [bot] : [];
     });
 
-  const { credentials, failure: credentialsFailure } = createProviderCredentials(props.core, "discord");
+  // Only the OAuth section waits on the web service; the bots need none.
+  const providerCredentials = createProviderCredentials(props.core, "discord");
+  const { credentials, failure: credentialsFailure } = providerCredentials;
 
   const gatewayLine = (bot: Bot) => {
     const connected = () => props.gateway.connections.socket(bot.data.id) !== undefined;
@@ -72,6 +74,7 @@ export default function DiscordSettings(props: DiscordContext) {
       </section>
       <section class="flex flex-col gap-2">
         <h3 class="font-semibold">OAuth</h3>
+        <AccountsWaiting credentials={providerCredentials} service="Discord" />
         <WebServiceFailure error={credentialsFailure()} />
         <ItemTable headings={["Account", ""]} items={credentials() ?? []}>
           {(credential) => [

@@ -5,6 +5,7 @@ import { createRoot } from "solid-js";
 import { createDiscordContext, type DiscordContext } from "./context";
 import type { OpenSocket } from "../shared/connection/pageSocket";
 import { registerDiscordNodes } from "./nodes";
+import { inConnections } from "../shared/connectionsHint";
 
 export function createDiscordPackage(core: Core, openSocket?: OpenSocket): Package<DiscordContext> {
   // The package lives as long as the page: its maps and resource memos get a root of their own.
@@ -19,6 +20,7 @@ export function createDiscordPackage(core: Core, openSocket?: OpenSocket): Packa
             const value = loaded();
             return value ? [{ id, display: value.data.username, value }] : [];
           }),
+        sourcesHint: `Enable a Discord account ${inConnections("Discord")}.`,
       }),
     );
     const bot = pkg.registerResourceType(
@@ -31,6 +33,7 @@ export function createDiscordPackage(core: Core, openSocket?: OpenSocket): Packa
             const value = loaded();
             return value ? [{ id: value.data.id, display: value.data.username, value, formerIds: [value.token] }] : [];
           }),
+        sourcesHint: `Add a bot token ${inConnections("Discord")}.`,
       }),
     );
     registerDiscordNodes(pkg, { account, bot });

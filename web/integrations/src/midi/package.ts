@@ -6,6 +6,7 @@ import { createRoot, createSignal, onCleanup, type Accessor } from "solid-js";
 import { createStore, reconcile } from "solid-js/store";
 import type { MIDIAccess, MIDIInput, MIDIMessageEvent, MIDIOutput } from "./access";
 import { buildMessage, readMessage, receivedMessages, sentMessages } from "./messages";
+import { inConnections } from "../shared/connectionsHint";
 
 export interface MidiContext {
   /** The access object; undefined while it is being obtained, null when the request failed. */
@@ -64,12 +65,14 @@ function buildPackage(ctx: MidiContext): Package<MidiContext> {
     createResourceType({
       name: "MIDI Input",
       sources: () => ctx.io.inputs.map((port) => ({ id: port.id, display: port.name ?? "", value: port })),
+      sourcesHint: `Connect a MIDI input device; the ones found are listed ${inConnections("MIDI")}.`,
     }),
   );
   const outputResource = pkg.registerResourceType(
     createResourceType({
       name: "MIDI Output",
       sources: () => ctx.io.outputs.map((port) => ({ id: port.id, display: port.name ?? "", value: port })),
+      sourcesHint: `Connect a MIDI output device; the ones found are listed ${inConnections("MIDI")}.`,
     }),
   );
 

@@ -12,9 +12,8 @@ function InstanceState(props: { ctx: ObsContext; url: string }) {
   return (
     <Show when={instance()}>
       {(record) => (
-        // The reason the client gave is kept out of the text and offered on hover.
-        <span class="inline-flex items-center gap-2" title={connectionReason(record())}>
-          <ConnectionStateLabel state={record().type} />
+        <span class="inline-flex items-center gap-2">
+          <ConnectionStateLabel state={record().type} reason={connectionReason(record())} />
           <Show when={record().type === "disconnected"}>
             <UiButton size="sm" onClick={() => void props.ctx.connectInstance(props.url)}>
               Connect

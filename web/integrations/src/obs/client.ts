@@ -4,6 +4,7 @@
 // socket closes, so without this a request in flight at that moment would never settle.
 import { OBSWebSocket, OBSWebSocketError } from "../shared/connection/clientLibraries";
 import { refusedUrlText } from "../shared/refusedUrl";
+import { obsCloseText, type ObsCloseContext } from "./failureText";
 
 /** The protocol's "All" categories (bits 0 to 10) and the three high-volume bits the package wants. */
 export const eventSubscriptions = 919551;
@@ -117,6 +118,8 @@ const handled: Promise<void> = Promise.resolve();
 class ObsProtocolSocket extends OBSWebSocket {
   private readonly waiting = new Map<string, Waiting>();
   private lastRequestId = 0;
+  /** The current socket's WebSocket handshake was done: a failure after it is no refusal. */
+  opened = false;
 
   /** Sends a Request (op 6) or RequestBatch (op 8); settles with what `read` makes of the reply. */
   request<T>(op: 6 | 8, body: Record<string, unknown>, read: (reply: Reply) => T): Promise<T> {
@@ -155,8 +158,14 @@ class ObsProtocolSocket extends OBSWebSocket {
 
   protected override async identify(hello: Hello, ...rest: [string?, Parameters<OBSWebSocket["identify"]>[2]?]) {
     const auth = hello.authentication as { salt?: unknown; challenge?: unknown } | undefined;
-    if (auth !== undefined && !(authFits(auth.salt) && authFits(auth.challenge))) throw new OBSWebSocketError(-1, oversizedHelloText);
+    // A plain error: a socket error of the library (code -1) would read as a lost connection.
+    if (auth !== undefined && !(authFits(auth.salt) && authFits(auth.challenge))) throw new Error(oversizedHelloText);
     return super.identify(hello, ...rest);
+  }
+
+  protected override onOpen(event: Event): void {
+    this.opened = true;
+    super.onOpen(event);
   }
 
   protected override onMessage(event: MessageEvent<string | Blob | ArrayBuffer>): Promise<void> {
@@ -201,17 +210,27 @@ function settle(waiting: Waiting, reply: Reply): void {
   waiting.resolve(value);
 }
 
+/**
+ * The words for a client's failure or loss notice: a socket's end (the library's error carries
+ * its close code and reason) in plain words, any other error by its message.
+ */
+export function obsFailureText(error: unknown, at: ObsCloseContext): string | undefined {
+  if (error instanceof OBSWebSocketError) return obsCloseText({ code: error.code, reason: error.message }, at);
+  return error instanceof Error && error.message !== "" ? error.message : undefined;
+}
+
 export class ObsWebSocketClient implements ObsSocket {
   private readonly socket = new ObsProtocolSocket();
 
   async connect(url: string, password: string | undefined, subscriptions: number): Promise<void> {
+    this.socket.opened = false;
     try {
       await this.socket.connect(url, password, { eventSubscriptions: subscriptions });
     } catch (error) {
       // Only the WebSocket constructor throws these here (the page's a DOMException named
       // SyntaxError or SecurityError): the URL was refused.
       if (error instanceof DOMException || error instanceof SyntaxError) throw new Error(refusedUrlText(error));
-      throw error;
+      throw new Error(obsFailureText(error, { url, opened: this.socket.opened, password: Boolean(password) }) ?? "OBS did not connect");
     }
   }
 

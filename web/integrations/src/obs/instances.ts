@@ -5,10 +5,10 @@
 import { pageStore, type KeyValueStore } from "@kestrolune/engine";
 import type { ReactiveMap } from "@solid-primitives/map";
 import { attemptDeadline } from "../shared/attemptLimit";
-import { connectStoredList, notStartedReason } from "../shared/attemptQueue";
+import { connectStoredKeys } from "../shared/attemptQueue";
 import { createKeyedConnections, type ConnectionAttempt, type ConnectionState } from "../shared/connection/keyedConnections";
 import { retryEvery } from "../shared/connection/retryPolicy";
-import { eventSubscriptions, ObsWebSocketClient, type ObsSocket } from "./client";
+import { eventSubscriptions, obsFailureText, ObsWebSocketClient, type ObsSocket } from "./client";
 import { readStoredInstances, writeStoredInstances } from "./storedInstances";
 
 /** An instance's connection; its client is the `ws` while there is one. */
@@ -32,13 +32,6 @@ export interface ObsContextOptions {
 
 export const reconnectDelay = 10_000;
 
-function reasonOf(error: unknown): string | undefined {
-  if (!(error instanceof Error)) return undefined;
-  const code = (error as { code?: unknown }).code;
-  if (error.message) return error.message;
-  return typeof code === "number" ? `code ${code}` : undefined;
-}
-
 export function createObsContext(options: ObsContextOptions = {}): ObsContext {
   const storage = options.storage ?? pageStore;
   const createClient = options.createClient ?? (() => new ObsWebSocketClient());
@@ -56,10 +49,11 @@ export function createObsContext(options: ObsContextOptions = {}): ObsContext {
     const client = createClient();
     // An empty password sends no authentication: the client only answers a challenge when it
     // has a non-empty one.
-    client.connect(url, passwords.get(url) ?? undefined, eventSubscriptions).then(
+    const password = passwords.get(url) ?? undefined;
+    client.connect(url, password, eventSubscriptions).then(
       () => {
         if (!attempt.own()) return;
-        const onLoss = (error: unknown) => attempt.ended(reasonOf(error));
+        const onLoss = (error: unknown) => attempt.ended(obsFailureText(error, { url, opened: true, password: Boolean(password) }));
         client.on("ConnectionClosed", onLoss as (data: never) => void);
         client.on("ConnectionError", onLoss as (data: never) => void);
         // Node listeners move to the new client as its record is stored; only then is the
@@ -68,7 +62,8 @@ export function createObsContext(options: ObsContextOptions = {}): ObsContext {
         save();
         client.announceOpened();
       },
-      (error: unknown) => attempt.ended(reasonOf(error)),
+      // The client's words for why it did not connect.
+      (error: unknown) => attempt.ended(error instanceof Error ? error.message : undefined),
     );
     return client;
   }
@@ -150,18 +145,12 @@ export function createObsContext(options: ObsContextOptions = {}): ObsContext {
 
   // Start-up lists every stored instance at once, as it was stored (nothing to save), and
   // connects the first ones in the background, a few at a time.
-  const queued = new Map<string, ObsInstance>();
-  for (const { url, password } of readStoredInstances(storage)) {
-    passwords.set(url, password);
-    queued.set(url, connections.markWaiting(url));
-  }
-  connectStoredList(
-    [...queued.keys()],
-    // An instance removed, added again or connected from the panel while it waited is left as it is now.
-    (url) => (instances.get(url) === queued.get(url) ? track(url, false) : Promise.resolve()),
-    (url) => {
-      if (instances.get(url) === queued.get(url)) connections.disconnect(url, notStartedReason);
-    },
+  const stored = readStoredInstances(storage);
+  for (const { url, password } of stored) passwords.set(url, password);
+  connectStoredKeys(
+    connections,
+    stored.map(({ url }) => url),
+    (url) => track(url, false),
   );
 
   return { instances, addInstance, connectInstance, disconnectInstance, removeInstance };

@@ -2,6 +2,7 @@
 // context's instances. Registration order is the node menu's order.
 import { createResourceType, Package } from "@kestrolune/engine";
 import { createRoot } from "solid-js";
+import { inConnections } from "../shared/connectionsHint";
 import { createObsContext, type ObsContext, type ObsContextOptions, type ObsInstance } from "./instances";
 import { createEventNodes } from "./eventNode";
 import { eventDefinitions } from "./events";
@@ -27,6 +28,8 @@ function buildPackage(ctx: ObsContext): Package<ObsContext> {
   const instanceResource = createResourceType<ObsInstance>({
     name: "OBS Instance",
     sources: () => [...ctx.instances].map(([url, instance]) => ({ id: url, display: url, value: instance })),
+    // The URL and password are entered there; a resource only picks one of them.
+    sourcesHint: `Add an OBS connection ${inConnections("OBS Websocket")}.`,
   });
 
   const obsTypes = registerObsTypes(pkg);

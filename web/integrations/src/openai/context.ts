@@ -1,6 +1,6 @@
 // The OpenAi package's state: the stored API key and the client built from it.
 import { None, type Option, persistedSetting, type SettingSetter, Some } from "@kestrolune/engine";
-import { serviceUrl } from "@kestrolune/bridge";
+import { serviceUrl, streamingNativeFetch } from "@kestrolune/bridge";
 import type { ChatCompletionCreateParamsStreaming } from "openai/resources/chat/completions";
 import type { ImageGenerateParamsNonStreaming } from "openai/resources/images";
 import { createEffect, createSignal, type Accessor, type Setter } from "solid-js";
@@ -28,16 +28,18 @@ export interface OpenAiClient {
 export type MakeClient = (apiKey: string) => OpenAiClient;
 
 /**
- * Clients that run in the page and send through its fetch, with the key as bearer credential, and
- * whose replies are bounded. The client library is loaded on the first request, so it does not
- * weigh on the page's start.
+ * Clients that run in the page, with the key as bearer credential, and whose replies are
+ * bounded. They send through the host's fetch by default: it reads a reply from the server
+ * only as the page takes it in and closes the connection once the reply is let go, where the
+ * page's own fetch takes in whatever the server sends. The client library is loaded on the
+ * first request, so it does not weigh on the page's start.
  */
 export const openAiClientMaker =
-  (limits: ReplyLimits): MakeClient =>
+  (limits: ReplyLimits, send: typeof globalThis.fetch = streamingNativeFetch): MakeClient =>
   (apiKey) => {
     const library = lazyOnce(async () => {
       const { default: OpenAI } = await import("openai");
-      const fetch = limitedFetch((input, init) => globalThis.fetch(input, init), limits);
+      const fetch = limitedFetch(send, limits);
       return new OpenAI({ apiKey, dangerouslyAllowBrowser: true, baseURL: serviceUrl(openAiApiRoot), fetch });
     });
     return {

@@ -30,9 +30,8 @@ export class ReplyLimitError extends Error {}
 
 /**
  * A fetch whose replies end, with a `ReplyLimitError`, once their body passes the size bound or
- * the request passes the time bound. The body is read as fast as it arrives, whatever pace the
- * caller keeps, so the size bound is one of bytes received. Past a bound, or when the caller lets
- * go, nothing more is read and the request is aborted.
+ * the request passes the time bound. The body is read as the caller reads it. Past a bound, or
+ * when the caller lets go, nothing more is read and the request is aborted.
  */
 export function limitedFetch(fetch: typeof globalThis.fetch, limits: ReplyLimits = replyLimits): typeof globalThis.fetch {
   return async (input, init) => {
@@ -73,45 +72,45 @@ export function limitedFetch(fetch: typeof globalThis.fetch, limits: ReplyLimits
       abort.abort(reason);
       void reader.cancel(reason).catch(() => undefined);
     };
-    const body = new ReadableStream<Uint8Array>({
-      start(controller) {
-        const stop = (error?: unknown) => {
+    let received = 0;
+    const stop = (controller: ReadableStreamDefaultController<Uint8Array>, error?: unknown) => {
+      if (finished) return;
+      finished = true;
+      done();
+      if (error === undefined) controller.close();
+      else {
+        controller.error(error);
+        release(error);
+      }
+    };
+    const body = new ReadableStream<Uint8Array>(
+      {
+        start(controller) {
+          onExpiry = (error) => stop(controller, error);
+        },
+        async pull(controller) {
+          let chunk: ReadableStreamReadResult<Uint8Array>;
+          try {
+            chunk = await reader.read();
+          } catch (error) {
+            return stop(controller, error);
+          }
+          if (finished) return;
+          if (chunk.done) return stop(controller);
+          received += chunk.value.byteLength;
+          if (received > limits.maxBytes) return stop(controller, new ReplyLimitError(tooLargeText(limits)));
+          controller.enqueue(chunk.value);
+        },
+        cancel(reason) {
           if (finished) return;
           finished = true;
           done();
-          if (error === undefined) controller.close();
-          else {
-            controller.error(error);
-            release(error);
-          }
-        };
-        onExpiry = stop;
-        // Everything kept here was received within the size bound, so the queue is bounded too.
-        void (async () => {
-          let received = 0;
-          while (!finished) {
-            let chunk: ReadableStreamReadResult<Uint8Array>;
-            try {
-              chunk = await reader.read();
-            } catch (error) {
-              stop(error);
-              return;
-            }
-            if (finished) return;
-            if (chunk.done) return stop();
-            received += chunk.value.byteLength;
-            if (received > limits.maxBytes) return stop(new ReplyLimitError(tooLargeText(limits)));
-            controller.enqueue(chunk.value);
-          }
-        })();
+          release(reason);
+        },
       },
-      cancel(reason) {
-        if (finished) return;
-        finished = true;
-        done();
-        release(reason);
-      },
-    });
+      // Read only as the caller reads: the host's fetch then takes no more from the server.
+      { highWaterMark: 0 },
+    );
     return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
   };
 }

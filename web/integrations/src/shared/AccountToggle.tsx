@@ -24,6 +24,21 @@ export function createProviderCredentials(core: Pick<Core, "getCredentials">, pr
   return { credentials, failure };
 }
 
+/**
+ * What an accounts list shows until the web service has answered: the rest of the panel needs
+ * no service and is shown at once, while a service that is slow or cannot be reached may take
+ * seconds to answer or to fail.
+ */
+export function AccountsWaiting(props: { credentials: ProviderCredentials; service: string }) {
+  return (
+    <Show when={props.credentials.credentials() === undefined && props.credentials.failure() === undefined}>
+      <p class="text-sm text-muted-foreground" data-accounts-waiting>
+        Asking Kestrolune Web for your {props.service} accounts...
+      </p>
+    </Show>
+  );
+}
+
 /** The failure of a panel action, when there is one. */
 export function FailureText(props: { text: string | undefined }) {
   return (

@@ -1,5 +1,6 @@
 // Connection attempts started in the background, a few at a time: a long stored list connects
 // in turn instead of opening every socket at once while the editor is still coming up.
+import type { KeyedConnections } from "./connection/keyedConnections";
 
 export interface AttemptQueue {
   /** Queues an attempt; it starts once fewer than the queue's limit are running. */
@@ -56,10 +57,32 @@ export const notStartedReason = `Not connected at start-up: only the first ${sta
  * background, a few at a time; `leave` is called at once for the rest. So no list is long
  * enough to keep the editor from opening.
  */
-export function connectStoredList<T>(items: readonly T[], connect: (item: T) => Promise<void>, leave: (item: T) => void): void {
+function connectStoredList<T>(items: readonly T[], connect: (item: T) => Promise<void>, leave: (item: T) => void): void {
   const queue = createAttemptQueue(startupConcurrency);
   items.forEach((item, index) => {
     if (index < startupConnectLimit) queue.add(() => connect(item));
     else leave(item);
   });
+}
+
+/**
+ * Start-up over a package's stored keys: each is listed at once as it was stored, waiting, and
+ * the first ones are connected with `connect` as their turn comes; the rest show why they are
+ * not. A key removed, added again or connected from the panel while it waited is left as it is.
+ */
+export function connectStoredKeys<Key, Socket>(
+  connections: KeyedConnections<Key, Socket>,
+  keys: Iterable<Key>,
+  connect: (key: Key) => Promise<void> = (key) => connections.connect(key),
+): void {
+  const queued = new Map<Key, unknown>();
+  for (const key of keys) queued.set(key, connections.markWaiting(key));
+  const untouched = (key: Key) => connections.states.get(key) === queued.get(key);
+  connectStoredList(
+    [...queued.keys()],
+    (key) => (untouched(key) ? connect(key) : Promise.resolve()),
+    (key) => {
+      if (untouched(key)) connections.disconnect(key, notStartedReason);
+    },
+  );
 }

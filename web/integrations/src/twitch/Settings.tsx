@@ -13,7 +13,7 @@ import {
   UiButton,
   WebServiceFailure,
 } from "@kestrolune/ui";
-import { accountFailureKey, AccountToggleButton, createProviderCredentials, FailureText } from "../shared/AccountToggle";
+import { accountFailureKey, AccountsWaiting, AccountToggleButton, createProviderCredentials, FailureText } from "../shared/AccountToggle";
 import { createActionFailures, type ActionFailures } from "../shared/actionFailures";
 import type { TwitchContext } from "./context";
 import type { TwitchAccount } from "./records";
@@ -49,45 +49,31 @@ function EventSubLine(props: { ctx: TwitchContext; account: TwitchAccount; failu
   );
 }
 
-/** "Chat Connected" / "Chat Disconnected" with the button that changes it. */
+/**
+ * "Chat Connected" / "Chat Disconnected" with the button that changes it; while retries go on,
+ * "Disconnect" is offered beside "Connect" and stops them.
+ */
 function ChatLine(props: { ctx: TwitchContext; account: TwitchAccount; failures: ActionFailures }) {
   const id = () => props.account.data.id;
   const connected = () => props.ctx.chat.clients.get(id())?.status === "connected";
-  const setFlags = (chat: boolean) => props.ctx.persisted[1](id(), { chat });
+  /** Remembers the choice for the next start, then connects or disconnects; a failure shows on the line. */
+  const choose = (chat: boolean) =>
+    props.failures.attempt(`chat:${id()}`, () => {
+      props.ctx.persisted[1](id(), { chat });
+      return chat ? props.ctx.chat.connectClient(props.account) : props.ctx.chat.disconnectClient(props.account);
+    });
   return (
     <div class="flex flex-row items-center gap-2 text-sm">
       <span>
         Chat <ConnectionStateLabel state={connected() ? "connected" : "disconnected"} reason={props.failures.failure(`chat:${id()}`)} />
       </span>
-      <Show
-        when={connected()}
-        fallback={
-          <AsyncButton
-            size="sm"
-            variant="outline"
-            loadingChildren="Connecting..."
-            onClick={() =>
-              props.failures.attempt(`chat:${id()}`, () => {
-                setFlags(true);
-                return props.ctx.chat.connectClient(props.account);
-              })
-            }
-          >
-            Connect
-          </AsyncButton>
-        }
-      >
-        <AsyncButton
-          size="sm"
-          variant="outline"
-          loadingChildren="Disconnecting..."
-          onClick={() =>
-            props.failures.attempt(`chat:${id()}`, () => {
-              setFlags(false);
-              return props.ctx.chat.disconnectClient(props.account);
-            })
-          }
-        >
+      <Show when={!connected()}>
+        <AsyncButton size="sm" variant="outline" loadingChildren="Connecting..." onClick={() => choose(true)}>
+          Connect
+        </AsyncButton>
+      </Show>
+      <Show when={connected() || props.ctx.chat.retrying(id())}>
+        <AsyncButton size="sm" variant="outline" loadingChildren="Disconnecting..." onClick={() => choose(false)}>
           Disconnect
         </AsyncButton>
       </Show>
@@ -97,13 +83,17 @@ function ChatLine(props: { ctx: TwitchContext; account: TwitchAccount; failures:
 
 export default function TwitchSettings(props: TwitchContext) {
   const failures = createActionFailures();
-  const { credentials, failure: credentialsFailure } = createProviderCredentials(props.core, "twitch");
+  const providerCredentials = createProviderCredentials(props.core, "twitch");
+  const { credentials, failure: credentialsFailure } = providerCredentials;
   const loaded = (id: string) => props.auth.accounts.get(id)?.();
-  // The web service's own page, opened in the system browser like the account menu's link.
-  const openCredentialsPage = () => void Shell.open(`${serviceUrl(webServiceUrl)}/credentials`);
+  // The web service's own page, opened in the system browser like the account menu's link. Its
+  // address is shown too, so it can be typed into a browser when the link cannot open one.
+  const credentialsPage = `${serviceUrl(webServiceUrl)}/credentials`;
+  const openCredentialsPage = () => void Shell.open(credentialsPage);
 
   return (
     <div class="flex flex-col gap-4">
+      <AccountsWaiting credentials={providerCredentials} service="Twitch" />
       <WebServiceFailure error={credentialsFailure()} />
       <ItemTable headings={["Account", ""]} items={credentials() ?? []}>
         {(credential) => [
@@ -127,11 +117,12 @@ export default function TwitchSettings(props: TwitchContext) {
           <AccountToggleButton toggles={props.auth} id={credential.id} failures={failures} />,
         ]}
       </ItemTable>
-      <p class="text-sm">
+      <p class="text-sm" data-more-accounts>
         Access more accounts by{" "}
         <UiButton variant="link" size="icon" class="p-0" onClick={openCredentialsPage}>
           adding credentials
-        </UiButton>
+        </UiButton>{" "}
+        in Kestrolune Web, on its credentials page (<span class="break-all">{credentialsPage}</span>).
       </p>
     </div>
   );

@@ -1,9 +1,9 @@
 // One chat client per account, made on its first connect and kept. Its connection is held by the
 // keyed connections: the time limit of the login, and the retries after a lost connection or a
-// failed login (a growing wait, started afresh after a good session). The channels it sits in
-// follow the counts of the nodes that need them; the login password is fetched afresh on every
-// connect, a refused token is refreshed once, and a connection counts as dead only after silence
-// while the page was free to hear it.
+// failed login (a growing wait, started afresh only after a session that held). The channels it
+// sits in follow the counts of the nodes that need them; the login password is fetched afresh on
+// every connect, a refused token is refreshed once, and a connection counts as dead only after
+// silence while the page was free to hear it.
 import { ReactiveMap } from "@solid-primitives/map";
 import { createComputed, createRoot } from "solid-js";
 import { serviceUrl } from "@kestrolune/bridge";
@@ -34,6 +34,8 @@ export interface TwitchChat {
   clients: ReactiveMap<string, ChatClientState>;
   /** Where the account's chat connection stands, with why it ended; reactive. */
   connection(accountId: string): ConnectionState<tmi.Client>;
+  /** The account's chat is being retried (a retry waits or is under way); reactive. */
+  retrying(accountId: string): boolean;
   connectClient(account: TwitchAccount): Promise<void>;
   disconnectClient(account: TwitchAccount): Promise<void>;
 }
@@ -105,7 +107,7 @@ export function createTwitchChat(deps: ChatDeps): TwitchChat {
       channelListenerCounts,
     };
 
-    /** The refresh started after a refusal, awaited by the next attempt. */
+    /** The refresh started after a refusal, awaited (never failing) by the next attempt. */
     let refreshing: Promise<unknown> | undefined;
     /** Set once a refused login led to a refresh, until a login holds again: one refresh per run of refusals. */
     let refreshedSinceLogin = false;
@@ -179,7 +181,8 @@ export function createTwitchChat(deps: ChatDeps): TwitchChat {
           // The login with the refreshed token is the same attempt for whoever waits on it.
           if (refused && !refreshedSinceLogin) {
             refreshedSinceLogin = true;
-            refreshing = deps.refresh(id);
+            // A failed refresh only means the next login tries the token the web service holds.
+            refreshing = deps.refresh(id).catch(() => undefined);
           }
           attempt.ended(refused ? loginRefused : reason || undefined, refused ? { failed: true } : undefined);
         },
@@ -198,16 +201,14 @@ export function createTwitchChat(deps: ChatDeps): TwitchChat {
         // A URL the page refuses throws here, and the keyed connections show it.
         if (pending === undefined) openFor(attempt, session);
         else
-          void pending
-            .catch(() => undefined)
-            .then(() => {
-              if (current !== session || !attempt.own()) return;
-              try {
-                openFor(attempt, session);
-              } catch (error) {
-                attempt.ended(refusedUrlText(error));
-              }
-            });
+          void pending.then(() => {
+            if (current !== session || !attempt.own()) return;
+            try {
+              openFor(attempt, session);
+            } catch (error) {
+              attempt.ended(refusedUrlText(error));
+            }
+          });
         return client;
       },
       retire() {
@@ -230,6 +231,7 @@ export function createTwitchChat(deps: ChatDeps): TwitchChat {
   return {
     clients,
     connection: (accountId) => connections.state(accountId),
+    retrying: (accountId) => connections.retrying(accountId),
     async connectClient(account) {
       const id = account.data.id;
       let link = links.get(id);

@@ -1,9 +1,10 @@
 // The EventSub sessions of the enabled accounts, held by the keyed connections (one per account):
 // a session is welcomed within the attempt limit, subscribed once at its welcome, follows
-// Twitch's reconnect message to a new socket without subscribing again, and is replaced (with a
-// growing wait) when its socket is lost or falls silent past the keepalive timeout, once it had
-// been welcomed. Only a close the package asks for, or Twitch dropping a session it gave no
-// subscription, ends it for good. Every socket handler acts only while its session is current.
+// Twitch's reconnect message to a new socket without subscribing again (that socket too is
+// welcomed within the limit), and is replaced (with a growing wait) when its socket is lost or
+// falls silent past the keepalive timeout, once it had been welcomed. Only a close the package
+// asks for, or Twitch dropping a session it gave no subscription, ends it for good. Every socket
+// handler acts only while its session is current.
 import { ReactiveMap } from "@solid-primitives/map";
 import { serviceUrl } from "@kestrolune/bridge";
 import type { Core } from "@kestrolune/engine";
@@ -11,7 +12,7 @@ import type { ConnectionState } from "@kestrolune/ui";
 import { createKeyedConnections, type ConnectionAttempt } from "../shared/connection/keyedConnections";
 import { openPageSocket, type OpenSocket } from "../shared/connection/pageSocket";
 import { onceConnected, retryGrowing } from "../shared/connection/retryPolicy";
-import { attemptLimitMs } from "../shared/attemptLimit";
+import { attemptDeadline, attemptLimitMs, type AttemptDeadline } from "../shared/attemptLimit";
 import { refusedUrlText } from "../shared/refusedUrl";
 import { eventSubUrl } from "./endpoints";
 import { readEventSubMessage } from "./eventSubMessages";
@@ -108,6 +109,8 @@ interface Session {
   live: WebSocket | undefined;
   opening: WebSocket | undefined;
   keepaliveTimer: ReturnType<typeof setTimeout> | undefined;
+  /** The time limit of a handover socket, until it is welcomed or given up. */
+  handoverDeadline: AttemptDeadline | undefined;
   /** Settles once the session's subscriptions are answered, or it ended before; fails on a refused URL. */
   subscribed: Promise<void>;
   /** Closes both sockets; nothing of the session acts any more. */
@@ -149,12 +152,14 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
       live: undefined,
       opening: undefined,
       keepaliveTimer: undefined,
+      handoverDeadline: undefined,
       subscribed: new Promise<void>((resolve, reject) => {
         settleSubscribed = (error) => (error === undefined ? resolve() : reject(error));
       }),
       close() {
         closed = true;
         clearTimeout(session.keepaliveTimer);
+        session.handoverDeadline?.clear();
         // Subscriptions under way are still answered; the caller waits for them.
         if (!subscribing) settleSubscribed();
         for (const socket of [session.opening, session.live]) {
@@ -197,6 +202,8 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
             if (socket !== session.opening) return;
             keepaliveMs = keepaliveTimeoutMs(message.keepaliveSeconds, timing);
             session.opening = undefined;
+            session.handoverDeadline?.clear();
+            session.handoverDeadline = undefined;
             // A handover: the old socket is replaced, and its close is no longer the session's concern.
             const old = session.live;
             session.live = socket;
@@ -223,6 +230,7 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
               return;
             }
             watch(session.opening, undefined);
+            session.handoverDeadline = attemptDeadline((error) => giveUpHandover(error.message), timing.attemptLimitMs);
             return;
           }
           default:
@@ -233,6 +241,8 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
         if (!current()) return;
         if (socket === session.opening) {
           session.opening = undefined;
+          session.handoverDeadline?.clear();
+          session.handoverDeadline = undefined;
           // A failed handover leaves the live socket running; a session with neither is gone.
           if (session.live === undefined) end(closedEarly);
           return;
@@ -243,9 +253,20 @@ export function createEventSub(deps: EventSubDeps): TwitchEventSub {
         if (sockets.get(accountId) === socket) sockets.delete(accountId);
         // Twitch drops a session none of whose subscriptions it accepted; a new one would fare no better.
         if (event.code === unusedSessionCode) endForGood(unusedSession);
-        // A handover socket still opening becomes the session when it is welcomed.
         else if (session.opening === undefined) end("The EventSub connection closed");
+        // A handover socket still opening becomes the session when it is welcomed, within its limit.
+        else attempt.reconnecting();
       });
+    };
+
+    /** A handover socket that was not welcomed in time: closed, and without a live socket the session is lost as in a drop. */
+    const giveUpHandover = (reason: string) => {
+      const socket = session.opening;
+      if (!current() || socket === undefined) return;
+      session.opening = undefined;
+      session.handoverDeadline = undefined;
+      socket.close();
+      if (session.live === undefined) end(reason);
     };
 
     void (async () => {

@@ -3,6 +3,7 @@
 import { createResourceType, types, type SourcedResourceType, type ValuedResourceType } from "@kestrolune/engine";
 import type { TwitchAuth } from "./auth";
 import type { TwitchAccount } from "./records";
+import { inConnections } from "../shared/connectionsHint";
 
 export interface TwitchResources {
   account: SourcedResourceType<TwitchAccount>;
@@ -18,6 +19,7 @@ export function createTwitchResources(auth: TwitchAuth): TwitchResources {
           const value = loaded();
           return value ? [{ id, display: value.data.display_name, value }] : [];
         }),
+      sourcesHint: `Enable a Twitch account ${inConnections("Twitch Events")}.`,
     }),
     channel: createResourceType({ name: "Twitch Channel", type: types.string }),
   };

@@ -6,6 +6,7 @@
 import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { serviceUrl } from "@kestrolune/bridge";
 import type { ReactiveMap } from "@solid-primitives/map";
+import { connectStoredKeys } from "../shared/attemptQueue";
 import { ApiClient } from "../shared/connection/clientLibraries";
 import { createKeyedConnections, type ConnectionAttempt } from "../shared/connection/keyedConnections";
 import { openPageSocket } from "../shared/connection/pageSocket";
@@ -107,7 +108,14 @@ export function createVTubeStudioContext(openSocket: OpenVtsSocket = openPageSoc
     save();
   }
 
-  for (const { url, password } of readStoredRecord(storageKey, storedInstancesSchema, () => [])) addInstance(url, password);
+  // Start-up lists every stored instance and connects the first ones, a few at a time; an
+  // attempt gives up its turn once VTube Studio answers, as allowing the plugin waits on the user.
+  const stored = readStoredRecord(storageKey, storedInstancesSchema, () => []);
+  for (const { url, password } of stored) passwords.set(url, password);
+  connectStoredKeys(
+    connections,
+    stored.map(({ url }) => url),
+  );
 
   return { instances, addInstance, removeInstance };
 }

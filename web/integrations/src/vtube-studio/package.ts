@@ -4,6 +4,7 @@ import { createResourceType, Package } from "@kestrolune/engine";
 import { createRoot } from "solid-js";
 import { createVTubeStudioContext, type OpenVtsSocket, type VTubeStudioContext } from "./context";
 import { registerVTubeStudioNodes } from "./nodes";
+import { inConnections } from "../shared/connectionsHint";
 import type { VTubeStudioInstance } from "./records";
 
 export function createVTubeStudioPackage(openSocket?: OpenVtsSocket, attemptLimit?: number): Package<VTubeStudioContext> {
@@ -17,6 +18,7 @@ export function createVTubeStudioPackage(openSocket?: OpenVtsSocket, attemptLimi
       createResourceType<VTubeStudioInstance>({
         name: "VTube Studio Instance",
         sources: () => [...ctx.instances].map(([url, instance]) => ({ id: url, display: url, value: instance })),
+        sourcesHint: `Add a VTube Studio connection ${inConnections("VTube Studio")}.`,
       }),
     );
     registerVTubeStudioNodes(pkg, instance);

@@ -3,7 +3,7 @@
 import { readStoredRecord, storeSetting } from "@kestrolune/engine";
 import { ReactiveMap } from "@solid-primitives/map";
 import { z } from "zod";
-import { connectStoredList, notStartedReason } from "../shared/attemptQueue";
+import { connectStoredKeys } from "../shared/attemptQueue";
 import { createKeyedConnections, type ConnectionState } from "../shared/connection/keyedConnections";
 import { openPageSocket, type OpenSocket } from "../shared/connection/pageSocket";
 import { reopenOnceAfterDrop } from "../shared/connection/retryPolicy";
@@ -69,15 +69,9 @@ export function createWebsocketContext(onMessage: OnMessage, options: WebsocketO
   };
 
   // Start-up lists every stored URL at once and connects the first ones in the background.
-  const stored = readStoredRecord(storageKey, storedUrlsSchema, () => []);
-  const queued = new Map(stored.map((url) => [url, connections.markWaiting(url)]));
-  connectStoredList(
-    [...queued.keys()],
-    // A URL removed or connected from the panel while it waited is left as it is now.
-    (url) => (websockets.get(url) === queued.get(url) ? connections.connect(url) : Promise.resolve()),
-    (url) => {
-      if (websockets.get(url) === queued.get(url)) connections.disconnect(url, notStartedReason);
-    },
+  connectStoredKeys(
+    connections,
+    readStoredRecord(storageKey, storedUrlsSchema, () => []),
   );
 
   return { websockets, addWebsocket: (url) => void addWebsocket(url), removeWebsocket };

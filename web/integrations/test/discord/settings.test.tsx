@@ -35,17 +35,15 @@ vi.setConfig({ testTimeout: 30_000 });
 const openSocket = (url: string) => new NodeWebSocket(url) as unknown as WebSocket;
 const twitchCredential = { ...credential("777", "t"), provider: "twitch", displayName: "twitch person" };
 
-function showPanel(stored?: unknown) {
+// "444" holds a token Discord refuses, and the web service cannot refresh it.
+const listed = () => ({ status: 200, body: [credential("333", "acc-token"), twitchCredential, credential("444", "dead")], headers: {} });
+
+function showPanel(stored?: unknown, answered: Promise<void> = Promise.resolve()) {
   if (stored !== undefined) localStorage.setItem("packages.discord", JSON.stringify(stored));
   const core = new Core({
     fetch: globalThis.fetch,
     api: {
-      // "444" holds a token Discord refuses, and the web service cannot refresh it.
-      getCredentials: async () => ({
-        status: 200,
-        body: [credential("333", "acc-token"), twitchCredential, credential("444", "dead")],
-        headers: {},
-      }),
+      getCredentials: () => answered.then(listed),
       refreshCredential: async () => ({ status: 500, body: null as never, headers: {} }),
       getUser: async () => ({ status: 200, body: null, headers: {} }),
     },
@@ -94,6 +92,17 @@ describe("the Discord panel", () => {
     input.dispatchEvent(new Event("input", { bubbles: true }));
     panel.container.querySelector("form")!.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true }));
     await panel.waitFor(() => panel.text().includes("401: Unauthorized"));
+  });
+
+  it("shows the bots while the web service has not answered: only the OAuth section waits", async () => {
+    let answer!: () => void;
+    const panel = showPanel({ bots: { [botA.id]: { token: "token-a" } }, users: [] }, new Promise((resolve) => (answer = resolve)));
+    await panel.waitFor(() => panel.text().includes("Bot A"));
+    expect(panel.container.querySelector("input")!.placeholder).toBe("Bot Token");
+    expect(panel.text()).toContain("OAuthAsking Kestrolune Web for your Discord accounts...");
+    answer();
+    await panel.waitFor(() => panel.text().includes("user 333"));
+    expect(panel.text()).not.toContain("Asking Kestrolune Web");
   });
 
   it("lists the Discord credentials only; Enable turns into Disable, and a failed enable says why", async () => {

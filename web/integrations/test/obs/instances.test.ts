@@ -81,7 +81,7 @@ describe("OBS instances", () => {
         [guarded.url, "disconnected"],
       ]),
     );
-    expect(reasonOf(ctx, guarded.url)).toBe("Authentication failed.");
+    expect(reasonOf(ctx, guarded.url)).toBe("OBS refused the password");
     expect(good.identified).toEqual([eventSubscriptions]);
     expect(eventSubscriptions).toBe(919551);
     // Each retry writes its line first, then connects again.
@@ -116,7 +116,7 @@ describe("OBS instances", () => {
       [open.url, "connected"],
       [guarded.url, "disconnected"],
     ]);
-    expect(reasonOf(ctx, guarded.url)).toBe("Authentication failed.");
+    expect(reasonOf(ctx, guarded.url)).toBe("OBS asks for a password");
   });
 
   it("adding a URL again closes its connection first, keeps its place and takes the new password", async () => {
@@ -190,7 +190,7 @@ describe("OBS instances", () => {
     await ctx.addInstance(s.url);
     s.dropClients(1011, "going away");
     await vi.waitFor(() => expect(ctx.instances.get(s.url)?.type).toBe("disconnected"));
-    expect(reasonOf(ctx, s.url)).toBe("going away");
+    expect(reasonOf(ctx, s.url)).toBe("OBS closed the connection: going away");
     // Pressed twice while the retry waits: one attempt, and the timer is gone.
     await Promise.all([ctx.connectInstance(s.url), ctx.connectInstance(s.url)]);
     expect(ctx.instances.get(s.url)?.type).toBe("connected");
@@ -244,6 +244,14 @@ describe("OBS instances", () => {
     // Each connection saves the list, which stays the stored one.
     expect(stored()).toEqual(urls.map((url) => ({ url, password: null })));
   }, 30_000);
+
+  it("an address nothing listens on shows as such", async () => {
+    const closed = await server();
+    await closed.close();
+    const ctx = context();
+    await ctx.addInstance(closed.url, "pw");
+    expect(reasonOf(ctx, closed.url)).toBe(`Nothing answers at ${new URL(closed.url).host}`);
+  });
 
   it("a URL the WebSocket refuses shows why in the shared wording", async () => {
     const ctx = context();

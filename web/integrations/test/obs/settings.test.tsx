@@ -52,10 +52,11 @@ describe("the OBS settings panel", { timeout: 30_000 }, () => {
     expect(panel.container.querySelector("table")).toBeNull();
     expect(panel.field("url").value).toBe("ws://localhost:4455");
     project.obs.ctx.instances.set("ws://a:1", { type: "connected", ws: connectedClient });
-    project.obs.ctx.instances.set("ws://b:2", { type: "disconnected" });
+    project.obs.ctx.instances.set("ws://b:2", { type: "disconnected", reason: "OBS refused the password" });
     await vi.waitFor(() => expect(panel.rows()).toHaveLength(2));
     expect(panel.rows()[0]).toEqual(["ws://a:1", "Connected", "Remove"]);
-    expect(panel.rows()[1]![1]).toMatch(/^Disconnected.*Connect$/);
+    // Why it is down is in the row's text, as on the other socket panels.
+    expect(panel.rows()[1]![1]).toMatch(/^Disconnected \(OBS refused the password\)\s*Connect$/);
   });
 
   it("adds with a null password when the field was never typed in, and an empty one when it was cleared", async () => {

@@ -3,11 +3,12 @@ import { Core, None, Package, Some } from "@kestrolune/engine";
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { createOpenAiPackage } from "../../src/openai";
 import { openAiClientMaker, type MakeClient, type OpenAiContext } from "../../src/openai/context";
-import { tooLargeText, tooLongText } from "../../src/openai/replyLimits";
+import { replyLimits, tooLargeText, tooLongText, type ReplyLimits } from "../../src/openai/replyLimits";
 import { openAiEndpoints, startOpenAi, type OpenAiStandin } from "../../../../e2e/standins/openAi";
 import { nodeGraph, runNode } from "../shared/runNodes";
 
-// The package on the real client library against the OpenAI stand-in.
+// The package on the real client library against the OpenAI stand-in. There is no host here: the
+// client sends through the test runner's own fetch.
 const key = "sk-test-0123456789abcdef";
 let openAi: OpenAiStandin;
 beforeEach(async () => {
@@ -41,7 +42,9 @@ function recorderPackage(runs: string[]) {
   return pkg;
 }
 
-function start(storedKey?: string, makeClient?: MakeClient) {
+const pageFetchClients = (limits: ReplyLimits = replyLimits) => openAiClientMaker(limits, (input, init) => globalThis.fetch(input, init));
+
+function start(storedKey?: string, makeClient: MakeClient = pageFetchClients()) {
   if (storedKey !== undefined) localStorage.setItem("ChatGptKey", JSON.stringify(storedKey));
   const core = new Core();
   const pkg = core.registerPackage(() => createOpenAiPackage(makeClient)) as Package<OpenAiContext>;
@@ -160,7 +163,7 @@ describe("the OpenAi package", () => {
       ["a slow stream stops at the time bound", () => trickle(), { ...limits, maxMs: 500 }, tooLongText({ ...limits, maxMs: 500 })],
     ])("%s and fails the node with a clear text", async (_case, steps, bounds, text) => {
       openAi.chatSteps = steps as never;
-      const { chat, runs } = start(key, openAiClientMaker(bounds));
+      const { chat, runs } = start(key, pageFetchClients(bounds));
       await expect(runNode(chat("Go on forever"))).rejects.toThrow(text);
       expect(runs.length).toBeGreaterThan(0);
       expect(runs.some((r) => r.startsWith("complete:"))).toBe(false);

@@ -6,6 +6,7 @@ import { createGoXLRPackage } from "../../src/goxlr/package";
 import type { ObsSocket } from "../../src/obs/client";
 import { createObsContext } from "../../src/obs/instances";
 import type { ConnectionState } from "../../src/shared/connection/keyedConnections";
+import { steadyConnectionMs } from "../../src/shared/connection/retryPolicy";
 import { createSpeakerBotPackage } from "../../src/speakerbot/package";
 import { streamlabsSocketUrl } from "../../src/streamlabs/endpoints";
 import { createStreamlabsPackage } from "../../src/streamlabs/package";
@@ -53,19 +54,27 @@ class FakeSocket extends EventTarget {
   }
 }
 
+/** The peer's end of a page socket: what the package opened it to, and a message from the peer. */
+interface SocketEnd extends PeerEnd {
+  url: string;
+  say(text: string): void;
+}
+
 /** Opens in-memory page sockets; `handshake` is what the service's peer says once open. */
 function socketPeer(handshake: (socket: FakeSocket) => void = () => undefined) {
-  const ends: PeerEnd[] = [];
+  const ends: SocketEnd[] = [];
   const open = (url: string): WebSocket => {
     if (url.startsWith(refusedUrl)) throw new SyntaxError("The URL's scheme must be either 'ws' or 'wss'");
     const socket = new FakeSocket();
     ends.push({
+      url,
       answer: () => {
         socket.open();
         handshake(socket);
       },
       drop: () => socket.close(),
       closed: () => socket.readyState === 3,
+      say: (text) => socket.message(text),
     });
     return socket as unknown as WebSocket;
   };
@@ -343,9 +352,9 @@ const rows: PackageRow[] = [
           state: () => chat.connection(twitchAccount.data.id),
         };
       }),
-    // A growing wait after failures in a row, the first one again after each good session.
+    // A growing wait after failures in a row and after sessions that drop at once.
     afterFailure: 1_000,
-    afterDrops: [1_000, 1_000],
+    afterDrops: [1_000, 1_500, 2_250],
   },
   {
     name: "Twitch EventSub",
@@ -369,9 +378,9 @@ const rows: PackageRow[] = [
           },
         };
       }),
-    // Only a session that was welcomed is replaced.
+    // Only a session that was welcomed is replaced, with a growing wait while sessions drop at once.
     afterFailure: undefined,
-    afterDrops: [1_000, 1_000],
+    afterDrops: [1_000, 1_500, 2_250],
   },
 ];
 
@@ -486,5 +495,167 @@ describe("a connection whose client library comes back by itself (Streamlabs)", 
     expect(started.state()).toEqual({ type: "disconnected", reason: "No answer within 0.3 s" });
     expect(end.closed()).toBe(true);
     expect(started.ends).toHaveLength(1);
+  });
+});
+
+describe.each(rows.filter((row) => row.name.startsWith("Twitch")))("$name's wait after a session that drops", (row) => {
+  it.each([
+    ["just short of the steady time grows on", steadyConnectionMs - 1, 1_500],
+    ["after holding for the steady time is the first one again", steadyConnectionMs, 1_000],
+  ])("%s", async (_, heldMs, wait) => {
+    const started = row.start();
+    started.connect(url);
+    await settle();
+    // The first session drops at once: its retry comes after the first wait.
+    started.ends[0].answer();
+    await settle();
+    started.ends[0].drop();
+    await expectRetry(started, 1_000);
+    const second = started.ends[1];
+    second.answer();
+    await settle();
+    await vi.advanceTimersByTimeAsync(heldMs);
+    expect(started.state(url)?.type).toBe("connected");
+    second.drop();
+    await expectRetry(started, wait);
+  });
+});
+
+const reconnectMessage = (to: string) =>
+  JSON.stringify({ metadata: { message_type: "session_reconnect" }, payload: { session: { reconnect_url: to } } });
+
+describe("an EventSub handover (session_reconnect) that is never welcomed", () => {
+  const handoverUrl = "wss://eventsub.wss.twitch.tv/ws?reconnect=s";
+
+  /** A welcomed session whose socket has asked to move to `handoverUrl`; the handover socket is open, not yet welcomed. */
+  async function handingOver() {
+    const peer = socketPeer(eventSubWelcome);
+    const eventSub = createEventSub({
+      core: { getCredential: () => Promise.resolve(twitchCredential) },
+      helixClient: { call: () => Promise.resolve(undefined) },
+      setFlags: () => undefined,
+      openSocket: peer.open,
+    });
+    const id = twitchAccount.data.id;
+    void eventSub.connectSocket(id);
+    await settle();
+    const [old] = peer.ends;
+    old.answer();
+    await settle();
+    old.say(reconnectMessage(handoverUrl));
+    const handover = peer.ends[1];
+    expect(handover.url).toBe(handoverUrl);
+    return { ends: peer.ends, old, handover, status: () => eventSub.status(id), socket: () => eventSub.sockets.get(id) };
+  }
+
+  it("while the old socket runs on, is closed at the limit; the session stays and a later handover is followed", async () => {
+    const session = await handingOver();
+    const live = session.socket();
+    await vi.advanceTimersByTimeAsync(tenSeconds - 1);
+    expect(session.handover.closed()).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(session.handover.closed()).toBe(true);
+    expect(session.status()).toEqual({ state: "connected" });
+    expect(session.socket()).toBe(live);
+    session.old.say(reconnectMessage(handoverUrl));
+    expect(session.ends).toHaveLength(3);
+    session.ends[2].answer();
+    await settle();
+    expect(session.old.closed()).toBe(true);
+    expect(session.status()).toEqual({ state: "connected" });
+  });
+
+  it.each([
+    ["at once", 0],
+    ["just before the limit", tenSeconds - 1],
+  ])("after the old socket closed %s, fails at the limit and is replaced as after a drop", async (_, closeAfterMs) => {
+    const session = await handingOver();
+    await vi.advanceTimersByTimeAsync(closeAfterMs);
+    session.old.drop();
+    // No socket: the session shows as connecting, never as connected without one.
+    expect(session.socket()).toBeUndefined();
+    expect(session.status()).toEqual({ state: "connecting" });
+    await vi.advanceTimersByTimeAsync(tenSeconds - closeAfterMs - 1);
+    expect(session.handover.closed()).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(session.handover.closed()).toBe(true);
+    expect(session.status()).toEqual({ state: "disconnected", reason: "No answer within 10 s" });
+    await vi.advanceTimersByTimeAsync(999);
+    expect(session.ends).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(1);
+    // A new session, subscribed afresh, on Twitch's own URL.
+    expect(session.ends).toHaveLength(3);
+    expect(session.ends[2].url).not.toBe(handoverUrl);
+    session.ends[2].answer();
+    await settle();
+    expect(session.status()).toEqual({ state: "connected" });
+  });
+
+  it("after the old socket closed, becomes the session when welcomed within the limit", async () => {
+    const session = await handingOver();
+    session.old.drop();
+    await vi.advanceTimersByTimeAsync(tenSeconds - 1);
+    session.handover.answer();
+    await settle();
+    expect(session.status()).toEqual({ state: "connected" });
+    expect(session.socket()).toBeDefined();
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(session.handover.closed()).toBe(false);
+    expect(session.ends).toHaveLength(2);
+  });
+});
+
+describe("Twitch chat's Disconnect while a retry waits", () => {
+  const refusal = (socket: FakeSocket) => {
+    socket.message(":tmi.twitch.tv NOTICE * :Login authentication failed\r\n");
+    socket.close();
+  };
+
+  /** A chat whose peer refuses every login; each attempt's end is the peer's. */
+  function refusedChat() {
+    const peer = socketPeer(refusal);
+    const chat = createTwitchChat({
+      core: { getCredential: () => Promise.resolve(twitchCredential) },
+      refresh: () => Promise.resolve(twitchCredential),
+      openSocket: peer.open,
+    });
+    const id = twitchAccount.data.id;
+    return { ends: peer.ends, chat, retrying: () => chat.retrying(id), state: () => chat.connection(id) };
+  }
+
+  it.each([
+    ["the first wait", 1, 0],
+    ["a later, longer wait, part-way through", 3, 1_000],
+  ])("during %s stops the retries until the next connect", async (_, refusals, waitedMs) => {
+    const { ends, chat, retrying, state } = refusedChat();
+    expect(retrying()).toBe(false);
+    const connecting = chat.connectClient(twitchAccount).catch((error: Error) => error.message);
+    await settle();
+    for (let i = 0; i < refusals; i++) {
+      ends[i].answer();
+      await settle();
+      expect(retrying()).toBe(true);
+      // The wait before the next attempt: 1, 1.5, 2.25 s.
+      if (i < refusals - 1) await vi.advanceTimersByTimeAsync(1_000 * 1.5 ** i);
+    }
+    expect(ends).toHaveLength(refusals);
+    await vi.advanceTimersByTimeAsync(waitedMs);
+    await chat.disconnectClient(twitchAccount);
+    expect(retrying()).toBe(false);
+    expect(state().type).toBe("disconnected");
+    await vi.advanceTimersByTimeAsync(10 * 60_000);
+    expect(ends).toHaveLength(refusals);
+    expect(await connecting).toMatch(/disconnected|Login authentication failed/);
+
+    // Connecting again starts the retries anew.
+    void chat.connectClient(twitchAccount).catch(() => undefined);
+    await settle();
+    expect(ends).toHaveLength(refusals + 1);
+    ends[refusals].answer();
+    await settle();
+    expect(retrying()).toBe(true);
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(ends).toHaveLength(refusals + 2);
+    await chat.disconnectClient(twitchAccount);
   });
 });

@@ -111,8 +111,8 @@ describe("a chat client", () => {
     const closedAt = performance.now();
     twitch.chat.closeNormally(loggedIn);
     await waitFor(() => twitch.chat.connections.length === 3 && chat.clients.get("7")?.status === "connected");
-    // The first wait after a good session is the shortest one.
-    expect(twitch.chat.connections[2]!.openedAt - closedAt).toBeGreaterThanOrEqual(backoff.firstMs - 10);
+    // A session that ends soon after its login starts no waits afresh: the next one is longer.
+    expect(twitch.chat.connections[2]!.openedAt - closedAt).toBeGreaterThanOrEqual(backoff.firstMs * backoff.factor - 10);
     expect(refreshes).toBe(1);
     await chat.disconnectClient(account);
   });

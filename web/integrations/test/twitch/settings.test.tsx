@@ -69,7 +69,10 @@ describe("the Twitch Events panel", () => {
     const panel = showPanel();
     await panel.waitFor(() => panel.rowOf("Banned"));
     expect(panel.text()).not.toContain("On Discord");
-    expect(panel.text()).toContain("Access more accounts by adding credentials");
+    // Says where credentials are added: the web service's page, by link and by address.
+    expect(panel.text()).toContain(
+      "Access more accounts by adding credentials in Kestrolune Web, on its credentials page (https://web-service.kestrolune.invalid/credentials).",
+    );
 
     panel.rowOf("Banned")!.querySelector("button")!.click();
     await panel.waitFor(() => panel.rowOf("Banned")!.textContent!.includes("The account is suspended"));
@@ -101,5 +104,26 @@ describe("the Twitch Events panel", () => {
     [...panel.rowOf("Streamer")!.querySelectorAll("button")].find((b) => b.textContent === "Disable")!.click();
     await panel.waitFor(() => !panel.text().includes("Chat Disconnected"));
     expect(stored()).toEqual({});
+  });
+
+  it("offers Disconnect while chat waits to retry refused logins, and Disconnect stops the retries", async () => {
+    const panel = showPanel();
+    await panel.waitFor(() => panel.rowOf("Streamer"));
+    panel.rowOf("Streamer")!.querySelector("button")!.click();
+    await panel.waitFor(() => panel.text().includes("Chat Disconnected"));
+    expect(panel.button("Disconnect", "Chat Disconnected")).toBeUndefined();
+    // Chat refuses the token from now on; the web service cannot refresh it.
+    twitch.tokens.delete("me-token");
+    panel.button("Connect", "Chat Disconnected")!.click();
+    await panel.waitFor(() => panel.button("Disconnect", "Chat Disconnected"));
+    expect(panel.pkg.ctx.chat.retrying(me.id)).toBe(true);
+    const attempts = twitch.chat.connections.length;
+    panel.button("Disconnect", "Chat Disconnected")!.click();
+    // The Connect under way gives up as well.
+    await panel.waitFor(() => panel.button("Connect", "Chat Disconnected"));
+    expect(panel.button("Disconnect", "Chat Disconnected")).toBeUndefined();
+    expect(panel.pkg.ctx.chat.retrying(me.id)).toBe(false);
+    expect(stored()).toEqual({ [me.id]: { chat: false } });
+    expect(twitch.chat.connections.length).toBe(attempts);
   });
 });

@@ -5,6 +5,7 @@ import { setTestEndpoints } from "@kestrolune/bridge";
 import { connectionReason } from "@kestrolune/ui";
 import { createVTubeStudioPackage, type VTubeStudioContext } from "../../src/vtube-studio";
 import { reopenDelayMs } from "../../src/vtube-studio/context";
+import { notStartedReason, startupConcurrency, startupConnectLimit } from "../../src/shared/attemptQueue";
 import { startVtubeStudio, vtubeStudioEndpoints, type VtubeStudioStandin } from "../../../../e2e/standins/vtubeStudio";
 import { nodeGraph, runNode } from "../shared/runNodes";
 import { startMuteWebSocketPeer, startSilentTcpPeer } from "../../../../e2e/standins/silentPeers";
@@ -60,6 +61,8 @@ describe("tokens", () => {
     driveTimers();
     const first = start([{ url: U, password: null }]).pkg;
     expect(state(first)).toBe("connecting");
+    // Stored instances connect from the next task on.
+    await vi.advanceTimersByTimeAsync(0);
     await untilTrue(() => state(first) === "connected");
     expect(vts.tokenRequests).toEqual([{ pluginName: "Kestrolune", pluginDeveloper: "Kestrolune Inc." }]);
     expect(stored()).toEqual([{ url: U, password: "vts-token-1" }]);
@@ -68,6 +71,7 @@ describe("tokens", () => {
 
     // A restart over the stored token authenticates without asking the user again.
     const second = start([{ url: U, password: "vts-token-1" }]).pkg;
+    await vi.advanceTimersByTimeAsync(0);
     await untilTrue(() => state(second) === "connected");
     // VTube Studio quits: the socket's failure stops the client until "Connect".
     vts.dropSessions();
@@ -166,6 +170,48 @@ describe("instances", () => {
     } finally {
       await peer.close();
     }
+  });
+
+  it("a long stored list is listed at once and connected in the background, a few at a time, up to a limit", async () => {
+    const peer = await startSilentTcpPeer();
+    try {
+      driveTimers();
+      const urls = Array.from({ length: 300 }, (_, i) => `${peer.url}/${i}`);
+      const setItem = vi.spyOn(Storage.prototype, "setItem");
+      const { pkg } = start(urls.map((url) => ({ url, password: null })));
+      setItem.mockClear();
+      // Listed in order before anything connects; start-up writes nothing back.
+      expect([...pkg.ctx.instances.keys()]).toEqual(urls);
+      expect(opened).toHaveLength(0);
+      expect(state(pkg, urls[startupConnectLimit - 1])).toBe("connecting");
+      expect(pkg.ctx.instances.get(urls[startupConnectLimit])).toEqual({ type: "disconnected", reason: notStartedReason });
+      // The silent peer holds each attempt for its whole limit: the first batch waits there.
+      await vi.advanceTimersByTimeAsync(0);
+      expect(opened).toHaveLength(startupConcurrency);
+      await untilTrue(() => peer.accepted() === startupConcurrency);
+      await vi.advanceTimersByTimeAsync(attemptLimit - 1);
+      expect(opened).toHaveLength(startupConcurrency);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(opened).toHaveLength(2 * startupConcurrency);
+      // Each batch in turn, up to the limit.
+      await vi.advanceTimersByTimeAsync(attemptLimit * Math.ceil(startupConnectLimit / startupConcurrency));
+      expect(state(pkg, urls[startupConnectLimit - 1])).toBe("disconnected");
+      expect(opened).toHaveLength(startupConnectLimit);
+      expect(pkg.ctx.instances.get(urls[startupConnectLimit])).toEqual({ type: "disconnected", reason: notStartedReason });
+      expect(setItem).not.toHaveBeenCalled();
+    } finally {
+      await peer.close();
+    }
+  }, 20_000);
+
+  it("a stored instance waiting for the user to allow the plugin leaves its turn to the next", async () => {
+    vts.holdTokenRequests = true;
+    const urls = Array.from({ length: startupConcurrency + 1 }, (_, i) => `${vts.url}/${i}`);
+    const { pkg } = start(urls.map((url) => ({ url, password: null })));
+    await untilTrue(() => vts.tokenRequests.length === urls.length);
+    expect(urls.map((url) => state(pkg, url))).toEqual(urls.map(() => "connecting"));
+    vts.allowPending();
+    await untilTrue(() => urls.every((url) => state(pkg, url) === "connected"));
   });
 
   it.each([

@@ -8,6 +8,8 @@ export interface IntegerFieldProps {
   initialValue: number;
   value?: number;
   onChange: (value: number) => void;
+  /** The highest number the field takes; a higher one typed or stepped to becomes this. */
+  max?: number;
   class?: string;
 }
 
@@ -64,7 +66,7 @@ export function IntegerField(props: IntegerFieldProps) {
     });
   };
 
-  const step = (delta: number) => show(stepInteger(held(), delta, initial()));
+  const step = (delta: number) => show(stepInteger(held(), delta, initial(), props.max));
 
   const press = (delta: number) => {
     step(delta);
@@ -73,7 +75,7 @@ export function IntegerField(props: IntegerFieldProps) {
   };
 
   const onBlur = () => {
-    const result = commitInteger(text(), held(), initial());
+    const result = commitInteger(text(), held(), initial(), props.max);
     batch(() => {
       setText(result.text);
       setHeld(result.number);

@@ -38,9 +38,11 @@ export interface Commit {
   report: number | null;
 }
 
-export function commitInteger(text: string, held: number, initialValue: number): Commit {
+/** `max`, when given, is the highest number the field takes: more is shown and reported as `max`. */
+export function commitInteger(text: string, held: number, initialValue: number, max?: number): Commit {
   if (text === "") return { text: "0", number: 0, report: 0 };
   if (!Number.isFinite(held)) return { text: String(initialValue), number: initialValue, report: null };
+  if (max !== undefined && held > max) return { text: String(max), number: max, report: max };
   return { text, number: held, report: held };
 }
 
@@ -52,7 +54,8 @@ export function commitDecimal(text: string, initialValue: number): Commit {
 }
 
 /** One step of the integer field from its held number; a broken number steps from the start. */
-export function stepInteger(held: number, delta: number, initialValue: number): number {
+export function stepInteger(held: number, delta: number, initialValue: number, max?: number): number {
   const base = Number.isFinite(held) ? held : initialValue;
-  return Math.round(base + delta);
+  const stepped = Math.round(base + delta);
+  return max !== undefined && stepped > max ? max : stepped;
 }

@@ -13,15 +13,51 @@ Routes:
   /coded/C           "hello" sent with the transfer coding C (not actually applied), then chunked;
                      /coded/gzip-good sends it gzip-compressed
   /switch            101 Switching Protocols, then another protocol's bytes on an open connection
+  /endless           a body without end, written as fast as the client reads it
+  /endless-state     JSON about the last /endless body: bytes written, whether the client has held
+                     it back (no room to write for half a second since the last write), whether it
+                     has closed the connection
+  /cut-head          a status line, then the connection closes inside the head
+  /gate              waits until /gate-open was asked (at once after that), then answers "passed"
+  /gate-stats        JSON: requests of /gate being answered now ("waiting") and at most ("peak")
 A request whose target is an absolute URL is answered as a proxy would: JSON {"proxied": target}.
 Options: --tls CERT KEY  serve HTTPS.
 """
 import gzip
 import json
+import select
 import ssl
 import sys
+import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
+
+
+ENDLESS = {"written": 0, "held": False, "closed": False}
+
+
+class Gate:
+    def __init__(self):
+        self.opened = threading.Event()
+        self.lock = threading.Lock()
+        self.waiting = 0
+        self.peak = 0
+
+    def enter(self):
+        with self.lock:
+            self.waiting += 1
+            self.peak = max(self.peak, self.waiting)
+
+    def leave(self):
+        with self.lock:
+            self.waiting -= 1
+
+    def stats(self):
+        with self.lock:
+            return {"waiting": self.waiting, "peak": self.peak}
+
+
+gate = Gate()
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -90,6 +126,20 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Transfer-Encoding", ("gzip" if good else parts[1]) + ", chunked")
             self.end_headers()
             self.wfile.write(b"%x\r\n%s\r\n0\r\n\r\n" % (len(data), data))
+        elif route == "cut-head":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+            self.close_connection = True
+        elif route == "gate":
+            gate.enter()
+            gate.opened.wait()
+            # Counted until just before the answer: the client cannot have ended this exchange yet.
+            gate.leave()
+            self.reply(200, b"passed")
+        elif route == "gate-open":
+            gate.opened.set()
+            self.reply(200, b"open")
+        elif route == "gate-stats":
+            self.reply(200, json.dumps(gate.stats()).encode(), [("Content-Type", "application/json")])
         elif route == "switch":
             self.send_response(101)
             self.send_header("Upgrade", "other")
@@ -99,8 +149,37 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             self.rfile.read()  # open until the client goes
             self.close_connection = True
+        elif route == "endless":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.flush()
+            self.write_endlessly()
+            self.close_connection = True
+        elif route == "endless-state":
+            self.reply(200, json.dumps(ENDLESS).encode(), [("Content-Type", "application/json")])
         else:
             self.reply(404, b"not found")
+
+    def write_endlessly(self):
+        ENDLESS.update(written=0, held=False, closed=False)
+        chunk = b"x" * 65536
+        sock = self.connection
+        sock.setblocking(False)
+        while True:
+            _, writable, _ = select.select([], [sock], [], 0.5)
+            if not writable:
+                ENDLESS["held"] = True
+                continue
+            try:
+                ENDLESS["written"] += sock.send(chunk)
+                ENDLESS["held"] = False
+            except BlockingIOError:
+                continue
+            except OSError:
+                ENDLESS["closed"] = True
+                return
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
 
@@ -120,6 +199,8 @@ class Handler(BaseHTTPRequestHandler):
 
 
 def main():
+    # Room in the accept queue for many clients that connect at once.
+    ThreadingHTTPServer.request_queue_size = 1024
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     if len(sys.argv) == 4 and sys.argv[1] == "--tls":

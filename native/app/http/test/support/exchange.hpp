@@ -24,6 +24,7 @@ class CommandRunner {
   ~CommandRunner() { pool_.join(); }
 
   HttpState& state() { return *state_; }
+  boost::asio::thread_pool::executor_type executor() { return pool_.get_executor(); }
 
   template <class T>
   T run(boost::asio::awaitable<T> task) {

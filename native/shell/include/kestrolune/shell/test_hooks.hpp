@@ -40,7 +40,7 @@ class ScriptedDialogs {
 // does not run at all, so that tests never reach for the network.
 class UpdaterOverrides {
  public:
-  std::string endpoint;
+  std::string endpoint;                // empty: the configured one
   std::string public_key;              // empty: the configured key
   std::string ca_file;                 // an extra certificate authority to trust
   std::filesystem::path install_path;  // where the package goes instead of the executable

@@ -8,6 +8,7 @@ import {
   deserializeNode,
   deserializeProject,
   linkedInputsByNode,
+  PinCountError,
   type ClipboardItem,
   type CommentBox,
   type Core,
@@ -34,6 +35,8 @@ export function readClipboardItem(text: string): ClipboardItem {
 }
 
 function failure(message: string, cause?: unknown): Error {
+  // A node refused for its pin count says which one and why; that is the message to show.
+  if (cause instanceof PinCountError) return cause;
   return cause === undefined ? new Error(message) : new Error(message, { cause });
 }
 

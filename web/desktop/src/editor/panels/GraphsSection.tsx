@@ -1,4 +1,5 @@
 import { createSignal, For } from "solid-js";
+import toast from "solid-toast";
 import {
   copyToClipboard,
   deserializeClipboardItem,
@@ -20,7 +21,11 @@ export interface GraphsSectionProps {
   requestSave: () => void;
   /** The clipboard's text; the system clipboard unless a test supplies another. */
   readClipboard?: () => Promise<string>;
+  /** Shows why an import added nothing; a notification unless a test supplies another. */
+  refuse?: (message: string) => void;
 }
+
+const refuseWithToast = (message: string) => void toast.error(message, { duration: 8000 });
 
 export function GraphsSection(props: GraphsSectionProps) {
   const [search, setSearch] = createSignal("");
@@ -41,7 +46,13 @@ export function GraphsSection(props: GraphsSectionProps) {
       return; // Not a clipboard item of ours.
     }
     if (item.type !== "graph") return;
-    pasteGraph(props.project, item.graph);
+    try {
+      pasteGraph(props.project, item.graph);
+    } catch (error) {
+      // A graph refused as a whole (a node asking for more pins than a node may have) says why.
+      (props.refuse ?? refuseWithToast)(`Nothing was imported: ${error instanceof Error ? error.message : String(error)}`);
+      return;
+    }
     props.requestSave();
   };
 

@@ -112,7 +112,7 @@ function ValueProperty(props: PropertyProps<ValuePropertyDefinition>) {
           <SuggestionsTextField value={String(held())} onChange={change} />
         </Match>
         <Match when={props.definition.type instanceof IntType}>
-          <IntegerField initialValue={Number(held())} value={Number(held())} onChange={change} />
+          <IntegerField initialValue={Number(held())} value={Number(held())} max={props.definition.max} onChange={change} />
         </Match>
         <Match when={props.definition.type instanceof FloatType}>
           <DecimalField initialValue={Number(held())} value={Number(held())} onChange={change} />

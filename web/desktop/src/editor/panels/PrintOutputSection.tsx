@@ -7,10 +7,14 @@ import { highlightParts, visibleRows } from "./printOutput";
 import { createPrintLog, type PrintEntry } from "./printLog";
 import { filterByQuery } from "./wordFilter";
 
+/**
+ * Every row is two lines high, the header and the text's beginning, neither of which wraps, so
+ * the list can place any row by its index alone.
+ */
 const ROW_HEIGHT = 40;
 
-/** The note beside a row whose text is cut. */
-const cutNote = (entry: PrintEntry) => `${entry.shown.length.toLocaleString("en")} of ${entry.length.toLocaleString("en")} characters`;
+/** The counts of the note beside a row whose text is cut; " characters" follows. */
+const cutCounts = (entry: PrintEntry) => `${entry.shown.length.toLocaleString("en")} of ${entry.length.toLocaleString("en")}`;
 
 export interface PrintOutputSectionProps {
   /** Subscribes to the core's printed texts; returns the unsubscribe. */
@@ -108,15 +112,20 @@ export function PrintOutputSection(props: PrintOutputSectionProps) {
               style={{ top: `${(rowWindow().start + offset()) * ROW_HEIGHT}px`, height: `${ROW_HEIGHT}px` }}
               data-print-entry
             >
-              <div class="flex gap-2 text-neutral-400">
-                <span>{entry.timestamp.toLocaleTimeString()}</span>
+              {/* One line at any panel width: the time, the counts and Copy keep their size, and
+                  only the word "characters" gives way (the hint holds the whole note). */}
+              <div class="flex gap-2 whitespace-nowrap text-neutral-400">
+                <span class="shrink-0">{entry.timestamp.toLocaleTimeString()}</span>
                 <Show when={entry.length > entry.shown.length}>
-                  <span data-print-length>{cutNote(entry)}</span>
+                  <span class="flex min-w-0" title={`${cutCounts(entry)} characters`} data-print-length>
+                    <span class="shrink-0">{cutCounts(entry)}</span>
+                    <span class="overflow-hidden text-ellipsis whitespace-pre"> characters</span>
+                  </span>
                   <Show when={log.holdsWhole(entry)}>
                     <button
                       type="button"
                       title="Copy whole text"
-                      class="hover:text-white"
+                      class="shrink-0 hover:text-white"
                       onClick={() => void writeClipboard(entry.text).catch(() => {})}
                     >
                       Copy

@@ -3,6 +3,7 @@ import { Popover } from "@kobalte/core/popover";
 import { findSource, type Package, type ResourceEntry, type ResourceItem, type ResourceType } from "@kestrolune/engine";
 import { classNames, InlineEditableLabel, SearchField, Select, SuggestionsTextField, XIcon } from "@kestrolune/ui";
 import { PanelSection } from "./PanelSection";
+import { emptySourcesHint } from "./nodePropertyOptions";
 import { removeResourceItem } from "./resourceItems";
 import { filterByQuery } from "./wordFilter";
 
@@ -128,17 +129,26 @@ function ResourceItemRow(props: { type: ResourceType; item: ResourceItem; onRemo
         </button>
       </div>
       <Show when={props.type.sources !== undefined && "sourceId" in props.item && props.item.sourceId !== undefined}>
-        <Select
-          options={sources()}
-          optionValue="id"
-          optionTextValue="display"
-          getLabel={(source) => source.display}
-          value={findSource(sources(), props.item.sourceId)}
-          onChange={(source) => {
-            (props.item as { sourceId: string | null }).sourceId = source.id;
-            props.requestSave();
-          }}
-        />
+        <Show
+          when={sources().length > 0}
+          fallback={
+            <p class="text-xs text-muted-foreground" data-empty-sources>
+              {emptySourcesHint(props.type)}
+            </p>
+          }
+        >
+          <Select
+            options={sources()}
+            optionValue="id"
+            optionTextValue="display"
+            getLabel={(source) => source.display}
+            value={findSource(sources(), props.item.sourceId)}
+            onChange={(source) => {
+              (props.item as { sourceId: string | null }).sourceId = source.id;
+              props.requestSave();
+            }}
+          />
+        </Show>
       </Show>
       <Show when={props.type.type !== undefined && props.item.value !== undefined}>
         <SuggestionsTextField

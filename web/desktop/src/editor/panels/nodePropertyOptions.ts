@@ -27,11 +27,18 @@ export function shownResourceOption(options: readonly ResourceOption[], stored: 
   return options.find((option) => option.id === stored) ?? options[0];
 }
 
+/** What a resource item's source select says while it offers nothing: where its entries come from. */
+export function emptySourcesHint(type: ResourceType): string {
+  return (type.sources === undefined ? undefined : type.sourcesHint) ?? `No ${type.name} to choose from yet.`;
+}
+
 /**
  * What a resource property with nothing to choose says instead: the items are made in the
- * Resources panel, under the type's package in its + menu.
+ * Resources panel, under the type's package in its + menu. An item only picks one of the type's
+ * entries (a connection, an account), so while there are none it says where those come from too.
  */
 export function emptyResourceHint(type: ResourceType): string {
   const path = type.package === undefined ? `+ → ${type.name}` : `+ → ${type.package.name} → ${type.name}`;
-  return `No ${type.name} yet. Add one in the Resources panel: ${path}.`;
+  const hint = `No ${type.name} yet. Add one in the Resources panel: ${path}.`;
+  return type.sources !== undefined && type.sources(type.package).length === 0 ? `${hint} ${emptySourcesHint(type)}` : hint;
 }

@@ -3,10 +3,12 @@ import {
   Core,
   Package,
   createEventBus,
+  maxPinCount,
   serializeClipboardItem,
   serializeGraph,
   serializeProject,
   types,
+  utilsPackage,
   type Graph,
   type Node,
   type SelectionItem,
@@ -219,5 +221,34 @@ describe("pasting a project", () => {
       "Failed to deserialize project",
     );
     expect(core.project).toBe(current);
+  });
+});
+
+describe("pasting a node that asks for more pins than a node may have", () => {
+  const createString = {
+    id: 4,
+    name: "",
+    position: [0, 0],
+    schema: { package: "Utils", id: "Create String" },
+    defaultValues: { "50000000": "x" },
+    properties: {},
+  };
+  const graphOf = (nodes: Record<string, unknown>) => ({ id: 0, name: "G", nodeIdCounter: 5, nodes, commentBoxes: [], connections: [] });
+  const refusal = `The node "Create String" asks for more than ${maxPinCount} pins or entries, the most a node may have`;
+
+  it.each([
+    ["a selection", { type: "selection", origin: [0, 0], nodes: [createString], commentBoxes: [], connections: [] }],
+    ["a graph", { type: "graph", graph: graphOf({ "4": createString }) }],
+    ["a project", { type: "project", project: { graphIdCounter: 1, graphs: [graphOf({ "4": createString })] } }],
+  ])("refuses %s holding one, saying which, and adds nothing", async (_, item) => {
+    const core = new Core();
+    core.registerPackage(utilsPackage);
+    const graph = core.project.createGraph();
+    const project = core.project;
+    const text = btoa(JSON.stringify(item));
+    await expect(pasteItem(core, readClipboardItem(text), () => ({ graph, at: { x: 0, y: 0 } }))).rejects.toThrow(refusal);
+    expect(core.project).toBe(project);
+    expect([...core.project.graphs.values()]).toEqual([graph]);
+    expect(graph.nodes.size).toBe(0);
   });
 });

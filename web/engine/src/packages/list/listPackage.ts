@@ -6,7 +6,7 @@ import { types } from "../../types/constructors";
 import { changeInPlace } from "../../util/changeInPlace";
 import type { IOBuilder } from "../../io/ioBuilder";
 import { optionOf } from "../optionOf";
-import { pinGroups } from "../pinGroups";
+import { countProperty, pinGroups } from "../pinGroups";
 import { listPosition, readPosition } from "./listIndex";
 
 /** The list input of a node whose one wildcard is the list's item type. */
@@ -27,10 +27,10 @@ export function listPackage(_core?: Core): Package {
   pkg.createSchema({
     name: "List Create",
     type: "pure",
-    properties: { number: { name: "Entries", type: types.int, default: 1 } },
+    properties: { number: countProperty("Entries") },
     createIO: ({ io, ctx, properties }) => {
       const w = types.wildcard(io.wildcard(""));
-      const values = pinGroups(ctx.getProperty(properties.number)).map((i) => io.dataInput({ id: `value-${i}`, type: w }));
+      const values = pinGroups(io, ctx.getProperty(properties.number)).map((i) => io.dataInput({ id: `value-${i}`, type: w }));
       return { values, out: io.dataOutput({ id: "", type: types.list(w) }) };
     },
     run: ({ ctx, io }) =>

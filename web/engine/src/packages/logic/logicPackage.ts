@@ -3,7 +3,7 @@ import { Package } from "../../package/package";
 import { types } from "../../types/constructors";
 import type { ExecOutput } from "../../io/pins";
 import { execNow, execScopeNow } from "../../execution/runContext";
-import { pinGroups } from "../pinGroups";
+import { countProperty, pinGroups } from "../pinGroups";
 
 const booleanOperators: [string, (one: boolean, two: boolean) => boolean][] = [
   ["AND", (one, two) => one && two],
@@ -141,10 +141,10 @@ export function logicPackage(_core?: Core): Package {
   pkg.createSchema({
     name: "Switch",
     type: "base",
-    properties: { number: { name: "Keys", type: types.int, default: 1 } },
+    properties: { number: countProperty("Keys") },
     createIO: ({ io, ctx, properties }) => {
       const w = types.wildcard(io.wildcard(""));
-      const groups = pinGroups(ctx.getProperty(properties.number));
+      const groups = pinGroups(io, ctx.getProperty(properties.number));
       io.execInput({ id: "exec" });
       const switchOn = io.dataInput({ id: "switchOn", name: "Data In", type: w });
       const keys = groups.map((i) => io.dataInput({ id: `key-${i}`, type: w }));

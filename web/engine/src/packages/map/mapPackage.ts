@@ -6,7 +6,7 @@ import { types } from "../../types/constructors";
 import { typedToJson } from "../json/conversions";
 import { jsonType, newJsonMap } from "../json/jsonEnum";
 import { optionOf } from "../optionOf";
-import { pinGroups } from "../pinGroups";
+import { countProperty, pinGroups } from "../pinGroups";
 
 function entry<V>(map: Map<string, V>, key: string) {
   return optionOf(map.get(key));
@@ -24,10 +24,10 @@ export function mapPackage(_core?: Core): Package {
   pkg.createSchema({
     name: "Map Get",
     type: "pure",
-    properties: { number: { name: "Keys", type: types.int, default: 1 } },
+    properties: { number: countProperty("Keys") },
     createIO: ({ io, ctx, properties }) => {
       const w = types.wildcard(io.wildcard(""));
-      const groups = pinGroups(ctx.getProperty(properties.number));
+      const groups = pinGroups(io, ctx.getProperty(properties.number));
       const mapIn = io.dataInput({ id: "map", type: types.map(w) });
       const keys = groups.map((i) => io.dataInput({ id: `key-${i}`, type: types.string }));
       const mapOut = io.dataOutput({ id: "map", type: types.map(w) });
@@ -44,10 +44,10 @@ export function mapPackage(_core?: Core): Package {
   pkg.createSchema({
     name: "Map Insert",
     type: "exec",
-    properties: { number: { name: "Entries", type: types.int, default: 1 } },
+    properties: { number: countProperty("Entries") },
     createIO: ({ io, ctx, properties }) => {
       const w = types.wildcard(io.wildcard(""));
-      const groups = pinGroups(ctx.getProperty(properties.number));
+      const groups = pinGroups(io, ctx.getProperty(properties.number));
       const mapIn = io.dataInput({ id: "map", type: types.map(w) });
       const entries = groups.map((i) => ({
         key: io.dataInput({ id: `key-${i}`, type: types.string }),
@@ -71,10 +71,10 @@ export function mapPackage(_core?: Core): Package {
   pkg.createSchema({
     name: "Map Create",
     type: "pure",
-    properties: { number: { name: "Entries", type: types.int, default: 1 } },
+    properties: { number: countProperty("Entries") },
     createIO: ({ io, ctx, properties }) => {
       const w = types.wildcard(io.wildcard(""));
-      const entries = pinGroups(ctx.getProperty(properties.number)).map((i) => ({
+      const entries = pinGroups(io, ctx.getProperty(properties.number)).map((i) => ({
         key: io.dataInput({ id: `key-${i}`, type: types.string }),
         value: io.dataInput({ id: `value-${i}`, type: w }),
       }));
@@ -90,9 +90,9 @@ export function mapPackage(_core?: Core): Package {
   pkg.createSchema({
     name: "JSON Map Create",
     type: "pure",
-    properties: { number: { name: "Entries", type: types.int, default: 1 } },
+    properties: { number: countProperty("Entries") },
     createIO: ({ io, ctx, properties }) => {
-      const entries = pinGroups(ctx.getProperty(properties.number)).map((i) => ({
+      const entries = pinGroups(io, ctx.getProperty(properties.number)).map((i) => ({
         key: io.dataInput({ id: `key-${i}`, type: types.string }),
         value: io.dataInput({ id: `value-${i}`, type: types.wildcard(io.wildcard(`${i}`)) }),
       }));

@@ -36,9 +36,9 @@ export function parseTemplate(template: string): TemplatePiece[] {
 
 /** The distinct placeholder names in order of first use; a name used twice shares one input. */
 export function placeholderNames(pieces: readonly TemplatePiece[]): string[] {
-  const names: string[] = [];
-  for (const piece of pieces) if (piece.kind === "placeholder" && !names.includes(piece.name)) names.push(piece.name);
-  return names;
+  const names = new Set<string>();
+  for (const piece of pieces) if (piece.kind === "placeholder") names.add(piece.name);
+  return [...names];
 }
 
 export function fillTemplate(pieces: readonly TemplatePiece[], value: (name: string) => string): string {

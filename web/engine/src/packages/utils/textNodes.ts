@@ -103,10 +103,11 @@ export function addTextNodes(pkg: Package, core: Core): void {
       // The previous build's inputs and their links decide how many there are now; a node read
       // from a file starts with the inputs it had, since its links attach only to inputs that exist.
       const previous = (io.previous?.inputs ?? []).filter((pin): pin is DataInput => pin instanceof DataInput);
-      const count =
+      const count = io.pinCount(
         io.previous === undefined && io.storedInputIds !== undefined
           ? storedCreateStringInputCount(io.storedInputIds)
-          : createStringInputCount(untrack(() => previous.map((pin) => pin.connection().isSome())));
+          : createStringInputCount(untrack(() => previous.map((pin) => pin.connection().isSome()))),
+      );
       const inputs: DataInput[] = [];
       for (let i = 1; i <= count; i++) inputs.push(io.dataInput({ id: String(i), type: types.string }) as DataInput);
       // Any link change of this build's inputs rebuilds the node.
@@ -149,13 +150,18 @@ export function addTextNodes(pkg: Package, core: Core): void {
     createIO: ({ io, ctx, properties }) => {
       const pieces = parseTemplate(ctx.getProperty(properties.string));
       const inputs = new Map<string, DataInput<typeof types.string>>();
-      for (const name of placeholderNames(pieces)) inputs.set(name, io.dataInput({ id: name, name, type: types.string }));
+      const names = placeholderNames(pieces);
+      for (const name of names.slice(0, io.pinCount(names.length))) inputs.set(name, io.dataInput({ id: name, name, type: types.string }));
       return { pieces, inputs, output: io.dataOutput({ id: "", type: types.string }) as DataOutput };
     },
     run: ({ ctx, io }) =>
       ctx.setOutput(
         io.output,
-        fillTemplate(io.pieces, (name) => ctx.getInput(io.inputs.get(name)!)),
+        // Placeholders past the most inputs a node may have read as empty text.
+        fillTemplate(io.pieces, (name) => {
+          const input = io.inputs.get(name);
+          return input === undefined ? "" : ctx.getInput(input);
+        }),
       ),
   });
 
@@ -168,7 +174,8 @@ export function addTextNodes(pkg: Package, core: Core): void {
       const input = io.dataInput({ id: "", type: types.string }) as DataInput<typeof types.string>;
       const regex = compileRegex(source);
       if (regex === undefined) return { input, regex, groups: [] };
-      const groups = namedGroups(source).map((name) => ({
+      const names = namedGroups(source);
+      const groups = names.slice(0, io.pinCount(names.length)).map((name) => ({
         name,
         output: io.dataOutput({ id: `group-${name}`, name, type: types.string }) as DataOutput,
       }));

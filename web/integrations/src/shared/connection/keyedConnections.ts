@@ -6,9 +6,10 @@
 // disconnected, removes it or starts a retry.
 import type { SocketConnectionState } from "@kestrolune/ui";
 import { ReactiveMap } from "@solid-primitives/map";
+import { ReactiveSet } from "@solid-primitives/set";
 import { attemptDeadline, attemptLimitMs } from "../attemptLimit";
 import { refusedUrlText } from "../refusedUrl";
-import { noRetry, type RetryPolicy } from "./retryPolicy";
+import { noRetry, steadyConnectionMs, type RetryPolicy } from "./retryPolicy";
 
 export type ConnectionState<Socket> = SocketConnectionState<Socket>;
 
@@ -20,7 +21,8 @@ export interface ConnectionAttempt {
   connected(): void;
   /**
    * The peer is there, and what is left of the handshake waits on its user (a plugin to be
-   * allowed): the time limit no longer applies to this attempt.
+   * allowed): the time limit no longer applies to this attempt, and whoever waits on `connect`
+   * goes on.
    */
   answered(): void;
   /**
@@ -60,13 +62,18 @@ export interface KeyedConnections<Key, Socket> {
   /** The key's connected socket, if it has one. */
   socket(key: Key): Socket | undefined;
   /**
+   * Retries of the key go on: one waits for its time or is under way, and none has connected
+   * since. Reactive; `disconnect` stops them.
+   */
+  retrying(key: Key): boolean;
+  /**
    * Lists the key as connecting before its attempt starts (one queued behind others); returns
    * the record, which stays in the map until something else happens to the key.
    */
   markWaiting(key: Key): ConnectionState<Socket>;
   /**
-   * Lists the key and opens a new connection, replacing any; ends when the attempt does. A
-   * `quiet` attempt leaves the key's state as it is (disconnected) until it connects.
+   * Lists the key and opens a new connection, replacing any; ends when the attempt connects, is
+   * answered or fails. A `quiet` attempt leaves the key's state as it is (disconnected) until it connects.
    */
   connect(key: Key, quiet?: boolean): Promise<void>;
   /** Closes the key's connection and stops its retries; the key stays (or becomes) listed, disconnected. */
@@ -89,9 +96,11 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
   const states = new ReactiveMap<Key, ConnectionState<Socket>>();
   const current = new Map<Key, Running<Socket>>();
   const retryTimers = new Map<Key, ReturnType<typeof setTimeout>>();
+  /** Keys whose retries go on (see `retrying`). */
+  const retryingKeys = new ReactiveSet<Key>();
   /** Retries started since the package last asked to connect, per key. */
   const retries = new Map<Key, number>();
-  /** Retries started since the package asked to connect or a good connection ended, per key. */
+  /** Retries started since the package asked to connect or a connection that held ended, per key. */
   const retriesInRow = new Map<Key, number>();
 
   const cancelRetry = (key: Key) => {
@@ -111,7 +120,11 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
   const scheduleRetry = (key: Key, wasConnected: boolean) => {
     const count = retries.get(key) ?? 0;
     const delay = retry({ wasConnected, retries: count, retriesInRow: retriesInRow.get(key) ?? 0 });
-    if (delay === undefined) return;
+    if (delay === undefined) {
+      retryingKeys.delete(key);
+      return;
+    }
+    retryingKeys.add(key);
     const timer = setTimeout(() => {
       if (retryTimers.get(key) !== timer) return;
       retryTimers.delete(key);
@@ -129,10 +142,14 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
     return new Promise<void>((done) => {
       let finished = false;
       let wasConnected = false;
+      /** Connected for the steady time: its end starts the waits afresh. */
+      let held = false;
+      let steadyTimer: ReturnType<typeof setTimeout> | undefined;
       const running: Running<Socket> = {
         finish() {
           finished = true;
           deadline.clear();
+          clearTimeout(steadyTimer);
           done();
         },
       };
@@ -146,11 +163,16 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
           if (ws === undefined) return;
           deadline.clear();
           wasConnected = true;
+          retryingKeys.delete(key);
+          // Counted from the first connect: a library's own reconnects do not start it anew.
+          steadyTimer ??= setTimeout(() => (held = true), steadyConnectionMs);
           states.set(key, { type: "connected", ws });
           done();
         },
         answered() {
-          if (liveSocket() !== undefined) deadline.clear();
+          if (liveSocket() === undefined) return;
+          deadline.clear();
+          done();
         },
         reconnecting() {
           const ws = liveSocket();
@@ -163,7 +185,8 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
           if (finished || !own()) return;
           running.finish();
           current.delete(key);
-          if (!(how?.failed ?? !wasConnected)) retriesInRow.delete(key);
+          // A peer that accepts and drops at once keeps the waits growing.
+          if (held && how?.failed !== true) retriesInRow.delete(key);
           states.set(key, disconnected(reason));
           rules.ended?.(key, reason);
           scheduleRetry(key, wasConnected);
@@ -196,6 +219,7 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
       const state = states.get(key);
       return state?.type === "connected" ? state.ws : undefined;
     },
+    retrying: (key) => retryingKeys.has(key),
     markWaiting(key) {
       const waiting: ConnectionState<Socket> = { type: "connecting" };
       states.set(key, waiting);
@@ -204,15 +228,18 @@ export function createKeyedConnections<Key, Socket>(rules: ConnectionRules<Key, 
     connect(key, quiet = false) {
       retries.delete(key);
       retriesInRow.delete(key);
+      retryingKeys.delete(key);
       return start(key, quiet);
     },
     disconnect(key, reason) {
       const socket = drop(key);
+      retryingKeys.delete(key);
       states.set(key, disconnected(reason));
       if (socket !== undefined) rules.close(socket);
     },
     remove(key) {
       const socket = drop(key);
+      retryingKeys.delete(key);
       retries.delete(key);
       retriesInRow.delete(key);
       states.delete(key);

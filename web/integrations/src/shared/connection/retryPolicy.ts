@@ -6,9 +6,18 @@ export interface AttemptEnd {
   wasConnected: boolean;
   /** Retries started since the last connect the package asked for. */
   retries: number;
-  /** Retries started since that connect or since a good connection ended, whichever came last. */
+  /**
+   * Retries started since that connect or since a connection ended that had held for
+   * `steadyConnectionMs`, whichever came last.
+   */
   retriesInRow: number;
 }
+
+/**
+ * How long a connection must have held for its end to start the waits afresh: a peer that
+ * accepts and drops at once is not a good session, and is retried with the growing wait.
+ */
+export const steadyConnectionMs = 30_000;
 
 /** The delay before the next attempt, or undefined for none. */
 export type RetryPolicy = (end: AttemptEnd) => number | undefined;
@@ -38,8 +47,9 @@ export interface GrowingDelay {
 }
 
 /**
- * Tried again without end: the first wait after a drop or a first failure, each retry in a row
- * that fails waiting `factor` times longer, up to the maximum.
+ * Tried again without end: the first wait after a first failure or the drop of a connection that
+ * held, each retry in a row that fails or drops early waiting `factor` times longer, up to the
+ * maximum.
  */
 export const retryGrowing =
   ({ firstMs, factor, maxMs }: GrowingDelay): RetryPolicy =>

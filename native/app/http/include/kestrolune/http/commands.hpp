@@ -40,6 +40,14 @@ std::uint32_t fetch(HttpState& state, FetchArgs args);
 boost::asio::awaitable<FetchResponse> fetch_send(HttpState& state, std::uint32_t rid);
 // "fetch_read_body": the whole body of a response that "fetch_send" answered.
 boost::asio::awaitable<std::vector<std::uint8_t>> fetch_read_body(HttpState& state, std::uint32_t rid);
+// "fetch_read_body_part": the next part of the body of a response that "fetch_send"
+// answered, for a caller that takes the body as it comes: the bytes that arrived since the
+// last part (at least one), or none once the body has ended, which forgets the response. The
+// server is read only a part ahead of the caller.
+boost::asio::awaitable<std::vector<std::uint8_t>> fetch_read_body_part(HttpState& state, std::uint32_t rid);
+// "fetch_cancel_body": ends the transfer of a response whose body is no longer wanted (its
+// connection is closed) and forgets the response.
+void fetch_cancel_body(HttpState& state, std::uint32_t rid);
 // "fetch_cancel": a request not yet sent will fail with "Request canceled".
 void fetch_cancel(HttpState& state, std::uint32_t rid);
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -46,6 +47,8 @@ using PendingRequest = std::variant<HttpRequestPlan, ReceivedResponse, CanceledR
 struct HttpOptions {
   // Test builds only: PEM certificates trusted in addition to the system's.
   std::string extra_ca_pem;
+  // Transfers that may hold a connection at once; 0: connection_cap_of_process().
+  std::size_t max_connections = 0;
 };
 
 class HttpState {
@@ -64,6 +67,11 @@ class HttpState {
 
   void insert_response(std::uint32_t rid, ReceivedResponse response) { responses_.insert(rid, std::move(response)); }
   std::optional<ReceivedResponse> take_response(std::uint32_t rid) { return responses_.take(rid); }
+  // Works on a response left in the table; answers false when there is none.
+  template <class Visit>
+  bool visit_response(std::uint32_t rid, Visit&& visit) {
+    return responses_.visit(rid, std::forward<Visit>(visit));
+  }
 
   const HttpOptions& options() const { return options_; }
   detail::TransferLoop& transfers() { return *transfers_; }

@@ -22,6 +22,16 @@ class LockedTable {
     return std::move(node.mapped());
   }
 
+  // Calls `visit` with the entry under the lock; answers false when there is none.
+  template <class Visit>
+  bool visit(std::uint32_t rid, Visit&& visit) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(rid);
+    if (it == entries_.end()) return false;
+    visit(it->second);
+    return true;
+  }
+
   // Replaces an existing entry; answers false when there is none.
   bool replace(std::uint32_t rid, Value value) {
     std::lock_guard lock(mutex_);

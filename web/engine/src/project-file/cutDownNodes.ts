@@ -1,0 +1,40 @@
+import { maxPinCount } from "../io/pinCount";
+import type { Node } from "../model/node";
+import { boundedPropertyValue } from "../package/properties";
+import type { SerializedConnection, SerializedNode } from "./records";
+
+/**
+ * Whether a node just read had to be cut down to `maxPinCount`: a stored count property above
+ * its bound, or a count its first build took from the stored data (inputs, placeholders).
+ */
+export function wasCutDown(node: Node, record: SerializedNode): boolean {
+  if (node.io.cutDown) return true;
+  for (const definition of Object.values(node.schema.properties)) {
+    if (!Object.hasOwn(record.properties, definition.id!)) continue;
+    const stored = record.properties[definition.id!];
+    if (boundedPropertyValue(definition, stored) !== stored) return true;
+  }
+  return false;
+}
+
+/** The sentence for the opening notice that names a node cut down while it was read. */
+export function cutDownNote(node: Node): string {
+  return (
+    `The node "${node.state.name}" (id ${node.id}) in the graph "${node.graph.name}" asked for more than ${maxPinCount} ` +
+    `pins or entries, the most a node may have; it keeps the first ${maxPinCount}.`
+  );
+}
+
+/**
+ * The stored links without those that reach a pin a cut-down node no longer has, so that the
+ * next save does not carry them (a link to input "50000000" would make the next read cut it again).
+ */
+export function linksOfPinsKept(connections: SerializedConnection[], cutDown: ReadonlyMap<number, Node>): SerializedConnection[] {
+  if (cutDown.size === 0) return connections;
+  return connections.filter(({ from, to }) => {
+    const source = cutDown.get(from.node);
+    if (source !== undefined && source.output(from.output) === undefined) return false;
+    const target = cutDown.get(to.node);
+    return target === undefined || target.input(to.input) !== undefined;
+  });
+}
