@@ -159,7 +159,7 @@ describe("open in the system browser", () => {
     expect(readFileSync(openedLog, "utf8").trim().split("\n").sort()).toEqual(["https://ab", "mailto:ab", "tel:12"]);
   });
 
-  it("starts the browser without the media settings of the app's own web processes", async () => {
+  it("starts the browser without the media and painting settings of the app's own web processes", async () => {
     const envFile = `${openedLog}.env`;
     await call("Shell", { cmd: "open", path: "https://environment" });
     const env = await until(
@@ -175,6 +175,8 @@ describe("open in the system browser", () => {
     // They would make a WebKit browser load the app's asset source and play local files for any web page.
     expect(env.get("GST_PLUGIN_PATH")).toBe(process.env.GST_PLUGIN_PATH);
     expect(env.get("WEBKIT_GST_ALLOWED_URI_PROTOCOLS")).toBe(process.env.WEBKIT_GST_ALLOWED_URI_PROTOCOLS);
+    // Nor is a WebKit browser made to paint on the CPU because the app's web processes do.
+    expect(env.get("WEBKIT_SKIA_ENABLE_CPU_RENDERING")).toBe(process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING);
     // The rest of the app's environment reaches it as before.
     expect(env.get("XDG_CONFIG_HOME")).toBe(folders.config);
   });

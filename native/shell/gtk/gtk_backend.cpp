@@ -102,7 +102,9 @@ void GtkBackend::quit(int code) {
 
 bool GtkBackend::open_default(const std::string& url) {
   GError* error = nullptr;
-  const gboolean ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+  GPtr<GAppLaunchContext> launch(g_app_launch_context_new());
+  web_painting_.keep_out_of(launch.get());
+  const gboolean ok = g_app_info_launch_default_for_uri(url.c_str(), launch.get(), &error);
   if (error) g_error_free(error);
   return ok;
 }

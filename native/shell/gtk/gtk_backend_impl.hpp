@@ -2,8 +2,10 @@
 // The GTK backend's class, shared by the files that implement it one concern each:
 // gtk_backend.cpp (start-up, main loop, main-thread tasks), window.cpp (windows, views and
 // the navigation lock), scheme.cpp (custom schemes), script_messages.cpp (the page's
-// messages), dialogs.cpp and automation.cpp (WebDriver and the test build's hooks).
+// messages), dialogs.cpp and automation.cpp (WebDriver and the test build's hooks); beside
+// them web_painting.cpp (how the web processes paint).
 #include "gtk_backend.hpp"
+#include "web_painting.hpp"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -119,6 +121,7 @@ class GtkBackend final : public Backend {
 #endif
 
   GtkBackendOptions options_;
+  WebPainting web_painting_;
   GPtr<WebKitWebsiteDataManager> data_manager_;
   GPtr<WebKitWebContext> context_;
   std::vector<std::unique_ptr<SchemeEntry>> schemes_;

@@ -111,6 +111,8 @@ export function SchemaMenu(props: SchemaMenuProps) {
 
   const place = () => placeMenu(props.position, props.within);
 
+  // Not clipped to its rounded corners: the web view draws a scrolling list inside a rounded clip
+  // with a GPU program of its own, compiled when the first menu shows (seconds without a GPU).
   return (
     <div
       class="absolute z-40 flex flex-col rounded-md border border-neutral-700 bg-neutral-900 text-sm text-white shadow-xl"
