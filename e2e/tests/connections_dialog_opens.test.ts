@@ -2,8 +2,8 @@
 // node was deleted with the Delete key and twenty times right after the window lost and regained
 // the keyboard focus: each time the window shows the dialog (read from the X server, with no
 // further input) and the web view compiles no GPU program for it. Under Mesa's software
-// renderer such a program held the dialog's frame back for seconds, and a second click meant to
-// open it landed on the dialog's unseen backdrop.
+// renderer such programs held the dialog's frame back for seconds, so the click seemed to do
+// nothing.
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startApp, type RunningApp } from "../lib/app";
