@@ -121,27 +121,33 @@ TEST_F(PageBudgetTest, AnswersCountUntilThePageHasRunThem) {
   EXPECT_TRUE(has_room());
 }
 
-TEST_F(PageBudgetTest, AnswerPartsAreMadeOneAtATimeAsThePageTakesThem) {
+TEST_F(PageBudgetTest, AnswerPartsAreMadeAFewAtATimeAsThePageTakesThem) {
   const std::size_t part = 1024 * 1024;
-  page_call("plugin:large|bytes", {{"size", 3 * part + 5}});
-  // Three full parts, the rest, and the script that hands the page the joined bytes: each is
-  // made only when the page has run the one before.
-  for (std::size_t sent = 1; sent <= 5; ++sent) {
-    ASSERT_EQ(shared->scripts.size(), sent);
-    const auto& script = shared->scripts.back().second;
-    if (sent < 5) {
-      EXPECT_TRUE(script.starts_with("window.__KALIO_INTERNALS__.bytesPart(11," + std::to_string((sent - 1) * part)))
-          << sent;
-      EXPECT_LT(script.size(), part * 4 / 3 + 100);
-      if (sent < 4) {
-        EXPECT_FALSE(has_room()) << "a full part counts until the page has run it";
-      }
+  const std::size_t size = 24 * part + 5;
+  page_call("plugin:large|bytes", {{"size", size}});
+  // Parts are made only as the page takes those before: never more than a few megabytes of
+  // Base64 at once, not the whole answer's.
+  std::size_t rounds = 0;
+  std::size_t joined = 0;
+  for (std::size_t taken = 0; taken < shared->scripts.size(); ++rounds) {
+    const std::size_t sent = shared->scripts.size();
+    std::size_t made = 0;
+    for (std::size_t i = taken; i < sent; ++i) made += shared->scripts[i].second.size();
+    EXPECT_LT(made, 6 * part) << "round " << rounds;
+    if (made >= budget) {
+      EXPECT_FALSE(has_room()) << "parts count until the page has run them";
     }
-    ASSERT_TRUE(shared->finish_evaluation());
+    for (; taken < sent; ++taken) {
+      // Each part starts where the one before ended.
+      const std::string head = "window.__KALIO_INTERNALS__.bytesPart(11," + std::to_string(joined) + ",";
+      if (shared->scripts[taken].second.starts_with(head)) joined += std::min(part, size - joined);
+      ASSERT_TRUE(shared->finish_evaluation());
+    }
   }
+  EXPECT_GT(rounds, 2u);
+  EXPECT_EQ(joined, size) << "every part, in order";
   EXPECT_EQ(shared->scripts.back().second,
             "window.__KALIO_INTERNALS__.runCallback(11,window.__KALIO_INTERNALS__.bytesTake(11))");
-  EXPECT_FALSE(shared->finish_evaluation());
   EXPECT_TRUE(has_room());
 }
 

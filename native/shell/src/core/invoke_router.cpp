@@ -58,9 +58,9 @@ InvokeResponder InvokeRouter::responder_for(const std::string& window_label, std
 }
 
 ScriptMaker InvokeRouter::byte_part_scripts(std::uint32_t callback, std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
-  // Each part is encoded only when the page has taken the one before, so that no more than
-  // a part of the answer's Base64 exists at a time. A page that replaces this one before
-  // they arrive has no callback of that id, so it drops them.
+  // Each part is encoded only when the page is about to take it, so that only a few parts of
+  // the answer's Base64 exist at a time. A page that replaces this one before they arrive has
+  // no callback of that id, so it drops them.
   const std::string key = std::to_string(callback);
   const std::string total = std::to_string(bytes->size());
   return [callback, key, total, bytes = std::move(bytes), offset = std::size_t{0},

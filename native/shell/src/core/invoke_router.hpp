@@ -31,9 +31,9 @@ class InvokeRouter {
   void dispatch_plugin(Invoke invoke);
 
   // Byte results reach the page as Base64 in the scripts that answer it. From this size on
-  // they go in parts of part_size bytes, each made when the page has taken the one before,
-  // which the page decodes into one array as they arrive: no script, and no copy on either
-  // side, is ever much larger than a part.
+  // they go in parts of part_size bytes, made a few at a time as the page takes those before
+  // (never the whole answer's Base64 at once), which the page decodes into one array as they
+  // arrive: no script, and no copy on either side, is ever much larger than a part.
   static constexpr std::size_t parts_threshold = 1024 * 1024;
   static constexpr std::size_t part_size = 1024 * 1024;
 

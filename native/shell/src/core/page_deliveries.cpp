@@ -8,6 +8,9 @@ namespace {
 
 // One evaluation carries at most about this much of events; more take several.
 constexpr std::size_t event_script_limit = 256 * 1024;
+// Scripts made on demand are made while less than this much of them waits for the page:
+// enough that the page is not left waiting for the next, little enough to stay small.
+constexpr std::size_t made_ahead = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -66,8 +69,8 @@ void PageDeliveries::page_loaded(const std::string& label) {
   // Completions of the old document's evaluations may come late or never: they no longer
   // count, and what they carried is given back now.
   c.generation = next_generation_++;
-  c.in_flight = 0;
-  c.in_flight_charge.release();
+  c.in_flight.clear();
+  c.made_in_flight = 0;
   c.waiting.clear();
   c.events.take();
   c.events_charge.release();
@@ -80,45 +83,65 @@ void PageDeliveries::close_events(Channel& c) {
   c.waiting.push_back(Waiting{c.events.take(), std::move(c.events_charge), nullptr});
 }
 
-void PageDeliveries::pump(const std::string& label, Channel& c) {
-  if (c.in_flight > 0) return;
-  close_events(c);
-  // Every script waiting goes now, each in an evaluation of its own as it would have without
-  // waiting (a page sees an answer's promise settle before the next script runs), up to the
-  // next script still to be made, which is made now and ends the round; the next round waits
-  // until the page has run all of them.
-  std::vector<std::string> round;
-  while (!c.waiting.empty()) {
-    Waiting& front = c.waiting.front();
-    if (front.more) {
-      auto script = front.more();
-      if (!script) {
-        c.waiting.pop_front();
-        continue;
-      }
-      c.in_flight_charge.absorb(c.account->charge(script->size()));
-      round.push_back(std::move(*script));
-      break;
+void PageDeliveries::take_off(Channel& c, std::string script, PageCharge charge, std::size_t made_bytes,
+                              std::vector<Evaluation>& round) {
+  const std::uint64_t evaluation = c.next_evaluation++;
+  c.in_flight.emplace(evaluation, InFlight{std::move(charge), made_bytes});
+  c.made_in_flight += made_bytes;
+  round.emplace_back(evaluation, std::move(script));
+}
+
+bool PageDeliveries::top_up(Channel& c, std::vector<Evaluation>& round) {
+  Waiting& head = c.waiting.front();
+  while (c.made_in_flight < made_ahead) {
+    auto script = head.more();
+    if (!script) {
+      c.waiting.pop_front();
+      return false;
     }
-    round.push_back(std::move(front.script));
-    c.in_flight_charge.absorb(std::move(front.charge));
-    c.waiting.pop_front();
+    auto charge = c.account->charge(script->size());
+    const std::size_t bytes = script->size();
+    take_off(c, std::move(*script), std::move(charge), bytes, round);
   }
-  c.in_flight = round.size();
+  return true;
+}
+
+void PageDeliveries::pump(const std::string& label, Channel& c) {
+  std::vector<Evaluation> round;
+  for (;;) {
+    // Scripts made on demand are kept a few ahead of the page, so that it is never left
+    // waiting for the next; whatever waits behind them waits until the last has gone.
+    if (!c.waiting.empty() && c.waiting.front().more) {
+      if (top_up(c, round)) break;
+      continue;
+    }
+    // Everything else goes in rounds: every script waiting goes now, each in an evaluation of
+    // its own as it would have without waiting (a page sees an answer's promise settle before
+    // the next script runs); the next round waits until the page has run all of them.
+    if (!c.in_flight.empty()) break;
+    close_events(c);
+    if (c.waiting.empty()) break;
+    while (!c.waiting.empty() && !c.waiting.front().more) {
+      take_off(c, std::move(c.waiting.front().script), std::move(c.waiting.front().charge), 0, round);
+      c.waiting.pop_front();
+    }
+  }
   const std::uint64_t generation = c.generation;
-  for (const auto& script : round) {
-    backend_.evaluate_script(label, script, [this, owner = owner_(), label, generation] {
-      if (auto alive = owner.lock()) evaluated(label, generation);
+  for (const auto& [evaluation, script] : round) {
+    backend_.evaluate_script(label, script, [this, owner = owner_(), label, generation, evaluation] {
+      if (auto alive = owner.lock()) evaluated(label, generation, evaluation);
     });
   }
 }
 
-void PageDeliveries::evaluated(const std::string& label, std::uint64_t generation) {
+void PageDeliveries::evaluated(const std::string& label, std::uint64_t generation, std::uint64_t evaluation) {
   auto it = channels_.find(label);
-  if (it == channels_.end() || it->second.generation != generation || it->second.in_flight == 0) return;
+  if (it == channels_.end() || it->second.generation != generation) return;
   Channel& c = it->second;
-  if (--c.in_flight > 0) return;
-  c.in_flight_charge.release();
+  auto done = c.in_flight.find(evaluation);
+  if (done == c.in_flight.end()) return;
+  c.made_in_flight -= done->second.made_bytes;
+  c.in_flight.erase(done);  // its bytes are given back
   pump(label, c);
 }
 

@@ -21,11 +21,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kestrolune::shell {
 
-// Scripts made one at a time: the next is made only when the page has run the one before.
-// Empty once there are no more.
+// Scripts made on demand, a few at a time as the page runs those made before. Empty once
+// there are no more.
 using ScriptMaker = std::function<std::optional<std::string>()>;
 
 class PageDeliveries {
@@ -41,8 +43,8 @@ class PageDeliveries {
   void end_of_events(const std::string& label);
   // A script of its own (an invoke answer), after everything queued for the window so far.
   void send(const std::string& label, std::string script, PageCharge charge);
-  // Scripts of their own, made one by one after everything queued so far; what is queued
-  // after them waits until the last one has gone.
+  // Scripts of their own, made as the page takes them, after everything queued so far; what
+  // is queued after them waits until the last one has gone.
   void send_each(const std::string& label, ScriptMaker scripts);
 
   // The window shows a new document: what waits was meant for the old one and is dropped, and
@@ -56,21 +58,32 @@ class PageDeliveries {
     PageCharge charge;
     ScriptMaker more;  // set for scripts still to be made; `script` is then empty
   };
+  struct InFlight {
+    PageCharge charge;       // given back when the page has run it
+    std::size_t made_bytes;  // for a script that was made on demand
+  };
   struct Channel {
     Channel(const std::string& label, std::shared_ptr<PageAccount> account)
         : account(std::move(account)), events(label) {}
     std::shared_ptr<PageAccount> account;
     std::uint64_t generation = 0;  // the document the evaluations in flight belong to
-    std::size_t in_flight = 0;
-    PageCharge in_flight_charge;  // given back when the page has run the whole round
+    std::uint64_t next_evaluation = 0;
+    std::map<std::uint64_t, InFlight> in_flight;
+    std::size_t made_in_flight = 0;
     std::deque<Waiting> waiting;  // in order
     PageEventScript events;       // the events after them, still growing
     PageCharge events_charge;
   };
+  using Evaluation = std::pair<std::uint64_t, std::string>;
+
   Channel* channel(const std::string& label);
   void close_events(Channel& channel);
   void pump(const std::string& label, Channel& channel);
-  void evaluated(const std::string& label, std::uint64_t generation);
+  // Keeps the scripts to be made at the head a few ahead of the page; false once they are all made.
+  static bool top_up(Channel& channel, std::vector<Evaluation>& round);
+  static void take_off(Channel& channel, std::string script, PageCharge charge, std::size_t made_bytes,
+                       std::vector<Evaluation>& round);
+  void evaluated(const std::string& label, std::uint64_t generation, std::uint64_t evaluation);
 
   Backend& backend_;
   const WindowList& windows_;

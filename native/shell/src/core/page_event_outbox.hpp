@@ -50,7 +50,7 @@ class PageEventOutbox {
   void send_script(const std::string& window_label, std::string script, PageCharge charge) {
     deliveries_.send(window_label, std::move(script), std::move(charge));
   }
-  // Main thread: scripts made one at a time as the page runs them, after everything so far.
+  // Main thread: scripts made a few at a time as the page runs them, after everything so far.
   void send_each(const std::string& window_label, ScriptMaker scripts) {
     deliveries_.send_each(window_label, std::move(scripts));
   }
