@@ -20,7 +20,7 @@ let pid: number;
 let idleMiB: number;
 
 beforeAll(async () => {
-  app = await startApp(process.env.FLOOD_ENV ? { env: JSON.parse(process.env.FLOOD_ENV) } : {});
+  app = await startApp();
   await loadRpcClient(app);
   pid = appPid(app);
   idleMiB = anonMiB(pid);
@@ -108,19 +108,14 @@ const pageCounts = () =>
   app.session.execute<{ counts: Record<string, number>; faults: string[] }>("return window.__flood;");
 
 it("holds a flood of large texts for a busy page to a bounded host and delivers each text once, in order", async () => {
-  const t0 = Date.now();
   const port = await serveInPage();
-  console.log("T served", Date.now() - t0);
   const { result, peak } = await peakAnonMiBDuring(pid, async () => {
     const senders = await Promise.all(Array.from({ length: clients }, (_, k) => startSender(port, k)));
     // WebDriver answers once the page is free again.
     const busy = busyFor(20_000);
-    console.log("T started", Date.now() - t0);
     await sleep(30_000);
     await busy;
-    console.log("T slept", Date.now() - t0);
     const written = await Promise.all(senders.map((s) => s.stop()));
-    console.log("T stopped", Date.now() - t0, anonMiB(pid));
     const expected = Object.fromEntries(written.map((count, k) => [String(k), count]));
     const seen = await until(
       pageCounts,
@@ -129,7 +124,6 @@ it("holds a flood of large texts for a busy page to a bounded host and delivers 
       60_000,
       250,
     );
-    console.log("T drained", Date.now() - t0, anonMiB(pid));
     return { written, seen };
   });
   const total = result.written.reduce((a, b) => a + b, 0);
@@ -141,14 +135,12 @@ it("holds a flood of large texts for a busy page to a bounded host and delivers 
   expect(total).toBeGreaterThan(clients);
   expect(peak).toBeLessThan(idleMiB + hostAllowanceMiB);
 
-  console.log("T checked", Date.now() - t0);
   // The application is alive: the page answers and the server still talks to a new client.
   expect(await app.session.execute("return 1 + 1")).toBe(2);
   const late = await startSender(port, 9);
   expect(await late.stop()).toBe(1);
   await until(pageCounts, (f) => f.counts["9"] === 1, "the late client's text");
   await app.session.execute("window.__stopFlood(); return true;");
-  console.log("T end", Date.now() - t0);
 }, 180_000);
 
 it("drops the texts waiting for a page that reloads, so that the next page loads at once and the host shrinks", async () => {
@@ -161,7 +153,6 @@ it("drops the texts waiting for a page that reloads, so that the next page loads
   });
   // The reload stopped the server, which dropped its clients.
   await Promise.all(senders.map((s) => s.stop()));
-  console.log("T reload", Date.now(), anonMiB(pid));
   const after = await until(
     () => anonMiB(pid),
     (mib) => mib < idleMiB + 64,

@@ -107,9 +107,10 @@ bool AppCore::page_has_room(const std::string& window_label) {
 
 void AppCore::when_page_has_room(const std::string& window_label, std::function<void()> ready) {
   // The account calls back on whichever thread makes room (mostly the main thread): the
-  // producer goes on on the runtime.
-  outbox_.budget().account(window_label)->when_room([executor = runtime_.executor(), ready = std::move(ready)] {
-    boost::asio::post(executor, ready);
+  // producer goes on on the runtime. Nothing goes on once the application is ending: its
+  // runtime may be gone before the last waits are let go.
+  outbox_.budget().account(window_label)->when_room([weak = weak_from_this(), ready = std::move(ready)] {
+    if (auto self = weak.lock()) boost::asio::post(self->executor(), ready);
   });
 }
 

@@ -23,8 +23,8 @@ std::string error_text(const std::exception& error) {
 
 std::shared_ptr<BridgeCore> BridgeCore::create(std::shared_ptr<const Router> router, ContextFunction context,
                                                asio::any_io_executor executor, Replier replier, PageRoom room) {
-  return std::shared_ptr<BridgeCore>(new BridgeCore(std::move(router), std::move(context), std::move(executor),
-                                                    std::move(replier), std::move(room)));
+  return std::shared_ptr<BridgeCore>(
+      new BridgeCore(std::move(router), std::move(context), std::move(executor), std::move(replier), std::move(room)));
 }
 
 BridgeCore::BridgeCore(std::shared_ptr<const Router> router, ContextFunction context, asio::any_io_executor executor,

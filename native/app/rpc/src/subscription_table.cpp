@@ -28,9 +28,7 @@ void SubscriptionState::end() {
   }
 }
 
-bool SubscriptionState::has_room() const {
-  return !room_.has_room || stopped() || room_.has_room(window_);
-}
+bool SubscriptionState::has_room() const { return !room_.has_room || stopped() || room_.has_room(window_); }
 
 void SubscriptionState::when_room(std::function<void()> ready) {
   if (!room_.when_room || stopped()) {

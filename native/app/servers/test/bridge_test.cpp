@@ -24,7 +24,8 @@ using common::base64_encode;
 // recorded so that the test can see a producer hold back.
 class PageCredit {
  public:
-  explicit PageCredit(asio::any_io_executor executor, int credits) : executor_(std::move(executor)), credits_(credits) {}
+  explicit PageCredit(asio::any_io_executor executor, int credits)
+      : executor_(std::move(executor)), credits_(credits) {}
 
   rpc::BridgeCore::PageRoom room() {
     return {[this](const std::string&) { return has_room(); },
@@ -231,7 +232,8 @@ TEST(ProceduresThroughTheBridge, AServerTakesNoItemWhileThePageHasNoRoomAndLoses
   EXPECT_TRUE(bridge.reply("ws", 0ms).is_null());
 
   bridge.credit().grant(1000);
-  for (int i = 5; i < texts; ++i) EXPECT_EQ(bridge.reply("ws"), event(json::array{0, {{"Text", "t" + std::to_string(i)}}}));
+  for (int i = 5; i < texts; ++i)
+    EXPECT_EQ(bridge.reply("ws"), event(json::array{0, {{"Text", "t" + std::to_string(i)}}}));
 }
 
 TEST(ProceduresThroughTheBridge, AReloadFreesThePortWhileASendWaitsForAClientThatNeverReads) {

@@ -49,15 +49,15 @@ InvokeResponder InvokeRouter::responder_for(const std::string& window_label, std
     auto script = callback_script(target, argument);
     // Counted from now: the answer is part of what waits for the page.
     auto charge = outbox_.budget().charge(window_label, script.size());
-    outbox_.run_on_main_in_order(
-        [this, owner, window_label, script = std::move(script),
-         charge = std::make_shared<PageCharge>(std::move(charge))]() mutable {
-          if (auto still = owner.lock()) outbox_.send_script(window_label, std::move(script), std::move(*charge));
-        });
+    outbox_.run_on_main_in_order([this, owner, window_label, script = std::move(script),
+                                  charge = std::make_shared<PageCharge>(std::move(charge))]() mutable {
+      if (auto still = owner.lock()) outbox_.send_script(window_label, std::move(script), std::move(*charge));
+    });
   };
 }
 
-ScriptMaker InvokeRouter::byte_part_scripts(std::uint32_t callback, std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+ScriptMaker InvokeRouter::byte_part_scripts(std::uint32_t callback,
+                                            std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
   // Each part is encoded only when the page is about to take it, so that only a few parts of
   // the answer's Base64 exist at a time. A page that replaces this one before they arrive has
   // no callback of that id, so it drops them.
@@ -66,7 +66,8 @@ ScriptMaker InvokeRouter::byte_part_scripts(std::uint32_t callback, std::shared_
   return [callback, key, total, bytes = std::move(bytes), offset = std::size_t{0},
           taken = false]() mutable -> std::optional<std::string> {
     if (offset < bytes->size()) {
-      const auto part = std::span<const std::uint8_t>(*bytes).subspan(offset, std::min(part_size, bytes->size() - offset));
+      const auto part =
+          std::span<const std::uint8_t>(*bytes).subspan(offset, std::min(part_size, bytes->size() - offset));
       auto script = "window.__KALIO_INTERNALS__.bytesPart(" + key + "," + std::to_string(offset) + "," + total + ",\"" +
                     common::base64_encode(part) + "\")";
       offset += part.size();

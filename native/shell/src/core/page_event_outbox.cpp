@@ -92,7 +92,8 @@ void PageEventOutbox::deliver_batch(const std::shared_ptr<EventBatch>& batch) {
     if (queued.window_label) {
       add(*queued.window_label, queued, std::move(charge));
     } else {
-      for (const auto& label : windows_.labels()) add(label, queued, budget_->charge(label, event_bytes(queued.event, queued.payload_json)));
+      for (const auto& label : windows_.labels())
+        add(label, queued, budget_->charge(label, event_bytes(queued.event, queued.payload_json)));
     }
   }
   for (const auto& label : touched) deliveries_.end_of_events(label);

@@ -109,7 +109,6 @@ class Pump : public std::enable_shared_from_this<Pump<Item, Convert>> {
     });
   }
 
-
   static constexpr int drain_limit = 256;
 
   std::shared_ptr<ItemStream> stream_;

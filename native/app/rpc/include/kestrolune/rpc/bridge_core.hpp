@@ -40,8 +40,7 @@ class BridgeCore : public std::enable_shared_from_this<BridgeCore> {
   };
 
   static std::shared_ptr<BridgeCore> create(std::shared_ptr<const Router> router, ContextFunction context,
-                                            boost::asio::any_io_executor executor, Replier replier,
-                                            PageRoom room = {});
+                                            boost::asio::any_io_executor executor, Replier replier, PageRoom room = {});
   ~BridgeCore();
 
   // A page starts loading in a window. The first load enters the window into the table and
