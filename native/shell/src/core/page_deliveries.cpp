@@ -127,8 +127,8 @@ void PageDeliveries::pump(const std::string& label, Channel& c) {
     }
   }
   const std::uint64_t generation = c.generation;
-  for (const auto& [evaluation, script] : round) {
-    backend_.evaluate_script(label, script, [this, owner = owner_(), label, generation, evaluation] {
+  for (const auto& sent : round) {
+    backend_.evaluate_script(label, sent.second, [this, owner = owner_(), label, generation, evaluation = sent.first] {
       if (auto alive = owner.lock()) evaluated(label, generation, evaluation);
     });
   }
