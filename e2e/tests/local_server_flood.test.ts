@@ -39,7 +39,9 @@ const listening = (port: number) =>
 
 /** Keeps the page's main thread busy, starting once this call has returned. */
 const busyFor = (ms: number, then = "") =>
-  app.session.execute(`setTimeout(() => { const end = performance.now() + ${ms}; while (performance.now() < end); ${then} }, 0); return true;`);
+  app.session.execute(
+    `setTimeout(() => { const end = performance.now() + ${ms}; while (performance.now() < end); ${then} }, 0); return true;`,
+  );
 
 /**
  * A "websocket.server" subscription whose page keeps no text, only each sender's count, and
@@ -104,8 +106,7 @@ async function startSender(port: number, sender: number): Promise<Sender> {
   };
 }
 
-const pageCounts = () =>
-  app.session.execute<{ counts: Record<string, number>; faults: string[] }>("return window.__flood;");
+const pageCounts = () => app.session.execute<{ counts: Record<string, number>; faults: string[] }>("return window.__flood;");
 
 it("holds a flood of large texts for a busy page to a bounded host and delivers each text once, in order", async () => {
   const port = await serveInPage();
@@ -158,9 +159,7 @@ it("drops the texts waiting for a page that reloads, so that the next page loads
     (mib) => mib < idleMiB + 64,
     "the host to give back what waited",
   );
-  console.log(
-    `reload: host anonymous memory idle ${idleMiB.toFixed(0)} MiB, peak ${peak.toFixed(0)} MiB, after ${after.toFixed(0)} MiB`,
-  );
+  console.log(`reload: host anonymous memory idle ${idleMiB.toFixed(0)} MiB, peak ${peak.toFixed(0)} MiB, after ${after.toFixed(0)} MiB`);
   await loadRpcClient(app);
   expect(await app.session.execute("return 1 + 1")).toBe(2);
 }, 60_000);
