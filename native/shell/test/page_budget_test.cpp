@@ -1,18 +1,19 @@
 // What waits for a busy page is held to the window's budget: producers that ask for room wait
 // while it is full and go on once the page has taken enough, or once the page or the window is
 // gone. A backend whose evaluations are done only when the test says so plays the busy page.
-#include "app_core.hpp"
+#include "busy_page.hpp"
 #include "delivered_events.hpp"
-#include "fake_backend.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <optional>
 
 namespace {
 
 using namespace kestrolune::shell;
+using kestrolune::shell::testing::BusyPage;
 using kestrolune::shell::testing::delivered_events;
 namespace json = boost::json;
 
@@ -48,26 +49,20 @@ class Waiter {
 class PageBudgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    shared = std::make_shared<fakes::FakeBackend::Shared>();
     ShellConfig config;
     config.page_budget = budget;
-    core = std::make_shared<AppCore>(std::make_unique<fakes::FakeBackend>(shared), config);
-    core->add_plugin(std::make_unique<LargeAnswers>());
-    core->start(nullptr);
-    shared->hold_evaluations = true;
-    listen();
-    shared->finish_evaluation();
-    shared->scripts.clear();
+    page.emplace(config, std::make_unique<LargeAnswers>());
+    shared = page->shared;
+    core = page->core;
   }
 
   void page_call(const std::string& cmd, json::object payload) {
-    json::object message{{"cmd", cmd}, {"callback", 11}, {"error", 12}, {"payload", std::move(payload)}};
-    core->on_page_message("main", json::serialize(message));
+    page->call(cmd, std::move(payload));
     shared->run_posted_tasks();
   }
   void listen() {
-    page_call("kalio",
-              {{"__kalioModule", "Event"}, {"message", {{"cmd", "listen"}, {"event", "ping"}, {"handler", 7}}}});
+    page->listen();
+    shared->run_posted_tasks();
   }
   // An event of about 400 bytes, handed to the main thread.
   void emit(int n) {
@@ -89,6 +84,7 @@ class PageBudgetTest : public ::testing::Test {
     return words;
   }
 
+  std::optional<BusyPage> page;
   std::shared_ptr<fakes::FakeBackend::Shared> shared;
   std::shared_ptr<AppCore> core;
 };
