@@ -2,11 +2,12 @@
 // waits for the page in the host stays within its budget because the server stops reading
 // from its clients (TCP then holds them back), every text reaches the page once and in order,
 // and a reload drops what waited for the old page at once.
-import { createConnection } from "node:net";
 import { setTimeout as sleep } from "node:timers/promises";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import WebSocket from "ws";
 import { freePort, startApp, type RunningApp } from "../lib/app";
+import { listening } from "../lib/listening";
+import { busyPageScript } from "../lib/page";
 import { anonMiB, appPid, peakAnonMiBDuring } from "../lib/processMemory";
 import { loadRpcClient, untilReloaded } from "../lib/rpc_client";
 import { until } from "../lib/until";
@@ -30,18 +31,7 @@ afterAll(async () => {
   await app?.dispose();
 });
 
-const listening = (port: number) =>
-  new Promise<boolean>((ok) => {
-    const socket = createConnection({ host: "127.0.0.1", port });
-    socket.once("connect", () => (socket.destroy(), ok(true)));
-    socket.once("error", () => ok(false));
-  });
-
-/** Keeps the page's main thread busy, starting once this call has returned. */
-const busyFor = (ms: number, then = "") =>
-  app.session.execute(
-    `setTimeout(() => { const end = performance.now() + ${ms}; while (performance.now() < end); ${then} }, 0); return true;`,
-  );
+const busyFor = (ms: number, then = "") => app.session.execute(busyPageScript(ms, then));
 
 /**
  * A "websocket.server" subscription whose page keeps no text, only each sender's count, and
@@ -160,6 +150,8 @@ it("drops the texts waiting for a page that reloads, so that the next page loads
     "the host to give back what waited",
   );
   console.log(`reload: host anonymous memory idle ${idleMiB.toFixed(0)} MiB, peak ${peak.toFixed(0)} MiB, after ${after.toFixed(0)} MiB`);
+  expect(peak, "texts waited in the host").toBeGreaterThan(idleMiB + 64);
+  expect(peak).toBeLessThan(idleMiB + hostAllowanceMiB);
   await loadRpcClient(app);
   expect(await app.session.execute("return 1 + 1")).toBe(2);
 }, 60_000);
