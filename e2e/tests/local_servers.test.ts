@@ -6,21 +6,13 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
 import { freePort, freshFolders, startApp, type RunningApp } from "../lib/app";
+import { listening } from "../lib/listening";
+import { busyPageScript } from "../lib/page";
 import { loadRpcClient, untilReloaded } from "../lib/rpc_client";
 import { until } from "../lib/until";
 
 let app: RunningApp;
 let browserLog: string;
-
-const listening = (port: number) =>
-  new Promise<boolean>((ok) => {
-    const socket = createConnection({ host: "127.0.0.1", port });
-    socket.once("connect", () => {
-      socket.destroy();
-      ok(true);
-    });
-    socket.once("error", () => ok(false));
-  });
 
 const items = (name: string) => app.session.execute<unknown[]>(`return window.__items[${JSON.stringify(name)}] ?? []`);
 
@@ -122,10 +114,7 @@ describe("local WebSocket server", () => {
   });
 
   it("keeps every text in order for a busy page, and a reload while texts wait does not hold up the next page", async () => {
-    const busyFor = (ms: number, then = "") =>
-      app.session.execute(
-        `setTimeout(() => { const end = performance.now() + ${ms}; while (performance.now() < end); ${then} }, 0); return true;`,
-      );
+    const busyFor = (ms: number, then = "") => app.session.execute(busyPageScript(ms, then));
     const port = await freePort();
     await subscribe("busy", "websocket.server", port);
     await until(() => listening(port), Boolean, "the server to listen");

@@ -3,6 +3,7 @@
 // environment or a configuration file.
 #include "descriptor_limit.hpp"
 #include "invoke_dispatcher.hpp"
+#include "large_blocks.hpp"
 #include "shell_context.hpp"
 #include "startup_runtime.hpp"
 
@@ -84,6 +85,7 @@ void setup_app(const kestrolune::shell::AppHandle& app, const kestrolune::rpc::C
 }  // namespace
 
 int main() {
+  kestrolune::app::return_large_blocks_to_system();
   kestrolune::app::raise_descriptor_limit();
   std::unique_ptr<kestrolune::app::StartupRuntime> runtime;
   try {

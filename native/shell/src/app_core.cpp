@@ -8,6 +8,8 @@
 #include "page_runtime.hpp"
 #include "private_directory.hpp"
 
+#include <boost/asio/post.hpp>
+
 #include <utility>
 
 namespace kestrolune::shell {
@@ -19,8 +21,8 @@ AppCore::AppCore(std::unique_ptr<Backend> backend, ShellConfig config)
       owner_([this] { return std::weak_ptr<void>(weak_from_this()); }),
       window_setup_(std::make_shared<WindowSetup>(*backend_)),
       file_scope_(std::make_shared<FileScope>()),
-      outbox_(*backend_, windows_, page_listeners_, owner_),
-      router_(windows_, registry_, outbox_, owner_),
+      outbox_(*backend_, windows_, page_listeners_, owner_, config_.page_budget),
+      router_(registry_, outbox_, owner_),
       close_(*backend_, registry_, page_listeners_, host_listeners_, outbox_, runtime_, owner_) {
   state_.manage(std::type_index(typeid(WindowSetup)), window_setup_);
   state_.manage(std::type_index(typeid(FileScope)), file_scope_);
@@ -97,6 +99,19 @@ void AppCore::emit_to(const std::string& window_label, const std::string& event,
 
 void AppCore::emit_all(const std::string& event, const json::value& payload) {
   outbox_.queue_for_pages(PageEventOutbox::OutgoingEvent{std::nullopt, event, json::serialize(payload)});
+}
+
+bool AppCore::page_has_room(const std::string& window_label) {
+  return outbox_.budget().account(window_label)->has_room();
+}
+
+void AppCore::when_page_has_room(const std::string& window_label, std::function<void()> ready) {
+  // The account calls back on whichever thread makes room (mostly the main thread): the
+  // producer goes on on the runtime. Nothing goes on once the application is ending: its
+  // runtime may be gone before the last waits are let go.
+  outbox_.budget().account(window_label)->when_room([weak = weak_from_this(), ready = std::move(ready)] {
+    if (auto self = weak.lock()) boost::asio::post(self->executor(), ready);
+  });
 }
 
 void AppCore::on_page_load(const std::string& window_label) {

@@ -45,6 +45,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   // What AppHandle offers.
   void emit_to(const std::string& window_label, const std::string& event, const boost::json::value& payload);
   void emit_all(const std::string& event, const boost::json::value& payload);
+  bool page_has_room(const std::string& window_label);
+  void when_page_has_room(const std::string& window_label, std::function<void()> ready);
   ListenerId listen(const std::string& event, EventHandler handler) {
     return host_listeners_.listen(event, std::move(handler));
   }

@@ -21,6 +21,10 @@ void AppHandle::emit_to(const std::string& window_label, const std::string& even
                         const boost::json::value& payload) const {
   core_->emit_to(window_label, event, payload);
 }
+bool AppHandle::page_has_room(const std::string& window_label) const { return core_->page_has_room(window_label); }
+void AppHandle::when_page_has_room(const std::string& window_label, std::function<void()> ready) const {
+  core_->when_page_has_room(window_label, std::move(ready));
+}
 ListenerId AppHandle::listen(const std::string& event, EventHandler handler) const {
   return core_->listen(event, std::move(handler));
 }

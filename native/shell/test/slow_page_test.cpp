@@ -1,17 +1,18 @@
 // The order in which scripts reach a page that takes its time to run them: a backend whose
 // evaluations are done only when the test says so.
-#include "app_core.hpp"
+#include "busy_page.hpp"
 #include "delivered_events.hpp"
-#include "fake_backend.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string_view>
 
 namespace {
 
 using namespace kestrolune::shell;
+using kestrolune::shell::testing::BusyPage;
 using kestrolune::shell::testing::delivered_events;
 namespace json = boost::json;
 
@@ -29,24 +30,13 @@ class EchoPlugin final : public Plugin {
 class SlowPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    shared = std::make_shared<fakes::FakeBackend::Shared>();
-    core = std::make_shared<AppCore>(std::make_unique<fakes::FakeBackend>(shared), ShellConfig{});
-    core->add_plugin(std::make_unique<EchoPlugin>());
-    core->start(nullptr);
-    shared->hold_evaluations = true;
-    listen();
-    shared->finish_evaluation();
-    shared->scripts.clear();
+    page.emplace(ShellConfig{}, std::make_unique<EchoPlugin>());
+    shared = page->shared;
+    core = page->core;
   }
 
-  void page_call(const std::string& cmd, json::object payload) {
-    json::object message{{"cmd", cmd}, {"callback", 11}, {"error", 12}, {"payload", std::move(payload)}};
-    core->on_page_message("main", json::serialize(message));
-  }
-  void listen() {
-    page_call("kalio",
-              {{"__kalioModule", "Event"}, {"message", {{"cmd", "listen"}, {"event", "ping"}, {"handler", 7}}}});
-  }
+  void page_call(const std::string& cmd, json::object payload) { page->call(cmd, std::move(payload)); }
+  void listen() { page->listen(); }
   void page_emit(int n) {
     page_call("kalio", {{"__kalioModule", "Event"}, {"message", {{"cmd", "emit"}, {"event", "ping"}, {"payload", n}}}});
   }
@@ -95,6 +85,7 @@ class SlowPage : public ::testing::Test {
     return words;
   }
 
+  std::optional<BusyPage> page;
   std::shared_ptr<fakes::FakeBackend::Shared> shared;
   std::shared_ptr<AppCore> core;
 };

@@ -22,17 +22,18 @@ std::string error_text(const std::exception& error) {
 }  // namespace
 
 std::shared_ptr<BridgeCore> BridgeCore::create(std::shared_ptr<const Router> router, ContextFunction context,
-                                               asio::any_io_executor executor, Replier replier) {
+                                               asio::any_io_executor executor, Replier replier, PageRoom room) {
   return std::shared_ptr<BridgeCore>(
-      new BridgeCore(std::move(router), std::move(context), std::move(executor), std::move(replier)));
+      new BridgeCore(std::move(router), std::move(context), std::move(executor), std::move(replier), std::move(room)));
 }
 
 BridgeCore::BridgeCore(std::shared_ptr<const Router> router, ContextFunction context, asio::any_io_executor executor,
-                       Replier replier)
+                       Replier replier, PageRoom room)
     : router_(std::move(router)),
       context_(std::move(context)),
       executor_(std::move(executor)),
-      replier_(std::move(replier)) {}
+      replier_(std::move(replier)),
+      room_(std::move(room)) {}
 
 BridgeCore::~BridgeCore() = default;
 
@@ -184,7 +185,7 @@ void BridgeCore::start_subscription(const std::string& window, const std::shared
       replier_(window, error_reply(id, ProcedureError::not_found()));
       return;
     }
-    state = std::make_shared<SubscriptionState>(id, window, replier_, executor_);
+    state = std::make_shared<SubscriptionState>(id, window, replier_, room_, executor_);
     table->entries.emplace(id, state);
   }
   // The started subscription is never confirmed; its work begins in a task of its own.

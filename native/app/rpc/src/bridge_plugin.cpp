@@ -7,12 +7,20 @@ BridgePlugin::BridgePlugin(std::shared_ptr<const Router> router, BridgeCore::Con
 
 void BridgePlugin::setup(const shell::AppHandle& app) {
   app_ = app;
-  core_ = BridgeCore::create(router_, context_, app.executor(),
-                             [app](const std::string& window, const boost::json::value& reply) {
-                               // Emission only queues the event for the main thread; a
-                               // failure to deliver is ignored.
-                               app.emit_to(window, reply_event, reply);
-                             });
+  // Subscription items wait for the page within the shell's budget for the window.
+  BridgeCore::PageRoom room{
+      [app](const std::string& window) { return app.page_has_room(window); },
+      [app](const std::string& window, std::function<void()> ready) {
+        app.when_page_has_room(window, std::move(ready));
+      },
+  };
+  core_ = BridgeCore::create(
+      router_, context_, app.executor(),
+      [app](const std::string& window, const boost::json::value& reply) {
+        // Emission only queues the event for the main thread; a failure to deliver is ignored.
+        app.emit_to(window, reply_event, reply);
+      },
+      std::move(room));
 }
 
 void BridgePlugin::on_page_load(const std::string& window_label) {

@@ -1,10 +1,16 @@
 #include "subscription_table.hpp"
 
+#include <boost/asio/post.hpp>
+
 namespace kestrolune::rpc {
 
 SubscriptionState::SubscriptionState(RequestId id, std::string window, BridgeCore::Replier replier,
-                                     boost::asio::any_io_executor executor)
-    : id_(std::move(id)), window_(std::move(window)), replier_(std::move(replier)), executor_(std::move(executor)) {}
+                                     BridgeCore::PageRoom room, boost::asio::any_io_executor executor)
+    : id_(std::move(id)),
+      window_(std::move(window)),
+      replier_(std::move(replier)),
+      room_(std::move(room)),
+      executor_(std::move(executor)) {}
 
 void SubscriptionState::item(boost::json::value item) {
   // The replier does not block, so sending under the lock keeps "nothing after stop" exact.
@@ -20,6 +26,16 @@ void SubscriptionState::end() {
     ended_ = true;
     released.swap(stop_);
   }
+}
+
+bool SubscriptionState::has_room() const { return !room_.has_room || stopped() || room_.has_room(window_); }
+
+void SubscriptionState::when_room(std::function<void()> ready) {
+  if (!room_.when_room || stopped()) {
+    boost::asio::post(executor_, std::move(ready));
+    return;
+  }
+  room_.when_room(window_, std::move(ready));
 }
 
 bool SubscriptionState::stopped() const {

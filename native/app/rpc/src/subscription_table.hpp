@@ -15,13 +15,16 @@ namespace kestrolune::rpc {
 // its stream has ended.
 class SubscriptionState final : public SubscriptionChannel {
  public:
-  SubscriptionState(RequestId id, std::string window, BridgeCore::Replier replier,
+  SubscriptionState(RequestId id, std::string window, BridgeCore::Replier replier, BridgeCore::PageRoom room,
                     boost::asio::any_io_executor executor);
 
   void item(boost::json::value item) override;
   void end() override;
   bool stopped() const override;
   boost::asio::any_io_executor executor() const override { return executor_; }
+  // The window's page room; a stopped subscription drops its items, so it always has room.
+  bool has_room() const override;
+  void when_room(std::function<void()> ready) override;
 
   // A failure to start: replied under the subscription id unless stopped meanwhile; the
   // stream counts as ended.
@@ -37,6 +40,7 @@ class SubscriptionState final : public SubscriptionChannel {
   const RequestId id_;
   const std::string window_;
   const BridgeCore::Replier replier_;
+  const BridgeCore::PageRoom room_;
   const boost::asio::any_io_executor executor_;
 
   mutable std::mutex mutex_;

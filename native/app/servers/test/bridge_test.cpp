@@ -20,17 +20,77 @@ namespace json = boost::json;
 using common::base64_decode;
 using common::base64_encode;
 
+// The page's room as the test grants it: an item for each credit, the producers' waits
+// recorded so that the test can see a producer hold back.
+class PageCredit {
+ public:
+  explicit PageCredit(asio::any_io_executor executor, int credits)
+      : executor_(std::move(executor)), credits_(credits) {}
+
+  rpc::BridgeCore::PageRoom room() {
+    return {[this](const std::string&) { return has_room(); },
+            [this](const std::string&, std::function<void()> ready) { when_room(std::move(ready)); }};
+  }
+  void take_one() {
+    std::lock_guard lock(mutex_);
+    if (credits_ > 0) --credits_;
+  }
+  void grant(int credits) {
+    std::vector<std::function<void()>> ready;
+    {
+      std::lock_guard lock(mutex_);
+      credits_ += credits;
+      ready.swap(waiting_);
+    }
+    for (auto& r : ready) asio::post(executor_, std::move(r));
+  }
+  // Whether a producer has come to wait for the n-th time (within a few seconds).
+  bool waited(int times) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 5s, [&] { return waits_ >= times; });
+  }
+
+ private:
+  bool has_room() {
+    std::lock_guard lock(mutex_);
+    return credits_ > 0;
+  }
+  void when_room(std::function<void()> ready) {
+    {
+      std::lock_guard lock(mutex_);
+      if (credits_ == 0) {
+        waiting_.push_back(std::move(ready));
+        ++waits_;
+        changed_.notify_all();
+        return;
+      }
+    }
+    asio::post(executor_, std::move(ready));
+  }
+
+  asio::any_io_executor executor_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int credits_;
+  int waits_ = 0;
+  std::vector<std::function<void()>> waiting_;
+};
+
 class Bridge {
  public:
-  explicit Bridge(rpc::Router router)
-      : core_(rpc::BridgeCore::create(
+  // With a credit, every item the page receives takes one.
+  explicit Bridge(rpc::Router router, int credits = -1)
+      : credit_(credits < 0 ? nullptr : std::make_unique<PageCredit>(pool_.get_executor(), credits)),
+        core_(rpc::BridgeCore::create(
             std::make_shared<const rpc::Router>(std::move(router)), [this](const std::string&) { return context; },
             pool_.get_executor(),
             [this](const std::string&, json::value reply) {
+              if (credit_) credit_->take_one();
               std::lock_guard lock(mutex_);
               replies_.push_back(std::move(reply));
               changed_.notify_all();
-            })) {
+            },
+            credit_ ? credit_->room() : rpc::BridgeCore::PageRoom{})) {
     core_->page_loaded("main");
   }
   ~Bridge() { core_->window_closing("main"); }
@@ -66,6 +126,8 @@ class Bridge {
     return found;
   }
 
+  PageCredit& credit() { return *credit_; }
+
   std::shared_ptr<rpc::RouterContext> context = std::make_shared<rpc::RouterContext>();
 
  private:
@@ -73,6 +135,7 @@ class Bridge {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<json::value> replies_;
+  std::unique_ptr<PageCredit> credit_;
   std::shared_ptr<rpc::BridgeCore> core_;
 };
 
@@ -147,6 +210,30 @@ TEST(ProceduresThroughTheBridge, AServerDeliversEventsAndStopsWithItsSubscriptio
   ASSERT_TRUE(eventually([&] { return is_listening(port); }));
   WsTestClient client(port);
   EXPECT_EQ(bridge.reply("ws-again"), event(json::array{0, "Connected"}));
+}
+
+TEST(ProceduresThroughTheBridge, AServerTakesNoItemWhileThePageHasNoRoomAndLosesNone) {
+  Bridge bridge(router_with_login_port(free_port()), 1);
+  const auto port = free_port();
+  bridge.subscribe("ws", "websocket.server", port);
+  ASSERT_TRUE(eventually([&] { return is_listening(port); }));
+  WsTestClient client(port);
+  EXPECT_EQ(bridge.reply("ws"), event(json::array{0, "Connected"}));
+  ASSERT_TRUE(bridge.credit().waited(1)) << "the server holds back once the page has no room";
+
+  const int texts = 40;  // more than the server's queue holds
+  for (int i = 0; i < texts; ++i) client.send_text("t" + std::to_string(i));
+  EXPECT_TRUE(bridge.reply("ws", 200ms).is_null());
+
+  // Room for five items: exactly five go, in order, and the server waits again.
+  bridge.credit().grant(5);
+  ASSERT_TRUE(bridge.credit().waited(2));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(bridge.reply("ws"), event(json::array{0, {{"Text", "t" + std::to_string(i)}}}));
+  EXPECT_TRUE(bridge.reply("ws", 0ms).is_null());
+
+  bridge.credit().grant(1000);
+  for (int i = 5; i < texts; ++i)
+    EXPECT_EQ(bridge.reply("ws"), event(json::array{0, {{"Text", "t" + std::to_string(i)}}}));
 }
 
 TEST(ProceduresThroughTheBridge, AReloadFreesThePortWhileASendWaitsForAClientThatNeverReads) {

@@ -25,48 +25,58 @@ std::string not_allowed(const std::string& module, const std::string& operation)
 
 }  // namespace
 
-InvokeRouter::InvokeRouter(const WindowList& windows, const PluginRegistry& registry, PageEventOutbox& outbox,
-                           WeakOwner owner)
-    : windows_(windows), registry_(registry), outbox_(outbox), owner_(std::move(owner)) {}
+InvokeRouter::InvokeRouter(const PluginRegistry& registry, PageEventOutbox& outbox, WeakOwner owner)
+    : registry_(registry), outbox_(outbox), owner_(std::move(owner)) {}
 
 InvokeResponder InvokeRouter::responder_for(const std::string& window_label, std::uint32_t callback,
                                             std::uint32_t error) {
   return [this, owner = owner_(), window_label, callback, error](const InvokeAnswer& answer) {
     auto alive = owner.lock();
     if (!alive) return;
-    std::string argument;
+    const auto target = answer.ok ? callback : error;
     if (answer.bytes && answer.bytes->size() >= parts_threshold) {
-      const auto target = answer.ok ? callback : error;
-      outbox_.post_to_main([this, owner, window_label, target, bytes = answer.bytes] {
-        if (auto still = owner.lock()) answer_in_parts(window_label, target, *bytes);
+      outbox_.run_on_main_in_order([this, owner, window_label, target, bytes = answer.bytes] {
+        if (auto still = owner.lock()) outbox_.send_each(window_label, byte_part_scripts(target, bytes));
       });
       return;
     }
+    std::string argument;
     if (answer.bytes) {
       argument = "window.__KALIO_INTERNALS__.bytes(\"" + common::base64_encode(*answer.bytes) + "\")";
     } else {
       argument = json::serialize(answer.value);
     }
-    auto script = callback_script(answer.ok ? callback : error, argument);
-    outbox_.run_on_main_in_order([this, owner, window_label, script = std::move(script)] {
-      if (auto still = owner.lock()) outbox_.send_script(window_label, script);
+    auto script = callback_script(target, argument);
+    // Counted from now: the answer is part of what waits for the page.
+    auto charge = outbox_.budget().charge(window_label, script.size());
+    outbox_.run_on_main_in_order([this, owner, window_label, script = std::move(script),
+                                  charge = std::make_shared<PageCharge>(std::move(charge))]() mutable {
+      if (auto still = owner.lock()) outbox_.send_script(window_label, std::move(script), std::move(*charge));
     });
   };
 }
 
-void InvokeRouter::answer_in_parts(const std::string& window_label, std::uint32_t callback,
-                                   std::span<const std::uint8_t> bytes) {
-  // One main-thread step: the parts reach the page in order, and a page that replaces this
-  // one before they arrive has no callback of that id, so it drops them.
-  if (!windows_.contains(window_label)) return;
-  const std::string total = std::to_string(bytes.size());
+ScriptMaker InvokeRouter::byte_part_scripts(std::uint32_t callback,
+                                            std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+  // Each part is encoded only when the page is about to take it, so that only a few parts of
+  // the answer's Base64 exist at a time. A page that replaces this one before they arrive has
+  // no callback of that id, so it drops them.
   const std::string key = std::to_string(callback);
-  for (std::size_t offset = 0; offset < bytes.size(); offset += part_size) {
-    const auto part = bytes.subspan(offset, std::min(part_size, bytes.size() - offset));
-    outbox_.send_script(window_label, "window.__KALIO_INTERNALS__.bytesPart(" + key + "," + std::to_string(offset) +
-                                          "," + total + ",\"" + common::base64_encode(part) + "\")");
-  }
-  outbox_.send_script(window_label, callback_script(callback, "window.__KALIO_INTERNALS__.bytesTake(" + key + ")"));
+  const std::string total = std::to_string(bytes->size());
+  return [callback, key, total, bytes = std::move(bytes), offset = std::size_t{0},
+          taken = false]() mutable -> std::optional<std::string> {
+    if (offset < bytes->size()) {
+      const auto part =
+          std::span<const std::uint8_t>(*bytes).subspan(offset, std::min(part_size, bytes->size() - offset));
+      auto script = "window.__KALIO_INTERNALS__.bytesPart(" + key + "," + std::to_string(offset) + "," + total + ",\"" +
+                    common::base64_encode(part) + "\")";
+      offset += part.size();
+      return script;
+    }
+    if (taken) return std::nullopt;
+    taken = true;
+    return callback_script(callback, "window.__KALIO_INTERNALS__.bytesTake(" + key + ")");
+  };
 }
 
 void InvokeRouter::on_page_message(const std::string& window_label, const std::string& text, const AppHandle& app) {

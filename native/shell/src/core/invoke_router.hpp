@@ -6,17 +6,18 @@
 #include "page_event_outbox.hpp"
 #include "plugin_registry.hpp"
 #include "weak_owner.hpp"
-#include "window_list.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kestrolune::shell {
 
 class InvokeRouter {
  public:
-  InvokeRouter(const WindowList& windows, const PluginRegistry& registry, PageEventOutbox& outbox, WeakOwner owner);
+  InvokeRouter(const PluginRegistry& registry, PageEventOutbox& outbox, WeakOwner owner);
 
   void set_invoke_handler(InvokeHandler handler) { invoke_handler_ = std::move(handler); }
   // Main thread: one message from a window's page; `app` is what the call's Invoke carries.
@@ -24,18 +25,18 @@ class InvokeRouter {
 
  private:
   InvokeResponder responder_for(const std::string& window_label, std::uint32_t callback, std::uint32_t error);
-  void answer_in_parts(const std::string& window_label, std::uint32_t callback, std::span<const std::uint8_t> bytes);
+  static ScriptMaker byte_part_scripts(std::uint32_t callback, std::shared_ptr<const std::vector<std::uint8_t>> bytes);
   void dispatch(Invoke invoke, const AppHandle& app);
   void dispatch_module(Invoke invoke, const AppHandle& app);
   void dispatch_plugin(Invoke invoke);
 
   // Byte results reach the page as Base64 in the scripts that answer it. From this size on
-  // they go in parts of part_size bytes, which the page decodes into one array as they
+  // they go in parts of part_size bytes, made a few at a time as the page takes those before
+  // (never the whole answer's Base64 at once), which the page decodes into one array as they
   // arrive: no script, and no copy on either side, is ever much larger than a part.
   static constexpr std::size_t parts_threshold = 1024 * 1024;
   static constexpr std::size_t part_size = 1024 * 1024;
 
-  const WindowList& windows_;
   const PluginRegistry& registry_;
   PageEventOutbox& outbox_;
   WeakOwner owner_;

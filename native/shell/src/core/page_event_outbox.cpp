@@ -4,15 +4,35 @@
 
 namespace kestrolune::shell {
 
+namespace {
+
+// Roughly what an event adds to the script that delivers it.
+std::size_t event_bytes(std::string_view event, std::string_view payload_json) {
+  constexpr std::size_t framing = 16;
+  return event.size() + payload_json.size() + framing;
+}
+
+}  // namespace
+
 PageEventOutbox::PageEventOutbox(Backend& backend, const WindowList& windows, const PageListeners& listeners,
-                                 WeakOwner owner)
+                                 WeakOwner owner, std::size_t page_budget)
     : backend_(backend),
       windows_(windows),
       listeners_(listeners),
       owner_(std::move(owner)),
-      deliveries_(backend, windows, owner_) {}
+      budget_(std::make_shared<PageBudget>(page_budget)),
+      deliveries_(backend, windows, budget_, owner_) {}
+
+void PageEventOutbox::window_gone(const std::string& window_label) {
+  deliveries_.window_gone(window_label);
+  budget_->window_gone(window_label);
+}
 
 void PageEventOutbox::queue_for_pages(OutgoingEvent event) {
+  // Counted from the start: a producer that asks for room must see what it has sent so far,
+  // also while the main thread has not yet taken it.
+  PageCharge charge;
+  if (event.window_label) charge = budget_->charge(*event.window_label, event_bytes(event.event, event.payload_json));
   // Posted under the lock: a task posted by another thread cannot slip between this batch's
   // opening and its place in the main thread's queue.
   std::lock_guard lock(outbox_mutex_);
@@ -22,7 +42,7 @@ void PageEventOutbox::queue_for_pages(OutgoingEvent event) {
       if (auto alive = owner.lock()) deliver_batch(batch);
     });
   }
-  open_batch_->push_back(std::move(event));
+  open_batch_->push_back(QueuedEvent{std::move(event), std::move(charge)});
 }
 
 void PageEventOutbox::post_to_main(std::function<void()> task) {
@@ -59,19 +79,21 @@ void PageEventOutbox::deliver_batch(const std::shared_ptr<EventBatch>& batch) {
     std::lock_guard lock(outbox_mutex_);
     if (open_batch_ == batch) open_batch_.reset();
   }
-  // Each window's events, in the order they were emitted.
+  // Each window's events, in the order they were emitted. An event that no listener takes
+  // gives its bytes back here, as its charge goes with the batch.
   std::vector<std::string> touched;
-  const auto add = [&](const std::string& label, const OutgoingEvent& queued) {
+  const auto add = [&](const std::string& label, const OutgoingEvent& queued, PageCharge charge) {
     const auto& listeners = listeners_.of(label, queued.event);
     if (listeners.empty()) return;
     if (std::find(touched.begin(), touched.end(), label) == touched.end()) touched.push_back(label);
-    deliveries_.add_event(label, listeners, queued.event, queued.payload_json);
+    deliveries_.add_event(label, listeners, queued.event, queued.payload_json, std::move(charge));
   };
-  for (const auto& queued : *batch) {
+  for (auto& [queued, charge] : *batch) {
     if (queued.window_label) {
-      add(*queued.window_label, queued);
+      add(*queued.window_label, queued, std::move(charge));
     } else {
-      for (const auto& label : windows_.labels()) add(label, queued);
+      for (const auto& label : windows_.labels())
+        add(label, queued, budget_->charge(label, event_bytes(queued.event, queued.payload_json)));
     }
   }
   for (const auto& label : touched) deliveries_.end_of_events(label);
@@ -81,7 +103,8 @@ void PageEventOutbox::deliver_to_page(const std::string& window_label, const std
                                       const std::string& payload_json) {
   const auto& listeners = listeners_.of(window_label, event);
   if (listeners.empty()) return;
-  deliveries_.add_event(window_label, listeners, event, payload_json);
+  deliveries_.add_event(window_label, listeners, event, payload_json,
+                        budget_->charge(window_label, event_bytes(event, payload_json)));
   deliveries_.end_of_events(window_label);
 }
 

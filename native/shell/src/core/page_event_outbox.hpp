@@ -3,6 +3,7 @@
 // each window's page listeners, joining the events that wait for the page (PageDeliveries).
 // Every other script for a page goes through here too, so that it keeps its place among them.
 #include "../backend.hpp"
+#include "page_budget.hpp"
 #include "page_deliveries.hpp"
 #include "page_listeners.hpp"
 #include "weak_owner.hpp"
@@ -21,8 +22,10 @@ namespace kestrolune::shell {
 
 class PageEventOutbox {
  public:
-  // Made on the main thread.
-  PageEventOutbox(Backend& backend, const WindowList& windows, const PageListeners& listeners, WeakOwner owner);
+  // Made on the main thread. `page_budget` bytes may wait for each window's page before
+  // producers that ask for room are held back.
+  PageEventOutbox(Backend& backend, const WindowList& windows, const PageListeners& listeners, WeakOwner owner,
+                  std::size_t page_budget);
 
   // A window event on its way to the pages; no label means every window. Any thread.
   struct OutgoingEvent {
@@ -30,7 +33,10 @@ class PageEventOutbox {
     std::string event;
     std::string payload_json;
   };
+  // An event for one window counts against its page's budget from now on.
   void queue_for_pages(OutgoingEvent event);
+  // What waits for pages, by window. Any thread.
+  PageBudget& budget() { return *budget_; }
   // Any thread. Events emitted after this task wait for it.
   void post_to_main(std::function<void()> task);
   // Like post_to_main, but on the main thread, with nothing posted here still waiting for it,
@@ -39,16 +45,25 @@ class PageEventOutbox {
   // Main thread: one event for the page's listeners now, without waiting for the main thread's
   // queue; it reaches the page after everything sent to the page so far.
   void deliver_to_page(const std::string& window_label, const std::string& event, const std::string& payload_json);
-  // Main thread: a script for the page, after everything sent to it so far.
-  void send_script(const std::string& window_label, std::string script) {
-    deliveries_.send(window_label, std::move(script));
+  // Main thread: a script for the page, after everything sent to it so far; `charge` counts
+  // it against the page's budget (made when the script was, on any thread).
+  void send_script(const std::string& window_label, std::string script, PageCharge charge) {
+    deliveries_.send(window_label, std::move(script), std::move(charge));
+  }
+  // Main thread: scripts made a few at a time as the page runs them, after everything so far.
+  void send_each(const std::string& window_label, ScriptMaker scripts) {
+    deliveries_.send_each(window_label, std::move(scripts));
   }
   // Main thread, from the window.
   void page_loaded(const std::string& window_label) { deliveries_.page_loaded(window_label); }
-  void window_gone(const std::string& window_label) { deliveries_.window_gone(window_label); }
+  void window_gone(const std::string& window_label);
 
  private:
-  using EventBatch = std::vector<OutgoingEvent>;
+  struct QueuedEvent {
+    OutgoingEvent event;
+    PageCharge charge;  // for an event to one window
+  };
+  using EventBatch = std::vector<QueuedEvent>;
   void deliver_batch(const std::shared_ptr<EventBatch>& batch);
   // Posts under outbox_mutex_, counting the task until it has run.
   void post_counted(std::function<void()> task);
@@ -57,6 +72,7 @@ class PageEventOutbox {
   const WindowList& windows_;
   const PageListeners& listeners_;
   WeakOwner owner_;
+  std::shared_ptr<PageBudget> budget_;
   PageDeliveries deliveries_;
   const std::thread::id main_thread_ = std::this_thread::get_id();
   // Tasks posted here that have not run yet; shared with them, as a task may outlive the outbox.

@@ -81,6 +81,17 @@ class Pump : public std::enable_shared_from_this<Pump<Item, Convert>> {
       : stream_(std::move(stream)), sink_(std::move(sink)), convert_(std::move(convert)) {}
 
   void pull() {
+    // While the page has its fill waiting, no item is taken: the stream's queue fills up and
+    // its producers (a server's clients) are held back until the page has caught up.
+    if (!sink_.has_room()) {
+      sink_.when_room([self = this->shared_from_this()] { self->take(); });
+      return;
+    }
+    take();
+  }
+
+ private:
+  void take() {
     stream_->async_next([self = this->shared_from_this()](std::optional<json::value> item) {
       if (!item) {
         self->sink_.end();
@@ -89,7 +100,7 @@ class Pump : public std::enable_shared_from_this<Pump<Item, Convert>> {
       self->sink_.next(self->convert_(std::move(*item)));
       // What queued up meanwhile goes on at once, not one round through the runtime per item;
       // bounded, so that one busy stream does not hold a runtime thread for long.
-      for (int more = 0; more < drain_limit; ++more) {
+      for (int more = 0; more < drain_limit && self->sink_.has_room(); ++more) {
         auto ready = self->stream_->try_next();
         if (!ready) break;
         self->sink_.next(self->convert_(std::move(*ready)));
@@ -98,7 +109,6 @@ class Pump : public std::enable_shared_from_this<Pump<Item, Convert>> {
     });
   }
 
- private:
   static constexpr int drain_limit = 256;
 
   std::shared_ptr<ItemStream> stream_;

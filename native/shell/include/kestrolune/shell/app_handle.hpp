@@ -32,6 +32,14 @@ class AppHandle {
   void emit_all(const std::string& event, const boost::json::value& payload) const;
   void emit_to(const std::string& window_label, const std::string& event, const boost::json::value& payload) const;
 
+  // What waits for a window's page (events, answers) is held to a budget of bytes. Producers
+  // that can hold back (a server that can stop reading from its clients) ask before each
+  // item: page_has_room answers at once; when it answers false, when_page_has_room runs
+  // `ready` on the shell's runtime once the page has taken enough of what waits, or once the
+  // page is replaced or the window is gone. Safe from any thread; nothing is held meanwhile.
+  bool page_has_room(const std::string& window_label) const;
+  void when_page_has_room(const std::string& window_label, std::function<void()> ready) const;
+
   // Page -> host window events (the page's emit). Handlers run on the main thread.
   ListenerId listen(const std::string& event, EventHandler handler) const;
   void unlisten(ListenerId id) const;

@@ -1,6 +1,7 @@
 #pragma once
 // The compiled-in configuration the shell runs with: product, the one window,
 // the security policy and the embedded page.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -54,6 +55,9 @@ struct ShellConfig {
   std::string content_security_policy;
   UpdaterConfig updater;
   std::span<const EmbeddedAsset> assets;
+  // Bytes that may wait in the host for one window's page (events, answers, parts of large
+  // answers) before producers that ask for room are held back.
+  std::size_t page_budget = std::size_t{64} * 1024 * 1024;
 };
 
 }  // namespace kestrolune::shell

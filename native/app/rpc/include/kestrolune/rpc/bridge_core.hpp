@@ -31,9 +31,16 @@ class BridgeCore : public std::enable_shared_from_this<BridgeCore> {
   // Sends one reply to a window. Must not block.
   using Replier = std::function<void(const std::string& window, boost::json::value reply)>;
   using ContextFunction = std::function<ContextPtr(const std::string& window)>;
+  // Whether a window's page takes more now, and a call of `ready` on the runtime once it does
+  // (or once the page or window is gone). Subscriptions whose producers can wait hold back
+  // while it does not. Without it there is always room.
+  struct PageRoom {
+    std::function<bool(const std::string& window)> has_room;
+    std::function<void(const std::string& window, std::function<void()> ready)> when_room;
+  };
 
   static std::shared_ptr<BridgeCore> create(std::shared_ptr<const Router> router, ContextFunction context,
-                                            boost::asio::any_io_executor executor, Replier replier);
+                                            boost::asio::any_io_executor executor, Replier replier, PageRoom room = {});
   ~BridgeCore();
 
   // A page starts loading in a window. The first load enters the window into the table and
@@ -52,7 +59,7 @@ class BridgeCore : public std::enable_shared_from_this<BridgeCore> {
 
  private:
   BridgeCore(std::shared_ptr<const Router> router, ContextFunction context, boost::asio::any_io_executor executor,
-             Replier replier);
+             Replier replier, PageRoom room);
 
   void dispatch(const std::string& window, std::vector<RpcRequest> requests);
   // Queries and mutations, each a task of its own.
@@ -68,6 +75,7 @@ class BridgeCore : public std::enable_shared_from_this<BridgeCore> {
   ContextFunction context_;
   boost::asio::any_io_executor executor_;
   Replier replier_;
+  PageRoom room_;
 
   mutable std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<SubscriptionTable>, std::less<>> windows_;

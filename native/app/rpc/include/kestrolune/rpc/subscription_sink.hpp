@@ -6,6 +6,7 @@
 // the stream is over. The bridge sends nothing after the subscriber has stopped it, so a
 // body need not check stopped() before reporting.
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/json.hpp>
 
 #include <functional>
@@ -27,6 +28,10 @@ class SubscriptionChannel {
   virtual bool stopped() const = 0;
   // The shell's runtime, on which the work should run.
   virtual boost::asio::any_io_executor executor() const = 0;
+  // Whether the subscriber takes more items now. A producer that can wait asks before each
+  // item and, while it may not, holds back until `ready` runs (on the runtime).
+  virtual bool has_room() const { return true; }
+  virtual void when_room(std::function<void()> ready) { boost::asio::post(executor(), std::move(ready)); }
 };
 
 template <class Item>
@@ -49,6 +54,9 @@ class SubscriptionSink {
   void end() const { channel_->end(); }
   bool stopped() const { return channel_->stopped(); }
   boost::asio::any_io_executor executor() const { return channel_->executor(); }
+  // See SubscriptionChannel: producers that can wait hold back while there is no room.
+  bool has_room() const { return channel_->has_room(); }
+  void when_room(std::function<void()> ready) const { channel_->when_room(std::move(ready)); }
 
  private:
   std::shared_ptr<SubscriptionChannel> channel_;

@@ -1,0 +1,108 @@
+#include "page_budget.hpp"
+
+#include <utility>
+
+namespace kestrolune::shell {
+
+PageCharge PageAccount::charge(std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  held_ += bytes;
+  return PageCharge(shared_from_this(), bytes);
+}
+
+bool PageAccount::has_room() const {
+  std::lock_guard lock(mutex_);
+  return closed_ || held_ < limit_;
+}
+
+std::size_t PageAccount::held() const {
+  std::lock_guard lock(mutex_);
+  return held_;
+}
+
+void PageAccount::when_room(std::function<void()> ready) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!closed_ && held_ >= limit_) {
+      waiting_.push_back(std::move(ready));
+      return;
+    }
+  }
+  ready();
+}
+
+void PageAccount::close() {
+  std::vector<std::function<void()>> ready;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    ready.swap(waiting_);
+  }
+  for (auto& r : ready) r();
+}
+
+void PageAccount::release(std::size_t bytes) {
+  std::vector<std::function<void()>> ready;
+  {
+    std::lock_guard lock(mutex_);
+    held_ -= bytes;
+    if (held_ < limit_) ready.swap(waiting_);
+  }
+  // Outside the lock: a producer that goes on may charge this account again.
+  for (auto& r : ready) r();
+}
+
+PageCharge::PageCharge(PageCharge&& other) noexcept
+    : account_(std::move(other.account_)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+PageCharge& PageCharge::operator=(PageCharge&& other) noexcept {
+  if (this != &other) {
+    release();
+    account_ = std::move(other.account_);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+void PageCharge::absorb(PageCharge&& other) {
+  if (!other.account_) return;
+  if (!account_) {
+    *this = std::move(other);
+    return;
+  }
+  bytes_ += std::exchange(other.bytes_, 0);
+  other.account_.reset();
+}
+
+void PageCharge::release() noexcept {
+  auto account = std::move(account_);
+  account_.reset();
+  if (!account) return;
+  const std::size_t bytes = std::exchange(bytes_, 0);
+  // Waking producers only posts their work; should that fail, the bytes are still given back.
+  try {
+    account->release(bytes);
+  } catch (...) {
+  }
+}
+
+std::shared_ptr<PageAccount> PageBudget::account(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  auto it = accounts_.find(label);
+  if (it == accounts_.end()) it = accounts_.emplace(std::string(label), std::make_shared<PageAccount>(limit_)).first;
+  return it->second;
+}
+
+void PageBudget::window_gone(std::string_view label) {
+  std::shared_ptr<PageAccount> gone;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = accounts_.find(label);
+    if (it == accounts_.end()) return;
+    gone = std::move(it->second);
+    accounts_.erase(it);
+  }
+  gone->close();
+}
+
+}  // namespace kestrolune::shell

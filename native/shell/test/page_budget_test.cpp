@@ -1,0 +1,189 @@
+// What waits for a busy page is held to the window's budget: producers that ask for room wait
+// while it is full and go on once the page has taken enough, or once the page or the window is
+// gone. A backend whose evaluations are done only when the test says so plays the busy page.
+#include "busy_page.hpp"
+#include "delivered_events.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <optional>
+
+namespace {
+
+using namespace kestrolune::shell;
+using kestrolune::shell::testing::BusyPage;
+using kestrolune::shell::testing::delivered_events;
+namespace json = boost::json;
+
+constexpr std::size_t budget = 1000;
+
+// Answers with as many bytes, or as long a text, as asked.
+class LargeAnswers final : public Plugin {
+ public:
+  std::string name() const override { return "large"; }
+  bool handle_command(const std::string& command, Invoke& invoke) override {
+    const auto size = invoke.arg<std::size_t>("size");
+    if (command == "bytes") invoke.resolve_bytes(std::vector<std::uint8_t>(size, 7));
+    else if (command == "text") invoke.resolve(json::value(std::string(size, 't')));
+    else return false;
+    return true;
+  }
+};
+
+// A producer's wait for room, as the local servers wait.
+class Waiter {
+ public:
+  explicit Waiter(AppCore& core) {
+    core.when_page_has_room("main", [ran = ran_] { ran->set_value(); });
+  }
+  bool ran() { return done_.wait_for(std::chrono::seconds(5)) == std::future_status::ready; }
+  bool still_waits() { return done_.wait_for(std::chrono::seconds(0)) != std::future_status::ready; }
+
+ private:
+  std::shared_ptr<std::promise<void>> ran_ = std::make_shared<std::promise<void>>();
+  std::future<void> done_ = ran_->get_future();
+};
+
+class PageBudgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ShellConfig config;
+    config.page_budget = budget;
+    page.emplace(config, std::make_unique<LargeAnswers>());
+    shared = page->shared;
+    core = page->core;
+  }
+
+  void page_call(const std::string& cmd, json::object payload) {
+    page->call(cmd, std::move(payload));
+    shared->run_posted_tasks();
+  }
+  void listen() {
+    page->listen();
+    shared->run_posted_tasks();
+  }
+  // An event of about 400 bytes, handed to the main thread.
+  void emit(int n) {
+    core->emit_to("main", "ping", json::array{n, std::string(400, 'x')});
+    shared->run_posted_tasks();
+  }
+  bool has_room() { return core->page_has_room("main"); }
+
+  // The numbers of the events each evaluation delivered; "-" for any other script.
+  std::vector<std::string> seen() const {
+    std::vector<std::string> words;
+    for (const auto& [label, script] : shared->scripts) {
+      std::string word;
+      if (auto events = delivered_events(script)) {
+        for (const auto& e : *events) word += (word.empty() ? "" : ",") + json::serialize(e.payload.as_array()[0]);
+      }
+      words.push_back(word.empty() ? "-" : word);
+    }
+    return words;
+  }
+
+  std::optional<BusyPage> page;
+  std::shared_ptr<fakes::FakeBackend::Shared> shared;
+  std::shared_ptr<AppCore> core;
+};
+
+TEST_F(PageBudgetTest, ProducersWaitWhileThePageHasItsFillAndGoOnOnceItHasTakenEnough) {
+  emit(0);  // the page runs it
+  EXPECT_TRUE(has_room());
+  emit(1);
+  emit(2);  // with the one the page runs, more than the budget waits
+  EXPECT_FALSE(has_room());
+  Waiter waiter(*core);
+  EXPECT_TRUE(waiter.still_waits());
+
+  ASSERT_TRUE(shared->finish_evaluation());  // the page has taken event 0; 1 and 2 go now
+  EXPECT_TRUE(waiter.ran());
+  EXPECT_TRUE(has_room());
+  emit(3);
+  ASSERT_TRUE(shared->finish_evaluation());
+  ASSERT_TRUE(shared->finish_evaluation());
+  EXPECT_EQ(seen(), (std::vector<std::string>{"0", "1,2", "3"}));
+  EXPECT_TRUE(has_room());
+}
+
+TEST_F(PageBudgetTest, AnswersCountUntilThePageHasRunThem) {
+  page_call("plugin:large|text", {{"size", budget}});
+  EXPECT_FALSE(has_room());
+  Waiter waiter(*core);
+  ASSERT_TRUE(shared->finish_evaluation());
+  EXPECT_TRUE(waiter.ran());
+  EXPECT_TRUE(has_room());
+}
+
+TEST_F(PageBudgetTest, AnswerPartsAreMadeAFewAtATimeAsThePageTakesThem) {
+  const std::size_t part = 1024 * 1024;
+  const std::size_t size = 24 * part + 5;
+  page_call("plugin:large|bytes", {{"size", size}});
+  // Parts are made only as the page takes those before: never more than a few megabytes of
+  // Base64 at once, not the whole answer's.
+  std::size_t rounds = 0;
+  std::size_t joined = 0;
+  for (std::size_t taken = 0; taken < shared->scripts.size(); ++rounds) {
+    const std::size_t sent = shared->scripts.size();
+    std::size_t made = 0;
+    for (std::size_t i = taken; i < sent; ++i) made += shared->scripts[i].second.size();
+    EXPECT_LT(made, 6 * part) << "round " << rounds;
+    if (made >= budget) {
+      EXPECT_FALSE(has_room()) << "parts count until the page has run them";
+    }
+    for (; taken < sent; ++taken) {
+      // Each part starts where the one before ended.
+      const std::string head = "window.__KALIO_INTERNALS__.bytesPart(11," + std::to_string(joined) + ",";
+      if (shared->scripts[taken].second.starts_with(head)) joined += std::min(part, size - joined);
+      ASSERT_TRUE(shared->finish_evaluation());
+    }
+  }
+  EXPECT_GT(rounds, 2u);
+  EXPECT_EQ(joined, size) << "every part, in order";
+  EXPECT_EQ(shared->scripts.back().second,
+            "window.__KALIO_INTERNALS__.runCallback(11,window.__KALIO_INTERNALS__.bytesTake(11))");
+  EXPECT_TRUE(has_room());
+}
+
+TEST_F(PageBudgetTest, EventsAfterAnAnswerInPartsKeepTheirPlace) {
+  page_call("plugin:large|bytes", {{"size", 2 * 1024 * 1024}});
+  emit(1);
+  while (shared->finish_evaluation()) {
+  }
+  const auto words = seen();
+  ASSERT_EQ(words.size(), 4u);
+  EXPECT_EQ(words.back(), "1");
+}
+
+TEST_F(PageBudgetTest, AReloadOrAClosedWindowLetsWaitingProducersGo) {
+  emit(0);
+  emit(1);
+  emit(2);
+  Waiter before_reload(*core);
+  shared->callbacks.on_page_load("main");
+  // What waited for the old page is dropped with it.
+  EXPECT_TRUE(before_reload.ran());
+  EXPECT_TRUE(has_room());
+
+  listen();
+  emit(3);
+  emit(4);
+  emit(5);
+  ASSERT_FALSE(has_room());
+  Waiter before_close(*core);
+  shared->callbacks.on_window_event("main", WindowEventKind::Destroyed);
+  EXPECT_TRUE(before_close.ran());
+  EXPECT_TRUE(has_room());
+}
+
+TEST_F(PageBudgetTest, EventsNoPageListensToGiveTheirBytesBack) {
+  for (int n = 0; n < 5; ++n) core->emit_to("main", "nobody", json::string(400, 'x'));
+  EXPECT_FALSE(has_room());
+  shared->run_posted_tasks();
+  EXPECT_TRUE(has_room());
+  EXPECT_TRUE(shared->scripts.empty());
+}
+
+}  // namespace
