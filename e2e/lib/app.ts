@@ -1,6 +1,6 @@
 // Starts the test build of the application under WebKitWebDriver with fresh XDG folders,
 // waits for its page, and tears everything down again.
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, writeFileSync } from "node:fs";
 import { rm } from "node:fs/promises";
 import { createServer } from "node:net";
@@ -117,7 +117,15 @@ export interface StartOptions {
 
 const pageLoaded = "return document.readyState === 'complete' && typeof window.__KALIO_INVOKE__ === 'function'";
 
+/**
+ * An app ended by SIGKILL while its MIDI watcher opened a JACK client can leave JACK's metadata
+ * lock held for good, and every later app's MIDI calls then go unanswered. The script removes
+ * that state only when no process has it mapped.
+ */
+const clearStaleJack = () => spawnSync("bash", [join(__dirname, "../../scripts/clear-stale-jack.sh")], { stdio: "ignore" });
+
 export async function startApp(options: StartOptions = {}): Promise<RunningApp> {
+  clearStaleJack();
   const folders = options.folders ?? freshFolders();
   const endpointsEnv: Record<string, string> = {};
   if (options.endpoints) {
