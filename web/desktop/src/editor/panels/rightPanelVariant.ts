@@ -12,18 +12,31 @@ export interface SelectedItem {
   id: number;
 }
 
-/** One existing node or comment box gets its own panel; anything else shows the graph's. */
+type Existing<N, B> = { type: "node"; node: N } | { type: "commentBox"; box: B };
+
+/** The item a selection entry names, or undefined when it was deleted. */
+function existing<N, B>(graph: SelectableGraph<N, B>, { type, id }: SelectedItem): Existing<N, B> | undefined {
+  if (type === "node") {
+    const node = graph.nodes.get(id);
+    return node === undefined ? undefined : { type, node };
+  }
+  const box = graph.commentBoxes.get(id);
+  return box === undefined ? undefined : { type, box };
+}
+
+/**
+ * One existing node or comment box gets its own panel; anything else shows the graph's. The
+ * selection keeps the ids of deleted items, so only the items that still exist are counted.
+ */
 export function rightPanelVariant<N, B>(
   graph: SelectableGraph<N, B> | undefined,
   selection: readonly SelectedItem[],
 ): RightPanelVariant<N, B> {
   if (graph === undefined) return { kind: "Blank" };
-  if (selection.length === 1) {
-    const { type, id } = selection[0]!;
-    const node = type === "node" ? graph.nodes.get(id) : undefined;
-    if (node !== undefined) return { kind: "Node", node };
-    const box = type === "commentBox" ? graph.commentBoxes.get(id) : undefined;
-    if (box !== undefined) return { kind: "Comment Box", box };
+  const items = selection.flatMap((item) => existing(graph, item) ?? []);
+  if (items.length === 1) {
+    const item = items[0]!;
+    return item.type === "node" ? { kind: "Node", node: item.node } : { kind: "Comment Box", box: item.box };
   }
-  return { kind: "Graph", multiple: selection.length > 0 };
+  return { kind: "Graph", multiple: items.length > 1 };
 }
