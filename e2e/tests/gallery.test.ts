@@ -124,6 +124,52 @@ describe("widget gallery", () => {
     expect(await page.$$eval(`${panel} tbody tr`, (rows) => rows.length)).toBe(4);
   });
 
+  it("breaks the web service's address in the Twitch panel only after a slash, from the panel's narrowest width up", async () => {
+    const sample = '[data-testid="twitch-panel-sample"]';
+    await page.waitForSelector(`${sample} [data-web-service-unreachable]`);
+    /** Each address in the panel, as the lines it is laid out on. */
+    const addressLines = () =>
+      page.$$eval(`${sample} [data-url-text]`, (addresses) =>
+        addresses.map((address) => {
+          const lines: string[] = [];
+          let lastTop: number | undefined;
+          const walker = document.createTreeWalker(address, NodeFilter.SHOW_TEXT);
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            for (let i = 0; i < node.textContent!.length; i++) {
+              const range = document.createRange();
+              range.setStart(node, i);
+              range.setEnd(node, i + 1);
+              const top = Math.round(range.getBoundingClientRect().top);
+              if (top !== lastTop) lines.push("");
+              lines[lines.length - 1] += node.textContent![i];
+              lastTop = top;
+            }
+          }
+          return lines;
+        }),
+      );
+    const overflow = () => page.$eval(sample, (panel) => panel.scrollWidth - panel.clientWidth);
+
+    let broken = 0;
+    // 32rem, the narrowest, then wider, until each address has met the edge of a line.
+    for (let width = 512; width <= 800; width += 8) {
+      await page.$eval(sample, (panel, px) => (panel.style.width = `${px}px`), width);
+      const addresses = await addressLines();
+      expect(addresses.map((lines) => lines.join(""))).toEqual([
+        "https://web-service.kestrolune.invalid",
+        "https://web-service.kestrolune.invalid/credentials",
+      ]);
+      for (const lines of addresses) {
+        for (const line of lines.slice(0, -1)) expect(line, `at ${width} px: ${lines.join(" | ")}`).toMatch(/\/$/);
+        if (lines.length > 1) broken++;
+      }
+      expect(await overflow(), `at ${width} px`).toBe(0);
+      if (width === 512) await page.locator(sample).screenshot({ path: `${output}gallery-twitch-panel-narrowest.png` });
+    }
+    // The widths did make some address wrap.
+    expect(broken).toBeGreaterThan(0);
+  });
+
   it("shows an editor per input type, with a removed enum variant reset to the first", async () => {
     expect(await page.textContent('[data-testid="input-enum"]')).toContain('{"variant":"Left"}');
     expect(await page.inputValue('[data-testid="input-int"] input')).toBe("42");

@@ -19,6 +19,7 @@
 // - WebServiceFailure: a failed web service request; when the service gave no reply, says in
 //   plain words that it cannot be reached and that Twitch and Discord accounts come from it, with
 //   the transport's text under "Details" (WebServiceUnreachableNotice).
+// - UrlText: a web address in running text that wraps only after a slash.
 // - Dialog*, DropdownMenu* and Tooltip/TooltipTrigger/TooltipContent: skins over Kobalte's parts.
 // - createTitleHints: the page's own hints for every element with a title (the desktop host
 //   shows no tooltips of its own); they stay inside the window and go with their element.
@@ -50,6 +51,7 @@ export type { AfterSubmit } from "./panel/submitForm";
 export { ItemTable, type ItemTableProps } from "./panel/ItemTable";
 export { ConnectionStateLabel, type ConnectionStateLabelProps } from "./panel/ConnectionStateLabel";
 export { WebServiceFailure, WebServiceUnreachableNotice } from "./panel/WebServiceFailure";
+export { UrlText } from "./panel/UrlText";
 export { connectionStateText, connectionReason, type ConnectionState, type SocketConnectionState } from "./panel/connectionState";
 
 export { Checkbox, type CheckboxProps } from "./widgets/Checkbox";

@@ -29,6 +29,7 @@ import {
 } from "@kestrolune/ui";
 import { PanelSamples } from "./PanelSamples";
 import { EngineSamples } from "./EngineSamples";
+import { TwitchPanelSample } from "./TwitchPanelSample";
 
 const variants = Object.keys(buttonVariants) as ButtonVariant[];
 const sizes = Object.keys(buttonSizes) as ButtonSize[];
@@ -141,6 +142,10 @@ export function Gallery() {
 
       <Section title="Settings panel parts">
         <PanelSamples />
+      </Section>
+
+      <Section title="A package's panel without the web service">
+        <TwitchPanelSample />
       </Section>
 
       <Section title="Value widgets">

@@ -11,6 +11,7 @@ import {
   TooltipContent,
   TooltipTrigger,
   UiButton,
+  UrlText,
   WebServiceFailure,
 } from "@kestrolune/ui";
 import { accountFailureKey, AccountsWaiting, AccountToggleButton, createProviderCredentials, FailureText } from "../shared/AccountToggle";
@@ -122,7 +123,8 @@ export default function TwitchSettings(props: TwitchContext) {
         <UiButton variant="link" size="icon" class="p-0" onClick={openCredentialsPage}>
           adding credentials
         </UiButton>{" "}
-        in Kestrolune Web, on its credentials page (<span class="break-all">{credentialsPage}</span>).
+        in Kestrolune Web, on its credentials page (<UrlText url={credentialsPage} />
+        ).
       </p>
     </div>
   );

@@ -1,13 +1,14 @@
 import { Show } from "solid-js";
 import { WebServiceUnreachable } from "@kestrolune/engine";
+import { UrlText } from "./UrlText";
 
 /** What the user is told wherever something needs the web service and it gave no reply. */
 export function WebServiceUnreachableNotice(props: { error: WebServiceUnreachable }) {
   return (
     <div role="alert" class="flex flex-col gap-1 text-sm" data-web-service-unreachable>
       <p>
-        The application's web service at <span class="break-all font-medium">{props.error.baseUrl}</span> cannot be reached. Twitch and
-        Discord accounts come from it, so none can be listed or used until it can be reached.
+        The application's web service at <UrlText class="font-medium" url={props.error.baseUrl} /> cannot be reached. Twitch and Discord
+        accounts come from it, so none can be listed or used until it can be reached.
       </p>
       <details class="text-muted-foreground">
         <summary class="cursor-pointer select-none">Details</summary>
