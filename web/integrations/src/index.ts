@@ -22,6 +22,7 @@ export { createLocalstoragePackage } from "./localstorage";
 export { createDiscordPackage, type Bot, type DiscordAccount, type DiscordContext } from "./discord";
 export { lazyOnce } from "./shared/lazyOnce";
 export type { Account } from "./shared/account";
+export { unreachableWebService } from "./shared/webServiceProbe";
 export { createTwitchPackage, type TwitchContext } from "./twitch";
 export { createWebsocketPackage, type WebsocketContext, type WebsocketRecord } from "./websocket";
 export { createWebSocketServerPackage, type ServerRecord, type WebSocketServerContext } from "./websocket-server";

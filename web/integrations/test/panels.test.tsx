@@ -2,7 +2,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { createSignal, Suspense, type Component } from "solid-js";
 import { ReactiveMap } from "@solid-primitives/map";
-import { None, Some, type Core, type Option } from "@kestrolune/engine";
+import { None, Some, WebServiceUnreachable, type Core, type Option } from "@kestrolune/engine";
 import VTubeStudioSettings from "../src/vtube-studio/Settings";
 import StreamlabsSettings from "../src/streamlabs/Settings";
 import type { VTubeStudioContext, VTubeStudioInstance } from "../src/vtube-studio";
@@ -60,6 +60,7 @@ describe("the Streamlabs panel", () => {
     const [userToken, setUserTokenSignal] = createSignal<Option<{ access_token: string }>>(None);
     const [user, setUser] = createSignal<{ display_name: string } | undefined>();
     const [signingIn, setSigningIn] = createSignal(false);
+    const [signInFailure, setSignInFailure] = createSignal<WebServiceUnreachable>();
     const ctx: StreamlabsContext = {
       core: {} as Core,
       auth: {
@@ -70,11 +71,12 @@ describe("the Streamlabs panel", () => {
         setUserToken: vi.fn(),
         user,
         signingIn,
+        signInFailure,
         signIn: vi.fn(async () => undefined),
         cancelSignIn: vi.fn(),
       },
     };
-    return { ctx, setState, setUserTokenSignal, setUser, setSigningIn };
+    return { ctx, setState, setUserTokenSignal, setUser, setSigningIn, setSignInFailure };
   }
 
   it("shows the form, Loading... or Disconnect by the socket's state, with the reason it ended", () => {
@@ -115,5 +117,20 @@ describe("the Streamlabs panel", () => {
     expect(panel.text()).toContain("Logged in as Sam");
     panel.button("Log Out")!.click();
     expect(ctx.auth.setUserToken).toHaveBeenCalledWith(None);
+  });
+
+  it("after a sign-in that found no web service, says so under Login with the transport's text in Details", () => {
+    const { ctx, setSigningIn, setSignInFailure } = context();
+    const panel = show(StreamlabsSettings, ctx);
+    setSigningIn(true);
+    setSignInFailure(new WebServiceUnreachable("https://svc.test", "Could not resolve host: svc.test"));
+    // While a sign-in runs, only it is shown.
+    expect(panel.container.querySelector("[data-web-service-unreachable]")).toBeNull();
+    setSigningIn(false);
+    const notice = panel.container.querySelector("[data-web-service-unreachable]")!;
+    expect(notice.textContent).toContain("The application's web service at https://svc.test cannot be reached.");
+    expect(notice.querySelector("details")!.textContent).toContain("Could not resolve host: svc.test");
+    expect(panel.button("Login")).toBeDefined();
+    expect(panel.text()).not.toContain("Logging in...");
   });
 });

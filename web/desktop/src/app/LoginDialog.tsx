@@ -2,7 +2,8 @@ import { createSignal, Show } from "solid-js";
 import { useQueryClient } from "@tanstack/solid-query";
 import toast from "solid-toast";
 import { createSubscription, Shell } from "@kestrolune/bridge";
-import { authToken, webServiceUrl, WebServiceUnreachable } from "@kestrolune/engine";
+import { authToken, webServiceUrl, type WebServiceUnreachable } from "@kestrolune/engine";
+import { unreachableWebService } from "@kestrolune/integrations";
 import {
   Dialog,
   DialogContent,
@@ -66,9 +67,7 @@ function LoginListener(props: { onToken: (token: string) => void }) {
   // Signing in happens on the web service's own page; ask it once whether it answers at all, so
   // that a build made without a reachable service says so here instead of waiting forever.
   const [unreachable, setUnreachable] = createSignal<WebServiceUnreachable>();
-  appCore.api?.getUser().catch((error: unknown) => {
-    if (error instanceof WebServiceUnreachable) setUnreachable(error);
-  });
+  void unreachableWebService(appCore.api).then((error) => setUnreachable(error));
   // A service that cannot be reached signs no one in: the dialog says only that, rather than
   // waiting for it and offering to open it.
   return (

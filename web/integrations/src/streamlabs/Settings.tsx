@@ -1,7 +1,7 @@
 // The package's panel in the Connections dialog: the socket token and the OAuth sign-in.
 import { Match, Show, Switch } from "solid-js";
 import { None, Some } from "@kestrolune/engine";
-import { AsyncButton, ConnectionStateLabel, SubmitForm, UiButton } from "@kestrolune/ui";
+import { AsyncButton, ConnectionStateLabel, SubmitForm, UiButton, WebServiceFailure } from "@kestrolune/ui";
 import type { StreamlabsContext } from "./context";
 
 function SocketSection(props: StreamlabsContext) {
@@ -49,6 +49,7 @@ function OAuthSection(props: StreamlabsContext) {
                   Login
                 </AsyncButton>
                 <p class="text-sm text-muted-foreground">Login may not work without approval of project maintainer</p>
+                <WebServiceFailure error={props.auth.signInFailure()} />
               </>
             }
           >

@@ -1,9 +1,10 @@
 // The package's state: the socket token and its connection, the OAuth token and the user it
 // belongs to, and the sign-in that obtains that token.
 import { createEffect, createMemo, createSignal, onCleanup, type Accessor } from "solid-js";
-import { type Core, type Option, persistedSetting, Some } from "@kestrolune/engine";
+import { type Core, type Option, persistedSetting, Some, WebServiceUnreachable } from "@kestrolune/engine";
 import { serviceUrl } from "@kestrolune/bridge";
 import { createKeyedConnections } from "../shared/connection/keyedConnections";
+import { unreachableWebService } from "../shared/webServiceProbe";
 import { streamlabsSocketUrl } from "./endpoints";
 import { readSocketEvent, type PackageEvent } from "./events";
 import { oauthTokenSchema, socketTokenSchema, tokenKey, userTokenKey, type StoredOAuthToken, type StreamlabsUser } from "./records";
@@ -27,7 +28,12 @@ export interface StreamlabsAuth {
   /** The signed-in user once fetched; undefined before, or when the fetch failed. */
   user: Accessor<StreamlabsUser | undefined>;
   signingIn: Accessor<boolean>;
-  /** Signs in through the web service in the system browser and stores the token it hands back. */
+  /** Why the last sign-in ended without a token: the web service could not be reached. */
+  signInFailure: Accessor<WebServiceUnreachable | undefined>;
+  /**
+   * Signs in through the web service in the system browser and stores the token it hands back;
+   * ends at once, with `signInFailure` set, when the web service cannot be reached.
+   */
   signIn(): Promise<void>;
   /** Stops waiting for the running sign-in: a token it brings later is dropped. */
   cancelSignIn(): void;
@@ -50,6 +56,7 @@ export function createStreamlabsContext(
   const [userToken, persistUserToken] = persistedSetting(userTokenKey, oauthTokenSchema);
   const [user, setUser] = createSignal<StreamlabsUser | undefined>();
   const [signingIn, setSigningIn] = createSignal(false);
+  const [signInFailure, setSignInFailure] = createSignal<WebServiceUnreachable>();
   let signInRun = 0;
 
   // The package's one socket, under one key; the library reconnects a drop by itself, so the
@@ -101,13 +108,23 @@ export function createStreamlabsContext(
     setUserToken: (next) => void persistUserToken(next),
     user,
     signingIn,
+    signInFailure,
     async signIn() {
       if (core.oauth === undefined) throw new Error("Sign-in is not available");
       const run = ++signInRun;
       setSigningIn(true);
+      setSignInFailure(undefined);
+      // The sign-in page is the web service's own: when the service gives no reply, no token
+      // will ever come back, so that ends the sign-in. Otherwise only the sign-in does.
+      const unreachable = unreachableWebService(core.api).then((failure) => failure ?? new Promise<never>(() => undefined));
       try {
-        const answer = oauthTokenSchema.safeParse(await core.oauth.authorize("streamlabs"));
+        const outcome = await Promise.race([core.oauth.authorize("streamlabs"), unreachable]);
         if (run !== signInRun) return;
+        if (outcome instanceof WebServiceUnreachable) {
+          setSignInFailure(outcome);
+          return;
+        }
+        const answer = oauthTokenSchema.safeParse(outcome);
         if (answer.success) persistUserToken(Some(answer.data));
         else console.warn("Streamlabs sign-in: the answer holds no access token");
       } finally {

@@ -1,9 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { Core, None, Package, Some, types, type OAuthToken } from "@kestrolune/engine";
+import { createServer } from "node:net";
+import { Core, createApiClient, None, Package, Some, types, WebServiceUnreachable, type OAuthToken } from "@kestrolune/engine";
 import { setTestEndpoints } from "@kestrolune/bridge";
 import { createStreamlabsPackage, type StreamlabsContext } from "../../src/streamlabs";
 import { gaveUpReason, serverClosedReason } from "../../src/streamlabs/socket";
 import { startStreamlabs, streamlabsEndpoints, type StreamlabsStandin } from "../../../../e2e/standins/streamlabs";
+import { startWebService } from "../../../../e2e/standins/webService";
 import { nodeGraph } from "../shared/runNodes";
 import { driveTimers, untilTrue } from "../shared/drivenClock";
 
@@ -270,5 +272,65 @@ describe("the OAuth user", () => {
     expect(auth.signingIn()).toBe(false);
     expect(JSON.parse(localStorage.getItem("streamlabsUserToken")!)).toMatchObject({ access_token: "oauth-access" });
     await untilTrue(() => auth.user()?.display_name === "Streamer Sam");
+  });
+
+  it("a sign-in whose web service gives no reply ends at once with that failure; one that answers waits for its token", async () => {
+    /** A port on this machine that nothing listens on. */
+    const closedPort = await new Promise<number>((resolve) => {
+      const server = createServer().listen(0, "127.0.0.1", () => {
+        const { port } = server.address() as { port: number };
+        server.close(() => resolve(port));
+      });
+    });
+    const service = await startWebService([]);
+    try {
+      const signIn = (serviceUrl: string) => {
+        const finish: ((token: OAuthToken) => void)[] = [];
+        const api = createApiClient({ apiBase: `${serviceUrl}/api`, serviceUrl, fetch: globalThis.fetch, token: () => null });
+        /** Settles once the web service answered or failed. */
+        let probed: Promise<unknown> = Promise.resolve();
+        const getUser = () => {
+          const asked = api.getUser();
+          probed = asked.catch(() => undefined);
+          return asked;
+        };
+        const core = new Core({
+          fetch: globalThis.fetch,
+          oauth: {
+            authorize: () => new Promise((resolve) => finish.push(resolve)),
+            refresh: () => Promise.reject(new Error("no refresh")),
+          },
+          api: { ...api, getUser },
+        });
+        const pkg = core.registerPackage((c) => createStreamlabsPackage(c));
+        packages.push(pkg);
+        const running = pkg.ctx.auth.signIn();
+        return { auth: pkg.ctx.auth, finish, running, probed };
+      };
+
+      const unreachable = signIn(`http://127.0.0.1:${closedPort}`);
+      await unreachable.running;
+      expect(unreachable.auth.signingIn()).toBe(false);
+      const failure = unreachable.auth.signInFailure();
+      expect(failure).toBeInstanceOf(WebServiceUnreachable);
+      expect(failure!.baseUrl).toBe(`http://127.0.0.1:${closedPort}`);
+      // A token that still comes is dropped, as after "Cancel".
+      unreachable.finish[0]!(token("late"));
+      await Promise.resolve();
+      expect(unreachable.auth.userToken().isNone()).toBe(true);
+
+      // The stand-in refuses the probe (no user token): an answer, so the sign-in goes on.
+      const reachable = signIn(service.origin);
+      await reachable.probed;
+      await Promise.resolve();
+      expect(service.requests.map((r) => r.path)).toEqual(["/api/user"]);
+      expect([reachable.auth.signingIn(), reachable.auth.signInFailure()]).toEqual([true, undefined]);
+      reachable.finish[0]!(token("oauth-access"));
+      await reachable.running;
+      expect(reachable.auth.userToken().unwrap().access_token).toBe("oauth-access");
+      await untilTrue(() => reachable.auth.user()?.display_name === "Streamer Sam");
+    } finally {
+      await service.close();
+    }
   });
 });
