@@ -152,6 +152,9 @@ describe.skipIf(!endpointsHookBuilt)("Streamlabs in the running app (needs a hos
       30_000,
     );
     expect(text).toContain("Log Out");
+    // The service answered the page's probe, so the sign-in ran on until its token came.
+    expect(service.requests.some((r) => r.path === "/api/user")).toBe(true);
+    expect(text).not.toContain("cannot be reached");
     expect(service.signInPages).toEqual(["streamlabs"]);
     expect(browser.opened()[0]).toMatch(new RegExp(`^${service.origin}/auth/streamlabs/login\\?state=`));
     const asked = streamlabs.requests.filter((r) => r.path === "/api/v2.0/user");

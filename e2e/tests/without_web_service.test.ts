@@ -1,9 +1,10 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
+import { freshFolders, saveScreenshot, startApp, type RunningApp } from "../lib/app";
+import { installFakeBrowser, type FakeBrowser } from "../lib/fakeBrowser";
 import { keys, pressKey } from "../lib/input";
 import { startObs, type RealObs } from "../lib/obs";
 import { addObsInstance, obsRowState } from "../lib/obsPanel";
-import { openSettingsPanel, panelText } from "../lib/settingsPanel";
+import { clickPanelButton, openSettingsPanel, panelText } from "../lib/settingsPanel";
 import { until } from "../lib/until";
 
 // The app as a build made with the default web-service address runs it: that address names no
@@ -18,10 +19,14 @@ const obsUnavailable = "unavailable" in started ? started.unavailable : undefine
 if (obsUnavailable) console.warn(`OBS cannot run here, so the OBS part of this test is skipped: ${obsUnavailable}`);
 
 let app: RunningApp;
+let browser: FakeBrowser;
 
 beforeAll(async () => {
+  const folders = freshFolders();
+  // Sign-in pages open in a browser that only notes them.
+  browser = installFakeBrowser(folders);
   // No endpoint map: the page uses the address it was built with.
-  app = await startApp();
+  app = await startApp({ folders, env: browser.env });
 });
 
 afterAll(async () => {
@@ -117,6 +122,33 @@ describe("without a reachable web service", () => {
     expect(dialog).not.toContain("Open Kestrolune Web");
     await saveScreenshot(app.session, "no-web-service-login");
     await pressKey(app.session, keys.escape);
+  });
+
+  it("the Streamlabs sign-in says so within its first seconds and offers Login again", async () => {
+    await openSettingsPanel(app, "Streamlabs");
+    await clickPanelButton(app, "Login");
+    const notice = await until(
+      () => noticeIn("[role=tabpanel]"),
+      (shown) => shown !== null,
+      "the Streamlabs panel's notice",
+      5_000,
+    );
+    expectPlainNotice(notice!);
+    const text = await panelText(app);
+    // In the OAuth section, under its Login button, which is back; the sign-in has ended.
+    expect(text.indexOf("OAuth")).toBeLessThan(text.indexOf("Login"));
+    expect(text.indexOf("Login")).toBeLessThan(text.indexOf(plainWords));
+    expect(text).not.toContain("Logging in...");
+    expect(text).not.toContain("Cancel");
+    expect(await app.session.execute("return localStorage.getItem('streamlabsUserToken')")).toBeNull();
+    // The sign-in itself was started: its page went to the browser.
+    const opened = await until(
+      async () => browser.opened(),
+      (urls) => urls.length > 0,
+      "the sign-in page in the browser",
+    );
+    expect(opened[0]).toMatch(/^https:\/\/web-service\.kestrolune\.invalid\/auth\/streamlabs\/login\?state=/);
+    await saveScreenshot(app.session, "no-web-service-streamlabs");
   });
 
   it.skipIf(obsUnavailable !== undefined)("an OBS connection works beside it", async () => {
