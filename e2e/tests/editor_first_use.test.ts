@@ -209,6 +209,19 @@ describe("the editor as a new user meets it", () => {
     await gone("[data-testid=schema-menu]", "the closed menu");
   });
 
+  it("shows the graph's variables once the only selected node is deleted", async () => {
+    await freshStart(1200, 800);
+    await selectPrint();
+    await pressKeysOnScreen(session(), ["Delete"]);
+    await gone('[data-node-header="2"]', "the deleted Print node");
+    // The selection still names the deleted node; the panel counts only what exists.
+    await shown('[data-panel="Graph"] [data-section="Graph Variables"]', "the graph's variables");
+    expect(await exists("[data-multiple-selected]")).toBe(false);
+    const states = JSON.parse((await run<string>("return localStorage.getItem('graph-states')"))!);
+    expect(states[0].selectedItemIds).toEqual([{ type: "node", id: 2 }]);
+    await shot("first-use-deleted-only-node");
+  });
+
   it("clears every selection when a project file is opened, keeping the open tabs", async () => {
     await freshStart(1200, 800);
     await selectPrint();
