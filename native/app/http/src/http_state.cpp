@@ -54,7 +54,7 @@ void HttpState::page_replaced(const std::string& window) {
       }
     }
   }
-  end_lives(std::move(ended));
+  end_lives(ended);
 }
 
 bool HttpState::adopt_request(std::uint32_t rid, const PageRef& page, PendingRequest request) {
@@ -91,8 +91,8 @@ bool HttpState::end_request(std::uint32_t rid) {
   return true;
 }
 
-void HttpState::end_lives(std::vector<std::pair<std::uint32_t, std::shared_ptr<detail::RequestLife>>> lives) {
-  for (auto& [rid, life] : lives) {
+void HttpState::end_lives(const std::vector<std::pair<std::uint32_t, std::shared_ptr<detail::RequestLife>>>& lives) {
+  for (const auto& [rid, life] : lives) {
     // Canceled first: a command that stores its response after this looks and takes it back.
     if (auto transfer = life->cancel()) transfers_->abort(std::move(transfer));
     requests_.take(rid);

@@ -60,6 +60,7 @@ TEST(BodyBudget, EndlessBodiesReadTogetherFailWithTheSizeTextAndGiveTheirRoomBac
     }
   };
   std::vector<std::future<std::string>> reads;
+  reads.reserve(3);
   for (int i = 0; i < 3; ++i)
     reads.push_back(
         boost::asio::co_spawn(runner.executor(), read_whole(runner.state(), endless), boost::asio::use_future));

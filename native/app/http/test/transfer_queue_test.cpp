@@ -152,6 +152,7 @@ TEST(TransferQueue, ASilentServerHoldsOnlyItsOwnOriginsTurns) {
   CommandRunner runner(options);
   // More requests to a server that never answers than may run at once in all.
   std::vector<std::future<std::string>> held;
+  held.reserve(12);
   for (int i = 0; i < 12; ++i)
     held.push_back(boost::asio::co_spawn(runner.executor(), exchange_text(runner.state(), silent.base() + "/silent"),
                                          boost::asio::use_future));

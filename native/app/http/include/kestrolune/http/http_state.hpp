@@ -111,7 +111,7 @@ class HttpState {
   const std::shared_ptr<detail::BodyBudget>& body_budget() const { return body_budget_; }
 
  private:
-  void end_lives(std::vector<std::pair<std::uint32_t, std::shared_ptr<detail::RequestLife>>> lives);
+  void end_lives(const std::vector<std::pair<std::uint32_t, std::shared_ptr<detail::RequestLife>>>& lives);
 
   HttpOptions options_;
   std::atomic<std::uint32_t> counter_{0};
