@@ -26,28 +26,19 @@ function headUnlessAborted(rid: number, signal: AbortSignal): Promise<FetchRespo
   });
 }
 
-/**
- * A body that the page drops, neither read to its end nor cancelled, would hold its connection
- * on the host until the page goes; once the page has forgotten its stream the host is told to
- * end it.
- */
-const droppedBodies = new FinalizationRegistry<{ rid: number; ended: boolean }>((body) => {
-  if (!body.ended) invokeFetchCancelBody(body.rid).catch(() => undefined);
-});
-
 /** The body of an answered request, read from the host a part per pull. */
 function bodyStream(rid: number, signal: AbortSignal): ReadableStream<Uint8Array> {
-  const body = { rid, ended: false };
+  let ended = false;
   let onAbort = () => {};
   // A body that ended or failed is already forgotten by the host; otherwise it is told to end
   // the transfer.
   const end = (cancelOnHost: boolean) => {
-    if (body.ended) return;
-    body.ended = true;
+    if (ended) return;
+    ended = true;
     signal.removeEventListener("abort", onAbort);
     if (cancelOnHost) invokeFetchCancelBody(rid).catch(() => undefined);
   };
-  const stream = new ReadableStream<Uint8Array>(
+  return new ReadableStream<Uint8Array>(
     {
       start(controller) {
         onAbort = () => {
@@ -65,7 +56,7 @@ function bodyStream(rid: number, signal: AbortSignal): ReadableStream<Uint8Array
           end(false);
           throw error;
         }
-        if (body.ended) return; // cancelled or aborted meanwhile
+        if (ended) return; // cancelled or aborted meanwhile
         if (part.length > 0) return controller.enqueue(part);
         end(false);
         controller.close();
@@ -75,8 +66,6 @@ function bodyStream(rid: number, signal: AbortSignal): ReadableStream<Uint8Array
     // Nothing is asked for before the caller reads.
     { highWaterMark: 0 },
   );
-  droppedBodies.register(stream, body);
-  return stream;
 }
 
 export async function streamingNativeFetch(input: RequestInfo | URL, init?: NativeFetchInit): Promise<Response> {

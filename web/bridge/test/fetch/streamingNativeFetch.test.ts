@@ -1,5 +1,3 @@
-import { setFlagsFromString } from "node:v8";
-import { runInNewContext } from "node:vm";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { streamingNativeFetch } from "../../src/fetch";
 import { installStubHttpHost, type StubHttpHost } from "./stubHttpHost";
@@ -83,25 +81,6 @@ describe("streamingNativeFetch", () => {
     open();
     await new Promise((r) => setTimeout(r, 10));
     expect(count("fetch_cancel_body")).toBe(1);
-  });
-
-  it("a body the page drops unread is ended on the host once its stream is collected", async () => {
-    setFlagsFromString("--expose-gc");
-    const collect = runInNewContext("gc") as () => void;
-    const readAndDrop = async (parts: () => Iterator<Uint8Array>, reads: number) => {
-      host.reply = { status: 200, parts };
-      const reader = (await streamingNativeFetch("https://example.test/")).body!.getReader();
-      for (let i = 0; i < reads; i++) await reader.read();
-    };
-    await readAndDrop(endless, 1);
-    // A body read to its end is already gone on the host: nothing is asked for it.
-    await readAndDrop(() => [bytes("all")].values(), 2);
-    const [dropped] = host.calls.filter((c) => c.cmd === "fetch_send").map((c) => c.args.rid);
-    for (let round = 0; round < 20; round++) {
-      collect();
-      await new Promise((r) => setTimeout(r, 10));
-    }
-    expect(host.calls.filter((c) => c.cmd === "fetch_cancel_body").map((c) => c.args.rid)).toEqual([dropped]);
   });
 
   it.each([204, 304])("answers %i with a null body and releases the host's entry", async (status) => {
