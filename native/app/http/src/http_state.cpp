@@ -92,13 +92,15 @@ bool HttpState::end_request(std::uint32_t rid) {
 }
 
 void HttpState::end_lives(const std::vector<std::pair<std::uint32_t, std::shared_ptr<detail::RequestLife>>>& lives) {
+  std::vector<std::shared_ptr<detail::Transfer>> transfers;
   for (const auto& [rid, life] : lives) {
     // Canceled first: a command that stores its response after this looks and takes it back.
-    if (auto transfer = life->cancel()) transfers_->abort(std::move(transfer));
+    if (auto transfer = life->cancel()) transfers.push_back(std::move(transfer));
     requests_.take(rid);
     if (auto response = responses_.take(rid); response && response->transfer)
-      transfers_->abort(std::move(response->transfer));
+      transfers.push_back(std::move(response->transfer));
   }
+  transfers_->abort(transfers);
 }
 
 std::shared_ptr<HttpState> new_http_state(HttpOptions options) {

@@ -62,6 +62,16 @@ void TransferLoop::abort(std::shared_ptr<Transfer> transfer) {
   post(Action::abort, std::move(transfer));
 }
 
+void TransferLoop::abort(const std::vector<std::shared_ptr<Transfer>>& transfers) {
+  // All are abandoned before the loop ends the first one and gives its turn away.
+  for (const auto& transfer : transfers) transfer->abandon();
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& transfer : transfers) pending_.emplace_back(Action::abort, transfer);
+  }
+  curl_multi_wakeup(multi_);
+}
+
 void TransferLoop::end(CURL* easy, CURLcode result) {
   curl_multi_remove_handle(multi_, easy);
   auto it = active_.find(easy);
@@ -98,13 +108,19 @@ void TransferLoop::release_origin(const std::string& name) {
   if (it == origins_.end()) return;
   auto& origin = it->second;
   --origin.turns;
-  if (!origin.waiting.empty()) {
-    ++origin.turns;
-    ready_.push_back(std::move(origin.waiting.front()));
+  while (!origin.waiting.empty()) {
+    auto next = std::move(origin.waiting.front());
     origin.waiting.pop_front();
-  } else if (origin.turns == 0) {
-    origins_.erase(it);
+    // One abandoned while it waited never connects.
+    if (next->abandoned()) {
+      next->finish(CURLE_ABORTED_BY_CALLBACK);
+      continue;
+    }
+    ++origin.turns;
+    ready_.push_back(std::move(next));
+    return;
   }
+  if (origin.turns == 0) origins_.erase(it);
 }
 
 void TransferLoop::start_ready() {
@@ -112,6 +128,11 @@ void TransferLoop::start_ready() {
   while (!ready_.empty() && active_.size() < limits_.overall) {
     auto next = std::move(ready_.front());
     ready_.pop_front();
+    if (next->abandoned()) {
+      next->finish(CURLE_ABORTED_BY_CALLBACK);
+      release_origin(next->origin());
+      continue;
+    }
     add(std::move(next));
   }
 }

@@ -42,6 +42,8 @@ class TransferLoop {
   // Ends a transfer whose response is not wanted: while it waits its turn, waits for its head,
   // or is paused.
   void abort(std::shared_ptr<Transfer> transfer);
+  // Ends several at once: none of them takes a turn another one gives up.
+  void abort(const std::vector<std::shared_ptr<Transfer>>& transfers);
 
  private:
   enum class Action { start, resume, parts, abort };
