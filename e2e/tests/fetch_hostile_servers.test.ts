@@ -1,6 +1,6 @@
 // The host's HTTP commands against servers that try to take more than they should: a
-// redirect crafted to carry the page's credentials to another host, and a body that never
-// ends. A recording server plays every host, reached as the app's HTTP proxy (the hosts are
+// redirect crafted to carry the page's credentials to another host, and bodies that never
+// end, one or several read at once. A recording server plays every host, reached as the app's HTTP proxy (the hosts are
 // under .test, which never resolves, so nothing can bypass it; WebDriver's own connections
 // to the app stay direct).
 import { createServer, type Server, type ServerResponse } from "node:http";
@@ -8,6 +8,7 @@ import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startApp, type RunningApp } from "../lib/app";
 import { appPid, memoryMiB } from "../lib/app_process";
+import { peakAnonMiBDuring } from "../lib/processMemory";
 
 interface Seen {
   url: string;
@@ -121,6 +122,37 @@ describe("a body that never ends", () => {
     });
     // The 256 MiB ceiling, and the buffer's growth to it.
     expect(peak).toBeLessThan(640);
+    expect(memoryMiB(pid).anon - before).toBeLessThan(64);
+  });
+});
+
+describe("bodies that never end, read at once", () => {
+  it("fail with the size text while the host holds no more than their shared budget", async () => {
+    const pid = appPid(app);
+    const before = memoryMiB(pid).anon;
+    const urls = Array.from({ length: 8 }, (_, i) => `http://endless-${i}.test/endless`);
+    const { result: errors, peak } = await peakAnonMiBDuring(pid, () =>
+      app.session.evaluate<string[]>(
+        `async (urls) => Promise.all(urls.map(async (url) => {
+          const invoke = window.__KALIO_INVOKE__;
+          const rid = await invoke("fetch", { method: "GET", url, headers: [], data: null, connectTimeout: null, maxRedirections: null });
+          await invoke("fetch_send", { rid });
+          return invoke("fetch_read_body", { rid }).then((bytes) => "read " + bytes.length + " bytes", String);
+        }))`,
+        urls,
+      ),
+    );
+    console.log(`8 endless bodies read at once: host anonymous memory ${Math.round(before)} MiB before, peak ${Math.round(peak)} MiB`);
+    // Each fails on its own limit or, most of them, on the budget they share.
+    for (const [i, error] of errors.entries())
+      expect(error).toMatch(
+        new RegExp(
+          `^request or response body error for url \\(${urls[i]!.replaceAll(".", "\\.")}\\): ` +
+            "(the bodies being read at once would hold more than 1073741824 bytes|the body is larger than 268435456 bytes)$",
+        ),
+      );
+    expect(errors.filter((e) => e.includes("the bodies being read at once")).length).toBeGreaterThan(0);
+    expect(peak - before).toBeLessThan(1.2 * 1024);
     expect(memoryMiB(pid).anon - before).toBeLessThan(64);
   });
 });

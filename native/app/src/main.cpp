@@ -9,6 +9,7 @@
 
 #include "kestrolune/app/router.hpp"
 #include "kestrolune/http/http_state.hpp"
+#include "kestrolune/http/page_requests_plugin.hpp"
 #include "kestrolune/kb_mouse/kb_mouse_plugin.hpp"
 #include "kestrolune/midi/midi_plugin.hpp"
 #include "kestrolune/rpc/bridge_plugin.hpp"
@@ -59,12 +60,14 @@ void setup_app(const kestrolune::shell::AppHandle& app, const kestrolune::rpc::C
   }
 
   // 4. Plugins, in this order: the RPC bridge ("vexa"), file-scope persistence, window
-  //    state, "midi", "kb-mouse".
+  //    state, "midi", "kb-mouse", then the one that ends a page's HTTP requests with it.
   builder.plugin(rpc::make_bridge_plugin(router, [router_context](const std::string&) { return router_context; }));
   builder.plugin(shell::persisted_scope_plugin());
   builder.plugin(shell::window_state_plugin());
   builder.plugin(init_midi_plugin());
   builder.plugin(init_kb_mouse_plugin());
+  // What a page left running over HTTP ends with the page.
+  builder.plugin(http::make_page_requests_plugin());
 #ifdef KESTROLUNE_TEST_BUILD
   builder.plugin(app::make_e2e_plugin());
 #endif

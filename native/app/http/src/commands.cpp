@@ -1,16 +1,19 @@
 #include "kestrolune/http/commands.hpp"
 
+#include "body_buffer.hpp"
 #include "kestrolune/http/data_url.hpp"
 #include "kestrolune/http/fetch_error.hpp"
 #include "kestrolune/http/reason_phrase.hpp"
 #include "kestrolune/http/utf8_check.hpp"
 #include "redirects.hpp"
+#include "request_life.hpp"
 #include "transfer.hpp"
 #include "transfer_loop.hpp"
 
 #include <boost/asio/this_coro.hpp>
 #include <boost/json.hpp>
 
+#include <optional>
 #include <utility>
 
 namespace kestrolune::http {
@@ -42,16 +45,43 @@ HeaderList grouped(const HeaderList& headers) {
   return out;
 }
 
-boost::asio::awaitable<ReceivedResponse> perform(HttpState& state, HttpRequestPlan plan) {
+FetchError canceled() { return FetchError("Request canceled"); }
+
+FetchError part_reader_busy(std::uint32_t rid) {
+  return FetchError("a part of the body of request " + std::to_string(rid) + " is already being read");
+}
+
+// The one reader of a transfer's parts, for as long as it lives.
+class PartReader {
+ public:
+  PartReader(detail::Transfer& transfer, std::uint32_t rid) : transfer_(transfer) {
+    if (!transfer_.claim_part_reader()) throw part_reader_busy(rid);
+  }
+  ~PartReader() { transfer_.release_part_reader(); }
+  PartReader(const PartReader&) = delete;
+  PartReader& operator=(const PartReader&) = delete;
+
+ private:
+  detail::Transfer& transfer_;
+};
+
+boost::asio::awaitable<ReceivedResponse> perform(HttpState& state, HttpRequestPlan plan, detail::RequestLife& life) {
   const auto executor = co_await boost::asio::this_coro::executor;
   const std::uint32_t limit = plan.max_redirections.value_or(10);
   std::uint32_t followed = 0;
   for (;;) {
-    detail::HopRequest hop{plan.method, plan.url.text,           plan.headers,
-                           plan.body,   plan.connect_timeout_ms, state.options().extra_ca_pem};
-    auto transfer = std::make_shared<detail::Transfer>(std::move(hop), executor);
+    detail::HopRequest hop{plan.method,
+                           plan.url.text,
+                           plan.url.scheme + "://" + plan.url.host + ":" + std::to_string(plan.url.port),
+                           plan.headers,
+                           plan.body,
+                           plan.connect_timeout_ms,
+                           state.options().extra_ca_pem};
+    auto transfer = std::make_shared<detail::Transfer>(std::move(hop), executor, state.body_budget());
+    if (!life.attach(transfer)) throw canceled();
     state.transfers().start(transfer);
     co_await transfer->wait_head();
+    if (life.canceled()) throw canceled();
     if (transfer->switched_protocols())
       throw FetchError(for_url("error upgrading connection", plan.url.text,
                                "the server switched to another protocol (101), which a fetch cannot follow"));
@@ -78,6 +108,28 @@ boost::asio::awaitable<ReceivedResponse> perform(HttpState& state, HttpRequestPl
   }
 }
 
+// The rest of a body whose first parts were taken: the parts that follow, joined.
+// The caller is the transfer's part reader.
+boost::asio::awaitable<std::vector<std::uint8_t>> rest_of_parts(HttpState& state,
+                                                                std::shared_ptr<detail::Transfer> transfer,
+                                                                const std::string& url) {
+  detail::BodyBuffer rest(*state.body_budget(), detail::kMaxBodyBytes);
+  for (;;) {
+    auto part = co_await state.transfers().next_part(transfer);
+    if (part.bytes.empty()) {
+      if (transfer->abandoned()) throw canceled();
+      if (transfer->failed()) throw body_error(*transfer, url);
+      co_return rest.take();
+    }
+    const auto taken = rest.append(part.bytes.data(), part.bytes.size());
+    if (taken == detail::BodyBuffer::Append::taken) continue;
+    state.transfers().abort(transfer);
+    const auto text = taken == detail::BodyBuffer::Append::too_large ? detail::too_large_text(rest.max_bytes())
+                                                                     : detail::over_budget_text(*state.body_budget());
+    throw FetchError(for_url("request or response body error", url, text));
+  }
+}
+
 }  // namespace
 
 boost::json::value to_json(const FetchResponse& response) {
@@ -92,7 +144,7 @@ boost::json::value to_json(const FetchResponse& response) {
   return out;
 }
 
-std::uint32_t fetch(HttpState& state, FetchArgs args) {
+std::uint32_t fetch(HttpState& state, FetchArgs args, const PageRef& page) {
   if (!is_valid_method(args.method)) throw FetchError("invalid HTTP method");
   const HeaderList collected = collect_headers(args.headers);
 
@@ -120,45 +172,90 @@ std::uint32_t fetch(HttpState& state, FetchArgs args) {
   }
 
   const std::uint32_t rid = state.next_id();
-  state.insert_request(rid, std::move(pending));
+  // A page that is already gone gets nothing; nobody is left to read the answer.
+  if (!state.adopt_request(rid, page, std::move(pending))) throw canceled();
   return rid;
 }
 
 boost::asio::awaitable<FetchResponse> fetch_send(HttpState& state, std::uint32_t rid) {
   auto pending = state.take_request(rid);
   if (!pending) throw invalid_request_id(rid);
-  if (std::holds_alternative<CanceledRequest>(*pending)) throw FetchError("Request canceled");
+  // Ended by a cancel, a page that is gone, or a failure: the id is gone unless a response
+  // takes its place.
+  auto life = state.life(rid);
+  try {
+    if (!life || std::holds_alternative<CanceledRequest>(*pending)) throw canceled();
 
-  ReceivedResponse response;
-  if (auto* plan = std::get_if<HttpRequestPlan>(&*pending)) response = co_await perform(state, std::move(*plan));
-  else response = std::get<ReceivedResponse>(std::move(*pending));
+    ReceivedResponse response;
+    if (auto* plan = std::get_if<HttpRequestPlan>(&*pending))
+      response = co_await perform(state, std::move(*plan), *life);
+    else response = std::get<ReceivedResponse>(std::move(*pending));
 
-  FetchResponse head;
-  head.status = response.status;
-  head.url = response.url;
-  head.headers = grouped(response.headers);
-  for (const auto& header : head.headers) {
-    if (auto error = utf8_error(header.second)) {
-      if (response.transfer) state.transfers().abort(response.transfer);
-      throw FetchError(*error);
+    FetchResponse head;
+    head.status = response.status;
+    head.url = response.url;
+    head.headers = grouped(response.headers);
+    for (const auto& header : head.headers) {
+      if (auto error = utf8_error(header.second)) {
+        if (response.transfer) state.transfers().abort(response.transfer);
+        throw FetchError(*error);
+      }
     }
+    head.status_text = std::string(reason_phrase(head.status));
+    state.insert_response(rid, std::move(response));
+    // Ended meanwhile: whoever ended it may have looked for the response before it was stored.
+    if (life->canceled()) {
+      state.take_response(rid);
+      throw canceled();
+    }
+    co_return head;
+  } catch (...) {
+    if (life) state.forget(rid, life);
+    throw;
   }
-  head.status_text = std::string(reason_phrase(head.status));
-  state.insert_response(rid, std::move(response));
-  co_return head;
 }
 
 boost::asio::awaitable<std::vector<std::uint8_t>> fetch_read_body(HttpState& state, std::uint32_t rid) {
+  using Reading = detail::Transfer::Reading;
   auto response = state.take_response(rid);
   if (!response) throw invalid_request_id(rid);
-  if (!response->transfer) co_return std::move(response->ready_body);
-  state.transfers().read_body(response->transfer);
-  co_await response->transfer->wait_done();
-  if (response->transfer->failed()) throw body_error(*response->transfer, response->url);
-  co_return response->transfer->take_body();
+  const auto life = state.life(rid);
+  const auto transfer = response->transfer;
+  std::optional<PartReader> reader;
+  const bool after_parts = transfer && transfer->choose_reading(Reading::whole) == Reading::parts;
+  if (after_parts) {
+    try {
+      reader.emplace(*transfer, rid);
+    } catch (const FetchError&) {
+      // The part being read keeps the response; a cancel meanwhile has ended it.
+      state.insert_response(rid, std::move(*response));
+      if (!state.life(rid)) state.take_response(rid);
+      throw;
+    }
+  }
+  try {
+    std::vector<std::uint8_t> body;
+    if (!transfer) {
+      body = std::move(response->ready_body);
+    } else if (after_parts) {
+      body = co_await rest_of_parts(state, transfer, response->url);
+    } else {
+      state.transfers().read_body(transfer);
+      co_await transfer->wait_done();
+      if (transfer->abandoned()) throw canceled();
+      if (transfer->failed()) throw body_error(*transfer, response->url);
+      body = transfer->take_body();
+    }
+    if (life) state.forget(rid, life);
+    co_return body;
+  } catch (...) {
+    if (life) state.forget(rid, life);
+    throw;
+  }
 }
 
 boost::asio::awaitable<std::vector<std::uint8_t>> fetch_read_body_part(HttpState& state, std::uint32_t rid) {
+  using Reading = detail::Transfer::Reading;
   std::shared_ptr<detail::Transfer> transfer;
   std::string url;
   std::vector<std::uint8_t> ready;
@@ -169,21 +266,29 @@ boost::asio::awaitable<std::vector<std::uint8_t>> fetch_read_body_part(HttpState
     if (!transfer) ready = std::exchange(response.ready_body, {});
   });
   if (!found) throw invalid_request_id(rid);
+  const auto life = state.life(rid);
+  const auto body_ended = [&] {
+    state.take_response(rid);
+    if (life) state.forget(rid, life);
+  };
   if (!transfer) {
-    if (ready.empty()) state.take_response(rid);
+    if (ready.empty()) body_ended();
     co_return ready;
   }
+  // A whole read took the response after it was looked up here.
+  if (transfer->choose_reading(Reading::parts) != Reading::parts)
+    throw FetchError("the body of request " + std::to_string(rid) + " is being read whole");
+  const PartReader reader(*transfer, rid);
   auto part = co_await state.transfers().next_part(transfer);
   if (!part.bytes.empty()) co_return std::move(part.bytes);
-  state.take_response(rid);
+  body_ended();
+  if (transfer->abandoned()) throw canceled();
   if (transfer->failed()) throw body_error(*transfer, url);
   co_return std::vector<std::uint8_t>{};
 }
 
 void fetch_cancel_body(HttpState& state, std::uint32_t rid) {
-  auto response = state.take_response(rid);
-  if (!response) throw invalid_request_id(rid);
-  if (response->transfer) state.transfers().abort(response->transfer);
+  if (!state.end_request(rid)) throw invalid_request_id(rid);
 }
 
 void fetch_cancel(HttpState& state, std::uint32_t rid) {

@@ -8,9 +8,10 @@ namespace kestrolune::http {
 namespace {
 
 constexpr std::size_t kFloor = 4;
-// More connections at once than a graph has any use for; an unlimited descriptor limit
-// must not mean unlimited sockets.
-constexpr std::size_t kCeiling = 256;
+// More connections at once than a graph has any use for (each costs the host memory of its
+// own, whatever the descriptor limit); an unlimited descriptor limit must not mean unlimited
+// sockets.
+constexpr std::size_t kCeiling = 4096;
 constexpr std::uint64_t kShare = 4;  // the cap's part of the limit: one in kShare
 
 }  // namespace

@@ -77,9 +77,12 @@ void run_http_command(Invoke invoke, RunSpan run_span) {
     const std::string name = invoke.command();
     if (name == "fetch") {
       auto args = fetch_args(invoke);
+      // Taken here, in the order of the window's page loads: a call of a page that is replaced
+      // before the command runs belongs to that page, not to the next one.
+      auto page = state->current_page(invoke.window_label());
       spawn_in_span(app, std::move(invoke), std::move(run_span),
-                    [state, args = std::move(args)](Invoke& call) mutable -> awaitable<void> {
-                      call.resolve(fetch(*state, std::move(args)));
+                    [state, args = std::move(args), page = std::move(page)](Invoke& call) mutable -> awaitable<void> {
+                      call.resolve(fetch(*state, std::move(args), page));
                       co_return;
                     });
       return;

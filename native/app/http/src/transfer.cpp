@@ -33,8 +33,13 @@ void set(CURL* easy, CURLoption option, T value) {
 
 }  // namespace
 
-Transfer::Transfer(HopRequest request, const boost::asio::any_io_executor& executor)
-    : request_(std::move(request)), head_(executor), done_(executor), executor_(executor) {
+Transfer::Transfer(HopRequest request, const boost::asio::any_io_executor& executor, std::shared_ptr<BodyBudget> budget)
+    : request_(std::move(request)),
+      budget_(std::move(budget)),
+      body_(*budget_, kMaxBodyBytes),
+      head_(executor),
+      done_(executor),
+      executor_(executor) {
   easy_ = curl_easy_init();
   if (!easy_) throw builder_error(CURLE_OUT_OF_MEMORY);
   set(easy_, CURLOPT_URL, request_.url.c_str());
@@ -156,20 +161,24 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
   if (transfer->abandoned_) return CURL_WRITEFUNC_ERROR;
   if (transfer->in_parts_) return transfer->take_in_part(data, length);
   auto& body = transfer->body_;
+  const bool reading = transfer->reading_;
   // Until the page asks for the body only a little of it is taken in; curl then keeps
   // this chunk and hands it over again once the transfer is resumed.
-  if (!transfer->reading_ && body.size() + length > kPrefetchBytes) return CURL_WRITEFUNC_PAUSE;
-  if (body.size() + length > kMaxBodyBytes) {
-    transfer->too_large_ = true;
-    return CURL_WRITEFUNC_ERROR;
-  }
-  if (transfer->reading_ && !transfer->reserved_) {
+  if (!reading && body.size() + length > kPrefetchBytes) return CURL_WRITEFUNC_PAUSE;
+  if (reading && !transfer->reserved_) {
     transfer->reserved_ = true;
     transfer->reserve_for_body();
   }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-  body.insert(body.end(), bytes, bytes + length);
-  return length;
+  switch (body.append(reinterpret_cast<const std::uint8_t*>(data), length)) {
+    case BodyBuffer::Append::taken: return length;
+    case BodyBuffer::Append::too_large: transfer->too_large_ = true; return CURL_WRITEFUNC_ERROR;
+    case BodyBuffer::Append::over_budget:
+      // The prefetch waits for the read; the read itself fails at once.
+      if (!reading) return CURL_WRITEFUNC_PAUSE;
+      transfer->over_budget_ = true;
+      return CURL_WRITEFUNC_ERROR;
+  }
+  return CURL_WRITEFUNC_ERROR;
 }
 
 std::shared_ptr<OneShot> Transfer::part_waiter_if_ready() {
@@ -181,8 +190,7 @@ void Transfer::begin_parts() {
   std::shared_ptr<OneShot> waiter;
   {
     std::lock_guard lock(part_mutex_);
-    part_ = std::move(body_);
-    body_ = {};
+    part_ = body_.take();
     in_parts_ = true;
     waiter = part_waiter_if_ready();
   }
@@ -219,9 +227,12 @@ boost::asio::awaitable<Transfer::Part> Transfer::next_part() {
 
 void Transfer::finish(CURLcode result) {
   result_ = result;
+  // The body of a transfer that failed is never read: its room goes back to the budget now.
+  if (result != CURLE_OK) body_.clear();
   if (too_large_) {
-    body_ = {};
-    error_text_ = "the body is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+    error_text_ = too_large_text(kMaxBodyBytes);
+  } else if (over_budget_) {
+    error_text_ = over_budget_text(*budget_);
   } else if (result != CURLE_OK) {
     // curl leaves its buffer empty for some failures (a socket it could not open, among
     // them); its text for the code is then the reason.

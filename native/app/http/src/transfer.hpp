@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP exchange with one server (one hop of a redirect chain), on a connection of its
 // own. The transfer loop's thread runs its callbacks; coroutines await its head and its end.
+#include "body_buffer.hpp"
 #include "kestrolune/http/request_rules.hpp"
 #include "one_shot.hpp"
 
@@ -19,7 +20,8 @@ namespace kestrolune::http::detail {
 struct HopRequest {
   std::string method;
   std::string url;
-  HeaderList headers;                                     // as sent, already checked
+  std::string origin;  // scheme, host and port: transfers to one origin share its connection limit
+  HeaderList headers;  // as sent, already checked
   std::shared_ptr<const std::vector<std::uint8_t>> body;  // null: no body
   std::optional<std::uint32_t> connect_timeout_ms;
   std::string ca_pem;  // extra trusted certificates (tests); empty: the system's
@@ -29,18 +31,22 @@ struct HopRequest {
 inline constexpr std::size_t kPrefetchBytes = 64 * 1024;
 // The largest body "fetch_read_body" answers; a longer one fails the read.
 inline constexpr std::size_t kMaxBodyBytes = 256 * 1024 * 1024;
+// What whole-body reads may hold together, over every transfer; a read that would pass it fails.
+inline constexpr std::size_t kBodyBudgetBytes = std::size_t{1024} * 1024 * 1024;
 // Body bytes taken in, while the body is read in parts, before the page takes them; past this
 // the transfer pauses, so the server is read only as fast as the page takes parts.
 inline constexpr std::size_t kPartBytes = 1024 * 1024;
 
 class Transfer {
  public:
-  Transfer(HopRequest request, const boost::asio::any_io_executor& executor);
+  // The body's bytes are charged to `budget` until they are taken.
+  Transfer(HopRequest request, const boost::asio::any_io_executor& executor, std::shared_ptr<BodyBudget> budget);
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
   CURL* easy() const { return easy_; }
+  const std::string& origin() const { return request_.origin; }
 
   // Set when the final response's head has arrived, or when the transfer ended first.
   boost::asio::awaitable<void> wait_head() { return head_.wait(); }
@@ -61,16 +67,27 @@ class Transfer {
   bool decoding_failed() const { return result_ == CURLE_BAD_CONTENT_ENCODING; }
   // Why the transfer failed or ended without a head; never empty then.
   const std::string& error_text() const { return error_text_; }
-  std::vector<std::uint8_t> take_body() { return std::move(body_); }
+  std::vector<std::uint8_t> take_body() { return body_.take(); }
 
   // The body is wanted now: the transfer loop lets it flow past the prefetch (see
   // TransferLoop::read_body).
   void want_body() { reading_ = true; }
   // Any further body bytes are refused (see TransferLoop::abort).
   void abandon() { abandoned_ = true; }
+  bool abandoned() const { return abandoned_; }
+
+  // A body is read whole or in parts, as its first reader chose; answers the way chosen.
+  enum class Reading { undecided, whole, parts };
+  Reading choose_reading(Reading wanted) {
+    Reading chosen = Reading::undecided;
+    return reading_way_.compare_exchange_strong(chosen, wanted) ? wanted : chosen;
+  }
 
   // Reading in parts. True for the first caller only, who has the loop call begin_parts.
   bool want_parts() { return !parts_wanted_.exchange(true); }
+  // Parts are taken by one reader at a time: false while another one is reading.
+  bool claim_part_reader() { return !part_reader_.exchange(true); }
+  void release_part_reader() { part_reader_ = false; }
   // On the loop's thread: the bytes taken in so far become the first part, and from now on
   // the body is taken in a part at a time.
   void begin_parts();
@@ -106,19 +123,23 @@ class Transfer {
   HeaderList headers_;
   bool head_complete_ = false;
   bool switched_protocols_ = false;
-  std::vector<std::uint8_t> body_;
+  std::shared_ptr<BodyBudget> budget_;
+  BodyBuffer body_;
   CURLcode result_ = CURLE_OK;
   std::string error_text_;
 
-  bool reserved_ = false;   // the loop's thread only
-  bool too_large_ = false;  // the loop's thread only
+  bool reserved_ = false;     // the loop's thread only
+  bool too_large_ = false;    // the loop's thread only
+  bool over_budget_ = false;  // the loop's thread only
   std::atomic<bool> reading_{false};
   std::atomic<bool> abandoned_{false};
   OneShot head_;
   OneShot done_;
 
   boost::asio::any_io_executor executor_;
+  std::atomic<Reading> reading_way_{Reading::undecided};
   std::atomic<bool> parts_wanted_{false};
+  std::atomic<bool> part_reader_{false};
   std::atomic<bool> in_parts_{false};  // set by begin_parts
   std::mutex part_mutex_;
   std::vector<std::uint8_t> part_;        // guarded by part_mutex_

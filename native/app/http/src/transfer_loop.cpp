@@ -7,7 +7,8 @@
 
 namespace kestrolune::http::detail {
 
-TransferLoop::TransferLoop(std::size_t max_connections) : max_connections_(std::max<std::size_t>(max_connections, 1)) {
+TransferLoop::TransferLoop(ConnectionLimits limits)
+    : limits_{std::max<std::size_t>(limits.overall, 1), std::max<std::size_t>(limits.per_origin, 1)} {
   multi_ = curl_multi_init();
   if (!multi_) throw std::runtime_error("curl_multi_init failed");
   // Each transfer has its own connection; the multi handle must not keep any for later.
@@ -26,7 +27,9 @@ TransferLoop::~TransferLoop() {
     curl_multi_remove_handle(multi_, easy);
     transfer->finish(CURLE_ABORTED_BY_CALLBACK);
   }
-  for (auto& transfer : waiting_) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+  for (auto& transfer : ready_) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+  for (auto& [origin, queue] : origins_)
+    for (auto& transfer : queue.waiting) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
   for (auto& [action, transfer] : pending_)
     if (action == Action::start) transfer->finish(CURLE_ABORTED_BY_CALLBACK);
   curl_multi_cleanup(multi_);
@@ -59,6 +62,16 @@ void TransferLoop::abort(std::shared_ptr<Transfer> transfer) {
   post(Action::abort, std::move(transfer));
 }
 
+void TransferLoop::abort(const std::vector<std::shared_ptr<Transfer>>& transfers) {
+  // All are abandoned before the loop ends the first one and gives its turn away.
+  for (const auto& transfer : transfers) transfer->abandon();
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& transfer : transfers) pending_.emplace_back(Action::abort, transfer);
+  }
+  curl_multi_wakeup(multi_);
+}
+
 void TransferLoop::end(CURL* easy, CURLcode result) {
   curl_multi_remove_handle(multi_, easy);
   auto it = active_.find(easy);
@@ -66,31 +79,79 @@ void TransferLoop::end(CURL* easy, CURLcode result) {
   auto transfer = std::move(it->second);
   active_.erase(it);
   transfer->finish(result);
-  start_waiting();
+  release_origin(transfer->origin());
+  start_ready();
 }
 
 void TransferLoop::add(std::shared_ptr<Transfer> transfer) {
   CURL* easy = transfer->easy();
   if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
     transfer->finish(CURLE_FAILED_INIT);
+    release_origin(transfer->origin());
     return;
   }
   active_.emplace(easy, std::move(transfer));
 }
 
-void TransferLoop::start_waiting() {
-  while (!waiting_.empty() && active_.size() < max_connections_) {
-    auto next = std::move(waiting_.front());
-    waiting_.pop_front();
+void TransferLoop::queue(std::shared_ptr<Transfer> transfer) {
+  auto& origin = origins_[transfer->origin()];
+  if (origin.turns < limits_.per_origin) {
+    ++origin.turns;
+    ready_.push_back(std::move(transfer));
+  } else {
+    origin.waiting.push_back(std::move(transfer));
+  }
+}
+
+void TransferLoop::release_origin(const std::string& name) {
+  const auto it = origins_.find(name);
+  if (it == origins_.end()) return;
+  auto& origin = it->second;
+  --origin.turns;
+  while (!origin.waiting.empty()) {
+    auto next = std::move(origin.waiting.front());
+    origin.waiting.pop_front();
+    // One abandoned while it waited never connects.
+    if (next->abandoned()) {
+      next->finish(CURLE_ABORTED_BY_CALLBACK);
+      continue;
+    }
+    ++origin.turns;
+    ready_.push_back(std::move(next));
+    return;
+  }
+  if (origin.turns == 0) origins_.erase(it);
+}
+
+void TransferLoop::start_ready() {
+  // add() may end a transfer at once, which gives its turn to the next one.
+  while (!ready_.empty() && active_.size() < limits_.overall) {
+    auto next = std::move(ready_.front());
+    ready_.pop_front();
+    if (next->abandoned()) {
+      next->finish(CURLE_ABORTED_BY_CALLBACK);
+      release_origin(next->origin());
+      continue;
+    }
     add(std::move(next));
   }
 }
 
 void TransferLoop::drop_waiting(const std::shared_ptr<Transfer>& transfer) {
-  const auto it = std::find(waiting_.begin(), waiting_.end(), transfer);
-  if (it == waiting_.end()) return;
-  waiting_.erase(it);
-  transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+  if (const auto it = std::find(ready_.begin(), ready_.end(), transfer); it != ready_.end()) {
+    ready_.erase(it);
+    transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+    release_origin(transfer->origin());
+    start_ready();
+    return;
+  }
+  const auto origin = origins_.find(transfer->origin());
+  if (origin == origins_.end()) return;
+  auto& waiting = origin->second.waiting;
+  if (const auto it = std::find(waiting.begin(), waiting.end(), transfer); it != waiting.end()) {
+    waiting.erase(it);
+    transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+  }
 }
 
 void TransferLoop::apply_pending() {
@@ -103,8 +164,13 @@ void TransferLoop::apply_pending() {
     CURL* easy = transfer->easy();
     switch (action) {
       case Action::start:
-        waiting_.push_back(std::move(transfer));
-        start_waiting();
+        // Abandoned before its turn came: it never takes a connection.
+        if (transfer->abandoned()) {
+          transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+          break;
+        }
+        queue(std::move(transfer));
+        start_ready();
         break;
       case Action::resume:
         // A transfer that has already ended is no longer in the multi handle.

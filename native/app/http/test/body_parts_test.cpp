@@ -1,5 +1,7 @@
 // Reading a body part by part, as a page does that takes a reply as it comes: the parts make up
-// the body, the server is read only a part ahead, and a cancel closes the connection.
+// the body, the server is read only a part ahead, and a cancel closes the connection. The
+// commands do not trust their caller's order: one part reader at a time, a cancel settles a
+// read that waits, and a whole read after parts takes the rest.
 #include "support/exchange.hpp"
 #include "support/peer_process.hpp"
 #include "transfer.hpp"
@@ -7,7 +9,11 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace kestrolune::http {
@@ -109,6 +115,71 @@ TEST_F(BodyParts, AnEndlessBodyIsReadOnlyAPartAheadAndCancelClosesTheConnection)
   const std::string gone = "invalid request id: " + std::to_string(rid);
   EXPECT_EQ(error_of([&] { part(rid); }), gone);
   EXPECT_EQ(error_of([&] { fetch_cancel_body(runner.state(), rid); }), gone);
+}
+
+// A read run in the background: its bytes as text, or "failed: " and the error text.
+template <class Read>
+std::future<std::string> read_in_background(CommandRunner& runner, std::uint32_t rid, Read read) {
+  auto run = [](HttpState& state, std::uint32_t id, Read r) -> boost::asio::awaitable<std::string> {
+    try {
+      const auto bytes = co_await r(state, id);
+      co_return std::string(bytes.begin(), bytes.end());
+    } catch (const FetchError& e) {
+      co_return std::string("failed: ") + e.what();
+    }
+  };
+  return boost::asio::co_spawn(runner.executor(), run(runner.state(), rid, read), boost::asio::use_future);
+}
+
+TEST_F(BodyParts, OnePartReaderAtATimeAndACancelSettlesAWaitingRead) {
+  using Read = boost::asio::awaitable<std::vector<std::uint8_t>> (*)(HttpState&, std::uint32_t);
+  const struct {
+    const char* name;
+    Read read;
+    bool takes_the_id;  // a whole read takes the response: the id is gone for everyone else
+    bool after_a_part;
+  } readers[] = {{"part", &fetch_read_body_part, false, true},
+                 {"whole after a part", &fetch_read_body, true, true},
+                 {"whole", &fetch_read_body, true, false}};
+  for (const auto& waiting : readers) {
+    // The body's first bytes come, the rest never does.
+    const auto rid = fetch(runner.state(), CommandRunner::args("GET", url("/silent-body")));
+    runner.send(rid);
+    if (waiting.after_a_part) {
+      EXPECT_EQ(part(rid), (std::vector<std::uint8_t>{'a', 'b', 'c'})) << waiting.name;
+    }
+    auto first = read_in_background(runner, rid, waiting.read);
+    EXPECT_EQ(first.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << waiting.name;
+
+    // Any other read while one waits is refused at once, and the waiting one goes on.
+    const std::string refusal = waiting.takes_the_id
+                                    ? "invalid request id: " + std::to_string(rid)
+                                    : "a part of the body of request " + std::to_string(rid) + " is already being read";
+    for (const auto& other : readers)
+      EXPECT_EQ(error_of([&] { runner.run(other.read(runner.state(), rid)); }), refusal)
+          << waiting.name << " then " << other.name;
+    EXPECT_EQ(first.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << waiting.name;
+
+    fetch_cancel_body(runner.state(), rid);
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(5)), std::future_status::ready) << waiting.name;
+    EXPECT_EQ(first.get(), "failed: Request canceled") << waiting.name;
+    EXPECT_EQ(error_of([&] { part(rid); }), "invalid request id: " + std::to_string(rid)) << waiting.name;
+  }
+}
+
+TEST_F(BodyParts, AWholeReadAfterPartsTakesTheRest) {
+  constexpr std::size_t size = 3 * 1000 * 1000;
+  const std::string target = url("/bytes/" + std::to_string(size));
+  const auto whole = runner.get(target).body;
+
+  const auto rid = fetch(runner.state(), CommandRunner::args("GET", target));
+  runner.send(rid);
+  auto joined = part(rid);
+  ASSERT_FALSE(joined.empty());
+  const auto rest = runner.read_body(rid);
+  joined.insert(joined.end(), rest.begin(), rest.end());
+  EXPECT_EQ(joined, whole);
+  EXPECT_EQ(error_of([&] { part(rid); }), "invalid request id: " + std::to_string(rid));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app_core.hpp"
 #include "fake_backend.hpp"
 #include "kestrolune/http/http_state.hpp"
+#include "kestrolune/http/page_requests_plugin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ class InvokeCommands : public ::testing::Test {
     core = std::make_shared<shell::AppCore>(
         std::make_unique<shell::fakes::FakeBackend>(std::make_shared<shell::fakes::FakeBackend::Shared>()),
         shell::ShellConfig{});
+    core->add_plugin(make_page_requests_plugin());
     core->start(nullptr);
   }
   void TearDown() override {
@@ -34,10 +36,10 @@ class InvokeCommands : public ::testing::Test {
   }
   void manage_state() { core->handle().manage(new_http_state()); }
 
-  InvokeAnswer call(const std::string& command, json::object args) {
+  InvokeAnswer call(const std::string& command, json::object args, const std::string& window = "main") {
     std::promise<InvokeAnswer> answer;
     run_http_command(Invoke(
-        command, std::move(args), "main", [&](InvokeAnswer a) { answer.set_value(std::move(a)); }, core->handle()));
+        command, std::move(args), window, [&](InvokeAnswer a) { answer.set_value(std::move(a)); }, core->handle()));
     auto future = answer.get_future();
     EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << command;
     return future.get();
@@ -123,6 +125,21 @@ TEST_F(InvokeCommands, ArgumentErrorsNameTheKeyBeforeAnythingRuns) {
       error_text(call("fetch_cancel", {{"rid", -3}})).starts_with("command fetch_cancel refused argument rid: "));
   // Nothing ran: the first good call still gets id 0.
   EXPECT_EQ(call("fetch", good).value, json::value(0));
+}
+
+TEST_F(InvokeCommands, APageLoadInAWindowEndsTheRequestsItsFormerPageMade) {
+  manage_state();
+  const json::object data_url{{"method", "GET"}, {"url", "data:,Hi"}, {"headers", json::array{}}};
+  ASSERT_EQ(call("fetch", data_url, "main").value, json::value(0));
+  ASSERT_EQ(call("fetch", data_url, "other").value, json::value(1));
+  core->on_page_load("main");
+  EXPECT_EQ(error_text(call("fetch_send", {{"rid", 0}})), "invalid request id: 0");
+  EXPECT_TRUE(call("fetch_send", {{"rid", 1}}, "other").ok);
+  // The window's new page starts afresh.
+  ASSERT_EQ(call("fetch", data_url, "main").value, json::value(2));
+  EXPECT_TRUE(call("fetch_send", {{"rid", 2}}).ok);
+  core->on_window_event("other", shell::WindowEventKind::Destroyed);
+  EXPECT_EQ(error_text(call("fetch_read_body", {{"rid", 1}})), "invalid request id: 1");
 }
 
 TEST_F(InvokeCommands, BeforeTheStateExistsCommandsAreRefused) {

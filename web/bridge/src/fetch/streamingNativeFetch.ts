@@ -8,13 +8,16 @@ import { buildResponse, hasNullBody } from "./response";
 
 const asBytes = (part: Uint8Array<ArrayBuffer> | number[]) => (part instanceof Uint8Array ? part : new Uint8Array(part));
 
-/** The head, or the abort's reason as soon as the signal fires; a head that comes later has its body cancelled. */
+/**
+ * The head, or the abort's reason as soon as the signal fires. The abort ends the request on the
+ * host whatever it still waits for (its turn, its head, or the read of its body), and closes its
+ * connection.
+ */
 function headUnlessAborted(rid: number, signal: AbortSignal): Promise<FetchResponse> {
   const sent = invokeFetchSend(rid);
-  const cancelLate = () => sent.then(() => invokeFetchCancelBody(rid)).catch(() => undefined);
   return new Promise((resolve, reject) => {
     const abort = () => {
-      void cancelLate();
+      invokeFetchCancelBody(rid).catch(() => undefined);
       reject(signal.reason);
     };
     if (signal.aborted) return abort();

@@ -68,7 +68,7 @@ describe("streamingNativeFetch", () => {
     }
   });
 
-  it("an abort before the head rejects at once and cancels the body of the head that comes later", async () => {
+  it("an abort while the head is awaited rejects at once and ends the request on the host", async () => {
     let open!: () => void;
     host.headGate = new Promise((r) => (open = r));
     const controller = new AbortController();
@@ -76,9 +76,10 @@ describe("streamingNativeFetch", () => {
     await untilCalled("fetch_send");
     controller.abort(new Error("too slow"));
     await expect(pending).rejects.toThrow("too slow");
-    expect(commands()).not.toContain("fetch_cancel_body");
+    expect(count("fetch_cancel_body")).toBe(1);
+    expect(await host.calls.find((c) => c.cmd === "fetch_send")!.outcome).toBe("Request canceled");
     open();
-    await untilCalled("fetch_cancel_body");
+    await new Promise((r) => setTimeout(r, 10));
     expect(count("fetch_cancel_body")).toBe(1);
   });
 

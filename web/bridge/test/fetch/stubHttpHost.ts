@@ -13,6 +13,8 @@ export interface StubReply {
 export interface RecordedCall {
   cmd: string;
   args: Record<string, unknown>;
+  /** Settles with the answer, or with the error text of a refusal. */
+  outcome?: Promise<unknown>;
 }
 
 export interface StubHttpHost {
@@ -30,6 +32,7 @@ export function installStubHttpHost(): StubHttpHost {
   const requests = new Map<number, { canceled: boolean; url: string }>();
   const responses = new Map<number, StubReply>();
   const partsOf = new Map<number, Iterator<Uint8Array | string>>();
+  const waitingForHead = new Map<number, () => void>();
   let nextId = 0;
   const host: StubHttpHost = {
     calls: [],
@@ -57,7 +60,13 @@ export function installStubHttpHost(): StubHttpHost {
         if (!request) return invalid(rid);
         requests.delete(rid);
         if (request.canceled) return Promise.reject("Request canceled");
-        if (host.headGate) await host.headGate;
+        if (host.headGate) {
+          // "fetch_cancel_body" ends a request that waits for its head.
+          const ended = new Promise<"ended">((r) => waitingForHead.set(rid, () => r("ended")));
+          const outcome = await Promise.race([host.headGate.then(() => "head" as const), ended]);
+          waitingForHead.delete(rid);
+          if (outcome === "ended") return Promise.reject("Request canceled");
+        }
         responses.set(rid, host.reply);
         const { status, statusText = "", headers = [], url = request.url } = host.reply;
         return { status, statusText, headers, url };
@@ -80,8 +89,11 @@ export function installStubHttpHost(): StubHttpHost {
         return next.done ? new Uint8Array() : next.value;
       }
       case "fetch_cancel_body": {
-        if (!responses.delete(rid)) return invalid(rid);
-        return null;
+        const endWait = waitingForHead.get(rid);
+        waitingForHead.delete(rid);
+        endWait?.();
+        const held = [requests.delete(rid), responses.delete(rid)].some(Boolean);
+        return endWait || held ? null : invalid(rid);
       }
       case "fetch_cancel": {
         const request = requests.get(rid);
@@ -93,6 +105,10 @@ export function installStubHttpHost(): StubHttpHost {
         return Promise.reject(`command ${cmd} not found`);
     }
   };
-  (globalThis as Record<string, unknown>).__KALIO_INVOKE__ = invoke;
+  (globalThis as Record<string, unknown>).__KALIO_INVOKE__ = (cmd: string, args?: Record<string, unknown>) => {
+    const answer = invoke(cmd, args);
+    host.calls[host.calls.length - 1]!.outcome = answer.catch((error: unknown) => error);
+    return answer;
+  };
   return host;
 }

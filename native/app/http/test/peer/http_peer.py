@@ -20,6 +20,11 @@ Routes:
   /cut-head          a status line, then the connection closes inside the head
   /gate              waits until /gate-open was asked (at once after that), then answers "passed"
   /gate-stats        JSON: requests of /gate being answered now ("waiting") and at most ("peak")
+  /silent            takes the request and never answers, until the client closes the connection
+  /silent-body       a head with Content-Length 1000 and the body's first 3 bytes, then nothing more,
+                     until the client closes the connection
+  /silent-state      JSON: connections of /silent and /silent-body open now ("open") and closed by
+                     the client ("closed")
 A request whose target is an absolute URL is answered as a proxy would: JSON {"proxied": target}.
 Options: --tls CERT KEY  serve HTTPS.
 """
@@ -58,6 +63,8 @@ class Gate:
 
 
 gate = Gate()
+SILENT = {"open": 0, "closed": 0}
+silent_lock = threading.Lock()
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -157,10 +164,35 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             self.write_endlessly()
             self.close_connection = True
+        elif route in ("silent", "silent-body"):
+            if route == "silent-body":
+                self.send_response(200)
+                self.send_header("Content-Length", "1000")
+                self.end_headers()
+                self.wfile.write(b"abc")
+                self.wfile.flush()
+            self.wait_for_close()
+        elif route == "silent-state":
+            with silent_lock:
+                state = dict(SILENT)
+            self.reply(200, json.dumps(state).encode(), [("Content-Type", "application/json")])
         elif route == "endless-state":
             self.reply(200, json.dumps(ENDLESS).encode(), [("Content-Type", "application/json")])
         else:
             self.reply(404, b"not found")
+
+    def wait_for_close(self):
+        with silent_lock:
+            SILENT["open"] += 1
+        try:
+            while self.connection.recv(65536):
+                pass
+        except OSError:
+            pass
+        with silent_lock:
+            SILENT["open"] -= 1
+            SILENT["closed"] += 1
+        self.close_connection = True
 
     def write_endlessly(self):
         ENDLESS.update(written=0, held=False, closed=False)
