@@ -54,18 +54,22 @@ TEST(ClientBudget, WaitingReadersAreServedInOrderAndNoneOvertakesTheFirst) {
   EXPECT_EQ(budget->held(), 0u);
 }
 
-TEST(ClientBudget, ClosingAWaitingReaderEndsItsWaitAndLetsTheNextOneGo) {
+TEST(ClientBudget, ClosingAWaitingReaderEndsItsWaitAndLetsTheNextOnesGo) {
   auto budget = ClientBudget::create(100);
-  Reader a(budget, executor), b(budget, executor), c(budget, executor);
+  Reader a(budget, executor), b(budget, executor), c(budget, executor), d(budget, executor);
   auto held = a.try_take(60);
   auto first = b.async_take(50, asio::use_future);
-  auto second = c.async_take(30, asio::use_future);
-  EXPECT_TRUE(waits(second)) << "behind the first";
+  auto middle = c.async_take(30, asio::use_future);
+  auto last = d.async_take(10, asio::use_future);
 
+  c.close();
+  ASSERT_EQ(middle.wait_for(2s), std::future_status::ready);
+  EXPECT_FALSE(middle.get()) << "a closed reader's wait ends with nothing";
+  EXPECT_TRUE(waits(last)) << "still behind the first";
   b.close();
   ASSERT_EQ(first.wait_for(2s), std::future_status::ready);
-  EXPECT_FALSE(first.get()) << "a closed reader's wait ends with nothing";
-  EXPECT_EQ(granted(second), 30u) << "the reader behind it fits now and must not be left waiting";
+  EXPECT_FALSE(first.get());
+  EXPECT_EQ(granted(last), 10u) << "the reader behind it fits now and must not be left waiting";
 
   EXPECT_FALSE(b.try_take(1));
   auto later = b.async_take(1, asio::use_future);

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -122,7 +123,9 @@ class ClientBudget : public std::enable_shared_from_this<ClientBudget> {
   const std::size_t limit_;
   mutable std::mutex mutex_;
   std::size_t held_ = 0;
-  std::deque<Waiting> waiting_;
+  // A list: a reader that closes leaves from the middle without the others being moved (a
+  // moved-into completion handler of this library version wraps itself).
+  std::list<Waiting> waiting_;
 };
 
 }  // namespace kestrolune::servers
