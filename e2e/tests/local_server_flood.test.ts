@@ -118,6 +118,34 @@ const startSenders = (ports: number[]) =>
 
 const pageCounts = () => app.session.execute<{ counts: Record<string, number>; faults: string[] }>("return window.__flood;");
 
+it("drops the texts waiting for a page that reloads, ends the clients waiting for the host, and shrinks", async () => {
+  const ports = await serveInPage();
+  const senders = await startSenders(ports);
+  const { peak } = await peakAnonMiBDuring(pid, async () => {
+    await busyFor(3_000, "location.reload();");
+    // The default wait: the new page is not held up behind what waited for the old one.
+    await untilReloaded(app);
+  });
+  // The reload stopped the servers, which dropped their clients, also those that waited.
+  await until(
+    () => senders.filter((s) => !s.closed()).length,
+    (open) => open === 0,
+    "every client dropped",
+    5_000,
+  );
+  await Promise.all(senders.map((s) => s.stop()));
+  const after = await until(
+    () => anonMiB(pid),
+    (mib) => mib < idleMiB + 64,
+    "the host to give back what waited",
+  );
+  console.log(`reload: host anonymous memory idle ${idleMiB.toFixed(0)} MiB, peak ${peak.toFixed(0)} MiB, after ${after.toFixed(0)} MiB`);
+  expect(peak, "texts waited in the host").toBeGreaterThan(idleMiB + 64);
+  expect(peak).toBeLessThan(idleMiB + hostAllowanceMiB);
+  await loadRpcClient(app);
+  expect(await app.session.execute("return 1 + 1")).toBe(2);
+}, 60_000);
+
 it("holds a flood of many clients for a busy page to a bounded host and delivers each text once, in order", async () => {
   const ports = await serveInPage();
   const { result, peak } = await peakAnonMiBDuring(pid, async () => {
@@ -155,34 +183,6 @@ it("holds a flood of many clients for a busy page to a bounded host and delivers
   late.stop();
   await app.session.execute("window.__stopFlood(); return true;");
 }, 180_000);
-
-it("drops the texts waiting for a page that reloads, ends the clients waiting for the host, and shrinks", async () => {
-  const ports = await serveInPage();
-  const senders = await startSenders(ports);
-  const { peak } = await peakAnonMiBDuring(pid, async () => {
-    await busyFor(3_000, "location.reload();");
-    // The default wait: the new page is not held up behind what waited for the old one.
-    await untilReloaded(app);
-  });
-  // The reload stopped the servers, which dropped their clients, also those that waited.
-  await until(
-    () => senders.filter((s) => !s.closed()).length,
-    (open) => open === 0,
-    "every client dropped",
-    5_000,
-  );
-  await Promise.all(senders.map((s) => s.stop()));
-  const after = await until(
-    () => anonMiB(pid),
-    (mib) => mib < idleMiB + 64,
-    "the host to give back what waited",
-  );
-  console.log(`reload: host anonymous memory idle ${idleMiB.toFixed(0)} MiB, peak ${peak.toFixed(0)} MiB, after ${after.toFixed(0)} MiB`);
-  expect(peak, "texts waited in the host").toBeGreaterThan(idleMiB + 64);
-  expect(peak).toBeLessThan(idleMiB + hostAllowanceMiB);
-  await loadRpcClient(app);
-  expect(await app.session.execute("return 1 + 1")).toBe(2);
-}, 60_000);
 
 it("ends at once on SIGTERM while clients flood a busy page", async () => {
   const ports = await serveInPage();
