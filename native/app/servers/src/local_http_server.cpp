@@ -85,12 +85,13 @@ class BeastWebSocket final : public WebSocketConnection, public std::enable_shar
 
   asio::any_io_executor executor() const override { return ws_.get_executor(); }
 
-  asio::awaitable<std::optional<Message>> read() override {
-    beast::flat_buffer buffer;
-    auto [ec, n] = co_await ws_.async_read(buffer, use_tuple);
+  asio::awaitable<std::optional<Part>> read_some(asio::mutable_buffer into) override {
+    auto [ec, n] = co_await ws_.async_read_some(into, use_tuple);
     if (ec) co_return std::nullopt;
-    co_return Message{ws_.got_text() ? Kind::text : Kind::binary, beast::buffers_to_string(buffer.data())};
+    co_return Part{n, ws_.is_message_done(), ws_.got_text() ? Kind::text : Kind::binary};
   }
+
+  std::size_t message_limit() const override { return ws_.read_message_max(); }
 
   asio::awaitable<bool> write_text(std::string text) override {
     ws_.text(true);

@@ -33,8 +33,12 @@ class OneItemStream final : public ItemStream, public std::enable_shared_from_th
     queue_->async_pop(asio::bind_executor(
         ex, [self = shared_from_this(), h = std::move(handler)](std::optional<boost::json::value> item) mutable {
           if (self->taken_.exchange(true)) item.reset();  // one item only, even if more were queued
-          if (item) self->stop();
-          std::move(h)(std::move(item));
+          if (!item) {
+            std::move(h)(std::nullopt);
+            return;
+          }
+          self->stop();
+          std::move(h)(StreamItem{std::move(*item), {}});
         }));
   }
 

@@ -1,5 +1,6 @@
 #include "kestrolune/servers/websocket_server.hpp"
 
+#include "client_message_reader.hpp"
 #include "kestrolune/servers/local_http_server.hpp"
 
 #include <boost/asio/co_spawn.hpp>
@@ -17,7 +18,7 @@ namespace kestrolune::servers {
 namespace {
 
 namespace json = boost::json;
-using ItemQueue = AsyncQueue<json::value>;
+using ItemQueue = AsyncQueue<StreamItem>;
 
 constexpr std::chrono::milliseconds rebind_wait{2000};
 constexpr std::chrono::milliseconds rebind_pause{5};
@@ -26,19 +27,28 @@ constexpr std::string_view connected_text = "Connected";
 constexpr std::string_view disconnected_text = "Disconnected";
 constexpr std::string_view text_key = "Text";
 
-json::value server_item(std::uint8_t id, json::value message) { return json::array{id, std::move(message)}; }
+json::value server_item(std::uint8_t id, json::value message) {
+  json::array item;
+  item.reserve(2);
+  item.emplace_back(id);
+  item.emplace_back(std::move(message));  // moved: a text may be as large as a message
+  return item;
+}
 
 // One upgraded client: a reader that turns its messages into items and a writer that
-// sends the texts queued for it, both on the connection's strand.
+// sends the texts queued for it, both on the connection's strand. What the reader has read
+// and not yet handed on to the page counts against the budget all clients share.
 class ClientSession : public std::enable_shared_from_this<ClientSession> {
  public:
   ClientSession(std::shared_ptr<WebSocketConnection> connection, std::shared_ptr<ClientTable> table,
-                std::shared_ptr<ItemQueue> items, std::shared_ptr<ClientLink> link, std::uint8_t id)
+                std::shared_ptr<ItemQueue> items, std::shared_ptr<ClientLink> link, std::uint8_t id,
+                std::shared_ptr<ClientBudget> budget)
       : connection_(std::move(connection)),
         table_(std::move(table)),
         items_(std::move(items)),
         link_(std::move(link)),
-        id_(id) {}
+        id_(id),
+        reader_(std::move(budget), connection_->executor()) {}
 
   void start() {
     link_->set_drop([weak = std::weak_ptr<WebSocketConnection>(connection_)] {
@@ -52,6 +62,7 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   void end_silently() {
     silent_.store(true);
     link_->abort();
+    reader_.close();  // also while it waits for the budget
   }
 
  private:
@@ -60,19 +71,19 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
     json::value connected = json::string(connected_text);
     co_await self->put(std::move(connected));
     for (;;) {
-      auto message = co_await self->connection_->read();
+      auto message = co_await read_client_message(*self->connection_, self->reader_);
       if (!message) break;
       if (message->kind != WebSocketConnection::Kind::text) continue;  // binary is ignored
       json::object text;
-      text[text_key] = message->data;
-      co_await self->put(std::move(text));
+      text[text_key] = std::move(message->data);
+      co_await self->put(std::move(text), std::move(message->held));
     }
     self->link_->abort();  // no more texts for this client; the writer ends
     // The id may go to a new client only once this item is queued, so that its
     // "Connected" cannot overtake it; ids are marked in the order of their items.
     json::value disconnected = json::string(disconnected_text);
     ItemQueue::OnQueued free_id = [session = self.get()] { session->table_->mark_ended(*session->link_); };
-    const bool queued = co_await self->put(std::move(disconnected), std::move(free_id));
+    const bool queued = co_await self->put(std::move(disconnected), {}, std::move(free_id));
     if (!queued) self->table_->mark_ended(*self->link_);
   }
 
@@ -85,9 +96,9 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   }
 
   // False when the item was not queued (the server stops); that is otherwise ignored.
-  asio::awaitable<bool> put(json::value message, ItemQueue::OnQueued on_queued = {}) {
+  asio::awaitable<bool> put(json::value message, BudgetLease held = {}, ItemQueue::OnQueued on_queued = {}) {
     if (silent_.load()) co_return false;
-    auto item = server_item(id_, std::move(message));
+    StreamItem item{server_item(id_, std::move(message)), std::move(held)};
     // With room in the queue the reader goes on at once, without a round through the runtime.
     if (!on_queued && items_->try_push(std::move(item))) co_return true;
     // NOLINTNEXTLINE(bugprone-use-after-move): a refused try_push leaves the item with its caller
@@ -99,6 +110,7 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   std::shared_ptr<ItemQueue> items_;
   std::shared_ptr<ClientLink> link_;
   const std::uint8_t id_;
+  ClientBudget::Reader reader_;
   std::atomic<bool> silent_{false};
 };
 
@@ -145,7 +157,7 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
   }
 
   void async_next(NextHandler handler) override { items_->async_pop(std::move(handler)); }
-  std::optional<json::value> try_next() override { return items_->try_pop(); }
+  std::optional<StreamItem> try_next() override { return items_->try_pop(); }
 
   void stop() override {
     std::vector<std::weak_ptr<ClientSession>> sessions;
@@ -160,6 +172,9 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
       http_->shutdown();
     }
     items_->close();
+    // Nothing reaches the page after the stop: what waited gives its budget back at once.
+    while (items_->try_pop()) {
+    }
     for (auto& weak : sessions)
       if (auto s = weak.lock()) s->end_silently();
   }
@@ -192,7 +207,8 @@ class WebSocketServerRun final : public ItemStream, public std::enable_shared_fr
   }
 
   void adopt(std::shared_ptr<WebSocketConnection> connection, std::shared_ptr<ClientLink> link, std::uint8_t id) {
-    auto session = std::make_shared<ClientSession>(std::move(connection), table_, items_, std::move(link), id);
+    auto session = std::make_shared<ClientSession>(std::move(connection), table_, items_, std::move(link), id,
+                                                   context_->client_budget());
     bool stopped;
     {
       std::lock_guard lock(mutex_);

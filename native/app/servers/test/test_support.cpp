@@ -27,7 +27,9 @@ Puller::Result Puller::next(std::chrono::milliseconds limit) {
   if (!pending_) {
     auto promise = std::make_shared<std::promise<std::optional<boost::json::value>>>();
     pending_ = promise->get_future();
-    stream_->async_next([promise](std::optional<boost::json::value> v) { promise->set_value(std::move(v)); });
+    stream_->async_next([promise](std::optional<StreamItem> item) {
+      promise->set_value(item ? std::optional(std::move(item->value)) : std::nullopt);
+    });
   }
   if (pending_->wait_for(limit) != std::future_status::ready) return {Status::timeout, nullptr};
   auto value = pending_->get();

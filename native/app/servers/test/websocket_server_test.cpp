@@ -160,6 +160,58 @@ TEST_F(WebSocketServerTest, StopDropsClientsSilentlyAndFreesThePort) {
   EXPECT_EQ(items->item(), item(0, "Connected")) << "a new server starts with a new table";
 }
 
+// Under a budget with room for one long message in reading and little more: client 0's
+// text is read and waits for the page; client 1's text then waits for the budget.
+struct WaitingForTheBudget {
+  static constexpr std::size_t text_bytes = std::size_t{4} * 1024 * 1024;
+  static constexpr std::size_t budget_bytes = std::size_t{20} * 1024 * 1024;
+
+  explicit WaitingForTheBudget(WebSocketServerTest& test) : port(test.port), budget(*test.context->client_budget()) {
+    // The two connected at about the same time: their items may come in either order.
+    std::set<std::string> connected{json::serialize(test.items->item()), json::serialize(test.items->item())};
+    EXPECT_EQ(connected, (std::set<std::string>{R"([0,"Connected"])", R"([1,"Connected"])"}));
+    first.send_text(text('0'));
+    // Read whole: what it holds is down from the longest message to its own size.
+    EXPECT_TRUE(eventually([&] { return budget.held() >= text_bytes && budget.held() < 2 * text_bytes; }))
+        << "client 0's text was read";
+    // Its write ends only once the server has read the text.
+    blocked = std::async(std::launch::async, [this] { second.send_text(text('1')); });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(budget.held(), 2 * text_bytes) << "client 1's text was not read";
+  }
+
+  static std::string text(char client) { return std::string(1, client) + std::string(text_bytes - 1, 'x'); }
+
+  std::uint16_t port;
+  ClientBudget& budget;
+  WsTestClient first{port};
+  WsTestClient second{port};
+  std::future<void> blocked;
+};
+
+TEST_F(WebSocketServerTest, AClientWaitingForTheBudgetGoesOnOnceWhatWasReadBeforeHasGoneOn) {
+  context = std::make_shared<RouterContext>(RouterContext::default_send_limit, WaitingForTheBudget::budget_bytes);
+  start();
+  WaitingForTheBudget clients(*this);
+  EXPECT_EQ(items->item(), text_item(0, WaitingForTheBudget::text('0').c_str()));
+  EXPECT_EQ(items->item(), text_item(1, WaitingForTheBudget::text('1').c_str()))
+      << "taking client 0's text gave its bytes back";
+  EXPECT_EQ(clients.blocked.wait_for(2s), std::future_status::ready);
+  EXPECT_LT(clients.budget.held(), std::size_t{1024 * 1024}) << "what was read and taken was given back";
+}
+
+TEST_F(WebSocketServerTest, AClientWaitingForTheBudgetEndsWithItsServer) {
+  context = std::make_shared<RouterContext>(RouterContext::default_send_limit, WaitingForTheBudget::budget_bytes);
+  start();
+  WaitingForTheBudget clients(*this);
+  items->stream().stop();
+  EXPECT_EQ(clients.blocked.wait_for(2s), std::future_status::ready) << "its connection was dropped";
+  EXPECT_EQ(clients.second.read().status, Status::closed);
+  EXPECT_EQ(clients.first.read().status, Status::closed);
+  EXPECT_TRUE(eventually([&] { return clients.budget.held() == 0; }, 2s))
+      << "everything was given back: " << clients.budget.held();
+}
+
 TEST_F(WebSocketServerTest, ASecondServerOnABusyPortFailsAndLeavesTheFirstAlone) {
   start();
   WsTestClient a(port);

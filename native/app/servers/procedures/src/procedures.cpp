@@ -15,7 +15,8 @@ namespace json = boost::json;
 struct ServerItem {
   json::value json;
 };
-void tag_invoke(json::value_from_tag, json::value& out, const ServerItem& item) { out = item.json; }
+// A client's text may be as large as a WebSocket message: moved on, not copied.
+void tag_invoke(json::value_from_tag, json::value& out, ServerItem&& item) { out = std::move(item.json); }
 
 struct MessageType {};
 
@@ -92,22 +93,26 @@ class Pump : public std::enable_shared_from_this<Pump<Item, Convert>> {
 
  private:
   void take() {
-    stream_->async_next([self = this->shared_from_this()](std::optional<json::value> item) {
+    stream_->async_next([self = this->shared_from_this()](std::optional<StreamItem> item) {
       if (!item) {
         self->sink_.end();
         return;
       }
-      self->sink_.next(self->convert_(std::move(*item)));
+      self->send(std::move(*item));
       // What queued up meanwhile goes on at once, not one round through the runtime per item;
       // bounded, so that one busy stream does not hold a runtime thread for long.
       for (int more = 0; more < drain_limit && self->sink_.has_room(); ++more) {
         auto ready = self->stream_->try_next();
         if (!ready) break;
-        self->sink_.next(self->convert_(std::move(*ready)));
+        self->send(std::move(*ready));
       }
       self->pull();
     });
   }
+
+  // The item's budget is given back only once it has been written out for the page, whose
+  // own budget counts it from then on.
+  void send(StreamItem item) { sink_.next(convert_(std::move(item.value))); }
 
   static constexpr int drain_limit = 256;
 

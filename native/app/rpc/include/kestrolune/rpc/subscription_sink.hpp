@@ -40,15 +40,9 @@ class SubscriptionSink {
   explicit SubscriptionSink(std::shared_ptr<SubscriptionChannel> channel) : channel_(std::move(channel)) {}
 
   // An item that cannot be written as JSON is an error item, which the stream drops.
-  void next(const Item& item) const {
-    boost::json::value json;
-    try {
-      json = boost::json::value_from(item);
-    } catch (const std::exception&) {
-      return;
-    }
-    channel_->item(std::move(json));
-  }
+  void next(const Item& item) const { next_json(item); }
+  // Moves what the item holds into its JSON where its conversion can (large texts).
+  void next(Item&& item) const { next_json(std::move(item)); }
   // An error inside a running stream: dropped, the stream goes on.
   void error() const {}
   void end() const { channel_->end(); }
@@ -59,6 +53,17 @@ class SubscriptionSink {
   void when_room(std::function<void()> ready) const { channel_->when_room(std::move(ready)); }
 
  private:
+  template <class From>
+  void next_json(From&& item) const {
+    boost::json::value json;
+    try {
+      json = boost::json::value_from(std::forward<From>(item));
+    } catch (const std::exception&) {
+      return;
+    }
+    channel_->item(std::move(json));
+  }
+
   std::shared_ptr<SubscriptionChannel> channel_;
 };
 

@@ -3,7 +3,9 @@
 // the cross-origin layer stay free of the HTTP library.
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/buffer.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,16 +37,20 @@ struct HttpRequest {
 class WebSocketConnection {
  public:
   enum class Kind { text, binary };
-  struct Message {
+  struct Part {
+    std::size_t bytes;  // written to the start of the buffer
+    bool message_done;  // the message is whole with them
     Kind kind;
-    std::string data;
   };
 
   virtual ~WebSocketConnection() = default;
   virtual boost::asio::any_io_executor executor() const = 0;
-  // The next data message; empty after a close message or an error. Pings are answered
-  // by the WebSocket layer and never show up here.
-  virtual boost::asio::awaitable<std::optional<Message>> read() = 0;
+  // Reads data of the current or next message into `into` (which must have room); empty after
+  // a close message or an error, such as a message longer than message_limit(). Pings are
+  // answered by the WebSocket layer and never show up here.
+  virtual boost::asio::awaitable<std::optional<Part>> read_some(boost::asio::mutable_buffer into) = 0;
+  // The longest message the WebSocket layer takes.
+  virtual std::size_t message_limit() const = 0;
   virtual boost::asio::awaitable<bool> write_text(std::string text) = 0;
   // Drops the TCP connection without a closing handshake. Safe from any thread.
   virtual void drop() = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // The context every procedure receives: the client tables of the running local
-// WebSocket servers, by port. Lock order: this context's lock before a table's lock.
+// WebSocket servers, by port, and the byte budget that all their clients share. Lock order:
+// this context's lock before a table's lock.
+#include "kestrolune/servers/client_budget.hpp"
 #include "kestrolune/servers/client_table.hpp"
 
 #include <chrono>
@@ -17,7 +19,9 @@ class RouterContext {
   // How long "websocket.send" waits for room in one client's queue before it drops that client.
   static constexpr std::chrono::milliseconds default_send_limit{5000};
 
-  explicit RouterContext(std::chrono::milliseconds send_limit = default_send_limit) : send_limit_(send_limit) {}
+  explicit RouterContext(std::chrono::milliseconds send_limit = default_send_limit,
+                         std::size_t client_bytes = ClientBudget::default_limit)
+      : send_limit_(send_limit), client_budget_(ClientBudget::create(client_bytes)) {}
 
   // The port's table, inserting a new empty one when the port has none.
   std::shared_ptr<ClientTable> table_for(std::uint16_t port);
@@ -42,9 +46,12 @@ class RouterContext {
 
   bool has_port(std::uint16_t port) const;
   std::chrono::milliseconds send_limit() const { return send_limit_; }
+  // What every server's clients hold, together, of what they sent.
+  const std::shared_ptr<ClientBudget>& client_budget() const { return client_budget_; }
 
  private:
   const std::chrono::milliseconds send_limit_;
+  const std::shared_ptr<ClientBudget> client_budget_;
   mutable std::mutex mutex_;
   std::map<std::uint16_t, std::shared_ptr<ClientTable>> tables_;
   std::map<std::uint16_t, int> claims_;
