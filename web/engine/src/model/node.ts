@@ -2,6 +2,7 @@ import { batch, createComputed, untrack } from "solid-js";
 import { ExecutionContext } from "../execution/executionContext";
 import type { RunPlan } from "../execution/runPlan";
 import { IOBuilder } from "../io/ioBuilder";
+import type { StoredPins } from "../io/pinCount";
 import { ExecInput, ScopeInput, type InputPin, type OutputPin } from "../io/pins";
 import { Maybe, None, type Option } from "../option/option";
 import {
@@ -41,10 +42,11 @@ export interface NodeArgs {
   properties?: Record<string, unknown>;
   foldPins?: boolean;
   /**
-   * For a node read from a file or the clipboard: the ids of the inputs it held (its stored
-   * defaults) or was linked at. Its first build may read them to make those inputs again.
+   * For a node read from a file or the clipboard: the inputs it held (its stored defaults) or was
+   * linked at, the pins its links reach and the read's budget. Its first build may read them to
+   * make those pins again.
    */
-  storedInputIds?: readonly string[];
+  stored?: StoredPins;
 }
 
 function initialProperties(schema: Schema, given: Record<string, unknown> | undefined): Record<string, unknown> {
@@ -86,7 +88,7 @@ export class Node extends Disposable {
   /** The node's reactive work; none when its pins depend on nothing that can change. */
   private root: OwnRoot | undefined = createOwnRoot();
   /** Handed to the first build only. */
-  private storedInputIds: readonly string[] | undefined;
+  private stored: StoredPins | undefined;
 
   constructor(args: NodeArgs) {
     super();
@@ -102,7 +104,7 @@ export class Node extends Disposable {
       foldPins: args.foldPins ?? false,
     });
     this.state = this.record;
-    this.storedInputIds = args.storedInputIds;
+    this.stored = args.stored;
     // Deleting the node, or disposing its graph, ends it.
     this.graph.adoptNode(this);
     this.graph.project.core.noteNewNode(this);
@@ -208,9 +210,9 @@ export class Node extends Disposable {
     const io = new IOBuilder(
       this,
       untrack(() => this.io),
-      this.storedInputIds,
+      this.stored,
     );
-    this.storedInputIds = undefined;
+    this.stored = undefined;
     try {
       this.ioReturn = this.schema.createIO({ io, properties: this.schema.properties, ctx: this.configContext, graph: this.graph });
     } catch (error) {
