@@ -8,9 +8,10 @@ export const maxPinCount = 1000;
 /**
  * The most pins or groups that the nodes of one project file, autosave or paste may ask for in
  * all, beyond the one each node has anyway. The per-node cap times many nodes would still be
- * millions; a project made by hand stays far below this.
+ * millions; a project made by hand stays far below this (ten nodes at the cap), and the editor
+ * takes most of a second to draw each such node.
  */
-export const projectPinBudget = 50_000;
+export const projectPinBudget = 10_000;
 
 /** How many pins or groups a node built from a count has without costing any of the budget. */
 export const freePinCount = 1;

@@ -1,4 +1,4 @@
-import { batch, createComputed, untrack } from "solid-js";
+import { batch, createComputed, createSignal, untrack, type Signal } from "solid-js";
 import { ExecutionContext } from "../execution/executionContext";
 import type { RunPlan } from "../execution/runPlan";
 import { IOBuilder } from "../io/ioBuilder";
@@ -89,6 +89,8 @@ export class Node extends Disposable {
   private root: OwnRoot | undefined = createOwnRoot();
   /** Handed to the first build only. */
   private stored: StoredPins | undefined;
+  /** Made by the first reader of `watchDataInputLinks`. */
+  private dataInputLinks: Signal<undefined> | undefined;
 
   constructor(args: NodeArgs) {
     super();
@@ -172,6 +174,19 @@ export class Node extends Disposable {
       head = parent;
     }
     return Maybe(head);
+  }
+
+  /**
+   * Subscribes a reactive reader to every link change of the node's data inputs: one signal
+   * for all of them, where reading each input's `connection` would make one per input.
+   */
+  watchDataInputLinks(): void {
+    (this.dataInputLinks ??= createSignal(undefined, { equals: false }))[0]();
+  }
+
+  /** @internal Called by a data input of the node whose link changed. */
+  dataInputLinkChanged(): void {
+    this.dataInputLinks?.[1](undefined);
   }
 
   /** Installs a finished build's pins; pins the build dropped lose their links and end. */

@@ -115,8 +115,8 @@ export function addTextNodes(pkg: Package, core: Core): void {
           : io.pinCount(createStringInputCount(untrack(() => previous.map((pin) => pin.connection().isSome()))));
       const inputs: DataInput[] = [];
       for (let i = 1; i <= count; i++) inputs.push(io.dataInput({ id: String(i), type: types.string }) as DataInput);
-      // Any link change of this build's inputs rebuilds the node.
-      for (const input of inputs) input.connection();
+      // Any link change of its inputs rebuilds the node.
+      io.node.watchDataInputLinks();
       return { inputs, output: io.dataOutput({ id: "output", type: types.string }) as DataOutput };
     },
     run: ({ ctx, io }) => ctx.setOutput(io.output, io.inputs.map((input) => ctx.getInput(input)).join("")),
