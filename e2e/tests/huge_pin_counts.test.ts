@@ -56,14 +56,18 @@ type StoredFile = { graphs: { nodes: Record<string, { defaultValues: Record<stri
 /** Waits for a notice holding the text; the page must answer the polls all along. */
 const notice = (text: string) => until(bodyText, (t) => t.includes(text), `the notice "${text}"`, 20_000);
 
-/** The node's view with the cut-down pins, the other node kept, and the page answering. */
-async function expectCutDown(): Promise<void> {
-  await until(
+/** Waits for the node's view to draw all its inputs (a long node draws its rows over a few frames). */
+const allInputsDrawn = (count: number) =>
+  until(
     () => inputPins(1),
-    (count) => count === cap,
-    "the cut-down node's inputs",
+    (drawn) => drawn === count,
+    "the node's inputs",
     20_000,
   );
+
+/** The node's view with the cut-down pins, the other node kept, and the page answering. */
+async function expectCutDown(): Promise<void> {
+  await allInputsDrawn(cap);
   expect(await app.session.execute<number>("return 1 + 1")).toBe(2);
   expect(await app.session.execute<boolean>(`return document.querySelector('[data-node="2"]') !== null`)).toBe(true);
 }
@@ -74,7 +78,7 @@ async function restartClean(name: string): Promise<void> {
   app = await startApp({ folders: app.folders });
   await newPageEditor(app);
   await until(projectName, (shown) => shown === name, "the project after the restart", 20_000);
-  expect(await inputPins(1)).toBe(cap);
+  await allInputsDrawn(cap);
   expect(await bodyText()).not.toContain("was opened with changes");
   const stored = (await storedProject()).graphs[0]!.nodes["1"]!;
   // What the node now holds is what is stored: nothing past the cap is left to cut again.
@@ -186,11 +190,14 @@ describe("a project file of many nodes that together ask for a huge number of pi
     const page = pagePid(app);
     const startMiB = anonMiB(page);
     const firstCut = `The node "Create String" (id ${fitting + 1}) in the graph "Graph 0" asked for pins or entries past the ${budget} that a project may ask for in all; it keeps 1.`;
+    // The memory is sampled until the first node, which fits in the budget, has drawn all its inputs.
     const { result: openMs, peak } = await peakAnonMiBDuring(page, async () => {
       const clicked = performance.now();
       await app.session.execute(`document.querySelector('[title="Load Project"]').click()`);
       await notice(`The project file "many-nodes.json" was opened with changes: ${firstCut}`);
-      return performance.now() - clicked;
+      const shown = performance.now() - clicked;
+      await allInputsDrawn(cap);
+      return shown;
     });
     const afterMiB = anonMiB(page);
     console.info(
@@ -200,8 +207,6 @@ describe("a project file of many nodes that together ask for a huge number of pi
     expect(await bodyText()).toContain(`(${count - fitting - 3} more like this.)`);
     expect(await projectName()).toBe("Many Nodes");
     expect(await app.session.execute<number>("return 1 + 1")).toBe(2);
-    // The first nodes fit in the budget and keep what they ask for.
-    expect(await inputPins(1)).toBe(cap);
     expect(peak - startMiB).toBeLessThan(1024);
     await saveScreenshot(app.session, "huge-pins-many-nodes");
   }, 120_000);
