@@ -2,13 +2,16 @@
 // reach 1,000,000 or 50,000,000, and a "List Create" with that many entries. The numbers are
 // small in the file, but each once built a pin per count and hung the page. Opened from a file
 // or started from the autosave, such a node opens cut down to the most a node may have and the
-// notice names it; the next start is a clean one. Pasted, it is refused with a reason.
+// notice names it; the next start is a clean one. Pasted, it is refused with a reason. Many nodes
+// that each stay within the cap still share one budget per file: 10,000 of them asking for the
+// cap each once took the web process past 6 GB without showing the project.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { centerOf, clickAt, moveTo, pressKeysOnScreen } from "../lib/input";
 import { pluginCall } from "../lib/page";
+import { anonMiB, pagePid, peakAnonMiBDuring } from "../lib/processMemory";
 import { newPageEditor, projectText, startWithProject, type NodeSpec } from "../lib/storedProject";
 import { until } from "../lib/until";
 
@@ -53,14 +56,18 @@ type StoredFile = { graphs: { nodes: Record<string, { defaultValues: Record<stri
 /** Waits for a notice holding the text; the page must answer the polls all along. */
 const notice = (text: string) => until(bodyText, (t) => t.includes(text), `the notice "${text}"`, 20_000);
 
-/** The node's view with the cut-down pins, the other node kept, and the page answering. */
-async function expectCutDown(): Promise<void> {
-  await until(
+/** Waits for the node's view to draw all its inputs (a long node draws its rows over a few frames). */
+const allInputsDrawn = (count: number) =>
+  until(
     () => inputPins(1),
-    (count) => count === cap,
-    "the cut-down node's inputs",
+    (drawn) => drawn === count,
+    "the node's inputs",
     20_000,
   );
+
+/** The node's view with the cut-down pins, the other node kept, and the page answering. */
+async function expectCutDown(): Promise<void> {
+  await allInputsDrawn(cap);
   expect(await app.session.execute<number>("return 1 + 1")).toBe(2);
   expect(await app.session.execute<boolean>(`return document.querySelector('[data-node="2"]') !== null`)).toBe(true);
 }
@@ -71,7 +78,7 @@ async function restartClean(name: string): Promise<void> {
   app = await startApp({ folders: app.folders });
   await newPageEditor(app);
   await until(projectName, (shown) => shown === name, "the project after the restart", 20_000);
-  expect(await inputPins(1)).toBe(cap);
+  await allInputsDrawn(cap);
   expect(await bodyText()).not.toContain("was opened with changes");
   const stored = (await storedProject()).graphs[0]!.nodes["1"]!;
   // What the node now holds is what is stored: nothing past the cap is left to cut again.
@@ -158,4 +165,49 @@ describe("pasting a node that asks for a huge number of pins", () => {
     },
     60_000,
   );
+});
+
+describe("a project file of many nodes that together ask for a huge number of pins", () => {
+  /** The most pins or entries a project's stored data may ask for in all. */
+  const budget = 10_000;
+  /** Nodes asking for the cap each that fit in the budget; the next one is the first cut down. */
+  const fitting = Math.floor(budget / (cap - 1));
+  const count = 10_000;
+
+  it("opens with the nodes past the budget cut down and named, the page answering and the web process's memory bounded", async () => {
+    const nodes: NodeSpec[] = Array.from({ length: count }, (_, i) => ({
+      id: i + 1,
+      package: "Utils",
+      schema: "Create String",
+      defaultValues: { [String(cap)]: "x" },
+    }));
+    const text = projectText("Many Nodes", nodes, []);
+    const path = join(app.folders.root, "many-nodes.json");
+    writeFileSync(path, text);
+    await startWithProject(app, "Start", projectText("Start", [], []));
+    await answer(false);
+    await answer(true, [path]);
+    const page = pagePid(app);
+    const startMiB = anonMiB(page);
+    const firstCut = `The node "Create String" (id ${fitting + 1}) in the graph "Graph 0" asked for pins or entries past the ${budget} that a project may ask for in all; it keeps 1.`;
+    // The memory is sampled until the first node, which fits in the budget, has drawn all its inputs.
+    const { result: openMs, peak } = await peakAnonMiBDuring(page, async () => {
+      const clicked = performance.now();
+      await app.session.execute(`document.querySelector('[title="Load Project"]').click()`);
+      await notice(`The project file "many-nodes.json" was opened with changes: ${firstCut}`);
+      const shown = performance.now() - clicked;
+      await allInputsDrawn(cap);
+      return shown;
+    });
+    const afterMiB = anonMiB(page);
+    console.info(
+      `${count} nodes (${(text.length / 1e6).toFixed(1)} MB) shown with the notice ${Math.round(openMs)} ms after the click; ` +
+        `web process ${Math.round(startMiB)} MiB at the start, peak ${Math.round(peak)} MiB, ${Math.round(afterMiB)} MiB after`,
+    );
+    expect(await bodyText()).toContain(`(${count - fitting - 3} more like this.)`);
+    expect(await projectName()).toBe("Many Nodes");
+    expect(await app.session.execute<number>("return 1 + 1")).toBe(2);
+    expect(peak - startMiB).toBeLessThan(1024);
+    await saveScreenshot(app.session, "huge-pins-many-nodes");
+  }, 120_000);
 });

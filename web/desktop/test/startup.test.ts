@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { Core, listPackage, maxPinCount, serializeProject, type KeyValueStore } from "@kestrolune/engine";
+import { Core, listPackage, maxPinCount, projectPinBudget, serializeProject, type KeyValueStore } from "@kestrolune/engine";
 import { loadStoredProject } from "../src/app/startupProject";
 
 function memoryStore(initial: Record<string, string>, failOn?: (key: string) => boolean) {
@@ -33,9 +33,27 @@ describe("loading the autosaved project at start-up", () => {
     expect(data.get("currentProjectUrl")).toBe('"/p.json"');
   });
 
-  it("stores a project it had to cut down as it now is, so the next start opens it unchanged", async () => {
-    const listCreate = { id: 0, name: "", position: [0, 0], schema: { package: "List", id: "List Create" }, defaultValues: {} };
-    const graph = { id: 0, name: "G", nodeIdCounter: 1, nodes: { "0": { ...listCreate, properties: { number: 50_000_000 } } } };
+  const listCreate = (id: number, number: number) => ({
+    id,
+    name: "",
+    position: [0, 0],
+    schema: { package: "List", id: "List Create" },
+    defaultValues: {},
+    properties: { number },
+  });
+  /** List Create nodes at the cap each, as many as the budget of the whole project takes, and one more. */
+  const pastBudget = Array.from({ length: Math.floor(projectPinBudget / (maxPinCount - 1)) + 1 }, (_, id) => listCreate(id, maxPinCount));
+
+  it.each([
+    { name: "a node past the cap", nodes: [listCreate(0, 50_000_000)], cut: 0, kept: maxPinCount },
+    { name: "nodes past the budget", nodes: pastBudget, cut: pastBudget.length - 1, kept: 1 },
+  ])("stores a project it had to cut down ($name) as it now is, so the next start opens it unchanged", async ({ nodes, cut, kept }) => {
+    const graph = {
+      id: 0,
+      name: "G",
+      nodeIdCounter: nodes.length,
+      nodes: Object.fromEntries(nodes.map((node) => [String(node.id), node])),
+    };
     const { data, store } = memoryStore({ project: JSON.stringify({ name: "Huge", graphIdCounter: 1, graphs: [graph] }) });
     const withList = () => {
       const core = new Core();
@@ -43,8 +61,11 @@ describe("loading the autosaved project at start-up", () => {
       return core;
     };
     const outcome = await loadStoredProject(withList(), store, at);
-    expect(outcome).toMatchObject({ kind: "loaded", notes: [expect.stringContaining('The node "List Create" (id 0) in the graph "G"')] });
-    expect(JSON.parse(data.get("project")!).graphs[0].nodes["0"].properties).toEqual({ number: maxPinCount });
+    expect(outcome).toMatchObject({
+      kind: "loaded",
+      notes: [expect.stringContaining(`The node "List Create" (id ${cut}) in the graph "G"`)],
+    });
+    expect(JSON.parse(data.get("project")!).graphs[0].nodes[String(cut)].properties).toEqual({ number: kept });
     expect(await loadStoredProject(withList(), store, later)).toEqual({ kind: "loaded", notes: [] });
   });
 

@@ -83,7 +83,7 @@ export type { XY } from "./model/xy";
 
 // Node IO and pins
 export { IOBuilder } from "./io/ioBuilder";
-export { maxPinCount, PinCountError } from "./io/pinCount";
+export { maxPinCount, PinBudget, PinCountError, projectPinBudget, type LinkedPinIds } from "./io/pinCount";
 export {
   DataInput,
   DataOutput,
@@ -158,7 +158,7 @@ export {
   deserializeProject,
   deserializeGraph,
   deserializeNode,
-  linkedInputsByNode,
+  storedLinksByNode,
   deserializeCommentBox,
   deserializeConnections,
   deserializeVariable,

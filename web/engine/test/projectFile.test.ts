@@ -84,6 +84,8 @@ describe("project file", () => {
       ["a node id written as a string", withGraph((g) => (g.nodes["0"].id = "0"))],
       ["a node key that differs from its id", withGraph((g) => (g.nodes = { "1": g.nodes["0"] }))],
       ["a property that is a list", withGraph((g) => (g.nodes["0"].properties = { p: [1] }))],
+      ["defaults that are a list", withGraph((g) => (g.nodes["0"].defaultValues = ["x"])), /defaultValues/],
+      ["defaults that are null", withGraph((g) => (g.nodes["0"].defaultValues = null)), /defaultValues/],
       ["a property marker that is not true", withGraph((g) => (g.nodes["0"].properties = { p: { default: false } }))],
       ["a position with one coordinate", withGraph((g) => (g.nodes["0"].position = [1]))],
       [

@@ -1,4 +1,4 @@
-import { createEffect, createSignal, For, on, onCleanup, onMount, Show } from "solid-js";
+import { createEffect, createMemo, createSignal, For, on, onCleanup, onMount, Show } from "solid-js";
 import { DataInput, nodeRan, type AnyPin, type Node } from "@kestrolune/engine";
 import { InputValueEditor, type EditableInput } from "@kestrolune/ui";
 import { listedPins } from "./canvas/nodeLayout";
@@ -11,6 +11,17 @@ import { RenameField } from "./RenameField";
 import { dispatch } from "./pinEvents";
 import { createRunFlash } from "./runFlash";
 
+/**
+ * Pin rows a node view adds per frame. A node with a thousand pins (read from a file, say) draws
+ * its first rows at once and the rest over the next frames, so it neither holds back the frame
+ * that shows the canvas nor keeps the page from answering.
+ */
+const ROWS_PER_FRAME = 100;
+
+function firstRows(pins: readonly AnyPin[], count: number): readonly AnyPin[] {
+  return pins.length <= count ? pins : pins.slice(0, count);
+}
+
 export function NodeView(props: { node: Node }) {
   const ctx = useEditor();
   const graph = useGraph();
@@ -19,9 +30,18 @@ export function NodeView(props: { node: Node }) {
   let element: HTMLDivElement | undefined;
   const glyphs = new Map<AnyPin, HTMLElement>();
 
-  const inputs = () => listedPins(props.node).inputs;
-  const outputs = () => listedPins(props.node).outputs;
-  const somePinHidden = () => inputs().length + outputs().length < props.node.state.inputs.length + props.node.state.outputs.length;
+  const listed = createMemo(() => listedPins(props.node));
+  const [drawnRows, setDrawnRows] = createSignal(ROWS_PER_FRAME);
+  const inputs = createMemo(() => firstRows(listed().inputs, drawnRows()));
+  const outputs = createMemo(() => firstRows(listed().outputs, drawnRows()));
+  createEffect(() => {
+    const { inputs: all, outputs: allOutputs } = listed();
+    if (Math.max(all.length, allOutputs.length) <= drawnRows()) return;
+    const frame = requestAnimationFrame(() => setDrawnRows((rows) => rows + ROWS_PER_FRAME));
+    onCleanup(() => cancelAnimationFrame(frame));
+  });
+  const somePinHidden = () =>
+    listed().inputs.length + listed().outputs.length < props.node.state.inputs.length + props.node.state.outputs.length;
 
   // Pin offsets inside the node are measured whenever the node's layout may have changed: its
   // size, its pin list or its folding. Its position does not matter: centres add it on read.

@@ -4,7 +4,8 @@ import type { Graph } from "../model/graph";
 import type { Project } from "../model/project";
 import type { Node } from "../model/node";
 import type { XY } from "../model/xy";
-import { deserializeCommentBox, deserializeConnections, deserializeGraph, deserializeNode, linkedInputsByNode } from "../project-file/read";
+import { PinBudget } from "../io/pinCount";
+import { deserializeCommentBox, deserializeConnections, deserializeGraph, deserializeNode, storedLinksByNode } from "../project-file/read";
 import type { SerializedGraph } from "../project-file/records";
 import { serializeCommentBox, serializeLinks, serializeNode } from "../project-file/write";
 import type { SelectionItem, WrittenClipboardItem } from "./clipboardItem";
@@ -36,23 +37,35 @@ export function selectionClipboardItem(args: {
 /**
  * Adds a selection to the graph at the point: every node and box under a new id, placed at the
  * point plus its offset from the selection's origin, and the links among the nodes remapped.
+ * The nodes are all built before any is added, so a node refused for its pins adds nothing.
  */
 export function pasteSelection(graph: Graph, item: SelectionItem, at: XY): { nodes: Node[]; commentBoxes: CommentBox[] } {
   const place = (position: XY): XY => ({ x: at.x + position.x - item.origin.x, y: at.y + position.y - item.origin.y });
+  const counter = graph.idCounter;
   const idMap = new Map<number, number>();
   const nodes: Node[] = [];
-  const commentBoxes: CommentBox[] = [];
-  untrack(() =>
-    batch(() => {
-      const linked = linkedInputsByNode(item.connections);
+  try {
+    untrack(() => {
+      const linked = storedLinksByNode(item.connections);
+      // What the pasted nodes' data may ask for in all, whatever the graph holds already.
+      const budget = new PinBudget();
       for (const stored of item.nodes) {
         const id = graph.generateId();
         idMap.set(stored.id, id);
-        const node = deserializeNode(graph, { ...stored, id, position: place(stored.position) }, linked.get(stored.id));
-        if (node === undefined) continue;
-        graph.nodes.set(id, node);
-        nodes.push(node);
+        const node = deserializeNode(graph, { ...stored, id, position: place(stored.position) }, linked.get(stored.id), undefined, budget);
+        if (node !== undefined) nodes.push(node);
       }
+    });
+  } catch (error) {
+    // A built node already listens for its events.
+    for (const node of nodes) node.dispose();
+    graph.idCounter = counter;
+    throw error;
+  }
+  const commentBoxes: CommentBox[] = [];
+  untrack(() =>
+    batch(() => {
+      for (const node of nodes) graph.nodes.set(node.id, node);
       for (const stored of item.commentBoxes) {
         const box = deserializeCommentBox(graph, { ...stored, id: undefined, position: place(stored.position) });
         graph.commentBoxes.set(box.id, box);

@@ -13,7 +13,7 @@ import {
   type OutputPin,
   type Suggestions,
 } from "./pins";
-import { maxPinCount } from "./pinCount";
+import { freePinCount, maxPinCount, type LinkedPinIds, type StoredPins } from "./pinCount";
 import { ScopeBuilder } from "./scope";
 
 const noWildcards: ReadonlyMap<string, Wildcard> = new Map();
@@ -29,29 +29,44 @@ export class IOBuilder {
   /** Pins of the previous build already taken over; only a rebuild has any. */
   private taken: Set<InputPin | OutputPin> | undefined;
   private overCap = false;
+  private keptForBudget: number | undefined;
 
   constructor(
     readonly node: Node,
     readonly previous?: IOBuilder,
-    /** In the first build of a node read from a file or the clipboard: the inputs it held or was linked at. */
-    readonly storedInputIds?: readonly string[],
+    /** In the first build of a node read from a file or the clipboard: what it stored. */
+    readonly stored?: StoredPins,
   ) {}
 
   /**
-   * A count of pins (or groups of pins) that comes from the node's data, held to `maxPinCount`.
-   * A higher one marks the build as cut down, so a reader can say so or refuse the node.
+   * A count of pins (or groups of pins) that comes from the node's data, held to `maxPinCount`;
+   * a higher one marks the build as cut down, so a reader can say so or refuse the node. In the
+   * first build of a node being read, the count is also taken from the read's budget. Past it,
+   * the node keeps the count `needed` works out from its stored links when that still fits,
+   * else `freePinCount`; the links of the pins it loses are lost with them.
    */
-  pinCount(requested: number): number {
+  pinCount(requested: number, needed?: (linked: LinkedPinIds) => number): number {
+    let held = requested;
     if (requested > maxPinCount) {
       this.overCap = true;
-      return maxPinCount;
+      held = maxPinCount;
     }
-    return requested;
+    const budget = this.stored?.budget;
+    if (budget === undefined || budget.take(held)) return held;
+    const linkedNeed = Math.min(held, needed?.(this.stored!.linked) ?? 0);
+    const kept = linkedNeed > freePinCount && budget.take(linkedNeed) ? linkedNeed : Math.min(held, freePinCount);
+    this.keptForBudget = kept;
+    return kept;
   }
 
   /** Whether a count this build read asked for more pins than a node may have. */
   get cutDown(): boolean {
     return this.overCap;
+  }
+
+  /** The count this build kept because the read's budget could not give what the node asked for. */
+  get budgetCut(): number | undefined {
+    return this.keptForBudget;
   }
 
   /** The wildcards declared in this build, by id. */

@@ -246,6 +246,7 @@ export class DataInput<TType extends BaseType = BaseType> extends OwnedPin imple
     // The node's runs worked out their sources from the links they had.
     this.node.runPlan = undefined;
     this.changed("connection", connection);
+    this.node.dataInputLinkChanged();
   }
 
   /**

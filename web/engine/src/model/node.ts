@@ -1,7 +1,8 @@
-import { batch, createComputed, untrack } from "solid-js";
+import { batch, createComputed, createSignal, untrack, type Signal } from "solid-js";
 import { ExecutionContext } from "../execution/executionContext";
 import type { RunPlan } from "../execution/runPlan";
 import { IOBuilder } from "../io/ioBuilder";
+import type { StoredPins } from "../io/pinCount";
 import { ExecInput, ScopeInput, type InputPin, type OutputPin } from "../io/pins";
 import { Maybe, None, type Option } from "../option/option";
 import {
@@ -41,10 +42,11 @@ export interface NodeArgs {
   properties?: Record<string, unknown>;
   foldPins?: boolean;
   /**
-   * For a node read from a file or the clipboard: the ids of the inputs it held (its stored
-   * defaults) or was linked at. Its first build may read them to make those inputs again.
+   * For a node read from a file or the clipboard: the inputs it held (its stored defaults) or was
+   * linked at, the pins its links reach and the read's budget. Its first build may read them to
+   * make those pins again.
    */
-  storedInputIds?: readonly string[];
+  stored?: StoredPins;
 }
 
 function initialProperties(schema: Schema, given: Record<string, unknown> | undefined): Record<string, unknown> {
@@ -86,7 +88,9 @@ export class Node extends Disposable {
   /** The node's reactive work; none when its pins depend on nothing that can change. */
   private root: OwnRoot | undefined = createOwnRoot();
   /** Handed to the first build only. */
-  private storedInputIds: readonly string[] | undefined;
+  private stored: StoredPins | undefined;
+  /** Made by the first reader of `watchDataInputLinks`. */
+  private dataInputLinks: Signal<undefined> | undefined;
 
   constructor(args: NodeArgs) {
     super();
@@ -102,7 +106,7 @@ export class Node extends Disposable {
       foldPins: args.foldPins ?? false,
     });
     this.state = this.record;
-    this.storedInputIds = args.storedInputIds;
+    this.stored = args.stored;
     // Deleting the node, or disposing its graph, ends it.
     this.graph.adoptNode(this);
     this.graph.project.core.noteNewNode(this);
@@ -172,6 +176,19 @@ export class Node extends Disposable {
     return Maybe(head);
   }
 
+  /**
+   * Subscribes a reactive reader to every link change of the node's data inputs: one signal
+   * for all of them, where reading each input's `connection` would make one per input.
+   */
+  watchDataInputLinks(): void {
+    (this.dataInputLinks ??= createSignal(undefined, { equals: false }))[0]();
+  }
+
+  /** @internal Called by a data input of the node whose link changed. */
+  dataInputLinkChanged(): void {
+    this.dataInputLinks?.[1](undefined);
+  }
+
   /** Installs a finished build's pins; pins the build dropped lose their links and end. */
   updateIO(io: IOBuilder): void {
     untrack(() =>
@@ -208,9 +225,9 @@ export class Node extends Disposable {
     const io = new IOBuilder(
       this,
       untrack(() => this.io),
-      this.storedInputIds,
+      this.stored,
     );
-    this.storedInputIds = undefined;
+    this.stored = undefined;
     try {
       this.ioReturn = this.schema.createIO({ io, properties: this.schema.properties, ctx: this.configContext, graph: this.graph });
     } catch (error) {

@@ -1,6 +1,7 @@
-import { maxPinCount } from "../io/pinCount";
+import { untrack } from "solid-js";
+import { maxPinCount, projectPinBudget } from "../io/pinCount";
 import type { Node } from "../model/node";
-import { boundedPropertyValue } from "../package/properties";
+import { boundedPropertyValue, isChoiceProperty, isResourceProperty } from "../package/properties";
 import type { SerializedConnection, SerializedNode } from "./records";
 
 /**
@@ -23,6 +24,27 @@ export function cutDownNote(node: Node): string {
     `The node "${node.state.name}" (id ${node.id}) in the graph "${node.graph.name}" asked for more than ${maxPinCount} ` +
     `pins or entries, the most a node may have; it keeps the first ${maxPinCount}.`
   );
+}
+
+/** The sentence for the opening notice that names a node the read's budget left with `kept` pins or entries. */
+export function budgetCutNote(node: Node, kept: number): string {
+  return (
+    `The node "${node.state.name}" (id ${node.id}) in the graph "${node.graph.name}" asked for pins or entries past the ` +
+    `${projectPinBudget} that a project may ask for in all; it keeps ${kept}.`
+  );
+}
+
+/**
+ * A node the budget cut down holds the count it kept in its count property (the one with a
+ * highest value), so its next build, and the next save, agree with the pins it has.
+ */
+export function holdCountProperties(node: Node, kept: number): void {
+  untrack(() => {
+    for (const definition of Object.values(node.schema.properties)) {
+      if (isResourceProperty(definition) || isChoiceProperty(definition) || definition.max === undefined) continue;
+      node.setProperty(definition.id!, kept);
+    }
+  });
 }
 
 /**

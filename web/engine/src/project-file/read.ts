@@ -1,5 +1,5 @@
 import { batch, untrack } from "solid-js";
-import { PinCountError } from "../io/pinCount";
+import { PinBudget, PinCountError, type LinkedPinIds } from "../io/pinCount";
 import { DataInput } from "../io/pins";
 import { CommentBox } from "../model/commentBox";
 import { CustomEvent } from "../model/customEvent";
@@ -18,7 +18,7 @@ import type { Schema } from "../package/schema";
 import { StructField } from "../types/structDefinition";
 import { deserializeValue } from "../types/values";
 import { nextFieldId, raiseCounters, raiseGraphCounter } from "./counters";
-import { cutDownNote, linksOfPinsKept, wasCutDown } from "./cutDownNodes";
+import { budgetCutNote, cutDownNote, holdCountProperties, linksOfPinsKept, wasCutDown } from "./cutDownNodes";
 import { readDefaultValue } from "./defaultValues";
 import { readProjectType, type ReadNotes } from "./readNotes";
 import type {
@@ -66,12 +66,18 @@ export function deserializeProject(core: Core, record: SerializedProject, notes?
 
   for (const stored of record.variables) project.variables.push(deserializeVariable(stored, project, notes));
   raiseCounters(project, record);
-  for (const stored of record.graphs) project.graphs.set(stored.id, deserializeGraph(project, stored, notes));
+  // One budget for the whole file: many nodes each within the cap could still ask for millions.
+  const budget = new PinBudget();
+  for (const stored of record.graphs) project.graphs.set(stored.id, deserializeGraph(project, stored, notes, budget));
   project.disableSave = false;
   return project;
 }
 
-export function deserializeGraph(project: Project, record: SerializedGraph, notes?: ReadNotes): Graph {
+/**
+ * A new graph of the project. `budget` is what the nodes' stored data may still ask for in all:
+ * the file's, shared by its graphs, or the graph's own when it is pasted.
+ */
+export function deserializeGraph(project: Project, record: SerializedGraph, notes?: ReadNotes, budget = new PinBudget()): Graph {
   const graph = new Graph(record.id, record.name, project);
   graph.idCounter = record.nodeIdCounter;
   for (const stored of record.variables) graph.variables.push(deserializeVariable(stored, graph, notes));
@@ -80,13 +86,13 @@ export function deserializeGraph(project: Project, record: SerializedGraph, note
   try {
     untrack(() => {
       batch(() => {
-        const linked = linkedInputsByNode(record.connections);
+        const linked = storedLinksByNode(record.connections);
         const cutDown = new Map<number, Node>();
         for (const [key, stored] of Object.entries(record.nodes)) {
-          const node = deserializeNode(graph, stored, linked.get(stored.id), notes);
-          if (node === undefined) continue;
-          graph.nodes.set(Number(key), node);
-          if (wasCutDown(node, stored)) cutDown.set(node.id, node);
+          const read = readNode(graph, stored, linked.get(stored.id), notes, budget);
+          if (read === undefined) continue;
+          graph.nodes.set(Number(key), read.node);
+          if (read.cut) cutDown.set(read.node.id, read.node);
         }
         for (const stored of record.commentBoxes) {
           const box = deserializeCommentBox(graph, stored);
@@ -111,29 +117,47 @@ export function deserializeGraph(project: Project, record: SerializedGraph, note
   return graph;
 }
 
-/** The ids of the inputs each node is linked at, by node id. */
-export function linkedInputsByNode(connections: readonly SerializedConnection[]): Map<number, string[]> {
-  const linked = new Map<number, string[]>();
-  for (const { to } of connections) {
-    const inputs = linked.get(to.node);
-    if (inputs === undefined) linked.set(to.node, [to.input]);
-    else inputs.push(to.input);
+const noLinks: LinkedPinIds = { inputs: new Set(), outputs: new Set() };
+
+/** The pins each node's stored links reach, by node id. */
+export function storedLinksByNode(connections: readonly SerializedConnection[]): Map<number, LinkedPinIds> {
+  const linked = new Map<number, { inputs: Set<string>; outputs: Set<string> }>();
+  const of = (node: number) => {
+    let pins = linked.get(node);
+    if (pins === undefined) linked.set(node, (pins = { inputs: new Set(), outputs: new Set() }));
+    return pins;
+  };
+  for (const { from, to } of connections) {
+    of(from.node).outputs.add(from.output);
+    of(to.node).inputs.add(to.input);
   }
   return linked;
 }
 
 /**
- * A new node of the graph, or nothing when its schema is not registered. `linkedInputIds` are
- * the inputs the stored links reach, so a node whose inputs grow with its links makes them.
- * A node whose data asks for more pins than a node may have is cut down to `maxPinCount` and
- * named in `notes`; given no notes (a paste), it is refused with a `PinCountError`.
+ * A new node of the graph, or nothing when its schema is not registered. `links` are the pins
+ * its stored links reach, so a node whose pins grow with its links makes them. A node whose
+ * data asks for more pins than a node may have is cut down to `maxPinCount`, and one whose data
+ * asks for more than is left of `budget` to what its links need; either is named in `notes`.
+ * Given no notes (a paste), such a node is refused with a `PinCountError`.
  */
 export function deserializeNode(
   graph: Graph,
   record: SerializedNode,
-  linkedInputIds: readonly string[] = [],
+  links: LinkedPinIds = noLinks,
   notes?: ReadNotes,
+  budget?: PinBudget,
 ): Node | undefined {
+  return readNode(graph, record, links, notes, budget)?.node;
+}
+
+function readNode(
+  graph: Graph,
+  record: SerializedNode,
+  links: LinkedPinIds = noLinks,
+  notes: ReadNotes | undefined,
+  budget: PinBudget | undefined,
+): { node: Node; cut: boolean } | undefined {
   const schema = graph.project.core.schema(record.schema.package, record.schema.id);
   if (schema === undefined) return undefined;
   const properties: Record<string, unknown> = {};
@@ -151,17 +175,20 @@ export function deserializeNode(
     position: record.position,
     properties,
     foldPins: record.foldPins,
-    storedInputIds: [...Object.keys(record.defaultValues), ...linkedInputIds],
+    stored: { inputIds: [...Object.keys(record.defaultValues), ...links.inputs], linked: links, budget },
   });
-  if (wasCutDown(node, record)) {
-    if (notes === undefined) {
-      node.dispose();
-      throw new PinCountError(node.state.name);
-    }
-    notes.push(cutDownNote(node));
+  const kept = node.io.budgetCut;
+  const cut = kept !== undefined || wasCutDown(node, record);
+  if (cut && notes === undefined) {
+    node.dispose();
+    throw new PinCountError(node.state.name, node.io.cutDown || kept === undefined ? "node" : "budget");
   }
+  if (kept !== undefined) {
+    holdCountProperties(node, kept);
+    notes!.push(budgetCutNote(node, kept));
+  } else if (cut) notes!.push(cutDownNote(node));
   untrack(() => applyDefaultValues(node, record.defaultValues));
-  return node;
+  return { node, cut };
 }
 
 function isChoice(schema: Schema, id: string): boolean {

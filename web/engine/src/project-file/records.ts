@@ -15,6 +15,15 @@ const point = z.object({ x: z.number(), y: z.number() }).transform(({ x, y }) =>
 /** A point or size written as {x, y} or [x, y]; read as {x, y}. */
 export const xySchema = z.union([z.tuple([z.number(), z.number()]).transform(([x, y]) => ({ x, y })), point]);
 
+/**
+ * A JSON object whose members may hold anything, taken as it is rather than copied member by
+ * member: a node's stored defaults are read many thousand times in a large file.
+ */
+const anyObject = z.custom<Record<string, unknown>>(
+  (value) => typeof value === "object" && value !== null && !Array.isArray(value),
+  "Expected an object",
+);
+
 const defaultMarkerRecord = z.object({ default: z.literal(true) }).transform(() => ({ default: true as const }));
 
 export const serializedNodeSchema = z.object({
@@ -22,7 +31,7 @@ export const serializedNodeSchema = z.object({
   name: z.string(),
   position: xySchema,
   schema: z.object({ package: z.string(), id: z.string() }),
-  defaultValues: z.record(z.string(), z.unknown()),
+  defaultValues: anyObject,
   // Booleans too: a Bool value property is written as held and must read back.
   properties: z.record(z.string(), z.union([z.string(), z.number(), z.boolean(), defaultMarkerRecord])).default({}),
   foldPins: z.boolean().default(false),

@@ -7,7 +7,8 @@ import {
   deserializeGraph,
   deserializeNode,
   deserializeProject,
-  linkedInputsByNode,
+  storedLinksByNode,
+  PinBudget,
   PinCountError,
   type ClipboardItem,
   type CommentBox,
@@ -53,13 +54,15 @@ export function pasteSelection(graph: Graph, item: SelectionItem, at: XY): { nod
   const commentBoxes: CommentBox[] = [];
   try {
     untrack(() => {
-      const linked = linkedInputsByNode(item.connections);
+      const linked = storedLinksByNode(item.connections);
+      // What the pasted nodes' data may ask for in all, whatever the graph holds already.
+      const budget = new PinBudget();
       for (const stored of item.nodes) {
         const id = graph.generateId();
         idMap.set(stored.id, id);
         let node: Node | undefined;
         try {
-          node = deserializeNode(graph, { ...stored, id, position: place(stored.position) }, linked.get(stored.id));
+          node = deserializeNode(graph, { ...stored, id, position: place(stored.position) }, linked.get(stored.id), undefined, budget);
         } catch (error) {
           throw failure("Failed to deserialize node", error);
         }

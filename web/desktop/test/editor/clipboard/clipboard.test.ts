@@ -4,6 +4,7 @@ import {
   Package,
   createEventBus,
   maxPinCount,
+  projectPinBudget,
   serializeClipboardItem,
   serializeGraph,
   serializeProject,
@@ -224,7 +225,7 @@ describe("pasting a project", () => {
   });
 });
 
-describe("pasting a node that asks for more pins than a node may have", () => {
+describe("pasting nodes that ask for more pins than a node or a paste may have", () => {
   const createString = {
     id: 4,
     name: "",
@@ -235,18 +236,30 @@ describe("pasting a node that asks for more pins than a node may have", () => {
   };
   const graphOf = (nodes: Record<string, unknown>) => ({ id: 0, name: "G", nodeIdCounter: 5, nodes, commentBoxes: [], connections: [] });
   const refusal = `The node "Create String" asks for more than ${maxPinCount} pins or entries, the most a node may have`;
+  // Nodes within the cap each, that ask for more than one paste may add in all.
+  const atCap = (id: number) => ({ ...createString, id, defaultValues: { [String(maxPinCount)]: "x" } });
+  const overBudget = Array.from({ length: Math.floor(projectPinBudget / (maxPinCount - 1)) + 1 }, (_, i) => atCap(i + 4));
+  const budgetRefusal = `With the node "Create String", the pasted nodes ask for more than ${projectPinBudget} pins or entries in all, the most one paste may add`;
+  const overBudgetGraph = () => graphOf(Object.fromEntries(overBudget.map((node) => [String(node.id), node])));
 
   it.each([
-    ["a selection", { type: "selection", origin: [0, 0], nodes: [createString], commentBoxes: [], connections: [] }],
-    ["a graph", { type: "graph", graph: graphOf({ "4": createString }) }],
-    ["a project", { type: "project", project: { graphIdCounter: 1, graphs: [graphOf({ "4": createString })] } }],
-  ])("refuses %s holding one, saying which, and adds nothing", async (_, item) => {
+    ["a selection", { type: "selection", origin: [0, 0], nodes: [createString], commentBoxes: [], connections: [] }, refusal],
+    ["a graph", { type: "graph", graph: graphOf({ "4": createString }) }, refusal],
+    ["a project", { type: "project", project: { graphIdCounter: 1, graphs: [graphOf({ "4": createString })] } }, refusal],
+    [
+      "a selection past the budget",
+      { type: "selection", origin: [0, 0], nodes: overBudget, commentBoxes: [], connections: [] },
+      budgetRefusal,
+    ],
+    ["a graph past the budget", { type: "graph", graph: overBudgetGraph() }, budgetRefusal],
+    ["a project past the budget", { type: "project", project: { graphIdCounter: 1, graphs: [overBudgetGraph()] } }, budgetRefusal],
+  ])("refuses %s holding one, saying which, and adds nothing", async (_, item, reason) => {
     const core = new Core();
     core.registerPackage(utilsPackage);
     const graph = core.project.createGraph();
     const project = core.project;
     const text = btoa(JSON.stringify(item));
-    await expect(pasteItem(core, readClipboardItem(text), () => ({ graph, at: { x: 0, y: 0 } }))).rejects.toThrow(refusal);
+    await expect(pasteItem(core, readClipboardItem(text), () => ({ graph, at: { x: 0, y: 0 } }))).rejects.toThrow(reason);
     expect(core.project).toBe(project);
     expect([...core.project.graphs.values()]).toEqual([graph]);
     expect(graph.nodes.size).toBe(0);

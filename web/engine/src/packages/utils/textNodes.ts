@@ -42,6 +42,12 @@ function substring(input: string, start: number, end: number): string {
   return input.substring(whole(start), to === 0 ? input.length : to);
 }
 
+/** How many of the names, from the first, a node needs so that each linked one has its pin. */
+function lastLinked(names: readonly string[], isLinked: (name: string) => boolean): number {
+  for (let i = names.length - 1; i >= 0; i--) if (isLinked(names[i]!)) return i + 1;
+  return 0;
+}
+
 export function addTextNodes(pkg: Package, core: Core): void {
   pkg.createSchema({
     name: "Print",
@@ -103,15 +109,14 @@ export function addTextNodes(pkg: Package, core: Core): void {
       // The previous build's inputs and their links decide how many there are now; a node read
       // from a file starts with the inputs it had, since its links attach only to inputs that exist.
       const previous = (io.previous?.inputs ?? []).filter((pin): pin is DataInput => pin instanceof DataInput);
-      const count = io.pinCount(
-        io.previous === undefined && io.storedInputIds !== undefined
-          ? storedCreateStringInputCount(io.storedInputIds)
-          : createStringInputCount(untrack(() => previous.map((pin) => pin.connection().isSome()))),
-      );
+      const count =
+        io.previous === undefined && io.stored !== undefined
+          ? io.pinCount(storedCreateStringInputCount(io.stored.inputIds), (linked) => storedCreateStringInputCount([...linked.inputs]))
+          : io.pinCount(createStringInputCount(untrack(() => previous.map((pin) => pin.connection().isSome()))));
       const inputs: DataInput[] = [];
       for (let i = 1; i <= count; i++) inputs.push(io.dataInput({ id: String(i), type: types.string }) as DataInput);
-      // Any link change of this build's inputs rebuilds the node.
-      for (const input of inputs) input.connection();
+      // Any link change of its inputs rebuilds the node.
+      io.node.watchDataInputLinks();
       return { inputs, output: io.dataOutput({ id: "output", type: types.string }) as DataOutput };
     },
     run: ({ ctx, io }) => ctx.setOutput(io.output, io.inputs.map((input) => ctx.getInput(input)).join("")),
@@ -151,7 +156,8 @@ export function addTextNodes(pkg: Package, core: Core): void {
       const pieces = parseTemplate(ctx.getProperty(properties.string));
       const inputs = new Map<string, DataInput<typeof types.string>>();
       const names = placeholderNames(pieces);
-      for (const name of names.slice(0, io.pinCount(names.length))) inputs.set(name, io.dataInput({ id: name, name, type: types.string }));
+      const held = io.pinCount(names.length, (linked) => lastLinked(names, (name) => linked.inputs.has(name)));
+      for (const name of names.slice(0, held)) inputs.set(name, io.dataInput({ id: name, name, type: types.string }));
       return { pieces, inputs, output: io.dataOutput({ id: "", type: types.string }) as DataOutput };
     },
     run: ({ ctx, io }) =>
@@ -175,7 +181,8 @@ export function addTextNodes(pkg: Package, core: Core): void {
       const regex = compileRegex(source);
       if (regex === undefined) return { input, regex, groups: [] };
       const names = namedGroups(source);
-      const groups = names.slice(0, io.pinCount(names.length)).map((name) => ({
+      const held = io.pinCount(names.length, (linked) => lastLinked(names, (name) => linked.outputs.has(`group-${name}`)));
+      const groups = names.slice(0, held).map((name) => ({
         name,
         output: io.dataOutput({ id: `group-${name}`, name, type: types.string }) as DataOutput,
       }));
