@@ -31,6 +31,11 @@ class ClientLink {
   void abort();
   void set_drop(const std::function<void()>& drop);
 
+  // One watch at a time over sends waiting for room in the queue (see websocket_send): true
+  // when the caller is to run it, false when one already runs.
+  bool start_watch() { return !watched_.exchange(true); }
+  void end_watch() { watched_.store(false); }
+
   // Set by ClientTable::mark_ended; 0 while the connection runs.
   std::uint64_t ended_at() const { return ended_at_.load(); }
 
@@ -39,6 +44,7 @@ class ClientLink {
   std::mutex mutex_;
   std::function<void()> drop_;
   bool aborted_ = false;
+  std::atomic<bool> watched_{false};
   std::atomic<std::uint64_t> ended_at_{0};
   friend class ClientTable;
 };

@@ -14,7 +14,8 @@ namespace kestrolune::servers {
 
 class RouterContext {
  public:
-  // How long "websocket.send" waits for room in one client's queue before it drops that client.
+  // How long a client may take nothing from its full queue while "websocket.send" waits for
+  // room before that client is dropped.
   static constexpr std::chrono::milliseconds default_send_limit{5000};
 
   explicit RouterContext(std::chrono::milliseconds send_limit = default_send_limit) : send_limit_(send_limit) {}
