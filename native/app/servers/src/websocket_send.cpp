@@ -150,13 +150,21 @@ asio::awaitable<void> websocket_send(std::shared_ptr<RouterContext> context, Sen
   const auto executor = co_await asio::this_coro::executor;
   auto waits = std::make_shared<Waits>(executor);
   std::vector<std::shared_ptr<ClientLink>> waiting;
+  const std::size_t bytes = args.data.size();
   context->for_targets(args.port, args.client, [&](std::uint8_t, const std::shared_ptr<ClientLink>& link) {
+    std::size_t behind = 0;
     auto result = link->outgoing().push_or_wait(args.data, [&] {
       waits->add();
-      return [waits](bool) { waits->done(); };
+      // Counted before the text can be taken, so that it is never given back first.
+      behind = link->add_waiting(bytes);
+      return [waits, weak = std::weak_ptr<ClientLink>(link), bytes](bool) {
+        if (auto l = weak.lock()) l->remove_waiting(bytes);
+        waits->done();
+      };
     });
-    if (result == PushResult::waiting) waiting.push_back(link);
-    // refused: the client has gone; nothing to do
+    if (result != PushResult::waiting) return;  // refused: the client has gone; nothing to do
+    waiting.push_back(link);
+    if (behind > context->waiting_limit()) link->abort();  // too far behind to catch up
   });
   if (waiting.empty()) co_return;
   for (const auto& link : waiting) StallWatch::start(link, executor, context->send_limit());

@@ -326,6 +326,23 @@ TEST_F(WebSocketServerTest, AClientThatReadsSlowlyIsWaitedForHoweverLongTheLine)
   EXPECT_EQ(items->next(200ms).status, Puller::Status::timeout) << "no Disconnected item";
 }
 
+// A client that falls further behind than the waiting limit is dropped at once, long before
+// the time limit: the host holds no more for it.
+TEST_F(WebSocketServerTest, AClientTooFarBehindIsDroppedAtOnce) {
+  context = std::make_shared<RouterContext>(60s, 1024 * 1024);
+  start();
+  WsTestClient stuck(port, {.small_receive_buffer = true});
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+
+  const auto args = read_send_args(json::value{{"port", port}, {"data", std::string(256 * 1024, 'x')}});
+  auto strand = asio::make_strand(pool.get_executor());
+  std::vector<std::future<void>> sends;
+  for (int i = 0; i < 64; ++i)
+    sends.push_back(asio::co_spawn(strand, websocket_send(context, *args), asio::use_future));
+  for (auto& send : sends) ASSERT_EQ(send.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(items->item(), item(0, "Disconnected"));
+}
+
 TEST_F(WebSocketServerTest, AStopIsNotDelayedByAClientThatNeverReads) {
   context = std::make_shared<RouterContext>(60s);
   start();

@@ -4,6 +4,7 @@
 #include "kestrolune/servers/client_table.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,7 +19,14 @@ class RouterContext {
   // room before that client is dropped.
   static constexpr std::chrono::milliseconds default_send_limit{5000};
 
-  explicit RouterContext(std::chrono::milliseconds send_limit = default_send_limit) : send_limit_(send_limit) {}
+  // How many bytes of texts may wait for room in one client's queue: a client that falls
+  // further behind what the page sends is dropped, so that a slow client cannot make the
+  // host hold without bound.
+  static constexpr std::size_t default_waiting_limit = std::size_t{64} * 1024 * 1024;
+
+  explicit RouterContext(std::chrono::milliseconds send_limit = default_send_limit,
+                         std::size_t waiting_limit = default_waiting_limit)
+      : send_limit_(send_limit), waiting_limit_(waiting_limit) {}
 
   // The port's table, inserting a new empty one when the port has none.
   std::shared_ptr<ClientTable> table_for(std::uint16_t port);
@@ -43,9 +51,11 @@ class RouterContext {
 
   bool has_port(std::uint16_t port) const;
   std::chrono::milliseconds send_limit() const { return send_limit_; }
+  std::size_t waiting_limit() const { return waiting_limit_; }
 
  private:
   const std::chrono::milliseconds send_limit_;
+  const std::size_t waiting_limit_;
   mutable std::mutex mutex_;
   std::map<std::uint16_t, std::shared_ptr<ClientTable>> tables_;
   std::map<std::uint16_t, int> claims_;
