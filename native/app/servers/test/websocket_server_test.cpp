@@ -311,6 +311,8 @@ TEST_F(WebSocketServerTest, AClientThatReadsSlowlyIsWaitedForHoweverLongTheLine)
   const std::string payload(256 * 1024, 'x');
   std::vector<std::string> expected;
   std::vector<std::future<void>> sends;
+  expected.reserve(count);
+  sends.reserve(count);
   // Started in order on one strand, as the bridge starts a page's sends.
   auto strand = asio::make_strand(pool.get_executor());
   const auto began = std::chrono::steady_clock::now();
@@ -337,6 +339,7 @@ TEST_F(WebSocketServerTest, AClientTooFarBehindIsDroppedAtOnce) {
   const auto args = read_send_args(json::value{{"port", port}, {"data", std::string(256 * 1024, 'x')}});
   auto strand = asio::make_strand(pool.get_executor());
   std::vector<std::future<void>> sends;
+  sends.reserve(64);
   for (int i = 0; i < 64; ++i)
     sends.push_back(asio::co_spawn(strand, websocket_send(context, *args), asio::use_future));
   for (auto& send : sends) ASSERT_EQ(send.wait_for(5s), std::future_status::ready);
