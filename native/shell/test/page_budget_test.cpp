@@ -1,6 +1,7 @@
 // What waits for a busy page is held to the window's budget: producers that ask for room wait
 // while it is full and go on once the page has taken enough, or once the page or the window is
 // gone. A backend whose evaluations are done only when the test says so plays the busy page.
+#include "core/page_budget.hpp"
 #include "busy_page.hpp"
 #include "delivered_events.hpp"
 
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <future>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -184,6 +187,37 @@ TEST_F(PageBudgetTest, EventsNoPageListensToGiveTheirBytesBack) {
   shared->run_posted_tasks();
   EXPECT_TRUE(has_room());
   EXPECT_TRUE(shared->scripts.empty());
+}
+
+// A producer whose wake-up fails (its runtime is ending, say) must not keep the others waiting.
+TEST(PageAccountTest, AWakeUpThatThrowsLeavesNoOtherProducerWaiting) {
+  struct Case {
+    const char* how;
+    void (*make_room)(PageAccount&, PageCharge&);
+  };
+  const Case cases[] = {
+      {"the page took what waited", [](PageAccount&, PageCharge& fill) { fill.release(); }},
+      {"the window is gone", [](PageAccount& account, PageCharge&) { EXPECT_ANY_THROW(account.close()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto account = std::make_shared<PageAccount>(budget);
+    auto fill = account->charge(budget);
+    std::vector<int> woken;
+    account->when_room([&] { woken.push_back(0); });
+    account->when_room([&] {
+      woken.push_back(1);
+      throw std::runtime_error("cannot go on");
+    });
+    account->when_room([&] { woken.push_back(2); });
+    EXPECT_TRUE(woken.empty());
+    c.make_room(*account, fill);
+    EXPECT_EQ(woken, (std::vector<int>{0, 1, 2}));
+    // Nobody is left waiting, and the next wait finds room at once.
+    woken.clear();
+    account->when_room([&] { woken.push_back(3); });
+    EXPECT_EQ(woken, std::vector<int>{3});
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <optional>
+
 namespace kestrolune::rpc {
 
 namespace asio = boost::asio;
@@ -43,10 +45,10 @@ bool BridgeCore::page_loaded(const std::string& window) {
     std::lock_guard lock(windows_mutex_);
     auto it = windows_.find(window);
     if (it == windows_.end()) {
-      windows_.emplace(window, std::make_shared<SubscriptionTable>());
+      windows_.emplace(window, Window{std::make_shared<SubscriptionTable>(), asio::make_strand(executor_)});
       return true;
     }
-    stops = it->second->stop_all();
+    stops = it->second.subscriptions->stop_all();
   }
   run_stops(std::move(stops));
   return false;
@@ -58,7 +60,7 @@ void BridgeCore::window_closing(const std::string& window) {
     std::lock_guard lock(windows_mutex_);
     auto it = windows_.find(window);
     if (it == windows_.end()) return;
-    table = std::move(it->second);
+    table = std::move(it->second.subscriptions);
     windows_.erase(it);
   }
   // Marked stopped now, so that no start the page sent before it begins its work; the stop
@@ -77,7 +79,7 @@ std::size_t BridgeCore::subscription_count(const std::string& window) const {
     std::lock_guard lock(windows_mutex_);
     auto it = windows_.find(window);
     if (it == windows_.end()) return 0;
-    table = it->second;
+    table = it->second.subscriptions;
   }
   std::lock_guard lock(table->mutex);
   return table->entries.size();
@@ -93,11 +95,13 @@ void BridgeCore::handle_message(const std::string& window, std::string_view payl
 
 void BridgeCore::dispatch(const std::string& window, std::vector<RpcRequest> requests) {
   std::shared_ptr<SubscriptionTable> table;
+  std::optional<asio::strand<asio::any_io_executor>> mutations;
   {
     std::lock_guard lock(windows_mutex_);
     auto it = windows_.find(window);
     if (it == windows_.end()) return;
-    table = it->second;
+    table = it->second.subscriptions;
+    mutations = it->second.mutations;
   }
   const std::uint64_t generation = table->current_generation();
   for (auto& request : requests) {
@@ -105,7 +109,11 @@ void BridgeCore::dispatch(const std::string& window, std::vector<RpcRequest> req
     // that a stop always finds the entry of the start before it. Their work runs as tasks.
     const bool changes_table = request.method == Method::Subscription || request.method == Method::SubscriptionStop;
     if (!changes_table) {
-      asio::co_spawn(executor_, run_request(shared_from_this(), window, context_(window), std::move(request)),
+      // A coroutine runs up to its first wait at once when it starts: a mutation's effect is
+      // made in its turn on the strand. Queries may go in any order.
+      const asio::any_io_executor runs_on =
+          request.method == Method::Mutation ? asio::any_io_executor(*mutations) : executor_;
+      asio::co_spawn(runs_on, run_request(shared_from_this(), window, context_(window), std::move(request)),
                      asio::detached);
     } else if (request.jsonrpc && *request.jsonrpc != "2.0") {
       replier_(window, error_reply(request.id, ErrorCode::BadRequest, messages::invalid_version));

@@ -6,7 +6,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/json.hpp>
 
-#include <atomic>
+#include <chrono>
 #include <vector>
 
 namespace kestrolune::servers {
@@ -33,11 +33,6 @@ bool read_client(const json::value& v, std::optional<std::uint8_t>& out) {
   out = read_integer<std::uint8_t>(v);
   return out.has_value();
 }
-
-struct Target {
-  std::shared_ptr<ClientLink> link;
-  std::atomic<bool> settled{false};
-};
 
 // Counts the targets still waiting for room and wakes the send when none is left.
 class Waits {
@@ -70,8 +65,6 @@ class Waits {
         token);
   }
 
-  std::vector<std::shared_ptr<Target>> waiting;  // filled before the limit's timer starts
-
  private:
   template <class Handler>
   void complete(Handler h) {
@@ -81,6 +74,48 @@ class Waits {
   std::mutex mutex_;
   std::size_t left_ = 0;
   std::optional<asio::any_completion_handler<void()>> waiter_;
+};
+
+// Watches one client while sends wait for room in its queue. A client whose connection takes
+// nothing from the queue for a whole limit does not read: it is dropped, so that the sends go
+// on. One that reads, however slowly, is waited for: a burst may take long, but no text is
+// lost and no reading client dropped because the sends before it are many.
+class StallWatch : public std::enable_shared_from_this<StallWatch> {
+ public:
+  static void start(const std::shared_ptr<ClientLink>& link, const asio::any_io_executor& executor,
+                    std::chrono::milliseconds limit) {
+    if (!link->start_watch()) return;  // one runs already
+    std::make_shared<StallWatch>(link, executor, limit)->arm();
+  }
+
+  StallWatch(std::shared_ptr<ClientLink> link, const asio::any_io_executor& executor, std::chrono::milliseconds limit)
+      : link_(std::move(link)), timer_(executor), limit_(limit), seen_(link_->outgoing().taken()) {}
+
+ private:
+  void arm() {
+    timer_.expires_after(limit_);
+    timer_.async_wait([self = shared_from_this()](boost::system::error_code ec) { self->check(ec); });
+  }
+
+  void check(boost::system::error_code ec) {
+    auto& queue = link_->outgoing();
+    if (ec || !queue.has_waiting_pushes()) {
+      link_->end_watch();
+      // A send that came to wait after the look found this watch still running.
+      if (ec || !queue.has_waiting_pushes() || !link_->start_watch()) return;
+    } else if (queue.taken() == seen_) {
+      link_->abort();  // refuses the waiting sends
+      link_->end_watch();
+      return;
+    }
+    seen_ = queue.taken();
+    arm();
+  }
+
+  std::shared_ptr<ClientLink> link_;
+  asio::steady_timer timer_;
+  const std::chrono::milliseconds limit_;
+  std::uint64_t seen_;
 };
 
 }  // namespace
@@ -112,30 +147,28 @@ std::optional<SendArgs> read_send_args(const json::value& input) {
 }
 
 asio::awaitable<void> websocket_send(std::shared_ptr<RouterContext> context, SendArgs args) {
-  auto waits = std::make_shared<Waits>(co_await asio::this_coro::executor);
+  const auto executor = co_await asio::this_coro::executor;
+  auto waits = std::make_shared<Waits>(executor);
+  std::vector<std::shared_ptr<ClientLink>> waiting;
+  const std::size_t bytes = args.data.size();
   context->for_targets(args.port, args.client, [&](std::uint8_t, const std::shared_ptr<ClientLink>& link) {
-    auto target = std::make_shared<Target>();
-    target->link = link;
+    std::size_t behind = 0;
     auto result = link->outgoing().push_or_wait(args.data, [&] {
       waits->add();
-      return [waits, target](bool) {
-        target->settled.store(true);
+      // Counted before the text can be taken, so that it is never given back first.
+      behind = link->add_waiting(bytes);
+      return [waits, weak = std::weak_ptr<ClientLink>(link), bytes](bool) {
+        if (auto l = weak.lock()) l->remove_waiting(bytes);
         waits->done();
       };
     });
-    if (result == PushResult::waiting) waits->waiting.push_back(std::move(target));
-    // refused: the client has gone; nothing to do
+    if (result != PushResult::waiting) return;  // refused: the client has gone; nothing to do
+    waiting.push_back(link);
+    if (behind > context->waiting_limit()) link->abort();  // too far behind to catch up
   });
-  if (waits->waiting.empty()) co_return;
-
-  asio::steady_timer limit(co_await asio::this_coro::executor, context->send_limit());
-  limit.async_wait([waits](boost::system::error_code ec) {
-    if (ec) return;
-    for (const auto& target : waits->waiting)
-      if (!target->settled.load()) target->link->abort();  // a client that does not read is dropped
-  });
+  if (waiting.empty()) co_return;
+  for (const auto& link : waiting) StallWatch::start(link, executor, context->send_limit());
   co_await waits->async_wait(asio::use_awaitable);
-  limit.cancel();
 }
 
 }  // namespace kestrolune::servers

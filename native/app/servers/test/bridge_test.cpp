@@ -236,6 +236,28 @@ TEST(ProceduresThroughTheBridge, AServerTakesNoItemWhileThePageHasNoRoomAndLoses
     EXPECT_EQ(bridge.reply("ws"), event(json::array{0, {{"Text", "t" + std::to_string(i)}}}));
 }
 
+// A page sends one text after another without waiting for the answers, as a graph does for a
+// burst of events: the client gets them in the order sent, however the runtime's threads pick
+// the requests up.
+TEST(ProceduresThroughTheBridge, TextsSentOneAfterAnotherReachTheClientInThatOrder) {
+  Bridge bridge(router_with_login_port(free_port()));
+  const auto port = free_port();
+  bridge.subscribe("ws", "websocket.server", port);
+  ASSERT_TRUE(eventually([&] { return is_listening(port); }));
+  WsTestClient client(port);
+  EXPECT_EQ(bridge.reply("ws"), event(json::array{0, "Connected"}));
+
+  constexpr int count = 3000;
+  for (int i = 0; i < count; ++i)
+    bridge.call("mutation", "m" + std::to_string(i), "websocket.send", {{"port", port}, {"data", std::to_string(i)}});
+  for (int i = 0; i < count; ++i) {
+    const auto r = client.read();
+    ASSERT_EQ(r.status, WsTestClient::Status::text) << "text " << i;
+    ASSERT_EQ(r.data, std::to_string(i));
+  }
+  EXPECT_EQ(bridge.reply("m" + std::to_string(count - 1)), response(nullptr));
+}
+
 TEST(ProceduresThroughTheBridge, AReloadFreesThePortWhileASendWaitsForAClientThatNeverReads) {
   Bridge bridge(router_with_login_port(free_port()));
   bridge.context = std::make_shared<rpc::RouterContext>(std::chrono::milliseconds(60000));

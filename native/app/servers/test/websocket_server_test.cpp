@@ -4,6 +4,7 @@
 #include "ws_test_client.hpp"
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
@@ -291,14 +292,18 @@ TEST_F(WebSocketServerTest, TheClientBeyond256AtOnceIsRefused) {
   EXPECT_EQ(items->item(), item(5, "Connected")) << "an ended id is free once all have been given out";
 }
 
-// Reads texts on its own thread until the connection ends or count texts arrived.
+// Reads texts on its own thread until the connection ends or count texts arrived, pausing
+// after each for a slow client.
 struct ReadingClient {
-  explicit ReadingClient(std::uint16_t port, std::size_t count) : client(port) {
-    thread = std::thread([this, count] {
+  ReadingClient(std::uint16_t port, std::size_t count, const WsTestClient::Options& options = {},
+                std::chrono::milliseconds pause = 0ms)
+      : client(port, options) {
+    thread = std::thread([this, count, pause] {
       while (texts.size() < count) {
         auto r = client.read(20s);
         if (r.status != Status::text) break;
         texts.push_back(r.data.substr(0, r.data.find(':')));
+        std::this_thread::sleep_for(pause);
       }
     });
   }
@@ -344,6 +349,53 @@ TEST_F(WebSocketServerTest, AClientThatNeverReadsIsDroppedWithoutStallingOthers)
     ++next;
   }
   EXPECT_LT(next, count);
+}
+
+// Sends that come all at once, as a page's burst does, wait in line for a client that reads,
+// only slowly: each waits far longer than the limit, yet the client is not dropped.
+TEST_F(WebSocketServerTest, AClientThatReadsSlowlyIsWaitedForHoweverLongTheLine) {
+  context = std::make_shared<RouterContext>(300ms);
+  start();
+  constexpr int count = 48;
+  ReadingClient slow(port, count, {.small_receive_buffer = true}, 30ms);
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+
+  const std::string payload(256 * 1024, 'x');
+  std::vector<std::string> expected;
+  std::vector<std::future<void>> sends;
+  expected.reserve(count);
+  sends.reserve(count);
+  // Started in order on one strand, as the bridge starts a page's sends.
+  auto strand = asio::make_strand(pool.get_executor());
+  const auto began = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) {
+    expected.push_back(std::to_string(i));
+    auto args = read_send_args(json::value{{"port", port}, {"data", std::to_string(i) + ":" + payload}});
+    sends.push_back(asio::co_spawn(strand, websocket_send(context, *args), asio::use_future));
+  }
+  for (auto& send : sends) send.get();
+  slow.thread.join();
+  EXPECT_GT(std::chrono::steady_clock::now() - began, 1s) << "the last sends waited several limits";
+  EXPECT_EQ(slow.texts, expected);
+  EXPECT_EQ(items->next(200ms).status, Puller::Status::timeout) << "no Disconnected item";
+}
+
+// A client that falls further behind than the waiting limit is dropped at once, long before
+// the time limit: the host holds no more for it.
+TEST_F(WebSocketServerTest, AClientTooFarBehindIsDroppedAtOnce) {
+  context = std::make_shared<RouterContext>(60s, ClientBudget::default_limit, 1024 * 1024);
+  start();
+  WsTestClient stuck(port, {.small_receive_buffer = true});
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+
+  const auto args = read_send_args(json::value{{"port", port}, {"data", std::string(256 * 1024, 'x')}});
+  auto strand = asio::make_strand(pool.get_executor());
+  std::vector<std::future<void>> sends;
+  sends.reserve(64);
+  for (int i = 0; i < 64; ++i)
+    sends.push_back(asio::co_spawn(strand, websocket_send(context, *args), asio::use_future));
+  for (auto& send : sends) ASSERT_EQ(send.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(items->item(), item(0, "Disconnected"));
 }
 
 TEST_F(WebSocketServerTest, AStopIsNotDelayedByAClientThatNeverReads) {

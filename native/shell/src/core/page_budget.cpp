@@ -1,8 +1,26 @@
 #include "page_budget.hpp"
 
+#include <exception>
 #include <utility>
 
 namespace kestrolune::shell {
+namespace {
+
+// Every waiting producer is woken, also when waking one of them throws: one that is left out
+// would wait for room for good. The first failure is passed on once all have been woken.
+void wake_all(std::vector<std::function<void()>>& ready) {
+  std::exception_ptr first;
+  for (auto& r : ready) {
+    try {
+      r();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+}  // namespace
 
 PageCharge PageAccount::charge(std::size_t bytes) {
   std::lock_guard lock(mutex_);
@@ -38,7 +56,7 @@ void PageAccount::close() {
     closed_ = true;
     ready.swap(waiting_);
   }
-  for (auto& r : ready) r();
+  wake_all(ready);
 }
 
 void PageAccount::release(std::size_t bytes) {
@@ -49,7 +67,7 @@ void PageAccount::release(std::size_t bytes) {
     if (held_ < limit_) ready.swap(waiting_);
   }
   // Outside the lock: a producer that goes on may charge this account again.
-  for (auto& r : ready) r();
+  wake_all(ready);
 }
 
 PageCharge::PageCharge(PageCharge&& other) noexcept

@@ -28,7 +28,8 @@ class PageAccount : public std::enable_shared_from_this<PageAccount> {
   PageCharge charge(std::size_t bytes);
   bool has_room() const;
   // Calls `ready` once the account has room again, or once it is closed; within this call
-  // when it has room now. `ready` must not block (it runs inside releases).
+  // when it has room now. `ready` must not block (it runs inside releases). Should one
+  // `ready` throw, the others waiting are called all the same.
   void when_room(std::function<void()> ready);
   // The window is gone: waiting producers go on (whatever they send is dropped), and from now
   // on there is always room.

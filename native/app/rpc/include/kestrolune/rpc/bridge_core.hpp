@@ -11,6 +11,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/json/value.hpp>
 
 #include <cstddef>
@@ -61,6 +62,14 @@ class BridgeCore : public std::enable_shared_from_this<BridgeCore> {
   BridgeCore(std::shared_ptr<const Router> router, ContextFunction context, boost::asio::any_io_executor executor,
              Replier replier, PageRoom room);
 
+  // A window's subscriptions, and the strand on which its mutations start: each runs as a
+  // task of its own, but they begin in the order the page sent them, so that what they hand
+  // on (texts to a client, say) keeps that order.
+  struct Window {
+    std::shared_ptr<SubscriptionTable> subscriptions;
+    boost::asio::strand<boost::asio::any_io_executor> mutations;
+  };
+
   void dispatch(const std::string& window, std::vector<RpcRequest> requests);
   // Queries and mutations, each a task of its own.
   static boost::asio::awaitable<void> run_request(std::shared_ptr<BridgeCore> self, std::string window,
@@ -78,7 +87,7 @@ class BridgeCore : public std::enable_shared_from_this<BridgeCore> {
   PageRoom room_;
 
   mutable std::mutex windows_mutex_;
-  std::map<std::string, std::shared_ptr<SubscriptionTable>, std::less<>> windows_;
+  std::map<std::string, Window, std::less<>> windows_;
 };
 
 }  // namespace kestrolune::rpc

@@ -13,6 +13,7 @@
 #include <boost/asio/defer.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -133,6 +134,17 @@ class AsyncQueue {
     return closed_;
   }
 
+  // How many items the consumer has taken so far: a consumer that makes no progress leaves
+  // it unchanged.
+  std::uint64_t taken() const {
+    std::lock_guard lock(mutex_);
+    return taken_;
+  }
+  bool has_waiting_pushes() const {
+    std::lock_guard lock(mutex_);
+    return !waiting_pushes_.empty();
+  }
+
  private:
   struct WaitingPush {
     T value;
@@ -145,6 +157,7 @@ class AsyncQueue {
     if (pending_pop_) {
       auto pop = std::move(*pending_pop_);
       pending_pop_.reset();
+      ++taken_;
       lock.unlock();
       post_completion(std::move(pop), std::optional<T>(std::move(value)));
       return;
@@ -156,6 +169,7 @@ class AsyncQueue {
   T take_front(std::unique_lock<std::mutex>& lock) {
     T item = std::move(items_.front());
     items_.pop_front();
+    ++taken_;
     if (!waiting_pushes_.empty()) {
       auto w = std::move(waiting_pushes_.front());
       waiting_pushes_.pop_front();
@@ -181,6 +195,7 @@ class AsyncQueue {
   std::deque<T> items_;
   std::deque<WaitingPush> waiting_pushes_;
   std::optional<PopHandler> pending_pop_;
+  std::uint64_t taken_ = 0;
   bool closed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +32,15 @@ class ClientLink {
   void abort();
   void set_drop(const std::function<void()>& drop);
 
+  // Bytes of the texts of sends that wait for room in the queue; adding answers the new sum.
+  std::size_t add_waiting(std::size_t bytes) { return waiting_bytes_ += bytes; }
+  void remove_waiting(std::size_t bytes) { waiting_bytes_ -= bytes; }
+
+  // One watch at a time over sends waiting for room in the queue (see websocket_send): true
+  // when the caller is to run it, false when one already runs.
+  bool start_watch() { return !watched_.exchange(true); }
+  void end_watch() { watched_.store(false); }
+
   // Set by ClientTable::mark_ended; 0 while the connection runs.
   std::uint64_t ended_at() const { return ended_at_.load(); }
 
@@ -39,6 +49,8 @@ class ClientLink {
   std::mutex mutex_;
   std::function<void()> drop_;
   bool aborted_ = false;
+  std::atomic<bool> watched_{false};
+  std::atomic<std::size_t> waiting_bytes_{0};
   std::atomic<std::uint64_t> ended_at_{0};
   friend class ClientTable;
 };

@@ -6,6 +6,7 @@
 #include "kestrolune/servers/client_table.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,12 +17,19 @@ namespace kestrolune::servers {
 
 class RouterContext {
  public:
-  // How long "websocket.send" waits for room in one client's queue before it drops that client.
+  // How long a client may take nothing from its full queue while "websocket.send" waits for
+  // room before that client is dropped.
   static constexpr std::chrono::milliseconds default_send_limit{5000};
 
+  // How many bytes of texts may wait for room in one client's queue: a client that falls
+  // further behind what the page sends is dropped, so that a slow client cannot make the
+  // host hold without bound.
+  static constexpr std::size_t default_waiting_limit = std::size_t{64} * 1024 * 1024;
+
   explicit RouterContext(std::chrono::milliseconds send_limit = default_send_limit,
-                         std::size_t client_bytes = ClientBudget::default_limit)
-      : send_limit_(send_limit), client_budget_(ClientBudget::create(client_bytes)) {}
+                         std::size_t client_bytes = ClientBudget::default_limit,
+                         std::size_t waiting_limit = default_waiting_limit)
+      : send_limit_(send_limit), client_budget_(ClientBudget::create(client_bytes)), waiting_limit_(waiting_limit) {}
 
   // The port's table, inserting a new empty one when the port has none.
   std::shared_ptr<ClientTable> table_for(std::uint16_t port);
@@ -48,10 +56,12 @@ class RouterContext {
   std::chrono::milliseconds send_limit() const { return send_limit_; }
   // What every server's clients hold, together, of what they sent.
   const std::shared_ptr<ClientBudget>& client_budget() const { return client_budget_; }
+  std::size_t waiting_limit() const { return waiting_limit_; }
 
  private:
   const std::chrono::milliseconds send_limit_;
   const std::shared_ptr<ClientBudget> client_budget_;
+  const std::size_t waiting_limit_;
   mutable std::mutex mutex_;
   std::map<std::uint16_t, std::shared_ptr<ClientTable>> tables_;
   std::map<std::uint16_t, int> claims_;

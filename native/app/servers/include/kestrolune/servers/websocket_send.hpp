@@ -27,8 +27,9 @@ std::optional<SendArgs> read_send_args(const boost::json::value& input);
 
 // Queues the text for its targets: one client, or every client in ascending id order.
 // The locks are held only while the targets are taken and their places in line are
-// reserved, so texts keep the order of the sends. Then it waits for room; a client whose
-// queue stays full past the context's send limit is dropped. Completes when every
+// reserved, so texts keep the order of the sends. Then it waits for room; a client that
+// takes nothing from its full queue for the context's send limit, or that has more than the
+// context's waiting limit of texts waiting for room, is dropped. Completes when every
 // target has taken the text or has been dropped; a port without a server sends nothing.
 boost::asio::awaitable<void> websocket_send(std::shared_ptr<RouterContext> context, SendArgs args);
 
