@@ -153,18 +153,24 @@ asio::awaitable<void> websocket_send(std::shared_ptr<RouterContext> context, Sen
   const std::size_t bytes = args.data.size();
   context->for_targets(args.port, args.client, [&](std::uint8_t, const std::shared_ptr<ClientLink>& link) {
     std::size_t behind = 0;
+    std::size_t all_behind = 0;
     auto result = link->outgoing().push_or_wait(args.data, [&] {
       waits->add();
       // Counted before the text can be taken, so that it is never given back first.
       behind = link->add_waiting(bytes);
-      return [waits, weak = std::weak_ptr<ClientLink>(link), bytes](bool) {
+      all_behind = context->add_waiting(bytes);
+      return [waits, weak_context = std::weak_ptr<RouterContext>(context), weak = std::weak_ptr<ClientLink>(link),
+              bytes](bool) {
         if (auto l = weak.lock()) l->remove_waiting(bytes);
+        if (auto c = weak_context.lock()) c->remove_waiting(bytes);
         waits->done();
       };
     });
     if (result != PushResult::waiting) return;  // refused: the client has gone; nothing to do
     waiting.push_back(link);
-    if (behind > context->waiting_limit()) link->abort();  // too far behind to catch up
+    // Too far behind to catch up, or the clients together are: this one is behind, so it goes.
+    const auto& limits = context->limits();
+    if (behind > limits.waiting_per_client || all_behind > limits.waiting_total) link->abort();
   });
   if (waiting.empty()) co_return;
   for (const auto& link : waiting) StallWatch::start(link, executor, context->send_limit());

@@ -191,7 +191,7 @@ struct WaitingForTheBudget {
 };
 
 TEST_F(WebSocketServerTest, AClientWaitingForTheBudgetGoesOnOnceWhatWasReadBeforeHasGoneOn) {
-  context = std::make_shared<RouterContext>(RouterContext::default_send_limit, WaitingForTheBudget::budget_bytes);
+  context = std::make_shared<RouterContext>(ServerLimits{.client_bytes = WaitingForTheBudget::budget_bytes});
   start();
   WaitingForTheBudget clients(*this);
   EXPECT_EQ(items->item(), text_item(0, WaitingForTheBudget::text('0').c_str()));
@@ -202,7 +202,7 @@ TEST_F(WebSocketServerTest, AClientWaitingForTheBudgetGoesOnOnceWhatWasReadBefor
 }
 
 TEST_F(WebSocketServerTest, AClientWaitingForTheBudgetEndsWithItsServer) {
-  context = std::make_shared<RouterContext>(RouterContext::default_send_limit, WaitingForTheBudget::budget_bytes);
+  context = std::make_shared<RouterContext>(ServerLimits{.client_bytes = WaitingForTheBudget::budget_bytes});
   start();
   WaitingForTheBudget clients(*this);
   items->stream().stop();
@@ -383,7 +383,7 @@ TEST_F(WebSocketServerTest, AClientThatReadsSlowlyIsWaitedForHoweverLongTheLine)
 // A client that falls further behind than the waiting limit is dropped at once, long before
 // the time limit: the host holds no more for it.
 TEST_F(WebSocketServerTest, AClientTooFarBehindIsDroppedAtOnce) {
-  context = std::make_shared<RouterContext>(60s, ClientBudget::default_limit, 1024 * 1024);
+  context = std::make_shared<RouterContext>(ServerLimits{.send_limit = 60s, .waiting_per_client = 1024 * 1024});
   start();
   WsTestClient stuck(port, {.small_receive_buffer = true});
   EXPECT_EQ(items->item(), item(0, "Connected"));
@@ -396,6 +396,39 @@ TEST_F(WebSocketServerTest, AClientTooFarBehindIsDroppedAtOnce) {
     sends.push_back(asio::co_spawn(strand, websocket_send(context, *args), asio::use_future));
   for (auto& send : sends) ASSERT_EQ(send.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(items->item(), item(0, "Disconnected"));
+}
+
+// The waiting limit for all clients together holds although each client stays below its own:
+// the client whose text passes it is dropped, and the one that was behind before keeps going.
+TEST_F(WebSocketServerTest, ClientsTogetherTooFarBehindDropTheOneThatPassesTheLimit) {
+  context = std::make_shared<RouterContext>(
+      ServerLimits{.send_limit = 60s, .waiting_total = std::size_t{1024} * 1024});
+  start();
+  WsTestClient first(port, {.small_receive_buffer = true});
+  EXPECT_EQ(items->item(), item(0, "Connected"));
+  WsTestClient second(port, {.small_receive_buffer = true});
+  EXPECT_EQ(items->item(), item(1, "Connected"));
+
+  const std::string payload(256 * 1024, 'x');
+  std::vector<std::future<void>> waiting;
+  // Fills a client's queue and socket until a send waits, then puts one more text behind it:
+  // 512 KiB wait for that client.
+  const auto fall_behind = [&](int client) {
+    for (int i = 0; i < 400; ++i) {
+      auto f = send_async({{"port", port}, {"client", client}, {"data", payload}});
+      if (f.wait_for(300ms) == std::future_status::timeout) {
+        waiting.push_back(std::move(f));
+        waiting.push_back(send_async({{"port", port}, {"client", client}, {"data", payload}}));
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(fall_behind(0));
+  EXPECT_EQ(items->next(300ms).status, Puller::Status::timeout) << "512 KiB waiting is within the limit";
+  ASSERT_TRUE(fall_behind(1));
+  EXPECT_EQ(items->item(), item(1, "Disconnected")) << "1 MiB waiting in all, passed by the second client";
+  EXPECT_EQ(items->next(300ms).status, Puller::Status::timeout) << "the first client stays";
 }
 
 TEST_F(WebSocketServerTest, AStopIsNotDelayedByAClientThatNeverReads) {

@@ -5,6 +5,7 @@
 #include "kestrolune/servers/client_budget.hpp"
 #include "kestrolune/servers/client_table.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -15,21 +16,28 @@
 
 namespace kestrolune::servers {
 
-class RouterContext {
- public:
+// What the local servers may hold and wait for, over all of them unless named per client.
+struct ServerLimits {
   // How long a client may take nothing from its full queue while "websocket.send" waits for
   // room before that client is dropped.
-  static constexpr std::chrono::milliseconds default_send_limit{5000};
+  std::chrono::milliseconds send_limit{5000};
+  // What every server's clients hold, together, of what they sent.
+  std::size_t client_bytes = ClientBudget::default_limit;
+  // Bytes of texts that may wait for room in one client's queue, and in every client's queue
+  // together: a client that is behind when either is passed is dropped, so that slow clients
+  // cannot make the host hold without bound.
+  std::size_t waiting_per_client = std::size_t{64} * 1024 * 1024;
+  std::size_t waiting_total = std::size_t{256} * 1024 * 1024;
+};
 
-  // How many bytes of texts may wait for room in one client's queue: a client that falls
-  // further behind what the page sends is dropped, so that a slow client cannot make the
-  // host hold without bound.
-  static constexpr std::size_t default_waiting_limit = std::size_t{64} * 1024 * 1024;
+class RouterContext {
+ public:
+  static constexpr std::chrono::milliseconds default_send_limit = ServerLimits{}.send_limit;
 
-  explicit RouterContext(std::chrono::milliseconds send_limit = default_send_limit,
-                         std::size_t client_bytes = ClientBudget::default_limit,
-                         std::size_t waiting_limit = default_waiting_limit)
-      : send_limit_(send_limit), client_budget_(ClientBudget::create(client_bytes)), waiting_limit_(waiting_limit) {}
+  explicit RouterContext(std::chrono::milliseconds send_limit = default_send_limit)
+      : RouterContext(ServerLimits{.send_limit = send_limit}) {}
+  explicit RouterContext(const ServerLimits& limits)
+      : limits_(limits), client_budget_(ClientBudget::create(limits.client_bytes)) {}
 
   // The port's table, inserting a new empty one when the port has none.
   std::shared_ptr<ClientTable> table_for(std::uint16_t port);
@@ -53,15 +61,19 @@ class RouterContext {
                    const std::function<void(std::uint8_t, const std::shared_ptr<ClientLink>&)>& visit) const;
 
   bool has_port(std::uint16_t port) const;
-  std::chrono::milliseconds send_limit() const { return send_limit_; }
+  const ServerLimits& limits() const { return limits_; }
+  std::chrono::milliseconds send_limit() const { return limits_.send_limit; }
   // What every server's clients hold, together, of what they sent.
   const std::shared_ptr<ClientBudget>& client_budget() const { return client_budget_; }
-  std::size_t waiting_limit() const { return waiting_limit_; }
+
+  // Bytes of texts waiting for room in any client's queue; adding answers the new sum.
+  std::size_t add_waiting(std::size_t bytes) { return waiting_bytes_ += bytes; }
+  void remove_waiting(std::size_t bytes) { waiting_bytes_ -= bytes; }
 
  private:
-  const std::chrono::milliseconds send_limit_;
+  const ServerLimits limits_;
   const std::shared_ptr<ClientBudget> client_budget_;
-  const std::size_t waiting_limit_;
+  std::atomic<std::size_t> waiting_bytes_{0};
   mutable std::mutex mutex_;
   std::map<std::uint16_t, std::shared_ptr<ClientTable>> tables_;
   std::map<std::uint16_t, int> claims_;
