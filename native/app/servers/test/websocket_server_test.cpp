@@ -401,8 +401,7 @@ TEST_F(WebSocketServerTest, AClientTooFarBehindIsDroppedAtOnce) {
 // The waiting limit for all clients together holds although each client stays below its own:
 // the client whose text passes it is dropped, and the one that was behind before keeps going.
 TEST_F(WebSocketServerTest, ClientsTogetherTooFarBehindDropTheOneThatPassesTheLimit) {
-  context = std::make_shared<RouterContext>(
-      ServerLimits{.send_limit = 60s, .waiting_total = std::size_t{1024} * 1024});
+  context = std::make_shared<RouterContext>(ServerLimits{.send_limit = 60s, .waiting_total = std::size_t{768} * 1024});
   start();
   WsTestClient first(port, {.small_receive_buffer = true});
   EXPECT_EQ(items->item(), item(0, "Connected"));
@@ -427,7 +426,7 @@ TEST_F(WebSocketServerTest, ClientsTogetherTooFarBehindDropTheOneThatPassesTheLi
   ASSERT_TRUE(fall_behind(0));
   EXPECT_EQ(items->next(300ms).status, Puller::Status::timeout) << "512 KiB waiting is within the limit";
   ASSERT_TRUE(fall_behind(1));
-  EXPECT_EQ(items->item(), item(1, "Disconnected")) << "1 MiB waiting in all, passed by the second client";
+  EXPECT_EQ(items->item(), item(1, "Disconnected")) << "1 MiB waiting in all, past the limit with the second client's";
   EXPECT_EQ(items->next(300ms).status, Puller::Status::timeout) << "the first client stays";
 }
 
