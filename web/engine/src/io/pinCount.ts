@@ -34,15 +34,7 @@ export class PinCountError extends Error {
  * takes nothing, so a later, smaller node may still fit.
  */
 export class PinBudget {
-  private left: number;
-
-  constructor(total: number = projectPinBudget) {
-    this.left = total;
-  }
-
-  get remaining(): number {
-    return this.left;
-  }
+  private left = projectPinBudget;
 
   /** Takes the pins a count costs when they fit; answers whether they did. */
   take(count: number): boolean {
