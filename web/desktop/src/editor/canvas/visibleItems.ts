@@ -2,6 +2,7 @@ import { createComputed, createMemo, createSignal, mapArray, onCleanup, untrack,
 import type { CommentBox, Graph, Node } from "@kestrolune/engine";
 import type { ViewTransform } from "../geometry";
 import type { NodeSizes } from "./nodeSizes";
+import { fewPerSpot } from "./fewPerSpot";
 import { SpatialIndex, type Rect } from "./spatialIndex";
 
 /**
@@ -11,6 +12,8 @@ import { SpatialIndex, type Rect } from "./spatialIndex";
 const MOUNT_MARGIN = 0.25;
 /** Mounted items stay until they are this far out, so a small pan back and forth rebuilds nothing. */
 const KEEP_MARGIN = 0.75;
+/** The most views mounted for items stacked on one spot; no hand-made graph stacks this many. */
+const MOST_PER_SPOT = 32;
 
 export interface VisibleItemsOptions {
   graph: Accessor<Graph>;
@@ -102,11 +105,12 @@ export function createVisibleItems(options: VisibleItemsOptions) {
         const wanted = index.query(viewArea(view, size, marginShown() ? MOUNT_MARGIN : 0));
         const kept = index.query(viewArea(view, size, KEEP_MARGIN));
         for (const item of previous) if (kept.has(item)) wanted.add(item);
+        const shown = new Set(fewPerSpot([...wanted].sort(order), (item) => index.rect(item), MOST_PER_SPOT));
         for (const id of pinnedIds()) {
           const item = byId(id);
-          if (item) wanted.add(item);
+          if (item) shown.add(item);
         }
-        const next = [...wanted].sort(order);
+        const next = [...shown].sort(order);
         if (sameList(next, previous)) return previous;
         previous = next;
         return next;

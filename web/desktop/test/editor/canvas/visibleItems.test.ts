@@ -93,4 +93,16 @@ describe("the canvas's visible items", () => {
     expect(nodesInRect(graph.nodes.values(), around, (node) => sizes.get(node)).size).toBe(0);
     dispose();
   });
+
+  it("mounts a bounded number of nodes stacked on one spot, and the next one once a mounted one moves off it", () => {
+    const { graph, mountedIds, setRenamed, dispose } = setup(1000, 0);
+    const first = mountedIds();
+    expect(first).toEqual(Array.from({ length: 32 }, (_, i) => i));
+    graph.nodes.get(5)!.setPosition({ x: 300, y: 200 });
+    expect(mountedIds()).toEqual([...first, 32]);
+    // A node being renamed is mounted wherever it lies in the stack.
+    setRenamed([999]);
+    expect(mountedIds()).toEqual([...first, 32, 999]);
+    dispose();
+  });
 });
