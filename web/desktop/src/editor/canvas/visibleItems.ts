@@ -3,7 +3,7 @@ import type { CommentBox, Graph, Node } from "@kestrolune/engine";
 import type { ViewTransform } from "../geometry";
 import type { NodeSizes } from "./nodeSizes";
 import { fewPerSpot } from "./fewPerSpot";
-import { SpatialIndex, type Rect } from "./spatialIndex";
+import { rectsMeet, SpatialIndex, type Rect } from "./spatialIndex";
 
 /**
  * Items within this share of the view's extent beyond its edges are mounted too, from the second
@@ -103,8 +103,11 @@ export function createVisibleItems(options: VisibleItemsOptions) {
         const view = options.view();
         const size = options.size();
         const wanted = index.query(viewArea(view, size, marginShown() ? MOUNT_MARGIN : 0));
-        const kept = index.query(viewArea(view, size, KEEP_MARGIN));
-        for (const item of previous) if (kept.has(item)) wanted.add(item);
+        const keptArea = viewArea(view, size, KEEP_MARGIN);
+        for (const item of previous) {
+          const rect = index.rect(item);
+          if (rect && rectsMeet(rect, keptArea)) wanted.add(item);
+        }
         const shown = new Set(fewPerSpot([...wanted].sort(order), (item) => index.rect(item), MOST_PER_SPOT));
         for (const id of pinnedIds()) {
           const item = byId(id);

@@ -6,7 +6,7 @@ const ids = (items: Item[], most: number) => fewPerSpot(items, (item) => item.at
 
 describe("items kept per spot", () => {
   it.each([
-    { name: "all on one spot keep the first ones", items: [0, 1, 2, 3].map((id) => ({ id, at: { x: 0, y: 0 } })), kept: [0, 1] },
+    { name: "all on one spot keep the last ones", items: [0, 1, 2, 3].map((id) => ({ id, at: { x: 0, y: 0 } })), kept: [2, 3] },
     {
       name: "a few units apart is one spot",
       items: [
@@ -14,7 +14,7 @@ describe("items kept per spot", () => {
         { id: 1, at: { x: 3, y: 5 } },
         { id: 2, at: { x: 7.5, y: 7.5 } },
       ],
-      kept: [0, 1],
+      kept: [1, 2],
     },
     {
       name: "a spot's width apart, or either side of zero, are different spots",
