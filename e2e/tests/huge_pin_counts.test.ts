@@ -57,9 +57,9 @@ type StoredFile = { graphs: { nodes: Record<string, { defaultValues: Record<stri
 const notice = (text: string) => until(bodyText, (t) => t.includes(text), `the notice "${text}"`, 20_000);
 
 /** Waits for the node's view to draw all its inputs (a long node draws its rows over a few frames). */
-const allInputsDrawn = (count: number) =>
+const allInputsDrawn = (count: number, node = 1) =>
   until(
-    () => inputPins(1),
+    () => inputPins(node),
     (drawn) => drawn === count,
     "the node's inputs",
     20_000,
@@ -173,41 +173,52 @@ describe("a project file of many nodes that together ask for a huge number of pi
   /** Nodes asking for the cap each that fit in the budget; the next one is the first cut down. */
   const fitting = Math.floor(budget / (cap - 1));
   const count = 10_000;
+  // Side by side, as an editor lays them out, with the first and longest node in view; or all on
+  // one spot, as a script may write them, where the last nodes lie on top and one input is left.
+  const placements: { name: string; at: (index: number) => [number, number]; drawn: { node: number; inputs: number } }[] = [
+    { name: "side by side", at: (index) => [index * 250, 0], drawn: { node: 1, inputs: cap } },
+    { name: "all on one spot", at: () => [0, 0], drawn: { node: count, inputs: 1 } },
+  ];
 
-  it("opens with the nodes past the budget cut down and named, the page answering and the web process's memory bounded", async () => {
-    const nodes: NodeSpec[] = Array.from({ length: count }, (_, i) => ({
-      id: i + 1,
-      package: "Utils",
-      schema: "Create String",
-      defaultValues: { [String(cap)]: "x" },
-    }));
-    const text = projectText("Many Nodes", nodes, []);
-    const path = join(app.folders.root, "many-nodes.json");
-    writeFileSync(path, text);
-    await startWithProject(app, "Start", projectText("Start", [], []));
-    await answer(false);
-    await answer(true, [path]);
-    const page = pagePid(app);
-    const startMiB = anonMiB(page);
-    const firstCut = `The node "Create String" (id ${fitting + 1}) in the graph "Graph 0" asked for pins or entries past the ${budget} that a project may ask for in all; it keeps 1.`;
-    // The memory is sampled until the first node, which fits in the budget, has drawn all its inputs.
-    const { result: openMs, peak } = await peakAnonMiBDuring(page, async () => {
-      const clicked = performance.now();
-      await app.session.execute(`document.querySelector('[title="Load Project"]').click()`);
-      await notice(`The project file "many-nodes.json" was opened with changes: ${firstCut}`);
-      const shown = performance.now() - clicked;
-      await allInputsDrawn(cap);
-      return shown;
-    });
-    const afterMiB = anonMiB(page);
-    console.info(
-      `${count} nodes (${(text.length / 1e6).toFixed(1)} MB) shown with the notice ${Math.round(openMs)} ms after the click; ` +
-        `web process ${Math.round(startMiB)} MiB at the start, peak ${Math.round(peak)} MiB, ${Math.round(afterMiB)} MiB after`,
-    );
-    expect(await bodyText()).toContain(`(${count - fitting - 3} more like this.)`);
-    expect(await projectName()).toBe("Many Nodes");
-    expect(await app.session.execute<number>("return 1 + 1")).toBe(2);
-    expect(peak - startMiB).toBeLessThan(1024);
-    await saveScreenshot(app.session, "huge-pins-many-nodes");
-  }, 120_000);
+  it.each(placements)(
+    "opens with the nodes past the budget cut down and named, the page answering and the web process's memory bounded ($name)",
+    async ({ name, at, drawn }) => {
+      const nodes: NodeSpec[] = Array.from({ length: count }, (_, i) => ({
+        id: i + 1,
+        package: "Utils",
+        schema: "Create String",
+        position: at(i),
+        defaultValues: { [String(cap)]: "x" },
+      }));
+      const text = projectText("Many Nodes", nodes, []);
+      const path = join(app.folders.root, "many-nodes.json");
+      writeFileSync(path, text);
+      await startWithProject(app, "Start", projectText("Start", [], []));
+      await answer(false);
+      await answer(true, [path]);
+      const page = pagePid(app);
+      const startMiB = anonMiB(page);
+      const firstCut = `The node "Create String" (id ${fitting + 1}) in the graph "Graph 0" asked for pins or entries past the ${budget} that a project may ask for in all; it keeps 1.`;
+      // The memory is sampled until a node in view has drawn all its inputs.
+      const { result: openMs, peak } = await peakAnonMiBDuring(page, async () => {
+        const clicked = performance.now();
+        await app.session.execute(`document.querySelector('[title="Load Project"]').click()`);
+        await notice(`The project file "many-nodes.json" was opened with changes: ${firstCut}`);
+        const shown = performance.now() - clicked;
+        await allInputsDrawn(drawn.inputs, drawn.node);
+        return shown;
+      });
+      const afterMiB = anonMiB(page);
+      console.info(
+        `${count} nodes ${name} (${(text.length / 1e6).toFixed(1)} MB) shown with the notice ${Math.round(openMs)} ms after the click; ` +
+          `web process ${Math.round(startMiB)} MiB at the start, peak ${Math.round(peak)} MiB, ${Math.round(afterMiB)} MiB after`,
+      );
+      expect(await bodyText()).toContain(`(${count - fitting - 3} more like this.)`);
+      expect(await projectName()).toBe("Many Nodes");
+      expect(await app.session.execute<number>("return 1 + 1")).toBe(2);
+      expect(peak - startMiB).toBeLessThan(1024);
+      await saveScreenshot(app.session, `huge-pins-many-nodes-${name.replaceAll(" ", "-")}`);
+    },
+    120_000,
+  );
 });

@@ -56,7 +56,7 @@ export class SpatialIndex<K> {
       if (!bucket) continue;
       for (const key of bucket) {
         if (found.has(key)) continue;
-        if (meets(this.placed.get(key)!.rect, area)) found.add(key);
+        if (rectsMeet(this.placed.get(key)!.rect, area)) found.add(key);
       }
     }
     return found;
@@ -71,6 +71,16 @@ export class SpatialIndex<K> {
   }
 }
 
+/** Whether two rectangles meet (edges touching count), each taken as its mirror if its extent is negative. */
+export function rectsMeet(a: Rect, b: Rect): boolean {
+  // Called for every item in view on each change, so it allocates nothing.
+  const ax = Math.min(a.x, a.x + a.width);
+  const ay = Math.min(a.y, a.y + a.height);
+  const bx = Math.min(b.x, b.x + b.width);
+  const by = Math.min(b.y, b.y + b.height);
+  return ax <= bx + Math.abs(b.width) && bx <= ax + Math.abs(a.width) && ay <= by + Math.abs(b.height) && by <= ay + Math.abs(a.height);
+}
+
 /** A rectangle with a negative extent covers the same area as its mirror. */
 function normal(rect: Rect): Rect {
   return {
@@ -79,12 +89,6 @@ function normal(rect: Rect): Rect {
     width: Math.abs(rect.width),
     height: Math.abs(rect.height),
   };
-}
-
-function meets(a: Rect, b: Rect): boolean {
-  const p = normal(a);
-  const q = normal(b);
-  return p.x <= q.x + q.width && q.x <= p.x + p.width && p.y <= q.y + q.height && q.y <= p.y + p.height;
 }
 
 function cellsOf(rect: Rect): string[] {

@@ -2,7 +2,8 @@ import { createComputed, createMemo, createSignal, mapArray, onCleanup, untrack,
 import type { CommentBox, Graph, Node } from "@kestrolune/engine";
 import type { ViewTransform } from "../geometry";
 import type { NodeSizes } from "./nodeSizes";
-import { SpatialIndex, type Rect } from "./spatialIndex";
+import { fewPerSpot } from "./fewPerSpot";
+import { rectsMeet, SpatialIndex, type Rect } from "./spatialIndex";
 
 /**
  * Items within this share of the view's extent beyond its edges are mounted too, from the second
@@ -11,6 +12,8 @@ import { SpatialIndex, type Rect } from "./spatialIndex";
 const MOUNT_MARGIN = 0.25;
 /** Mounted items stay until they are this far out, so a small pan back and forth rebuilds nothing. */
 const KEEP_MARGIN = 0.75;
+/** The most views mounted for items stacked on one spot; no hand-made graph stacks this many. */
+const MOST_PER_SPOT = 32;
 
 export interface VisibleItemsOptions {
   graph: Accessor<Graph>;
@@ -100,13 +103,17 @@ export function createVisibleItems(options: VisibleItemsOptions) {
         const view = options.view();
         const size = options.size();
         const wanted = index.query(viewArea(view, size, marginShown() ? MOUNT_MARGIN : 0));
-        const kept = index.query(viewArea(view, size, KEEP_MARGIN));
-        for (const item of previous) if (kept.has(item)) wanted.add(item);
+        const keptArea = viewArea(view, size, KEEP_MARGIN);
+        for (const item of previous) {
+          const rect = index.rect(item);
+          if (rect && rectsMeet(rect, keptArea)) wanted.add(item);
+        }
+        const shown = new Set(fewPerSpot([...wanted].sort(order), (item) => index.rect(item), MOST_PER_SPOT));
         for (const id of pinnedIds()) {
           const item = byId(id);
-          if (item) wanted.add(item);
+          if (item) shown.add(item);
         }
-        const next = [...wanted].sort(order);
+        const next = [...shown].sort(order);
         if (sameList(next, previous)) return previous;
         previous = next;
         return next;

@@ -93,4 +93,16 @@ describe("the canvas's visible items", () => {
     expect(nodesInRect(graph.nodes.values(), around, (node) => sizes.get(node)).size).toBe(0);
     dispose();
   });
+
+  it("mounts a bounded number of the nodes stacked on one spot, those on top, and the next one once a mounted one moves off it", () => {
+    const { graph, mountedIds, setRenamed, dispose } = setup(1000, 0);
+    const top = Array.from({ length: 32 }, (_, i) => 968 + i);
+    expect(mountedIds()).toEqual(top);
+    graph.nodes.get(990)!.setPosition({ x: 300, y: 200 });
+    expect(mountedIds()).toEqual([967, ...top]);
+    // A node being renamed is mounted wherever it lies in the stack.
+    setRenamed([0]);
+    expect(mountedIds()).toEqual([0, 967, ...top]);
+    dispose();
+  });
 });
