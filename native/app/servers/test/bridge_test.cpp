@@ -30,7 +30,7 @@ class PageCredit {
   // `deliver` takes the items sent with room claimed for them.
   rpc::BridgeCore::PageRoom room(std::function<void(json::value)> deliver) {
     return {[this](const std::string&) { return has_room(); },
-            [this, deliver](const std::string&, std::size_t) -> rpc::BridgeCore::ClaimedReply {
+            [this, deliver = std::move(deliver)](const std::string&, std::size_t) -> rpc::BridgeCore::ClaimedReply {
               std::lock_guard lock(mutex_);
               if (credits_ == 0) return {};
               --credits_;
