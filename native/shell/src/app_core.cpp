@@ -93,8 +93,10 @@ WindowCallbacks AppCore::window_callbacks() {
   return callbacks;
 }
 
-void AppCore::emit_to(const std::string& window_label, const std::string& event, const json::value& payload) {
-  outbox_.queue_for_pages(PageEventOutbox::OutgoingEvent{window_label, event, json::serialize(payload)});
+void AppCore::emit_to(const std::string& window_label, const std::string& event, const json::value& payload,
+                      PageCharge claim) {
+  outbox_.queue_for_pages(PageEventOutbox::OutgoingEvent{window_label, event, json::serialize(payload)},
+                          std::move(claim));
 }
 
 void AppCore::emit_all(const std::string& event, const json::value& payload) {
@@ -103,6 +105,10 @@ void AppCore::emit_all(const std::string& event, const json::value& payload) {
 
 bool AppCore::page_has_room(const std::string& window_label) {
   return outbox_.budget().account(window_label)->has_room();
+}
+
+std::optional<PageCharge> AppCore::try_claim_page_room(const std::string& window_label, std::size_t bytes) {
+  return outbox_.budget().account(window_label)->try_charge(bytes);
 }
 
 void AppCore::when_page_has_room(const std::string& window_label, std::function<void()> ready) {

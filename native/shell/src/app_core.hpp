@@ -43,9 +43,12 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   int run() { return backend_->run(); }
 
   // What AppHandle offers.
-  void emit_to(const std::string& window_label, const std::string& event, const boost::json::value& payload);
+  // `claim`, room claimed for the event earlier, becomes its charge.
+  void emit_to(const std::string& window_label, const std::string& event, const boost::json::value& payload,
+               PageCharge claim = {});
   void emit_all(const std::string& event, const boost::json::value& payload);
   bool page_has_room(const std::string& window_label);
+  std::optional<PageCharge> try_claim_page_room(const std::string& window_label, std::size_t bytes);
   void when_page_has_room(const std::string& window_label, std::function<void()> ready);
   ListenerId listen(const std::string& event, EventHandler handler) {
     return host_listeners_.listen(event, std::move(handler));

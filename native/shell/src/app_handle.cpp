@@ -4,6 +4,12 @@
 
 namespace kestrolune::shell {
 
+PageClaim::PageClaim() = default;
+PageClaim::PageClaim(std::unique_ptr<PageCharge> charge) : charge_(std::move(charge)) {}
+PageClaim::PageClaim(PageClaim&& other) noexcept = default;
+PageClaim& PageClaim::operator=(PageClaim&& other) noexcept = default;
+PageClaim::~PageClaim() = default;
+
 AppHandle::AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
 
 WeakAppHandle AppHandle::weak() const { return WeakAppHandle(core_); }
@@ -21,7 +27,16 @@ void AppHandle::emit_to(const std::string& window_label, const std::string& even
                         const boost::json::value& payload) const {
   core_->emit_to(window_label, event, payload);
 }
+void AppHandle::emit_to(const std::string& window_label, const std::string& event, const boost::json::value& payload,
+                        PageClaim claim) const {
+  core_->emit_to(window_label, event, payload, claim.charge_ ? std::move(*claim.charge_) : PageCharge());
+}
 bool AppHandle::page_has_room(const std::string& window_label) const { return core_->page_has_room(window_label); }
+PageClaim AppHandle::try_claim_page_room(const std::string& window_label, std::size_t bytes) const {
+  auto charge = core_->try_claim_page_room(window_label, bytes);
+  if (!charge) return {};
+  return PageClaim(std::make_unique<PageCharge>(std::move(*charge)));
+}
 void AppHandle::when_page_has_room(const std::string& window_label, std::function<void()> ready) const {
   core_->when_page_has_room(window_label, std::move(ready));
 }

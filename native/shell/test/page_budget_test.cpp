@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <future>
 #include <optional>
 #include <stdexcept>
@@ -187,6 +189,104 @@ TEST_F(PageBudgetTest, EventsNoPageListensToGiveTheirBytesBack) {
   shared->run_posted_tasks();
   EXPECT_TRUE(has_room());
   EXPECT_TRUE(shared->scripts.empty());
+}
+
+TEST_F(PageBudgetTest, RoomClaimedForAnEventBecomesItsChargeOrComesBackUnused) {
+  const std::size_t claimed = budget - 100;
+  auto claim = core->try_claim_page_room("main", claimed);
+  ASSERT_TRUE(claim);
+  EXPECT_TRUE(has_room());
+  // The event is counted once, at its own size, not on top of its claim (that would fill the page).
+  core->emit_to("main", "ping", json::array{0, std::string(400, 'x')}, std::move(*claim));
+  shared->run_posted_tasks();
+  EXPECT_TRUE(has_room());
+  emit(1);
+  emit(2);
+  ASSERT_FALSE(has_room());
+  EXPECT_FALSE(core->try_claim_page_room("main", 1)) << "no room, nothing claimed";
+
+  while (shared->finish_evaluation()) {
+  }
+  EXPECT_EQ(seen(), (std::vector<std::string>{"0", "1,2"}));
+  // A claim dropped unused gives its room back, and wakes who waits for it.
+  auto unused = core->try_claim_page_room("main", budget);
+  ASSERT_TRUE(unused);
+  Waiter waiter(*core);
+  EXPECT_TRUE(waiter.still_waits());
+  unused.reset();
+  EXPECT_TRUE(waiter.ran());
+  EXPECT_TRUE(has_room());
+}
+
+// Producers that claim room for an item each before they send it, as the local servers'
+// subscriptions do, and wait for room again when a claim is refused. The page making room wakes
+// them all at once, and they send only after each has looked: the moment at which producers
+// that only asked whether there was room would all have seen some.
+class ClaimingProducers {
+ public:
+  static constexpr std::size_t item = 400;
+
+  ClaimingProducers(std::shared_ptr<PageAccount> account, int count) : account_(std::move(account)) {
+    for (int p = 0; p < count; ++p) wait();
+  }
+
+  // The page takes the oldest item waiting for it; the producers woken then send. False when
+  // nothing waited for the page.
+  bool page_takes_one() {
+    if (waiting_.empty()) return false;
+    auto taken = std::move(waiting_.front());
+    waiting_.pop_front();
+    taken.release();
+    send_claimed();
+    return true;
+  }
+  void page_takes(PageCharge fill) {
+    fill.release();
+    send_claimed();
+  }
+  std::size_t sent() const { return sent_; }
+  std::size_t most_held() const { return most_held_; }
+
+ private:
+  void wait() {
+    account_->when_room([this] {
+      if (auto claim = account_->try_charge(item)) claimed_.push_back(std::move(*claim));
+      else wait();
+    });
+  }
+  void send_claimed() {
+    for (auto& claim : claimed_) {
+      // The item's own size counted in place of what was claimed, as when an event is emitted.
+      waiting_.push_back(account_->charge(item, std::move(claim)));
+      most_held_ = std::max(most_held_, account_->held());
+      ++sent_;
+    }
+    claimed_.clear();
+  }
+
+  std::shared_ptr<PageAccount> account_;
+  std::vector<PageCharge> claimed_;
+  std::deque<PageCharge> waiting_;  // what the page has still to take, oldest first
+  std::size_t sent_ = 0;
+  std::size_t most_held_ = 0;
+};
+
+// However many producers are woken by the same room, the account passes its limit by one item
+// at most, and every producer gets its item out as the page takes what waits.
+TEST(PageAccountTest, ProducersWokenTogetherPassTheLimitByOneItemAtMost) {
+  constexpr std::size_t producers = 16;
+  auto account = std::make_shared<PageAccount>(budget);
+  auto fill = account->charge(budget);
+  ClaimingProducers claiming(account, producers);
+  EXPECT_EQ(claiming.sent(), 0u) << "nothing is sent while the page is full";
+
+  claiming.page_takes(std::move(fill));
+  EXPECT_GT(claiming.sent(), 0u);
+  while (claiming.page_takes_one()) {
+  }
+  EXPECT_LT(claiming.most_held(), budget + ClaimingProducers::item);
+  EXPECT_EQ(claiming.sent(), producers) << "no producer is left waiting";
+  EXPECT_EQ(account->held(), 0u);
 }
 
 // A producer whose wake-up fails (its runtime is ending, say) must not keep the others waiting.

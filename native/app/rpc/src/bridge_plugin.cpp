@@ -10,6 +10,15 @@ void BridgePlugin::setup(const shell::AppHandle& app) {
   // Subscription items wait for the page within the shell's budget for the window.
   BridgeCore::PageRoom room{
       [app](const std::string& window) { return app.page_has_room(window); },
+      [app](const std::string& window, std::size_t bytes) -> BridgeCore::ClaimedReply {
+        auto claim = app.try_claim_page_room(window, bytes);
+        if (!claim) return {};
+        // Shared only to fit a copyable function; the reply takes the claim over once.
+        auto held = std::make_shared<shell::PageClaim>(std::move(claim));
+        return [app, window, held](const boost::json::value& reply) {
+          app.emit_to(window, reply_event, reply, std::move(*held));
+        };
+      },
       [app](const std::string& window, std::function<void()> ready) {
         app.when_page_has_room(window, std::move(ready));
       },

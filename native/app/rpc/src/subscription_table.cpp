@@ -13,22 +13,38 @@ SubscriptionState::SubscriptionState(RequestId id, std::string window, BridgeCor
       executor_(std::move(executor)) {}
 
 void SubscriptionState::item(boost::json::value item) {
+  BridgeCore::ClaimedReply claimed;
   // The replier does not block, so sending under the lock keeps "nothing after stop" exact.
   std::lock_guard lock(mutex_);
+  claimed.swap(claimed_);
   if (stopped_ || ended_) return;
-  replier_(window_, event_reply(id_, std::move(item)));
+  if (claimed) claimed(event_reply(id_, std::move(item)));
+  else replier_(window_, event_reply(id_, std::move(item)));
 }
 
 void SubscriptionState::end() {
   StopSubscription released;
+  BridgeCore::ClaimedReply unused;
   {
     std::lock_guard lock(mutex_);
     ended_ = true;
     released.swap(stop_);
+    unused.swap(claimed_);
   }
 }
 
 bool SubscriptionState::has_room() const { return !room_.has_room || stopped() || room_.has_room(window_); }
+
+bool SubscriptionState::claim_room(std::size_t bytes) {
+  // A stopped subscription drops its items: nothing to claim.
+  if (!room_.try_claim || stopped()) return true;
+  auto claimed = room_.try_claim(window_, bytes);
+  if (!claimed) return false;
+  std::lock_guard lock(mutex_);
+  // The one replaced (or, once stopped, this one) gives its room back as the lock is let go.
+  if (!stopped_ && !ended_) claimed.swap(claimed_);
+  return true;
+}
 
 void SubscriptionState::when_room(std::function<void()> ready) {
   if (!room_.when_room || stopped()) {
@@ -62,8 +78,10 @@ void SubscriptionState::attach(StopSubscription stop) {
 }
 
 StopSubscription SubscriptionState::signal_stop() {
+  BridgeCore::ClaimedReply unused;
   std::lock_guard lock(mutex_);
   stopped_ = true;
+  unused.swap(claimed_);
   StopSubscription stop;
   stop.swap(stop_);
   return stop;

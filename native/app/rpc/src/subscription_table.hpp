@@ -24,6 +24,7 @@ class SubscriptionState final : public SubscriptionChannel {
   boost::asio::any_io_executor executor() const override { return executor_; }
   // The window's page room; a stopped subscription drops its items, so it always has room.
   bool has_room() const override;
+  bool claim_room(std::size_t bytes) override;
   void when_room(std::function<void()> ready) override;
 
   // A failure to start: replied under the subscription id unless stopped meanwhile; the
@@ -47,6 +48,7 @@ class SubscriptionState final : public SubscriptionChannel {
   bool stopped_ = false;
   bool ended_ = false;
   StopSubscription stop_;
+  BridgeCore::ClaimedReply claimed_;  // room claimed for the next item
 };
 
 class SubscriptionTable {

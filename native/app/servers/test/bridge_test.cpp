@@ -27,8 +27,15 @@ class PageCredit {
   explicit PageCredit(asio::any_io_executor executor, int credits)
       : executor_(std::move(executor)), credits_(credits) {}
 
-  rpc::BridgeCore::PageRoom room() {
+  // `deliver` takes the items sent with room claimed for them.
+  rpc::BridgeCore::PageRoom room(std::function<void(json::value)> deliver) {
     return {[this](const std::string&) { return has_room(); },
+            [this, deliver = std::move(deliver)](const std::string&, std::size_t) -> rpc::BridgeCore::ClaimedReply {
+              std::lock_guard lock(mutex_);
+              if (credits_ == 0) return {};
+              --credits_;
+              return deliver;
+            },
             [this](const std::string&, std::function<void()> ready) { when_room(std::move(ready)); }};
   }
   void take_one() {
@@ -86,11 +93,10 @@ class Bridge {
             pool_.get_executor(),
             [this](const std::string&, json::value reply) {
               if (credit_) credit_->take_one();
-              std::lock_guard lock(mutex_);
-              replies_.push_back(std::move(reply));
-              changed_.notify_all();
+              record(std::move(reply));
             },
-            credit_ ? credit_->room() : rpc::BridgeCore::PageRoom{})) {
+            credit_ ? credit_->room([this](json::value reply) { record(std::move(reply)); })
+                    : rpc::BridgeCore::PageRoom{})) {
     core_->page_loaded("main");
   }
   ~Bridge() { core_->window_closing("main"); }
@@ -131,6 +137,12 @@ class Bridge {
   std::shared_ptr<rpc::RouterContext> context = std::make_shared<rpc::RouterContext>();
 
  private:
+  void record(json::value reply) {
+    std::lock_guard lock(mutex_);
+    replies_.push_back(std::move(reply));
+    changed_.notify_all();
+  }
+
   asio::thread_pool pool_{4};
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -234,6 +246,46 @@ TEST(ProceduresThroughTheBridge, AServerTakesNoItemWhileThePageHasNoRoomAndLoses
   bridge.credit().grant(1000);
   for (int i = 5; i < texts; ++i)
     EXPECT_EQ(bridge.reply("ws"), event(json::array{0, {{"Text", "t" + std::to_string(i)}}}));
+}
+
+// Servers on several ports wait for the same page: room for one item lets exactly one go, not
+// one for each server woken by it, and the others keep their texts, in order, for later room.
+TEST(ProceduresThroughTheBridge, ServersWokenTogetherSendNoMoreThanThePageHasRoomFor) {
+  constexpr int servers = 4;
+  constexpr int texts = 3;
+  const auto id = [](int server) { return "ws" + std::to_string(server); };
+  const auto text = [](int server, int i) {
+    return event(json::array{0, {{"Text", std::to_string(server) + "-" + std::to_string(i)}}});
+  };
+  Bridge bridge(router_with_login_port(free_port()), servers);
+  std::vector<std::unique_ptr<WsTestClient>> clients;
+  for (int s = 0; s < servers; ++s) {
+    const auto port = free_port();
+    bridge.subscribe(id(s), "websocket.server", port);
+    ASSERT_TRUE(eventually([&] { return is_listening(port); }));
+    clients.push_back(std::make_unique<WsTestClient>(port));
+    EXPECT_EQ(bridge.reply(id(s)), event(json::array{0, "Connected"}));
+  }
+  for (int s = 0; s < servers; ++s)
+    for (int i = 0; i < texts; ++i) clients[s]->send_text(std::to_string(s) + "-" + std::to_string(i));
+  ASSERT_TRUE(bridge.credit().waited(servers)) << "the page's room went to the Connected items";
+
+  bridge.credit().grant(1);
+  // Every server woken waits again: those refused with their first text, the one that sent
+  // with its next.
+  ASSERT_TRUE(bridge.credit().waited(2 * servers));
+  std::vector<int> first_left(servers, 0);
+  for (int s = 0; s < servers; ++s) {
+    const auto reply = bridge.reply(id(s), 0ms);
+    if (reply.is_null()) continue;
+    EXPECT_EQ(reply, text(s, 0));
+    first_left[s] = 1;
+  }
+  EXPECT_EQ(std::count(first_left.begin(), first_left.end(), 1), 1) << "one item of room, one text";
+
+  bridge.credit().grant(1000);
+  for (int s = 0; s < servers; ++s)
+    for (int i = first_left[s]; i < texts; ++i) EXPECT_EQ(bridge.reply(id(s)), text(s, i));
 }
 
 // A page sends one text after another without waiting for the answers, as a graph does for a

@@ -23,9 +23,28 @@ void wake_all(std::vector<std::function<void()>>& ready) {
 }  // namespace
 
 PageCharge PageAccount::charge(std::size_t bytes) {
+  add(bytes);
+  return PageCharge(shared_from_this(), bytes);
+}
+
+PageCharge PageAccount::charge(std::size_t bytes, PageCharge claim) {
+  if (claim.account_.get() != this) return charge(bytes);
+  claim.resize(bytes);
+  return claim;
+}
+
+std::optional<PageCharge> PageAccount::try_charge(std::size_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!closed_ && held_ >= limit_) return std::nullopt;
+    held_ += bytes;
+  }
+  return PageCharge(shared_from_this(), bytes);
+}
+
+void PageAccount::add(std::size_t bytes) {
   std::lock_guard lock(mutex_);
   held_ += bytes;
-  return PageCharge(shared_from_this(), bytes);
 }
 
 bool PageAccount::has_room() const {
@@ -90,6 +109,20 @@ void PageCharge::absorb(PageCharge&& other) {
   }
   bytes_ += std::exchange(other.bytes_, 0);
   other.account_.reset();
+}
+
+void PageCharge::resize(std::size_t bytes) {
+  if (!account_) return;
+  const std::size_t before = std::exchange(bytes_, bytes);
+  if (bytes >= before) {
+    account_->add(bytes - before);
+    return;
+  }
+  // As in release: the bytes are given back even if waking a producer fails.
+  try {
+    account_->release(before - bytes);
+  } catch (...) {
+  }
 }
 
 void PageCharge::release() noexcept {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ class PageAccount : public std::enable_shared_from_this<PageAccount> {
 
   // Counts the bytes until the charge is released or destroyed.
   PageCharge charge(std::size_t bytes);
+  // The same, taking over `claim` when it was made on this account (it then counts `bytes`
+  // instead of what was claimed); any other claim is given back.
+  PageCharge charge(std::size_t bytes, PageCharge claim);
+  // Charges at once when the account has room now (or is closed), nothing otherwise. Producers
+  // that claim their item's bytes this way before they send it see each other's claims: however
+  // many are woken together, the account passes its limit by one item at most.
+  std::optional<PageCharge> try_charge(std::size_t bytes);
   bool has_room() const;
   // Calls `ready` once the account has room again, or once it is closed; within this call
   // when it has room now. `ready` must not block (it runs inside releases). Should one
@@ -38,6 +46,7 @@ class PageAccount : public std::enable_shared_from_this<PageAccount> {
 
  private:
   friend class PageCharge;
+  void add(std::size_t bytes);
   void release(std::size_t bytes);
 
   const std::size_t limit_;
@@ -61,6 +70,8 @@ class PageCharge {
   // Takes over another charge of the same account (an empty one is ignored).
   void absorb(PageCharge&& other);
   void release() noexcept;
+  // Counts `bytes` from now on instead (what was claimed for an item, once its size is known).
+  void resize(std::size_t bytes);
   std::size_t bytes() const { return bytes_; }
 
  private:
@@ -79,6 +90,9 @@ class PageBudget {
   // Made on first use.
   std::shared_ptr<PageAccount> account(std::string_view label);
   PageCharge charge(std::string_view label, std::size_t bytes) { return account(label)->charge(bytes); }
+  PageCharge charge(std::string_view label, std::size_t bytes, PageCharge claim) {
+    return account(label)->charge(bytes, std::move(claim));
+  }
   // The window is gone: its account closes, and a later window of the same label starts anew.
   void window_gone(std::string_view label);
 

@@ -28,11 +28,12 @@ void PageEventOutbox::window_gone(const std::string& window_label) {
   budget_->window_gone(window_label);
 }
 
-void PageEventOutbox::queue_for_pages(OutgoingEvent event) {
+void PageEventOutbox::queue_for_pages(OutgoingEvent event, PageCharge claim) {
   // Counted from the start: a producer that asks for room must see what it has sent so far,
   // also while the main thread has not yet taken it.
   PageCharge charge;
-  if (event.window_label) charge = budget_->charge(*event.window_label, event_bytes(event.event, event.payload_json));
+  if (event.window_label)
+    charge = budget_->charge(*event.window_label, event_bytes(event.event, event.payload_json), std::move(claim));
   // Posted under the lock: a task posted by another thread cannot slip between this batch's
   // opening and its place in the main thread's queue.
   std::lock_guard lock(outbox_mutex_);

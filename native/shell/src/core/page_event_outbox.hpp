@@ -33,8 +33,9 @@ class PageEventOutbox {
     std::string event;
     std::string payload_json;
   };
-  // An event for one window counts against its page's budget from now on.
-  void queue_for_pages(OutgoingEvent event);
+  // An event for one window counts against its page's budget from now on: as `claim`, when
+  // room was claimed for it in that window's account (see PageAccount::try_charge).
+  void queue_for_pages(OutgoingEvent event, PageCharge claim = {});
   // What waits for pages, by window. Any thread.
   PageBudget& budget() { return *budget_; }
   // Any thread. Events emitted after this task wait for it.

@@ -98,16 +98,28 @@ class Pump : public std::enable_shared_from_this<Pump<Item, Convert>> {
         self->sink_.end();
         return;
       }
-      self->send(std::move(*item));
-      // What queued up meanwhile goes on at once, not one round through the runtime per item;
-      // bounded, so that one busy stream does not hold a runtime thread for long.
-      for (int more = 0; more < drain_limit && self->sink_.has_room(); ++more) {
-        auto ready = self->stream_->try_next();
-        if (!ready) break;
-        self->send(std::move(*ready));
-      }
-      self->pull();
+      self->offer(std::move(*item));
     });
+  }
+
+  // Sends the item once room is claimed for it, then what queued up meanwhile at once, not one
+  // round through the runtime per item; bounded, so that one busy stream does not hold a
+  // runtime thread for long. Other subscriptions may claim the room first: the item then waits
+  // for the next room, and nothing after it overtakes it.
+  void offer(StreamItem item) {
+    for (int sent = 0;; ++sent) {
+      if (!sink_.claim_room(item.held.bytes())) {
+        auto held = std::make_shared<StreamItem>(std::move(item));
+        sink_.when_room([self = this->shared_from_this(), held] { self->offer(std::move(*held)); });
+        return;
+      }
+      send(std::move(item));
+      if (sent == drain_limit) break;
+      auto ready = stream_->try_next();
+      if (!ready) break;
+      item = std::move(*ready);
+    }
+    pull();
   }
 
   // The item's budget is given back only once it has been written out for the page, whose

@@ -3,6 +3,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,7 +15,29 @@
 namespace kestrolune::shell {
 
 class AppCore;  // owned by the running application; defined in the implementation
+class PageCharge;
 class WeakAppHandle;
+
+// Room claimed in a window's page for one event (see AppHandle::try_claim_page_room): counted
+// against the page's budget from the claim on, and as the event once emitted with it; given
+// back when dropped unused. Move-only; any thread.
+class PageClaim {
+ public:
+  PageClaim();
+  PageClaim(PageClaim&& other) noexcept;
+  PageClaim& operator=(PageClaim&& other) noexcept;
+  PageClaim(const PageClaim&) = delete;
+  PageClaim& operator=(const PageClaim&) = delete;
+  ~PageClaim();
+
+  // False when no room was claimed.
+  explicit operator bool() const { return charge_ != nullptr; }
+
+ private:
+  friend class AppHandle;
+  explicit PageClaim(std::unique_ptr<PageCharge> charge);
+  std::unique_ptr<PageCharge> charge_;
+};
 
 struct PageEvent {
   std::string name;
@@ -31,6 +54,9 @@ class AppHandle {
   // Host -> page window events. Safe from any thread; delivery happens on the main thread.
   void emit_all(const std::string& event, const boost::json::value& payload) const;
   void emit_to(const std::string& window_label, const std::string& event, const boost::json::value& payload) const;
+  // The same, with room claimed for the event: the claim becomes its charge.
+  void emit_to(const std::string& window_label, const std::string& event, const boost::json::value& payload,
+               PageClaim claim) const;
 
   // What waits for a window's page (events, answers) is held to a budget of bytes. Producers
   // that can hold back (a server that can stop reading from its clients) ask before each
@@ -38,6 +64,10 @@ class AppHandle {
   // `ready` on the shell's runtime once the page has taken enough of what waits, or once the
   // page is replaced or the window is gone. Safe from any thread; nothing is held meanwhile.
   bool page_has_room(const std::string& window_label) const;
+  // Claims `bytes` for an item at once when the page has room, nothing otherwise. Unlike asking
+  // page_has_room and then emitting, producers that claim see each other's claims: however many
+  // are woken together, the page's budget is passed by one item at most.
+  PageClaim try_claim_page_room(const std::string& window_label, std::size_t bytes) const;
   void when_page_has_room(const std::string& window_label, std::function<void()> ready) const;
 
   // Page -> host window events (the page's emit). Handlers run on the main thread.

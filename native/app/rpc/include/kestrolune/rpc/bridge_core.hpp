@@ -32,11 +32,16 @@ class BridgeCore : public std::enable_shared_from_this<BridgeCore> {
   // Sends one reply to a window. Must not block.
   using Replier = std::function<void(const std::string& window, boost::json::value reply)>;
   using ContextFunction = std::function<ContextPtr(const std::string& window)>;
+  // Sends one reply with the room claimed for it; dropped unsent, it gives the room back.
+  using ClaimedReply = std::function<void(boost::json::value reply)>;
   // Whether a window's page takes more now, and a call of `ready` on the runtime once it does
   // (or once the page or window is gone). Subscriptions whose producers can wait hold back
-  // while it does not. Without it there is always room.
+  // while it does not, and claim room for each item before they send it: `try_claim` claims
+  // about `bytes` at once while the page has room (empty otherwise), so that producers woken
+  // together see each other's claims. Without these there is always room.
   struct PageRoom {
     std::function<bool(const std::string& window)> has_room;
+    std::function<ClaimedReply(const std::string& window, std::size_t bytes)> try_claim;
     std::function<void(const std::string& window, std::function<void()> ready)> when_room;
   };
 

@@ -9,6 +9,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/json.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -28,9 +29,12 @@ class SubscriptionChannel {
   virtual bool stopped() const = 0;
   // The shell's runtime, on which the work should run.
   virtual boost::asio::any_io_executor executor() const = 0;
-  // Whether the subscriber takes more items now. A producer that can wait asks before each
-  // item and, while it may not, holds back until `ready` runs (on the runtime).
+  // Whether the subscriber takes more items now. A producer that can wait asks before it takes
+  // an item, and claims room for the item before it sends it: a claim that is refused claims
+  // nothing, and the producer holds the item back until `ready` runs (on the runtime), then
+  // claims again. A claim goes with the next item sent; a later claim replaces an unused one.
   virtual bool has_room() const { return true; }
+  virtual bool claim_room(std::size_t /*bytes*/) { return true; }
   virtual void when_room(std::function<void()> ready) { boost::asio::post(executor(), std::move(ready)); }
 };
 
@@ -50,6 +54,7 @@ class SubscriptionSink {
   boost::asio::any_io_executor executor() const { return channel_->executor(); }
   // See SubscriptionChannel: producers that can wait hold back while there is no room.
   bool has_room() const { return channel_->has_room(); }
+  bool claim_room(std::size_t bytes) const { return channel_->claim_room(bytes); }
   void when_room(std::function<void()> ready) const { channel_->when_room(std::move(ready)); }
 
  private:
