@@ -105,6 +105,7 @@ TEST(ClientBudget, ManyReadersOnManyThreadsAllGetTheirTurns) {
   std::atomic<std::size_t> most{0};
   std::atomic<int> finished{0};
   std::vector<std::unique_ptr<Reader>> all;
+  all.reserve(readers);
   for (int r = 0; r < readers; ++r) all.push_back(std::make_unique<Reader>(budget, pool.get_executor()));
 
   for (int r = 0; r < readers; ++r) {
