@@ -66,26 +66,42 @@ describe("Print Output with a huge text", () => {
                 copy: row.querySelector('button[title="Copy whole text"]') !== null };`,
     );
     expect(row).toEqual({ text: "x".repeat(1_000), note: "1,000 of 104,857,600 characters", copy: true });
-    // At the panel's default width the note and Copy do not fit beside the time: the header stays
-    // one line (its text was cut under the next row when it wrapped), the counts and Copy whole.
-    const layout = await app.session.execute<Record<string, number | boolean>>(
+    // At the panel's default (and narrowest) width the note and Copy do not fit beside the time:
+    // the header stays one line (its text was cut under the next row when it wrapped), the
+    // counts are whole with nothing drawn over them, and Copy stays inside the row. The time is
+    // set to a two-digit hour, the widest this clock gives whatever the hour of the run, then to
+    // a longer local form, which alone gives way.
+    const layouts = await app.session.execute<Record<string, number | boolean>[]>(
       `const row = document.querySelectorAll('[data-print-entry]')[1];
        const header = row.firstElementChild;
+       const time = header.firstElementChild;
+       const textWidth = (element) => { const range = document.createRange(); range.selectNodeContents(element);
+                                        return range.getBoundingClientRect().width; };
        const note = row.querySelector('[data-print-length]');
        // The counts, "1,000 of 104,857,600", are the start of the note's first text.
        const counts = document.createRange();
        const text = document.createTreeWalker(note, NodeFilter.SHOW_TEXT).nextNode();
        counts.setStart(text, 0);
        counts.setEnd(text, '1,000 of 104,857,600'.length);
-       const countRects = counts.getClientRects();
-       const copy = row.querySelector('button[title="Copy whole text"]').getBoundingClientRect();
-       return { panelWidth: document.querySelector('[data-panel="Project"]').getBoundingClientRect().width,
-                headerLines: Math.round(header.getBoundingClientRect().height / parseFloat(getComputedStyle(header).lineHeight)),
-                overflows: row.scrollHeight > row.clientHeight,
-                countsWhole: countRects.length === 1 && countRects[0].right <= note.getBoundingClientRect().right + 0.5,
-                copyInside: copy.right <= row.getBoundingClientRect().right };`,
+       return [new Date(2026, 0, 1, 10, 58, 58).toLocaleTimeString(), '10:58:58 a. m.'].map((shown) => {
+         time.textContent = shown;
+         const countRects = counts.getClientRects();
+         const copy = row.querySelector('button[title="Copy whole text"]').getBoundingClientRect();
+         return { panelWidth: document.querySelector('[data-panel="Project"]').getBoundingClientRect().width,
+                  headerLines: Math.round(header.getBoundingClientRect().height / parseFloat(getComputedStyle(header).lineHeight)),
+                  overflows: row.scrollHeight > row.clientHeight,
+                  // The box against its text's own width: scrollWidth rounds away a cut of a pixel.
+                  timeWhole: time.getBoundingClientRect().width >= textWidth(time) - 0.01,
+                  countsWhole: countRects.length === 1 && countRects[0].left >= time.getBoundingClientRect().right
+                    && countRects[0].right <= copy.left,
+                  copyInside: copy.right <= row.getBoundingClientRect().right };
+       });`,
     );
-    expect(layout).toEqual({ panelWidth: 250, headerLines: 1, overflows: false, countsWhole: true, copyInside: true });
+    const fits = { panelWidth: 250, headerLines: 1, overflows: false, countsWhole: true, copyInside: true };
+    expect(layouts).toEqual([
+      { ...fits, timeWhole: true },
+      { ...fits, timeWhole: false },
+    ]);
     await saveScreenshot(app.session, "print-output-huge");
     const grownMiB = Math.round((peak - before) / mib);
     console.info(`memory of the app's processes grew by ${grownMiB} MiB at most; slowest answer ${Math.round(slowestMs)} ms`);

@@ -112,20 +112,22 @@ export function PrintOutputSection(props: PrintOutputSectionProps) {
               style={{ top: `${(rowWindow().start + offset()) * ROW_HEIGHT}px`, height: `${ROW_HEIGHT}px` }}
               data-print-entry
             >
-              {/* One line at any panel width: the time, the counts and Copy keep their size, and
-                  only the word "characters" gives way (the hint holds the whole note). */}
-              <div class="flex gap-2 whitespace-nowrap text-neutral-400">
-                <span class="shrink-0">{entry.timestamp.toLocaleTimeString()}</span>
+              {/* One line at any panel width, nothing drawn over anything else. The word
+                  "characters" takes only the room left over (the hint holds the whole note), so
+                  the counts and Copy keep their size, and the time gives way only when even
+                  they do not fit (a long local time format in the narrowest panel). */}
+              <div class="flex whitespace-nowrap text-neutral-400">
+                <span class="mr-1 min-w-0 overflow-hidden text-ellipsis">{entry.timestamp.toLocaleTimeString()}</span>
                 <Show when={entry.length > entry.shown.length}>
-                  <span class="flex min-w-0" title={`${cutCounts(entry)} characters`} data-print-length>
+                  <span class="contents" title={`${cutCounts(entry)} characters`} data-print-length>
                     <span class="shrink-0">{cutCounts(entry)}</span>
-                    <span class="overflow-hidden text-ellipsis whitespace-pre"> characters</span>
+                    <span class="w-0 max-w-fit grow overflow-hidden text-ellipsis whitespace-pre"> characters</span>
                   </span>
                   <Show when={log.holdsWhole(entry)}>
                     <button
                       type="button"
                       title="Copy whole text"
-                      class="shrink-0 hover:text-white"
+                      class="ml-1 shrink-0 hover:text-white"
                       onClick={() => void writeClipboard(entry.text).catch(() => {})}
                     >
                       Copy
