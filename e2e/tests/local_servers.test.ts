@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
 import { freePort, freshFolders, startApp, type RunningApp } from "../lib/app";
-import { listening } from "../lib/listening";
+import { appListeningPorts, listening } from "../lib/listening";
 import { busyPageScript } from "../lib/page";
 import { loadRpcClient, untilReloaded } from "../lib/rpc_client";
 import { until } from "../lib/until";
@@ -77,6 +77,8 @@ describe("local WebSocket server", () => {
     const port = await freePort();
     await subscribe("ws", "websocket.server", port);
     await until(() => listening(port), Boolean, "the server to listen");
+    // The app's own listening sockets, which the checks for a stopped server read, show it too.
+    expect(appListeningPorts(app.driverPid).has(port)).toBe(true);
 
     const client = new WebSocket(`ws://127.0.0.1:${port}/`);
     const received: string[] = [];
@@ -106,7 +108,7 @@ describe("local WebSocket server", () => {
     await app.session.execute("window.__stops.ws(); return true;");
     await closed;
     await until(
-      () => listening(port),
+      () => appListeningPorts(app.driverPid).has(port),
       (up) => !up,
       "the port to be released",
     );
@@ -210,7 +212,10 @@ describe("local WebSocket server", () => {
       })))`,
       ports,
     );
-    const stillListening = async () => (await Promise.all(ports.map(listening))).filter(Boolean).length;
+    const stillListening = () => {
+      const held = appListeningPorts(app.driverPid);
+      return ports.filter((port) => held.has(port)).length;
+    };
     // A server left running never stops: the wait ends with the count of those left.
     expect(await until(stillListening, (n) => n === 0, "every server to be stopped", 5000)).toBe(0);
   });
@@ -263,7 +268,7 @@ describe("OAuth sign-in", () => {
     const state = JSON.parse(Buffer.from(log[0].split("?state=")[1], "base64").toString());
     expect(state).toEqual({ env: "desktop", port: expect.any(Number) });
     await until(
-      () => listening(state.port),
+      () => appListeningPorts(app.driverPid).has(state.port),
       (up) => !up,
       "the listener to close",
     );

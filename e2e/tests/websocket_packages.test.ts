@@ -1,10 +1,11 @@
 // The Websocket, WebSocket Server and Stream Deck WebSocket packages in the real app, with their
 // panels, against `ws` peers: a `ws` server for the page's client connections, and `ws` clients
 // (a Stream Deck plugin is one) for the host's servers.
-import { createConnection, createServer, type AddressInfo, type Server } from "node:net";
+import { createServer, type AddressInfo, type Server } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket, { WebSocketServer } from "ws";
 import { freePort, saveScreenshot, startApp, type RunningApp } from "../lib/app";
+import { appListeningPorts, listening } from "../lib/listening";
 import {
   clickPanelButton,
   openSettingsPanel,
@@ -26,16 +27,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await app?.dispose();
 });
-
-const listening = (port: number) =>
-  new Promise<boolean>((ok) => {
-    const socket = createConnection({ host: "127.0.0.1", port });
-    socket.once("connect", () => {
-      socket.destroy();
-      ok(true);
-    });
-    socket.once("error", () => ok(false));
-  });
 
 /** A `ws` client that keeps what it receives; opened once the server accepts it. */
 async function connectClient(port: number): Promise<{ socket: WebSocket; received: string[] }> {
@@ -282,7 +273,7 @@ describe("WebSocket Server", () => {
       await panelShows(app, (t) => !t.includes("Connections") && !t.includes("already in use"), "both rows removed");
       expect(await storedItem(app, "wsPorts")).toBe("[]");
       await until(
-        () => listening(port),
+        () => appListeningPorts(app.driverPid).has(port),
         (up) => !up,
         "the removed server to stop",
       );
