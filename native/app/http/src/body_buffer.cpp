@@ -1,6 +1,7 @@
 #include "body_buffer.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace kestrolune::http::detail {
@@ -22,7 +23,12 @@ bool BodyBuffer::grow_to(std::size_t capacity) {
   // The old block is still held while the bytes move to the new one.
   if (!budget_->take(capacity)) return false;
   std::vector<std::uint8_t> grown;
-  grown.reserve(capacity);
+  try {
+    grown.reserve(capacity);
+  } catch (const std::exception&) {  // no memory for it, or longer than a vector may be
+    budget_->give_back(capacity);
+    return false;
+  }
   grown.assign(bytes_.begin(), bytes_.end());
   bytes_.swap(grown);
   grown = {};

@@ -38,7 +38,8 @@ class BodyBuffer {
   BodyBuffer(const BodyBuffer&) = delete;
   BodyBuffer& operator=(const BodyBuffer&) = delete;
 
-  // Nothing is taken unless all of it fits within max_bytes and the budget.
+  // Nothing is taken unless all of it fits within max_bytes and the budget, and its block can
+  // be had (a block the system refuses counts as over the budget: curl's callbacks must not throw).
   Append append(const std::uint8_t* data, std::size_t length);
   // Makes room for `length` bytes in one block when the budget allows (a hint).
   void reserve(std::size_t length);

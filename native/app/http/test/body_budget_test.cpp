@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
 
 namespace kestrolune::http {
 namespace {
@@ -41,6 +42,20 @@ TEST(BodyBudget, BuffersHoldTheirGrowthWithinTheBudgetAndGiveItBack) {
   EXPECT_EQ(first.take(), std::vector<std::uint8_t>(64, 7));
   EXPECT_EQ(budget.held(), 36U);
   second.clear();
+  EXPECT_EQ(budget.held(), 0U);
+}
+
+// A block the system cannot give (here one longer than a vector may be) is refused like one
+// over the budget: nothing is thrown into curl's callback and the room taken for it comes back.
+TEST(BodyBudget, ABlockThatCannotBeHadIsRefusedAndItsRoomGivenBack) {
+  constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+  BodyBudget budget(unlimited);
+  BodyBuffer buffer(budget, unlimited);
+  EXPECT_NO_THROW(buffer.reserve(unlimited - 1));
+  EXPECT_EQ(budget.held(), 0U);
+  const std::vector<std::uint8_t> bytes(10, 7);
+  EXPECT_EQ(buffer.append(bytes.data(), bytes.size()), Append::taken) << "it goes on with blocks it can have";
+  buffer.clear();
   EXPECT_EQ(budget.held(), 0U);
 }
 
