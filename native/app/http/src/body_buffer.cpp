@@ -53,12 +53,9 @@ void BodyBuffer::reserve(std::size_t length) {
   if (length > charged_ && length <= max_bytes_) grow_to(length);
 }
 
-std::string too_large_text(std::size_t max_bytes) {
-  return "the body is larger than " + std::to_string(max_bytes) + " bytes";
-}
-
-std::string over_budget_text(const BodyBudget& budget) {
-  return "the bodies being read at once would hold more than " + std::to_string(budget.limit()) + " bytes";
+std::string BodyBuffer::refusal_text(Append refused) const {
+  if (refused == Append::too_large) return "the body is larger than " + std::to_string(max_bytes_) + " bytes";
+  return "the bodies being read at once would hold more than " + std::to_string(budget_->limit()) + " bytes";
 }
 
 std::vector<std::uint8_t> BodyBuffer::take() {

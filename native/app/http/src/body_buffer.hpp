@@ -49,7 +49,8 @@ class BodyBuffer {
   void clear() { (void)take(); }
 
   std::size_t size() const { return bytes_.size(); }
-  std::size_t max_bytes() const { return max_bytes_; }
+  // Why an append was refused (too_large or over_budget), as a read's failure tells it.
+  std::string refusal_text(Append refused) const;
 
  private:
   bool grow_to(std::size_t capacity);
@@ -59,9 +60,5 @@ class BodyBuffer {
   std::size_t charged_ = 0;
   std::vector<std::uint8_t> bytes_;
 };
-
-// Why a read failed: its body passed `max_bytes`, or the budget.
-std::string too_large_text(std::size_t max_bytes);
-std::string over_budget_text(const BodyBudget& budget);
 
 }  // namespace kestrolune::http::detail

@@ -47,6 +47,12 @@ HeaderList grouped(const HeaderList& headers) {
 
 FetchError canceled() { return FetchError("Request canceled"); }
 
+// The transfer's body has ended: a read of it fails when it was canceled or the transfer failed.
+void check_body_end(const detail::Transfer& transfer, const std::string& url) {
+  if (transfer.abandoned()) throw canceled();
+  if (transfer.failed()) throw body_error(transfer, url);
+}
+
 FetchError part_reader_busy(std::uint32_t rid) {
   return FetchError("a part of the body of request " + std::to_string(rid) + " is already being read");
 }
@@ -117,16 +123,13 @@ boost::asio::awaitable<std::vector<std::uint8_t>> rest_of_parts(HttpState& state
   for (;;) {
     auto part = co_await state.transfers().next_part(transfer);
     if (part.bytes.empty()) {
-      if (transfer->abandoned()) throw canceled();
-      if (transfer->failed()) throw body_error(*transfer, url);
+      check_body_end(*transfer, url);
       co_return rest.take();
     }
     const auto taken = rest.append(part.bytes.data(), part.bytes.size());
     if (taken == detail::BodyBuffer::Append::taken) continue;
     state.transfers().abort(transfer);
-    const auto text = taken == detail::BodyBuffer::Append::too_large ? detail::too_large_text(rest.max_bytes())
-                                                                     : detail::over_budget_text(*state.body_budget());
-    throw FetchError(for_url("request or response body error", url, text));
+    throw FetchError(for_url("request or response body error", url, rest.refusal_text(taken)));
   }
 }
 
@@ -242,8 +245,7 @@ boost::asio::awaitable<std::vector<std::uint8_t>> fetch_read_body(HttpState& sta
     } else {
       state.transfers().read_body(transfer);
       co_await transfer->wait_done();
-      if (transfer->abandoned()) throw canceled();
-      if (transfer->failed()) throw body_error(*transfer, response->url);
+      check_body_end(*transfer, response->url);
       body = transfer->take_body();
     }
     if (life) state.forget(rid, life);
@@ -282,8 +284,7 @@ boost::asio::awaitable<std::vector<std::uint8_t>> fetch_read_body_part(HttpState
   auto part = co_await state.transfers().next_part(transfer);
   if (!part.bytes.empty()) co_return std::move(part.bytes);
   body_ended();
-  if (transfer->abandoned()) throw canceled();
-  if (transfer->failed()) throw body_error(*transfer, url);
+  check_body_end(*transfer, url);
   co_return std::vector<std::uint8_t>{};
 }
 

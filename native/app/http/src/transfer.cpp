@@ -169,15 +169,11 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
     transfer->reserved_ = true;
     transfer->reserve_for_body();
   }
-  switch (body.append(reinterpret_cast<const std::uint8_t*>(data), length)) {
-    case BodyBuffer::Append::taken: return length;
-    case BodyBuffer::Append::too_large: transfer->too_large_ = true; return CURL_WRITEFUNC_ERROR;
-    case BodyBuffer::Append::over_budget:
-      // The prefetch waits for the read; the read itself fails at once.
-      if (!reading) return CURL_WRITEFUNC_PAUSE;
-      transfer->over_budget_ = true;
-      return CURL_WRITEFUNC_ERROR;
-  }
+  const auto appended = body.append(reinterpret_cast<const std::uint8_t*>(data), length);
+  if (appended == BodyBuffer::Append::taken) return length;
+  // Past the budget the prefetch waits for the read; the read itself fails at once.
+  if (appended == BodyBuffer::Append::over_budget && !reading) return CURL_WRITEFUNC_PAUSE;
+  transfer->refused_ = appended;
   return CURL_WRITEFUNC_ERROR;
 }
 
@@ -229,10 +225,8 @@ void Transfer::finish(CURLcode result) {
   result_ = result;
   // The body of a transfer that failed is never read: its room goes back to the budget now.
   if (result != CURLE_OK) body_.clear();
-  if (too_large_) {
-    error_text_ = too_large_text(kMaxBodyBytes);
-  } else if (over_budget_) {
-    error_text_ = over_budget_text(*budget_);
+  if (refused_ != BodyBuffer::Append::taken) {
+    error_text_ = body_.refusal_text(refused_);
   } else if (result != CURLE_OK) {
     // curl leaves its buffer empty for some failures (a socket it could not open, among
     // them); its text for the code is then the reason.

@@ -128,9 +128,8 @@ class Transfer {
   CURLcode result_ = CURLE_OK;
   std::string error_text_;
 
-  bool reserved_ = false;     // the loop's thread only
-  bool too_large_ = false;    // the loop's thread only
-  bool over_budget_ = false;  // the loop's thread only
+  bool reserved_ = false;                                   // the loop's thread only
+  BodyBuffer::Append refused_ = BodyBuffer::Append::taken;  // why the body failed; the loop's thread only
   std::atomic<bool> reading_{false};
   std::atomic<bool> abandoned_{false};
   OneShot head_;
