@@ -30,6 +30,11 @@ class RequestLife {
     std::lock_guard lock(mutex_);
     return canceled_;
   }
+  // Whether a send has taken the request up (a transfer does its work).
+  bool has_transfer() const {
+    std::lock_guard lock(mutex_);
+    return transfer_ != nullptr;
+  }
   // Answers the transfer to end, if one was attached.
   std::shared_ptr<Transfer> cancel() {
     std::lock_guard lock(mutex_);

@@ -2,6 +2,7 @@
 // for want of descriptors, a server that never answers holds back only its own origin's
 // requests, whatever waits can be ended, and a failed transfer always says why.
 #include "kestrolune/http/connection_cap.hpp"
+#include "request_life.hpp"
 #include "support/exchange.hpp"
 #include "support/peer_process.hpp"
 
@@ -183,9 +184,14 @@ TEST(TransferQueue, CancelBodyEndsARequestWaitingForItsTurnOrItsHead) {
   auto heading_send = send_in_background(runner, heading);
   ASSERT_EQ(until_silent(peer, {1, 0}), std::make_pair(std::int64_t{1}, std::int64_t{0}));
   auto queued_send = send_in_background(runner, queued);
-  // Time to take its request and wait for its turn (a cancel before that forgets the request,
-  // and the send finds no such id).
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Until the send has taken its request up and waits for its turn (a cancel before that
+  // forgets the request, and the send finds no such id).
+  const auto life = runner.state().life(queued);
+  ASSERT_TRUE(life);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!life->has_transfer() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(life->has_transfer());
 
   fetch_cancel_body(runner.state(), queued);
   ASSERT_TRUE(settles(queued_send));
