@@ -116,6 +116,15 @@ it("requests to a silent server hold back no one else and end with the page", as
     "the silent connections to close",
     5_000,
   );
-  await new Promise((r) => setTimeout(r, 500));
-  expect({ accepted: silent.accepted(), open: silent.open() }).toEqual({ accepted: 6, open: 0 });
+  expect(silent.accepted()).toBe(6);
+  // A request of the new page: the old page's waiting ones would have connected before it, as
+  // the old connections closed, so once it is in, none of them did.
+  await loadNativeFetch(app);
+  await app.session.execute(`window.__nativeFetch(${JSON.stringify(silentUrl)}).catch(() => undefined); return true;`);
+  await until(
+    () => silent.accepted(),
+    (accepted) => accepted > 6,
+    "the new page's request to connect",
+  );
+  expect({ accepted: silent.accepted(), open: silent.open() }).toEqual({ accepted: 7, open: 1 });
 });

@@ -5,11 +5,11 @@
 // Relayed by a "WSS Emit" to a local client that reads everything, such a burst arrives once and
 // in order, and a line said after it still comes through: the relay may fall behind, never stop.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import WebSocket from "ws";
 import { freePort, freshFolders, startApp, type RunningApp } from "../lib/app";
 import { chatCounterProject } from "../lib/chatCounterProject";
 import { clickPanelButtonNear, openSettingsPanel } from "../lib/settingsPanel";
 import { listening } from "../lib/listening";
+import { connectClient } from "../lib/localClient";
 import { printedTexts, printOutputOpen, projectText, startWithProject } from "../lib/storedProject";
 import { signedInTwitchEnv, startSignedInTwitch } from "../lib/twitchAccount";
 import { until } from "../lib/until";
@@ -89,20 +89,6 @@ function relayProject(port: number): string {
       { pkg: "Twitch Events", type: "Twitch Account", id: 61, name: "Me", sourceId: me.id },
     ],
   );
-}
-
-/** A client of the local server that keeps every text it receives, and whether it was closed. */
-async function reader(port: number) {
-  const received: string[] = [];
-  let closed = false;
-  const socket = new WebSocket(`ws://127.0.0.1:${port}/`);
-  socket.on("message", (data) => received.push(String(data)));
-  socket.on("close", () => (closed = true));
-  await new Promise((ok, fail) => {
-    socket.once("open", ok);
-    socket.once("error", fail);
-  });
-  return { socket, received, closed: () => closed };
 }
 
 /**
@@ -230,7 +216,7 @@ describe.skipIf(!endpointsHookBuilt)("Twitch chat recovering in the running app 
     });
     const connection = await joined(from);
     await until(() => listening(port), Boolean, "the stored port to listen", 15_000);
-    const client = await reader(port);
+    const client = await connectClient(port);
     try {
       // A line before the burst shows that the graph is in place.
       twitch.chat.say("mychan", viewer, "first");

@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket, { WebSocketServer } from "ws";
 import { freePort, saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { appListeningPorts, listening } from "../lib/listening";
+import { connectClient } from "../lib/localClient";
 import {
   clickPanelButton,
   openSettingsPanel,
@@ -27,23 +28,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await app?.dispose();
 });
-
-/** A `ws` client that keeps what it receives; opened once the server accepts it. */
-async function connectClient(port: number): Promise<{ socket: WebSocket; received: string[] }> {
-  const received: string[] = [];
-  const socket = await until(
-    () =>
-      new Promise<WebSocket | undefined>((ok) => {
-        const s = new WebSocket(`ws://127.0.0.1:${port}/`);
-        s.on("message", (data) => received.push(String(data)));
-        s.once("open", () => ok(s));
-        s.once("error", () => ok(undefined));
-      }),
-    (s) => s !== undefined,
-    `a connection to port ${port}`,
-  );
-  return { socket: socket!, received };
-}
 
 async function occupiedPort(): Promise<Server> {
   const server = createServer();

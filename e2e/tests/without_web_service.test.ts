@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshFolders, saveScreenshot, startApp, type RunningApp } from "../lib/app";
 import { installFakeBrowser, type FakeBrowser } from "../lib/fakeBrowser";
 import { keys, pressKey } from "../lib/input";
+import { appListeningPorts } from "../lib/listening";
 import { startObs, type RealObs } from "../lib/obs";
 import { addObsInstance, obsRowState } from "../lib/obsPanel";
 import { clickPanelButton, openSettingsPanel, panelText } from "../lib/settingsPanel";
@@ -124,7 +125,7 @@ describe("without a reachable web service", () => {
     await pressKey(app.session, keys.escape);
   });
 
-  it("the Streamlabs sign-in says so within its first seconds and offers Login again", async () => {
+  it("the Streamlabs sign-in says so within its first seconds, offers Login again and ends its listener", async () => {
     await openSettingsPanel(app, "Streamlabs");
     await clickPanelButton(app, "Login");
     const notice = await until(
@@ -148,6 +149,13 @@ describe("without a reachable web service", () => {
       "the sign-in page in the browser",
     );
     expect(opened[0]).toMatch(/^https:\/\/web-service\.kestrolune\.invalid\/auth\/streamlabs\/login\?state=/);
+    // The port the browser's callback would have come to, named in the page's state, is closed again.
+    const { port } = JSON.parse(Buffer.from(new URL(opened[0]!).searchParams.get("state")!, "base64").toString()) as { port: number };
+    await until(
+      async () => appListeningPorts(app.driverPid).has(port),
+      (open) => !open,
+      "the sign-in's callback listener to close",
+    );
     await saveScreenshot(app.session, "no-web-service-streamlabs");
   });
 

@@ -205,7 +205,7 @@ export {
   type WrittenClipboardItem,
 } from "./clipboard/clipboardItem";
 export { readClipboard, writeClipboard, graphClipboardItem, copyToClipboard } from "./clipboard/systemClipboard";
-export { selectionClipboardItem, pasteSelection, pasteGraph } from "./clipboard/selection";
+export { selectionClipboardItem, pasteSelection, pasteGraph, pasteFailure } from "./clipboard/selection";
 
 // Web service and REST helpers
 export { webServiceUrl, webServiceAddresses, WebServiceUnreachable, type WebServiceAddresses } from "./services/webService";

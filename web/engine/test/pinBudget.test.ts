@@ -16,15 +16,12 @@ import {
   type Graph,
   type Node,
 } from "../src";
+import { coreWith } from "./support/coreWith";
 
 // The pins that the stored data of one file, autosave or paste asks for are held to one budget
 // in all, beside the cap per node: many nodes each within the cap could still ask for millions.
 
-function newCore(): Core {
-  const core = new Core();
-  for (const factory of [utilsPackage, listPackage, logicPackage]) core.registerPackage(factory);
-  return core;
-}
+const newCore = () => coreWith([utilsPackage, listPackage, logicPackage]);
 
 type Stored = { schema: [string, string]; defaultValues?: Record<string, unknown>; properties?: Record<string, unknown> };
 type Link = [from: number, output: string, to: number, input: string];

@@ -18,6 +18,7 @@ import {
   type Graph,
   type Node,
 } from "../src";
+import { coreWith } from "./support/coreWith";
 
 // Pin counts that come from a node's data (a count property, the inputs a "Create String" held,
 // placeholders, capture groups) are held to one cap, whether the data comes from a file, the
@@ -25,11 +26,7 @@ import {
 
 const packages = [utilsPackage, listPackage, mapPackage, logicPackage];
 
-function newCore(): Core {
-  const core = new Core();
-  for (const factory of packages) core.registerPackage(factory);
-  return core;
-}
+const newCore = () => coreWith(packages);
 
 interface StoredNode {
   schema: [packageName: string, schemaName: string];

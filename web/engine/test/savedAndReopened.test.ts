@@ -23,15 +23,10 @@ import {
   type Node,
   type PackageFactory,
 } from "../src";
+import { coreWith } from "./support/coreWith";
 
 // What a project holds after it was written and read back into a fresh core with the same
 // packages: the same values, pins, links and run results, and the same text when written again.
-
-function coreWith(factories: PackageFactory[]): Core {
-  const core = new Core();
-  for (const factory of factories) core.registerPackage(factory);
-  return core;
-}
 
 const textOf = (core: Core) => JSON.stringify(serializeProject(core.project));
 

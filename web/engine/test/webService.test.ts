@@ -206,6 +206,36 @@ describe("sign-in hooks", () => {
     expect(started).toEqual([["oauth.authorize", "https://svc.test/auth/streamlabs/login"]]);
   });
 
+  it("an abort ends the host's sign-in and rejects; one after the item, or before the start, asks the host nothing", async () => {
+    const stopped: string[] = [];
+    let deliver: ((value: unknown) => void) | undefined;
+    const hooks = createOAuthHooks({
+      authBase: "https://svc.test/auth",
+      fetch: fakeWebService({}).fetch,
+      rpc: {
+        addSubscription: (key, callbacks) => {
+          deliver = callbacks.onData;
+          return () => stopped.push(String(key[1]));
+        },
+      },
+    });
+    const waiting = new AbortController();
+    const pending = hooks.authorize("streamlabs", waiting.signal);
+    waiting.abort(new Error("no service"));
+    await expect(pending).rejects.toThrow("no service");
+    expect(stopped).toEqual(["https://svc.test/auth/streamlabs/login"]);
+
+    const answered = new AbortController();
+    const signedIn = hooks.authorize("twitch", answered.signal);
+    deliver!({ access_token: "a" });
+    answered.abort();
+    expect(await signedIn).toMatchObject({ access_token: "a" });
+
+    deliver = undefined;
+    await expect(hooks.authorize("discord", AbortSignal.abort(new Error("gone")))).rejects.toThrow("gone");
+    expect({ stopped, started: deliver !== undefined }).toEqual({ stopped: ["https://svc.test/auth/streamlabs/login"], started: false });
+  });
+
   it("refresh posts the refresh token and resolves with the new token", async () => {
     const service = fakeWebService({ "POST /auth/twitch/refresh": { body: { access_token: "new", expires_in: 10 } } });
     const hooks = createOAuthHooks({ authBase: "https://svc.test/auth", fetch: service.fetch, rpc: { addSubscription: () => () => {} } });

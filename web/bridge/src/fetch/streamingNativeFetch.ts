@@ -20,9 +20,10 @@ function headUnlessAborted(rid: number, signal: AbortSignal): Promise<FetchRespo
       invokeFetchCancelBody(rid).catch(() => undefined);
       reject(signal.reason);
     };
-    if (signal.aborted) return abort();
-    signal.addEventListener("abort", abort, { once: true });
+    // Handled before an abort that came first, so the send's refusal that follows is not left unhandled.
     sent.then(resolve, reject).finally(() => signal.removeEventListener("abort", abort));
+    if (signal.aborted) abort();
+    else signal.addEventListener("abort", abort, { once: true });
   });
 }
 

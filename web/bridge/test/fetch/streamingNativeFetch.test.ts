@@ -83,6 +83,25 @@ describe("streamingNativeFetch", () => {
     expect(count("fetch_cancel_body")).toBe(1);
   });
 
+  it("an abort before the head is asked for rejects, ends the request on the host and leaves no rejection unhandled", async () => {
+    host.headGate = new Promise(() => undefined);
+    const unhandled: unknown[] = [];
+    const note = (reason: unknown) => unhandled.push(reason);
+    process.on("unhandledRejection", note);
+    try {
+      const controller = new AbortController();
+      controller.abort(new Error("never mind"));
+      await expect(streamingNativeFetch("https://example.test/", { signal: controller.signal })).rejects.toThrow("never mind");
+      expect(await host.calls.find((c) => c.cmd === "fetch_send")!.outcome).toBe("Request canceled");
+      expect(count("fetch_cancel_body")).toBe(1);
+      // Node reports an unhandled rejection once the microtasks of its turn have run.
+      await new Promise((r) => setTimeout(r, 0));
+      expect(unhandled).toEqual([]);
+    } finally {
+      process.off("unhandledRejection", note);
+    }
+  });
+
   it.each([204, 304])("answers %i with a null body and releases the host's entry", async (status) => {
     host.reply = { status };
     const response = await streamingNativeFetch("https://example.test/");

@@ -107,8 +107,19 @@ export function installStubHttpHost(): StubHttpHost {
   };
   (globalThis as Record<string, unknown>).__KALIO_INVOKE__ = (cmd: string, args?: Record<string, unknown>) => {
     const answer = invoke(cmd, args);
-    host.calls[host.calls.length - 1]!.outcome = answer.catch((error: unknown) => error);
-    return answer;
+    let settle!: (outcome: unknown) => void;
+    host.calls[host.calls.length - 1]!.outcome = new Promise((resolve) => (settle = resolve));
+    // The caller gets a promise of its own, so a rejection it leaves unhandled stays unhandled.
+    return answer.then(
+      (answer) => {
+        settle(answer);
+        return answer;
+      },
+      (error: unknown) => {
+        settle(error);
+        throw error;
+      },
+    );
   };
   return host;
 }

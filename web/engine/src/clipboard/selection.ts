@@ -4,7 +4,7 @@ import type { Graph } from "../model/graph";
 import type { Project } from "../model/project";
 import type { Node } from "../model/node";
 import type { XY } from "../model/xy";
-import { PinBudget } from "../io/pinCount";
+import { PinBudget, PinCountError } from "../io/pinCount";
 import { deserializeCommentBox, deserializeConnections, deserializeGraph, deserializeNode, storedLinksByNode } from "../project-file/read";
 import type { SerializedGraph } from "../project-file/records";
 import { serializeCommentBox, serializeLinks, serializeNode } from "../project-file/write";
@@ -35,15 +35,26 @@ export function selectionClipboardItem(args: {
 }
 
 /**
- * Adds a selection to the graph at the point: every node and box under a new id, placed at the
- * point plus its offset from the selection's origin, and the links among the nodes remapped.
- * The nodes are all built before any is added, so a node refused for its pins adds nothing.
+ * The error a paste fails with: a node refused for its pin count says which one and why, and
+ * that is the message to show; anything else says what could not be read.
+ */
+export function pasteFailure(message: string, cause?: unknown): Error {
+  if (cause instanceof PinCountError) return cause;
+  return cause === undefined ? new Error(message) : new Error(message, { cause });
+}
+
+/**
+ * Adds a copied selection to the graph at `at`, under new ids, with the links among its nodes:
+ * each item is placed at `at` plus its offset from the selection's origin. Every item is built
+ * before any is added, so a failure adds nothing: what was built is ended (a built node already
+ * listens for its events) and the graph's id counter is put back.
  */
 export function pasteSelection(graph: Graph, item: SelectionItem, at: XY): { nodes: Node[]; commentBoxes: CommentBox[] } {
   const place = (position: XY): XY => ({ x: at.x + position.x - item.origin.x, y: at.y + position.y - item.origin.y });
   const counter = graph.idCounter;
   const idMap = new Map<number, number>();
   const nodes: Node[] = [];
+  const commentBoxes: CommentBox[] = [];
   try {
     untrack(() => {
       const linked = storedLinksByNode(item.connections);
@@ -52,26 +63,35 @@ export function pasteSelection(graph: Graph, item: SelectionItem, at: XY): { nod
       for (const stored of item.nodes) {
         const id = graph.generateId();
         idMap.set(stored.id, id);
-        const node = deserializeNode(graph, { ...stored, id, position: place(stored.position) }, linked.get(stored.id), undefined, budget);
-        if (node !== undefined) nodes.push(node);
+        let node: Node | undefined;
+        try {
+          node = deserializeNode(graph, { ...stored, id, position: place(stored.position) }, linked.get(stored.id), undefined, budget);
+        } catch (error) {
+          throw pasteFailure("Failed to deserialize node", error);
+        }
+        if (node === undefined) throw pasteFailure("Failed to deserialize node");
+        nodes.push(node);
+      }
+      for (const stored of item.commentBoxes) {
+        try {
+          commentBoxes.push(deserializeCommentBox(graph, { ...stored, id: graph.generateId(), position: place(stored.position) }));
+        } catch (error) {
+          throw pasteFailure("Failed to deserialize comment box", error);
+        }
       }
     });
   } catch (error) {
-    // A built node already listens for its events.
     for (const node of nodes) node.dispose();
     graph.idCounter = counter;
     throw error;
   }
-  const commentBoxes: CommentBox[] = [];
+  // Links reaching outside the copied nodes would land on whatever node holds that id here.
+  const internal = item.connections.filter(({ from, to }) => idMap.has(from.node) && idMap.has(to.node));
   untrack(() =>
     batch(() => {
       for (const node of nodes) graph.nodes.set(node.id, node);
-      for (const stored of item.commentBoxes) {
-        const box = deserializeCommentBox(graph, { ...stored, id: undefined, position: place(stored.position) });
-        graph.commentBoxes.set(box.id, box);
-        commentBoxes.push(box);
-      }
-      deserializeConnections(item.connections, graph.connections, idMap);
+      for (const box of commentBoxes) graph.commentBoxes.set(box.id, box);
+      deserializeConnections(internal, graph.connections, idMap);
     }),
   );
   return { nodes, commentBoxes };

@@ -35,8 +35,8 @@ export function budgetCutNote(node: Node, kept: number): string {
 }
 
 /**
- * A node the budget cut down holds the count it kept in its count property (the one with a
- * highest value), so its next build, and the next save, agree with the pins it has.
+ * A node the budget cut down holds the count it kept in its count properties (those with an
+ * upper bound), so its next build, and the next save, agree with the pins it has.
  */
 export function holdCountProperties(node: Node, kept: number): void {
   untrack(() => {

@@ -4,8 +4,11 @@ import type { HttpFetch } from "./apiClient";
 export type OAuthToken = Record<string, unknown> & { issued_at: number };
 
 export interface OAuthHooks {
-  /** Signs in with the provider in the system browser. */
-  authorize(provider: string): Promise<OAuthToken>;
+  /**
+   * Signs in with the provider in the system browser. An abort ends the sign-in, and with it the
+   * host's listener for the browser's callback, and rejects with the abort's reason.
+   */
+  authorize(provider: string, signal?: AbortSignal): Promise<OAuthToken>;
   /** Trades a refresh token for a new token; fails on an error reply or a reply without a token. */
   refresh(provider: string, refreshToken: string): Promise<OAuthToken>;
 }
@@ -24,11 +27,21 @@ function withIssuedAt(value: unknown): OAuthToken {
 
 export function createOAuthHooks(args: { authBase: string; rpc: SubscriptionClient; fetch: HttpFetch }): OAuthHooks {
   return {
-    authorize: (provider) =>
-      new Promise((resolve) => {
+    authorize: (provider, signal) =>
+      new Promise((resolve, reject) => {
+        if (signal?.aborted) return reject(signal.reason);
+        let stop = () => {};
+        const abort = () => {
+          stop();
+          reject(signal!.reason);
+        };
+        signal?.addEventListener("abort", abort, { once: true });
         // The host ends the subscription after its one item.
-        args.rpc.addSubscription(["oauth.authorize", `${args.authBase}/${provider}/login`], {
-          onData: (value) => resolve(withIssuedAt(value)),
+        stop = args.rpc.addSubscription(["oauth.authorize", `${args.authBase}/${provider}/login`], {
+          onData: (value) => {
+            signal?.removeEventListener("abort", abort);
+            resolve(withIssuedAt(value));
+          },
         });
       }),
     refresh: async (provider, refreshToken) => {

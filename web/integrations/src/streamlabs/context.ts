@@ -35,7 +35,7 @@ export interface StreamlabsAuth {
    * ends at once, with `signInFailure` set, when the web service cannot be reached.
    */
   signIn(): Promise<void>;
-  /** Stops waiting for the running sign-in: a token it brings later is dropped. */
+  /** Ends the running sign-in and the host's wait for its token; a token it still brings is dropped. */
   cancelSignIn(): void;
 }
 
@@ -58,6 +58,9 @@ export function createStreamlabsContext(
   const [signingIn, setSigningIn] = createSignal(false);
   const [signInFailure, setSignInFailure] = createSignal<WebServiceUnreachable>();
   let signInRun = 0;
+  /** Ends the running sign-in's wait for the browser, and the host's listener for it. */
+  let endSignIn: AbortController | undefined;
+  onCleanup(() => endSignIn?.abort());
 
   // The package's one socket, under one key; the library reconnects a drop by itself, so the
   // connection retries nothing of its own.
@@ -112,15 +115,21 @@ export function createStreamlabsContext(
     async signIn() {
       if (core.oauth === undefined) throw new Error("Sign-in is not available");
       const run = ++signInRun;
+      endSignIn?.abort();
+      const end = (endSignIn = new AbortController());
       setSigningIn(true);
       setSignInFailure(undefined);
       // The sign-in page is the web service's own: when the service gives no reply, no token
       // will ever come back, so that ends the sign-in. Otherwise only the sign-in does.
       const unreachable = unreachableWebService(core.api).then((failure) => failure ?? new Promise<never>(() => undefined));
       try {
-        const outcome = await Promise.race([core.oauth.authorize("streamlabs"), unreachable]);
+        const outcome = await Promise.race([core.oauth.authorize("streamlabs", end.signal), unreachable]).catch((error: unknown) => {
+          // A sign-in cancelled or replaced was ended by its abort.
+          if (run === signInRun) throw error;
+        });
         if (run !== signInRun) return;
         if (outcome instanceof WebServiceUnreachable) {
+          end.abort();
           setSignInFailure(outcome);
           return;
         }
@@ -133,6 +142,7 @@ export function createStreamlabsContext(
     },
     cancelSignIn() {
       signInRun++;
+      endSignIn?.abort();
       setSigningIn(false);
     },
   };

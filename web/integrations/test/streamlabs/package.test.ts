@@ -54,7 +54,7 @@ vi.setConfig({ testTimeout: 30_000 });
 
 function start(
   items: Record<string, string> = {},
-  authorize?: () => Promise<OAuthToken>,
+  authorize?: (provider: string, signal?: AbortSignal) => Promise<OAuthToken>,
   reconnectionAttempts = 10,
   attemptLimit?: number,
 ) {
@@ -255,13 +255,18 @@ describe("the OAuth user", () => {
     expect(localStorage.getItem("streamlabsUserToken")).toBeNull();
   });
 
-  it("a sign-in stores the token it brings; one cancelled before it finishes stores nothing", async () => {
+  it("a sign-in stores the token it brings; one cancelled before it finishes ends the host's wait and stores nothing", async () => {
     const finish: ((token: OAuthToken) => void)[] = [];
-    const { auth } = start({}, () => new Promise((resolve) => finish.push(resolve)));
+    const signals: (AbortSignal | undefined)[] = [];
+    const { auth } = start({}, (_, signal) => {
+      signals.push(signal);
+      return new Promise((resolve) => finish.push(resolve));
+    });
     const cancelled = auth.signIn();
     expect(auth.signingIn()).toBe(true);
     auth.cancelSignIn();
     expect(auth.signingIn()).toBe(false);
+    expect(signals[0]?.aborted).toBe(true);
     finish[0](token("late"));
     await cancelled;
     expect(auth.userToken().isNone()).toBe(true);
@@ -270,6 +275,7 @@ describe("the OAuth user", () => {
     finish[1](token("oauth-access"));
     await signedIn;
     expect(auth.signingIn()).toBe(false);
+    expect(signals[1]?.aborted).toBe(false);
     expect(JSON.parse(localStorage.getItem("streamlabsUserToken")!)).toMatchObject({ access_token: "oauth-access" });
     await untilTrue(() => auth.user()?.display_name === "Streamer Sam");
   });
@@ -286,6 +292,7 @@ describe("the OAuth user", () => {
     try {
       const signIn = (serviceUrl: string) => {
         const finish: ((token: OAuthToken) => void)[] = [];
+        const signals: (AbortSignal | undefined)[] = [];
         const api = createApiClient({ apiBase: `${serviceUrl}/api`, serviceUrl, fetch: globalThis.fetch, token: () => null });
         /** Settles once the web service answered or failed. */
         let probed: Promise<unknown> = Promise.resolve();
@@ -297,7 +304,10 @@ describe("the OAuth user", () => {
         const core = new Core({
           fetch: globalThis.fetch,
           oauth: {
-            authorize: () => new Promise((resolve) => finish.push(resolve)),
+            authorize: (_, signal) => {
+              signals.push(signal);
+              return new Promise((resolve) => finish.push(resolve));
+            },
             refresh: () => Promise.reject(new Error("no refresh")),
           },
           api: { ...api, getUser },
@@ -305,7 +315,7 @@ describe("the OAuth user", () => {
         const pkg = core.registerPackage((c) => createStreamlabsPackage(c));
         packages.push(pkg);
         const running = pkg.ctx.auth.signIn();
-        return { auth: pkg.ctx.auth, finish, running, probed };
+        return { auth: pkg.ctx.auth, finish, running, probed, signals };
       };
 
       const unreachable = signIn(`http://127.0.0.1:${closedPort}`);
@@ -314,6 +324,8 @@ describe("the OAuth user", () => {
       const failure = unreachable.auth.signInFailure();
       expect(failure).toBeInstanceOf(WebServiceUnreachable);
       expect(failure!.baseUrl).toBe(`http://127.0.0.1:${closedPort}`);
+      // The host no longer waits for the browser's callback either.
+      expect(unreachable.signals[0]?.aborted).toBe(true);
       // A token that still comes is dropped, as after "Cancel".
       unreachable.finish[0]!(token("late"));
       await Promise.resolve();
@@ -324,7 +336,7 @@ describe("the OAuth user", () => {
       await reachable.probed;
       await Promise.resolve();
       expect(service.requests.map((r) => r.path)).toEqual(["/api/user"]);
-      expect([reachable.auth.signingIn(), reachable.auth.signInFailure()]).toEqual([true, undefined]);
+      expect([reachable.auth.signingIn(), reachable.auth.signInFailure(), reachable.signals[0]?.aborted]).toEqual([true, undefined, false]);
       reachable.finish[0]!(token("oauth-access"));
       await reachable.running;
       expect(reachable.auth.userToken().unwrap().access_token).toBe("oauth-access");

@@ -4,6 +4,7 @@ import {
   Package,
   createEventBus,
   maxPinCount,
+  pasteSelection,
   projectPinBudget,
   serializeClipboardItem,
   serializeGraph,
@@ -16,7 +17,7 @@ import {
   type WrittenClipboardItem,
 } from "@kestrolune/engine";
 import { copiedCount, selectionItemOf } from "../../../src/editor/clipboard/copySelection";
-import { ClipboardTextError, pasteItem, pasteSelection, readClipboardItem } from "../../../src/editor/clipboard/pasteItem";
+import { ClipboardTextError, pasteItem, readClipboardItem } from "../../../src/editor/clipboard/pasteItem";
 
 const ticks = createEventBus<unknown>();
 let listening = 0;
